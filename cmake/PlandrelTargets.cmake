@@ -1,0 +1,25 @@
+# Shared helpers for plug-in, test and fuzz targets.
+
+# plandrel_add_plugin(NAME SOURCES ... LIBS ...): a Qt plug-in (MODULE library) in the plug-in folder.
+function(plandrel_add_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${PLANDREL_PLUGIN_DIR}
+    PREFIX "lib")
+endfunction()
+
+# plandrel_add_gtest(NAME SOURCES ... LIBS ... [ENV k=v ...]): one GoogleTest program, one CTest entry.
+# Tests find the bundled and the shared sample data through the environment.
+function(plandrel_add_gtest name)
+  if(NOT PLANDREL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "PLANDREL_TESTDATA=${PLANDREL_TESTDATA_DIR};PLANDREL_SAMPLES=${PLANDREL_SAMPLES_DIR};PLANDREL_PLUGIN_DIR=${PLANDREL_PLUGIN_DIR};QT_QPA_PLATFORM=offscreen;TZ=UTC;${T_ENV}")
+endfunction()
