@@ -1,0 +1,118 @@
+// Load and dump operations: resolve and check the library, run a loader, turn failures into reportError.
+#include "oaNativePlugInMain.h"
+
+#include "LibraryDirs.h"
+#include "PathExpansion.h"
+
+using namespace OaLibFs;
+#include "loaders/LoadFailure.h"
+
+#include <QtCore/QFileInfo>
+
+#include <exception>
+
+using oanative::LoadFailure;
+
+QString oaNativePlugInMain::checkedLibraryDir(const QString &lib, const QString &hint)
+{
+    ensureLibDefsLoaded();
+    const QString dir = resolveLibraryDir(lib, hint);
+    if (!addLibrary(lib, dir, false))
+        oanative::failLoad(tr("Not a valid OpenAccess Library"));
+    return dir;
+}
+
+void oaNativePlugInMain::runLoad(const char *unknownErrorText, const std::function<void()> &body)
+{
+    // Exactly one place where a load's failure becomes the host's two messages.
+    QString cause;
+    try {
+        body();
+        return;
+    } catch (const LoadFailure &failure) {
+        cause = failure.text;
+    } catch (...) {
+        cause = tr(unknownErrorText);
+    }
+    emit reportError(tr("Aborted."), 0, QString());
+    emit reportError(cause, 1, QString());
+}
+
+QString oaNativePlugInMain::dumpView(QString lib, QString cell, QString view)
+{
+    const QString dir = resolveLibraryDir(lib, QString());
+    return dir.isEmpty() ? QString() : layoutLoader.dumpView(dir, cell, view);
+}
+
+void oaNativePlugInMain::getPcellParameters(QString lib, QString cell, QString view, QStringList &names,
+                                            QStringList &types, QStringList &defaults)
+{
+    const QString dir = resolveLibraryDir(lib, QString());
+    if (!dir.isEmpty())
+        layoutLoader.getPcellParameters(dir, cell, view, names, types, defaults);
+}
+
+QString oaNativePlugInMain::openTechnology(QString lib, int layerCount, bool mapOnly)
+{
+    ensureLibDefsLoaded();
+    const QString dir = lib.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
+                            ? QFileInfo(lib).absolutePath()
+                            : resolveLibraryDir(lib, QString());
+    if (dir.isEmpty() || !isLibraryDir(dir))
+        return tr("OpenAccess library not found");
+    layoutLoader.setLayerLimits(layerLimit, datatypeLimit);
+    return layoutLoader.loadTechnology(dir, layerCount, mapOnly);
+}
+
+QString oaNativePlugInMain::loadCell(QString lib, QString cell, QString view, QString libPath,
+                                     QStringList paramNames, QStringList paramValues)
+{
+    QString name;
+    runLoad("Unknown error opening layout", [&] {
+        const QString dir = checkedLibraryDir(lib, libPath);
+        layoutLoader.setVerbose(verbose);
+        layoutLoader.setTechnologyWarnings(technologyWarnings);
+        layoutLoader.setLayerLimits(layerLimit, datatypeLimit);
+        QString loaded = loadPcellPlaceholder(this, lib, cell, view, dir, paramNames, paramValues);
+        if (loaded.isEmpty())
+            loaded = layoutLoader.openLayout(lib, cell, view, dir);
+        name = loaded;
+    });
+    return name;
+}
+
+void oaNativePlugInMain::openLayout(QString lib, QString cell, QString view, QString libPath)
+{
+    const QString name = loadCell(lib, cell, view, libPath, QStringList(), QStringList());
+    if (!name.isEmpty())
+        emit setCurrentCell(name);
+}
+
+void oaNativePlugInMain::openSchematic(QString lib, QString cell, QString view, QString libPath)
+{
+    runLoad("Unknown error opening schematic", [&] {
+        const QString dir = checkedLibraryDir(lib, libPath);
+        schematicLoader.setVerbose(verbose);
+        schematicLoader.setLayerCount(layerLimit);
+        schematicLoader.openSchematic(lib, cell, view, dir);
+    });
+}
+
+void oaNativePlugInMain::loadNetlist(QString lib, QString cell, QString view)
+{
+    runLoad("Unknown error loading netlist", [&] {
+        const QString dir = checkedLibraryDir(lib, QString());
+        netlistLoader.setVerbose(verbose);
+        netlistLoader.loadNetlist(lib, cell, view, dir);
+    });
+}
+
+void oaNativePlugInMain::loadComponent(QString component, QString lib)
+{
+    runLoad("Unknown error loading component", [&] {
+        const QString dir = checkedLibraryDir(lib, QString());
+        componentLoader.setVerbose(verbose);
+        componentLoader.setGlobalNetPattern(globalNetPattern);
+        componentLoader.loadComponent(component, lib, dir);
+    });
+}

@@ -1,0 +1,271 @@
+// Reading, creating and rewriting lib.defs, and the lookups on the definitions it holds.
+#include "LibDefs.h"
+
+#include "NameMapping.h"
+#include "PathExpansion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+const char kLibDefsHeaderLine[] = "# OpenAccess library definitions (zo22.xx native plugin)";
+
+namespace {
+
+// A definition file is a short text; anything bigger is not one (and would only cost memory).
+constexpr qint64 kMaxLibDefsBytes = 16 * 1024 * 1024;
+// Distinct files included inside each other; deeper chains are not read.
+constexpr int kMaxIncludeDepth = 64;
+
+// Index where the comment of a line starts ("#", else "//"), or -1.
+qsizetype commentStart(const QString &line)
+{
+    const qsizetype hash = line.indexOf(QLatin1Char('#'));
+    return hash >= 0 ? hash : line.indexOf(QLatin1String("//"));
+}
+
+QString statementOf(const QString &line)
+{
+    const qsizetype c = commentStart(line);
+    return (c >= 0 ? line.left(c) : line).trimmed();
+}
+
+QStringList wordsOf(const QString &statement)
+{
+    static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
+    return statement.split(kBlanks, Qt::SkipEmptyParts);
+}
+
+bool isStatementKind(LibDefsLineKind kind)
+{
+    return kind == LibDefsLineKind::Define || kind == LibDefsLineKind::Include
+        || kind == LibDefsLineKind::SoftInclude;
+}
+
+// Turns one line into its record; reads an included file at once so that its definitions land at
+// the position of the INCLUDE line.
+LibDefsLine parseLine(const QByteArray &bytes, const QString &base, LibDefsMap &definitions,
+                      QSet<QString> &visited, int depth)
+{
+    LibDefsLine line;
+    line.original = bytes;
+    line.text = QString::fromUtf8(bytes);
+    const QString statement = statementOf(line.text);
+    if (statement.isEmpty()) {
+        line.kind = line.text.trimmed().isEmpty() ? LibDefsLineKind::Blank : LibDefsLineKind::Verbatim;
+        return line;
+    }
+    const QStringList words = wordsOf(statement);
+    const QString keyword = words.first().toUpper();
+    if (keyword == QLatin1String("DEFINE") && words.size() >= 3) {
+        line.kind = LibDefsLineKind::Define;
+        line.name = words.at(1);
+        line.pathText = words.mid(2).join(QLatin1Char(' '));
+        line.path = expandLibraryPath(line.pathText, base);
+        definitions.insert(line.name, line.path);
+    } else if ((keyword == QLatin1String("INCLUDE") || keyword == QLatin1String("SOFTINCLUDE"))
+               && words.size() >= 2) {
+        line.kind = keyword == QLatin1String("INCLUDE") ? LibDefsLineKind::Include : LibDefsLineKind::SoftInclude;
+        line.pathText = words.at(1);
+        line.path = expandLibraryPath(line.pathText, base);
+        // A missing or unreadable included file is passed over: its lines are not kept either.
+        QList<LibDefsLine> ignored;
+        parseLibDefs(line.path, ignored, definitions, visited, depth + 1);
+    }
+    // Everything else - ASSIGN, unknown keywords, and statements with too few words - stays
+    // Verbatim, so a rewrite does not lose a line that merely looked malformed.
+    return line;
+}
+
+} // namespace
+
+bool LibDefs::hasLibrary(const QString &name) const
+{
+    return definitions.contains(name);
+}
+
+QString LibDefs::libraryDirectory(const QString &name) const
+{
+    return definitions.value(name);
+}
+
+QStringList LibDefs::libraryNames() const
+{
+    QStringList names = definitions.keys();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QString locateLibDefs()
+{
+    const QString local = QDir::current().absoluteFilePath(QStringLiteral("lib.defs"));
+    if (QFileInfo::exists(local))
+        return QDir::cleanPath(local);
+    return QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("lib.defs")));
+}
+
+bool parseLibDefs(const QString &file, QList<LibDefsLine> &lines, LibDefsMap &definitions,
+                  QSet<QString> &visited, int depth, QByteArray *lineEnd)
+{
+    const QFileInfo info(file);
+    const QString canonical = QDir::cleanPath(info.canonicalFilePath());
+    // Devices and pipes could block or never end; only plain files are definition files.
+    if (info.canonicalFilePath().isEmpty() || !info.exists() || !QFileInfo(canonical).isFile())
+        return false;
+    if (visited.contains(canonical))
+        return true;
+    if (depth > kMaxIncludeDepth)
+        return true;
+    visited.insert(canonical);
+
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.read(kMaxLibDefsBytes + 1);
+    if (data.size() > kMaxLibDefsBytes)
+        return false;
+    const QString base = info.absolutePath();
+
+    QList<QByteArray> rawLines = data.split('\n');
+    if (!rawLines.isEmpty() && rawLines.last().isEmpty())
+        rawLines.removeLast(); // the line end of the last line, not an extra empty line
+    bool endSeen = false;
+    for (qsizetype i = 0; i < rawLines.size(); ++i) {
+        QByteArray bytes = rawLines.at(i);
+        const bool hasEnd = i + 1 < rawLines.size() || data.endsWith('\n');
+        const bool crlf = hasEnd && bytes.endsWith('\r');
+        if (crlf)
+            bytes.chop(1);
+        if (hasEnd && !endSeen) {
+            endSeen = true;
+            if (lineEnd)
+                *lineEnd = crlf ? QByteArray("\r\n") : QByteArray("\n");
+        }
+        lines.append(parseLine(bytes, base, definitions, visited, depth));
+    }
+    return true;
+}
+
+QString formatLibDefsLine(const LibDefsLine &line)
+{
+    const QString p = line.pathText.isEmpty() ? line.path : line.pathText;
+    switch (line.kind) {
+    case LibDefsLineKind::Define:
+        return QStringLiteral("DEFINE %1 %2").arg(line.name, p);
+    case LibDefsLineKind::Include:
+        return QStringLiteral("INCLUDE %1").arg(p);
+    case LibDefsLineKind::SoftInclude:
+        return QStringLiteral("SOFTINCLUDE %1").arg(p);
+    default:
+        return line.text;
+    }
+}
+
+bool LibDefs::reloadLibDefs(const QString &file)
+{
+    path = QDir::cleanPath(file);
+    lines.clear();
+    definitions.clear();
+    lineEnd = "\n";
+    QSet<QString> visited;
+    return parseLibDefs(path, lines, definitions, visited, 0, &lineEnd);
+}
+
+bool LibDefs::loadOrCreateLibDefs()
+{
+    path = locateLibDefs();
+    if (!QFileInfo::exists(path)) {
+        QFile f(path);
+        // NewOnly: never truncate a file that appeared in the meantime.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+            return false;
+        const QByteArray header = QByteArray(kLibDefsHeaderLine) + '\n';
+        if (f.write(header) != header.size())
+            return false;
+        f.close();
+    }
+    return reloadLibDefs(path);
+}
+
+bool LibDefs::saveLibDefs()
+{
+    if (path.isEmpty())
+        return false;
+    QByteArray out;
+    for (const LibDefsLine &line : lines) {
+        if (isStatementKind(line.kind) && line.text.isEmpty())
+            out += formatLibDefsLine(line).toUtf8();   // made by defineLibrary
+        else if (QString::fromUtf8(line.original) == line.text)
+            out += line.original;                      // untouched: exactly as read
+        else
+            out += line.text.toUtf8();
+        out += lineEnd;
+    }
+    // Written beside the target and renamed over it, so readers never see half a file.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(out) != out.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+namespace {
+
+// Whether "DEFINE name directory" reads back as exactly this name and directory.
+bool definesRoundTrip(const QString &name, const QString &directory)
+{
+    if (!OaLibFs::isSafeName(name))
+        return false;
+    const QString line = QStringLiteral("DEFINE %1 %2").arg(name, directory);
+    if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')) || commentStart(line) >= 0)
+        return false;
+    const QStringList words = wordsOf(statementOf(line));
+    return words.size() >= 3 && words.at(1) == name && words.mid(2).join(QLatin1Char(' ')) == directory;
+}
+
+} // namespace
+
+bool LibDefs::defineLibrary(const QString &name, const QString &directory)
+{
+    if (name.isEmpty() || directory.isEmpty())
+        return false;
+    const QString d = QDir::cleanPath(directory);
+    // A name or directory that would corrupt the file (or a neighbouring line) is refused outright.
+    if (!definesRoundTrip(name, d))
+        return false;
+
+    // The last DEFINE of the name is the one a reader ends up with, unless an include after it
+    // defines the name again; then only a new line at the end makes the change stick.
+    qsizetype target = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const LibDefsLine &line = lines.at(i);
+        if (line.kind == LibDefsLineKind::Define && line.name == name)
+            target = i;
+        else if (target >= 0 && (line.kind == LibDefsLineKind::Include || line.kind == LibDefsLineKind::SoftInclude))
+            target = -1;
+    }
+    if (target >= 0) {
+        LibDefsLine &line = lines[target];
+        const qsizetype c = commentStart(line.text);
+        const QString comment = c >= 0 ? line.text.mid(c) : QString();
+        line.path = d;
+        line.pathText = d;
+        line.text = formatLibDefsLine(line);
+        if (!comment.isEmpty())
+            line.text += QLatin1Char(' ') + comment; // the user's note about this library stays
+    } else {
+        LibDefsLine line;
+        line.kind = LibDefsLineKind::Define;
+        line.name = name;
+        line.path = d;
+        line.pathText = d;
+        lines.append(line);
+    }
+    definitions.insert(name, d);
+    return saveLibDefs();
+}

@@ -1,0 +1,349 @@
+// Library directories: what makes one, creating one, cells, views, design files, removal.
+#include "LibraryDirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace OaLibFs {
+
+namespace {
+
+// ".oalib" and "master.tag" are a few lines; reading more of a hostile file buys nothing.
+constexpr qint64 kMaxOalibBytes = 1024 * 1024;
+constexpr qint64 kMaxMasterTagBytes = 64 * 1024;
+
+const char kOalibText[] =
+    "<?xml version=\"1.0\"?>\n"
+    "\n"
+    "<Library DMSystem=\"oaDMFileSys\">\n"
+    "    <oaDMFileSys libReadOnly=\"No\"\n"
+    "                 origFileSystem=\"Windows\"/>\n"
+    "</Library>\n";
+
+const char kLibDbText[] =
+    "# placeholder lib.db written by zo22.xx (diZedeLib) -- not a real\n"
+    "# OpenAccess SDK binary lib.db, see OaLibFs::createLibraryDir's comment.\n";
+
+QString join(const QString &directory, const QString &name)
+{
+    return QDir(directory).filePath(name);
+}
+
+QByteArray readHead(const QString &file, qint64 maxBytes, bool *ok)
+{
+    QFile f(file);
+    *ok = f.open(QIODevice::ReadOnly | QIODevice::Text);
+    return *ok ? f.read(maxBytes) : QByteArray();
+}
+
+// Writes a small file only when it does not exist yet (NewOnly never truncates).
+bool writeNewFile(const QString &file, const char *text)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+        return false;
+    const QByteArray bytes(text);
+    return f.write(bytes) == bytes.size();
+}
+
+QStringList subdirectories(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+QStringList designFilesIn(const QString &directory)
+{
+    return QDir(directory).entryList({QStringLiteral("*.oa")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+// Steps shared by cells and views: the name, its mapped form, a case-insensitive match, the name.
+QString findChildIn(const QString &directory, const QString &name, int mode, bool cellEntriesOnly)
+{
+    const QString direct = join(directory, name);
+    if (QFileInfo(direct).isDir())
+        return direct;
+    const QString mapped = join(directory, toDirName(name, mode));
+    if (mapped != direct && QFileInfo(mapped).isDir())
+        return mapped;
+    const QString key = fromDirName(name, mode);
+    for (const QString &entry : subdirectories(directory)) {
+        if (cellEntriesOnly && !isCellEntryName(entry))
+            continue;
+        if (fromDirName(entry, mode).compare(key, Qt::CaseInsensitive) == 0
+            || entry.compare(name, Qt::CaseInsensitive) == 0)
+            return join(directory, entry);
+    }
+    return direct;
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Removes a cell or view directory that must sit directly in parent. A link is unlinked, never
+// followed; a plain file is not a cell or view and is left alone.
+bool removeChildDir(const QString &parent, const QString &target)
+{
+    if (parent.isEmpty() || target.isEmpty())
+        return false;
+    const QFileInfo info(target);
+    if (cleanAbsolute(info.absolutePath()) != cleanAbsolute(parent))
+        return false;
+    if (info.isSymLink())
+        return QFile::remove(target);
+    if (!info.exists())
+        return true;
+    if (!info.isDir())
+        return false;
+    return QDir(target).removeRecursively();
+}
+
+} // namespace
+
+bool isLibraryDir(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return false;
+    if (cleanAbsolute(path) == QDir::cleanPath(QDir::homePath()))
+        return false;
+    return QFileInfo::exists(join(path, QStringLiteral(".oalib")));
+}
+
+bool createLibraryDir(const QString &path)
+{
+    if (path.isEmpty() || !QDir().mkpath(path))
+        return false;
+    const QString oalib = join(path, QStringLiteral(".oalib"));
+    if (!QFileInfo::exists(oalib) && !writeNewFile(oalib, kOalibText))
+        return false;
+    const QString libDb = join(path, QStringLiteral("lib.db"));
+    if (!QFileInfo::exists(libDb))
+        writeNewFile(libDb, kLibDbText); // the kit's own lib.db is optional for our readers
+    return true;
+}
+
+QString libraryNameOfPath(const QString &path)
+{
+    return QFileInfo(QDir::cleanPath(path)).fileName();
+}
+
+bool libraryOfPath(const QString &path, QString *name, QString *directory)
+{
+    if (path.isEmpty())
+        return false;
+    const QString p = QDir::fromNativeSeparators(path);
+    const bool endsOa = p.endsWith(QLatin1String(".oa"), Qt::CaseInsensitive);
+    const QFileInfo info(p);
+
+    if (endsOa && info.exists()) {
+        // design file -> view -> cell -> library
+        QString v = QDir::fromNativeSeparators(info.absolutePath());
+        for (int up = 0; up < 2; ++up) {
+            const qsizetype slash = v.lastIndexOf(QLatin1Char('/'));
+            if (slash > 0)
+                v = v.left(slash);
+        }
+        const qsizetype slash = v.lastIndexOf(QLatin1Char('/'));
+        const QString libName = slash > 0 ? v.mid(slash + 1) : v;
+        if (libName.isEmpty())
+            return false;
+        if (name)
+            *name = fromDirNameInLibrary(v, libName);
+        if (directory)
+            *directory = v;
+        return isLibraryDir(v);
+    }
+
+    if (p.contains(QLatin1Char('/'))) {
+        QString d = cleanAbsolute(p);
+        QString n = QFileInfo(d).fileName();
+        if (endsOa && !info.exists()) {
+            // a missing lib.oa stands for the directory lib beside it
+            n = info.completeBaseName();
+            d = QDir::cleanPath(info.absolutePath() + QLatin1Char('/') + n);
+        }
+        if (isLibraryDir(d)) {
+            if (name)
+                *name = fromDirNameInLibrary(d, n);
+            if (directory)
+                *directory = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString findChildDir(const QString &directory, const QString &name)
+{
+    if (directory.isEmpty() || !isSafeName(name))
+        return QString();
+    return findChildIn(directory, name, mapOrigFileSystemPath(directory), true);
+}
+
+QString viewDirPath(const QString &libraryDir, const QString &cell, const QString &view)
+{
+    const QString cellDir = findChildDir(libraryDir, cell);
+    if (cellDir.isEmpty() || !isSafeName(view))
+        return QString();
+    return findChildIn(cellDir, view, mapOrigFileSystemPath(libraryDir), false);
+}
+
+QStringList listCells(const QString &libraryDir)
+{
+    if (!isLibraryDir(libraryDir))
+        return {};
+    const int mode = mapOrigFileSystemPath(libraryDir);
+    QStringList cells;
+    for (const QString &c : subdirectories(libraryDir)) {
+        if (!isCellEntryName(c))
+            continue;
+        const QString cellDir = join(libraryDir, c);
+        for (const QString &v : subdirectories(cellDir)) {
+            const QString viewDir = join(cellDir, v);
+            if (QFileInfo::exists(join(viewDir, QStringLiteral("master.tag"))) || !designFilesIn(viewDir).isEmpty()) {
+                cells.append(fromDirName(c, mode));
+                break;
+            }
+        }
+    }
+    cells.sort(Qt::CaseInsensitive);
+    return cells;
+}
+
+QStringList listViews(const QString &libraryDir, const QString &cell)
+{
+    const QString cellDir = findChildDir(libraryDir, cell);
+    if (cellDir.isEmpty() || !QFileInfo(cellDir).isDir())
+        return {};
+    const int mode = mapOrigFileSystemPath(libraryDir);
+    QStringList views;
+    for (const QString &v : subdirectories(cellDir)) {
+        if (!findDesignFile(join(cellDir, v)).isEmpty())
+            views.append(fromDirName(v, mode));
+    }
+    views.sort(Qt::CaseInsensitive);
+    return views;
+}
+
+QString masterTagDesignName(const QString &viewDir)
+{
+    if (viewDir.isEmpty())
+        return QString();
+    bool ok = false;
+    const QByteArray data = readHead(join(viewDir, QStringLiteral("master.tag")), kMaxMasterTagBytes, &ok);
+    if (!ok)
+        return QString();
+    for (const QByteArray &raw : data.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
+            continue;
+        // A name from the file must not lead out of the view directory.
+        return isSafeName(line) ? line : QString();
+    }
+    return QString();
+}
+
+QString findDesignFile(const QString &viewDir)
+{
+    if (viewDir.isEmpty())
+        return QString();
+    const QString named = masterTagDesignName(viewDir);
+    if (!named.isEmpty() && QFileInfo(join(viewDir, named)).isFile())
+        return join(viewDir, named);
+    const QStringList files = designFilesIn(viewDir);
+    if (files.isEmpty())
+        return QString();
+    return QDir(viewDir).absoluteFilePath(files.first());
+}
+
+QString viewTypeOfDir(const QString &designFile)
+{
+    struct ViewType {
+        const char *fileName;
+        const char *viewType;
+    };
+    static const ViewType kTypes[] = {
+        {"layout.oa", "maskLayout"},   {"schematic.oa", "schematic"}, {"sch.oa", "schematic"},
+        {"symbol.oa", "schematicSymbol"}, {"abstract.oa", "maskLayout"},
+    };
+    const QString fileName = QFileInfo(designFile).fileName().toLower();
+    for (const ViewType &t : kTypes) {
+        if (fileName == QLatin1String(t.fileName))
+            return QString::fromLatin1(t.viewType);
+    }
+    if (fileName.endsWith(QLatin1String(".oa")))
+        return QStringLiteral("maskLayout");
+    return QString();
+}
+
+QString techDbPath(const QString &libraryDir)
+{
+    if (libraryDir.isEmpty())
+        return QString();
+    const QString file = join(libraryDir, QStringLiteral("tech.db"));
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+bool removeCellDir(const QString &libraryDir, const QString &cell)
+{
+    if (libraryDir.isEmpty() || !isSafeName(cell))
+        return false;
+    const QString target = findChildDir(libraryDir, cell);
+    // Hidden entries, data.dm and tech.db are library data, never a cell to delete.
+    if (!isCellEntryName(QFileInfo(target).fileName()))
+        return false;
+    return removeChildDir(libraryDir, target);
+}
+
+bool removeViewDir(const QString &libraryDir, const QString &cell, const QString &view)
+{
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
+        return false;
+    return removeChildDir(findChildDir(libraryDir, cell), viewDirPath(libraryDir, cell, view));
+}
+
+bool isCellEntryName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && name != QLatin1String("data.dm")
+        && name != QLatin1String("tech.db");
+}
+
+int mapOrigFileSystemPath(const QString &libraryDir)
+{
+    if (libraryDir.isEmpty())
+        return kMapWindows;
+    bool ok = false;
+    const QByteArray data = readHead(join(libraryDir, QStringLiteral(".oalib")), kMaxOalibBytes, &ok);
+    if (!ok)
+        return kMapWindows;
+    static const QRegularExpression kOrig(QStringLiteral("origFileSystem\\s*=\\s*\"([^\"]+)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = kOrig.match(QString::fromUtf8(data));
+    if (!m.hasMatch())
+        return kMapWindows;
+    const QString value = m.captured(1).trimmed().toLower();
+    if (value.startsWith(QLatin1String("win")))
+        return kMapWindows;
+    if (value.startsWith(QLatin1String("unix")) || value.startsWith(QLatin1String("linux")))
+        return kMapUnix;
+    return kMapWindows;
+}
+
+QString fromDirNameInLibrary(const QString &libraryDir, const QString &dirName)
+{
+    return fromDirName(dirName, mapOrigFileSystemPath(libraryDir));
+}
+
+QString cellDataFilePath(const QString &libraryDir, const QString &cell)
+{
+    const QString cellDir = findChildDir(libraryDir, cell);
+    return cellDir.isEmpty() ? QString() : cellDir + QStringLiteral("/data.dm");
+}
+
+} // namespace OaLibFs

@@ -1,0 +1,84 @@
+// OpenAccess library directories on disk: recognising, creating, listing, resolving and removing.
+#pragma once
+
+#include "NameMapping.h"
+
+#include <QString>
+#include <QStringList>
+
+// Stateless: every call reads the file system afresh. Paths are joined with "/".
+// Cell and view names go through isSafeName: an unsafe name ("", ".", "..", a separator, an absolute
+// path) resolves to an empty path, so nothing built from it can leave its library.
+namespace OaLibFs {
+
+// An existing directory, not the home directory, holding an entry ".oalib".
+bool isLibraryDir(const QString &path);
+
+// Makes the directory (with parents), writes ".oalib" and a "lib.db" placeholder where missing.
+// Existing files are never changed. False when the path is empty, the directory cannot be made,
+// or a missing ".oalib" cannot be written; a failed "lib.db" does not fail it.
+bool createLibraryDir(const QString &path);
+
+// The last component of the cleaned path.
+QString libraryNameOfPath(const QString &path);
+
+// The library that a path names (a library directory, or a missing "dir/lib.oa" standing for
+// "dir/lib") or lies in (an existing design file lib/cell/view/x.oa). The out-parameters may be
+// null; they are written only where a library (or, for a design file, a candidate) was found.
+bool libraryOfPath(const QString &path, QString *name, QString *directory);
+
+// The subdirectory of a library or cell directory that holds a cell or view name: the name itself,
+// its mapped directory name, or an entry that maps back to it ignoring case; else directory/name.
+// Empty when an argument is empty or the name is not safe. The result need not exist.
+QString findChildDir(const QString &directory, const QString &name);
+
+// The directory of a cell view (the library's name mapping at both levels); empty when an argument
+// is empty or a name is not safe. The result need not exist.
+QString viewDirPath(const QString &libraryDir, const QString &cell, const QString &view);
+
+// Cell names of a library that have at least one view with "master.tag" or a "*.oa" file, sorted
+// ignoring case; empty when the directory is not a library.
+QStringList listCells(const QString &libraryDir);
+
+// View names of a cell that have a design file, sorted ignoring case; empty when the cell is not
+// found or its name is not safe.
+QStringList listViews(const QString &libraryDir, const QString &cell);
+
+// The design file name that "master.tag" gives: its first trimmed line that is not empty and does
+// not start with "--". Empty when missing, unreadable, without such a line, or when that line is
+// not a plain file name (it must not lead out of the view directory).
+QString masterTagDesignName(const QString &viewDir);
+
+// The file that master.tag names when it exists, else the first "*.oa" by name ignoring case
+// (absolute path); empty when there is none or viewDir is empty.
+QString findDesignFile(const QString &viewDir);
+
+// "maskLayout", "schematic", "schematicSymbol" from the design file's name; any other "*.oa" is
+// "maskLayout"; anything else is empty. "sch.oa", as layout tools write schematics, is "schematic".
+QString viewTypeOfDir(const QString &designFile);
+
+// libraryDir/"tech.db" when that is a file, else empty.
+QString techDbPath(const QString &libraryDir);
+
+// Removes the cell's directory with all its contents. False for an empty or unsafe argument or when
+// removal fails; true when there was nothing to remove. A symbolic link is removed as a link: what
+// it points to is never touched.
+bool removeCellDir(const QString &libraryDir, const QString &cell);
+
+// The same for one view of a cell.
+bool removeViewDir(const QString &libraryDir, const QString &cell, const QString &view);
+
+// Not empty, not hidden (leading "."), not "data.dm" or "tech.db".
+bool isCellEntryName(const QString &name);
+
+// kMapWindows unless ".oalib" says origFileSystem="unix..." or "linux..." (then kMapUnix).
+int mapOrigFileSystemPath(const QString &libraryDir);
+
+// fromDirName with the mode of that library.
+QString fromDirNameInLibrary(const QString &libraryDir, const QString &dirName);
+
+// The cell's data side file "data.dm" (findChildDir + "/data.dm"); empty when the library directory
+// is empty or the cell name is not safe. Writers must treat an empty result as a refusal.
+QString cellDataFilePath(const QString &libraryDir, const QString &cell);
+
+} // namespace OaLibFs

@@ -1,0 +1,263 @@
+// Library directories: recognising, creating, cells, views, design files, view types, paths.
+#include "LibraryDirs.h"
+#include "TestSupport.h"
+
+using namespace OaLibFs;
+using namespace testsupport;
+
+namespace {
+
+class LibraryTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        root = QDir(tmp.path()).canonicalPath();
+        homeEnv.emplace("HOME", (root + "/home").toUtf8());
+        QDir().mkpath(root + "/home");
+    }
+    QString lib(const char *origFileSystem, const QString &name = "lib")
+    {
+        const QString dir = root + "/" + name;
+        makeLibrary(dir, origFileSystem);
+        return dir;
+    }
+    QTemporaryDir tmp;
+    QString root;
+    std::optional<EnvGuard> homeEnv;
+};
+
+} // namespace
+
+TEST_F(LibraryTree, RecognisesLibraries)
+{
+    const QString dir = lib("unix");
+    EXPECT_TRUE(isLibraryDir(dir));
+    EXPECT_TRUE(isLibraryDir(dir + "/"));
+    QFile::remove(dir + "/.oalib");
+    EXPECT_FALSE(isLibraryDir(dir));
+    EXPECT_FALSE(isLibraryDir(""));
+    EXPECT_FALSE(isLibraryDir(root + "/missing"));
+    writeBytes(root + "/home/.oalib", "x");
+    EXPECT_FALSE(isLibraryDir(root + "/home"));        // the home directory never is one
+    EXPECT_FALSE(isLibraryDir(root + "/home/../home"));
+    writeBytes(root + "/file/.oalib", "x");
+    EXPECT_FALSE(isLibraryDir(root + "/file/.oalib")); // a file is not a directory
+}
+
+TEST_F(LibraryTree, CreatesLibraryWithItsFiles)
+{
+    const QString dir = root + "/new/parents/mylib";
+    ASSERT_TRUE(createLibraryDir(dir));
+    EXPECT_TRUE(isLibraryDir(dir));
+    EXPECT_EQ(readBytes(dir + "/.oalib"),
+              QByteArray("<?xml version=\"1.0\"?>\n\n<Library DMSystem=\"oaDMFileSys\">\n"
+                         "    <oaDMFileSys libReadOnly=\"No\"\n"
+                         "                 origFileSystem=\"Windows\"/>\n</Library>\n"));
+    EXPECT_EQ(readBytes(dir + "/lib.db"),
+              QByteArray("# placeholder lib.db written by zo22.xx (diZedeLib) -- not a real\n"
+                         "# OpenAccess SDK binary lib.db, see OaLibFs::createLibraryDir's comment.\n"));
+    EXPECT_EQ(mapOrigFileSystemPath(dir), kMapWindows);
+
+    // An existing library keeps its files whatever they hold.
+    writeBytes(dir + "/.oalib", "mine");
+    QFile::remove(dir + "/lib.db");
+    const QString other = lib("unix", "other");
+    const QByteArray before = treeHash(other);
+    ASSERT_TRUE(createLibraryDir(other));
+    EXPECT_EQ(readBytes(other + "/.oalib").left(5), QByteArray("<?xml"));
+    ASSERT_TRUE(createLibraryDir(dir));
+    EXPECT_EQ(readBytes(dir + "/.oalib"), QByteArray("mine"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/lib.db"));
+    EXPECT_NE(treeHash(other), before); // only lib.db was added
+    EXPECT_FALSE(createLibraryDir(""));
+    writeBytes(root + "/plainfile", "x");
+    EXPECT_FALSE(createLibraryDir(root + "/plainfile"));
+}
+
+TEST_F(LibraryTree, MappingModeFromOalib)
+{
+    const struct {
+        QByteArray oalib;
+        int mode;
+    } cases[] = {
+        {"origFileSystem=\"Windows\"", kMapWindows},
+        {"origFileSystem=\"Unix\"", kMapUnix},
+        {"ORIGFILESYSTEM = \" linux-x86 \"", kMapUnix},
+        {"origFileSystem=\"win32\"", kMapWindows},
+        {"origFileSystem=\"solaris\"", kMapWindows},
+        {"origFileSystem=\"\"", kMapWindows},
+        {"nothing here", kMapWindows},
+    };
+    for (const auto &c : cases) {
+        writeBytes(root + "/m/.oalib", c.oalib);
+        EXPECT_EQ(mapOrigFileSystemPath(root + "/m"), c.mode) << c.oalib.constData();
+    }
+    EXPECT_EQ(mapOrigFileSystemPath(root + "/none"), kMapWindows);
+    EXPECT_EQ(mapOrigFileSystemPath(""), kMapWindows);
+}
+
+TEST_F(LibraryTree, ListsOnlyCellsWithViews)
+{
+    const QString dir = lib("unix");
+    writeBytes(dir + "/data.dm", "d");
+    QDir().mkpath(dir + "/data.dm.d");
+    QDir().mkpath(dir + "/tech.db/v"); // a directory named tech.db is still not a cell
+    makeView(dir + "/tech.db/v", "layout.oa");
+    makeView(dir + "/.svn/v", "layout.oa");
+    makeView(dir + "/cellA/layout", "layout.oa");
+    QDir().mkpath(dir + "/cellB/empty");
+    writeBytes(dir + "/cellC/v/x.OA", "d");        // a design file without master.tag
+    writeBytes(dir + "/cellD/v/master.tag", "");   // a master.tag alone counts
+    EXPECT_EQ(listCells(dir), QStringList({"cellA", "cellC", "cellD"}));
+    EXPECT_TRUE(listCells(root).isEmpty());        // not a library
+}
+
+TEST_F(LibraryTree, WindowsAndUnixNamesList)
+{
+    const QString win = lib("Windows", "win");
+    const QString unix = lib("unix", "unix");
+    for (const QString &dir : {win, unix}) {
+        makeView(dir + "/%My%Cell/layout", "layout.oa");
+        makeView(dir + "/ab#2ecd/layout", "layout.oa");
+        makeView(dir + "/%%CON/layout", "layout.oa");
+    }
+    EXPECT_EQ(listCells(win), QStringList({"ab.cd", "CON", "MyCell"}));
+    EXPECT_EQ(listCells(unix), QStringList({"%%CON", "%My%Cell", "ab.cd"}));
+    EXPECT_EQ(findChildDir(win, "MyCell"), win + "/%My%Cell");
+    EXPECT_EQ(findChildDir(win, "mycell"), win + "/%My%Cell");  // a case-insensitive match
+    EXPECT_EQ(findChildDir(unix, "ab.cd"), unix + "/ab#2ecd");
+    EXPECT_EQ(findChildDir(win, "con"), win + "/%%CON");
+    EXPECT_EQ(findChildDir(win, "nothing"), win + "/nothing");  // joined, does not exist
+    EXPECT_TRUE(findChildDir("", "x").isEmpty());
+    EXPECT_TRUE(findChildDir(win, "").isEmpty());
+}
+
+TEST_F(LibraryTree, FindChildPrefersTheExactName)
+{
+    const QString dir = lib("Windows");
+    makeView(dir + "/MyCell/layout", "layout.oa");
+    makeView(dir + "/%My%Cell/layout", "layout.oa");
+    EXPECT_EQ(findChildDir(dir, "MyCell"), dir + "/MyCell");
+    makeView(dir + "/inv/LAYOUT", "layout.oa");
+    EXPECT_EQ(viewDirPath(dir, "inv", "layout"), dir + "/inv/LAYOUT");
+    EXPECT_EQ(viewDirPath(dir, "inv", "other"), dir + "/inv/other");
+    EXPECT_TRUE(viewDirPath(dir, "inv", "").isEmpty());
+    EXPECT_TRUE(viewDirPath(dir, "", "layout").isEmpty());
+}
+
+TEST_F(LibraryTree, DesignFileAndViewType)
+{
+    const QString view = root + "/lib/cell/v";
+    writeBytes(view + "/layout.oa", "d");
+    writeBytes(view + "/abstract.oa", "d");
+    EXPECT_EQ(findDesignFile(view), view + "/abstract.oa");
+    EXPECT_EQ(viewTypeOfDir(findDesignFile(view)), QStringLiteral("maskLayout"));
+    writeBytes(view + "/schematic.oa", "d");
+    writeBytes(view + "/master.tag", "-- Master.tag File, Rev:1.0\n\n  schematic.oa  \nlayout.oa\n");
+    EXPECT_EQ(masterTagDesignName(view), QStringLiteral("schematic.oa"));
+    EXPECT_EQ(findDesignFile(view), view + "/schematic.oa");
+    EXPECT_EQ(viewTypeOfDir(findDesignFile(view)), QStringLiteral("schematic"));
+    // A master.tag naming a missing file falls back to the first design file.
+    writeBytes(view + "/master.tag", "gone.oa\n");
+    EXPECT_EQ(findDesignFile(view), view + "/abstract.oa");
+    EXPECT_TRUE(findDesignFile(root + "/lib/cell").isEmpty());
+    EXPECT_TRUE(findDesignFile("").isEmpty());
+    EXPECT_TRUE(masterTagDesignName(root).isEmpty());
+}
+
+TEST_F(LibraryTree, SchematicsWrittenAsSchOa)
+{
+    const QString dir = lib("unix");
+    makeView(dir + "/res/schematic", "sch.oa");
+    makeView(dir + "/res/symbol", "symbol.oa");
+    makeView(dir + "/res/layout", "layout.oa");
+    QDir().mkpath(dir + "/res/empty");
+    EXPECT_EQ(listViews(dir, "res"), QStringList({"layout", "schematic", "symbol"}));
+    const QString file = findDesignFile(viewDirPath(dir, "res", "schematic"));
+    EXPECT_EQ(file, dir + "/res/schematic/sch.oa");
+    EXPECT_EQ(viewTypeOfDir(file), QStringLiteral("schematic"));
+}
+
+TEST(ViewType, ByFileName)
+{
+    const struct {
+        const char *file, *type;
+    } cases[] = {
+        {"/l/c/v/layout.oa", "maskLayout"},   {"schematic.oa", "schematic"}, {"SCH.OA", "schematic"},
+        {"x/symbol.oa", "schematicSymbol"},   {"abstract.oa", "maskLayout"}, {"other.oa", "maskLayout"},
+        {"Layout.OA", "maskLayout"},          {"layout.oa.bak", ""},         {"text.txt", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OaLibFs::viewTypeOfDir(QString::fromUtf8(c.file)), QString::fromUtf8(c.type)) << c.file;
+}
+
+TEST_F(LibraryTree, LibraryOfPath)
+{
+    const QString dir = lib("unix", "mylib");
+    makeView(dir + "/inv/layout", "layout.oa");
+    QString name = "untouched", where = "untouched";
+    EXPECT_TRUE(libraryOfPath(dir + "/inv/layout/layout.oa", &name, &where));
+    EXPECT_EQ(name, QStringLiteral("mylib"));
+    EXPECT_EQ(where, dir);
+    name.clear();
+    where.clear();
+    EXPECT_TRUE(libraryOfPath(root + "/mylib.oa", &name, &where)); // missing: the directory beside it
+    EXPECT_EQ(name, QStringLiteral("mylib"));
+    EXPECT_EQ(where, dir);
+    EXPECT_TRUE(libraryOfPath(dir, nullptr, nullptr));
+    EXPECT_TRUE(libraryOfPath(dir + "/../mylib/", &name, &where));
+    EXPECT_EQ(name, QStringLiteral("mylib"));
+    EXPECT_EQ(where, dir);
+
+    name = where = "untouched";
+    EXPECT_FALSE(libraryOfPath(root + "/nolib.oa", &name, &where));
+    EXPECT_FALSE(libraryOfPath("mylib", &name, &where));
+    EXPECT_FALSE(libraryOfPath("", &name, &where));
+    EXPECT_EQ(name, QStringLiteral("untouched"));
+    EXPECT_EQ(where, QStringLiteral("untouched"));
+
+    // A design file outside any library: a candidate is named, but the answer is false.
+    writeBytes(root + "/loose/c/v/x.oa", "d");
+    EXPECT_FALSE(libraryOfPath(root + "/loose/c/v/x.oa", &name, &where));
+    EXPECT_EQ(where, root + "/loose");
+}
+
+TEST_F(LibraryTree, NamesAndTechDb)
+{
+    EXPECT_EQ(libraryNameOfPath("/a/b/mylib/"), QStringLiteral("mylib"));
+    EXPECT_EQ(libraryNameOfPath("/a/b/./mylib/x/.."), QStringLiteral("mylib"));
+    EXPECT_TRUE(isCellEntryName("cell"));
+    for (const char *n : {"", ".svn", "data.dm", "tech.db"})
+        EXPECT_FALSE(isCellEntryName(QString::fromLatin1(n))) << n;
+    EXPECT_TRUE(isCellEntryName("Tech.db"));
+    const QString dir = lib("unix");
+    EXPECT_TRUE(techDbPath(dir).isEmpty());
+    writeBytes(dir + "/tech.db", "t");
+    EXPECT_EQ(techDbPath(dir), dir + "/tech.db");
+    EXPECT_TRUE(techDbPath("").isEmpty());
+    EXPECT_EQ(fromDirNameInLibrary(dir, "ab#2ecd"), QStringLiteral("ab.cd"));
+    EXPECT_EQ(cellDataFilePath(dir, "c"), dir + "/c/data.dm");
+    EXPECT_TRUE(cellDataFilePath(dir, "..").isEmpty());
+    EXPECT_TRUE(cellDataFilePath("", "c").isEmpty());
+}
+
+TEST_F(LibraryTree, RemovesCellsAndViews)
+{
+    const QString dir = lib("Windows");
+    makeView(dir + "/%In%V/layout", "layout.oa");
+    makeView(dir + "/%In%V/symbol", "symbol.oa");
+    EXPECT_TRUE(removeViewDir(dir, "InV", "symbol"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/%In%V/symbol"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/%In%V/layout/layout.oa"));
+    const QByteArray before = treeHash(root);
+    EXPECT_TRUE(removeViewDir(dir, "InV", "nothing"));   // nothing to remove
+    EXPECT_TRUE(removeCellDir(dir, "nothing"));
+    EXPECT_EQ(treeHash(root), before);
+    EXPECT_FALSE(removeViewDir(dir, "InV", ""));
+    EXPECT_FALSE(removeCellDir("", "InV"));
+    EXPECT_TRUE(removeCellDir(dir, "InV"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/%In%V"));
+    EXPECT_TRUE(isLibraryDir(dir));
+}

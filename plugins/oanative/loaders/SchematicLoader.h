@@ -1,0 +1,22 @@
+// Emits a schematic or symbol view as the schematic signals of the plug-in object.
+#pragma once
+
+#include <QtCore/QString>
+
+class oaNativePlugInMain;
+
+class SchematicLoader
+{
+public:
+    explicit SchematicLoader(oaNativePlugInMain *owner) : owner(owner) {}
+    void setVerbose(bool on) { verbose = on; }
+    void setLayerCount(int count) { layerCount = count; }
+    int layers() const { return layerCount; }
+    // Throws oanative::LoadFailure("can not open design") when the view cannot be read.
+    void openSchematic(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir);
+
+private:
+    oaNativePlugInMain *owner;
+    bool verbose = false;
+    int layerCount = 256;
+};

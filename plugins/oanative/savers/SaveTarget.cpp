@@ -1,0 +1,31 @@
+// Where a save writes, and how a failed save reaches the host.
+#include "savers/SaveTarget.h"
+
+#include "LibraryDirs.h"
+#include "PathExpansion.h"
+
+using namespace OaLibFs;
+#include "oaNativePlugInMain.h"
+
+namespace oanative {
+
+QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view,
+                       const QString &fileName)
+{
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
+        return QString();
+    return viewDirPath(libraryDir, cell, view) + QLatin1Char('/') + fileName;
+}
+
+void reportSaveFailure(oaNativePlugInMain *owner, const QString &cause)
+{
+    emit owner->reportError(oaNativePlugInMain::tr("Aborted."), 0, QString());
+    emit owner->reportError(cause, 1, QString());
+}
+
+QString writerUnavailableMessage()
+{
+    return QStringLiteral("writing OpenAccess design files is not available in this build");
+}
+
+} // namespace oanative

@@ -1,0 +1,33 @@
+// A fresh oanative plug-in object in a temporary home and working directory, loaded through the host stand-in.
+#pragma once
+
+#include "TestHost.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class PluginFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes a library directory (".oalib") with the given cell/view design files under the temp dir.
+    QString makeLibrary(const QString &relativeDir, const QStringList &cellViewFiles = {});
+    void writeFile(const QString &path, const QByteArray &bytes);
+    QString tempPath(const QString &relative) const { return temp.path() + QLatin1Char('/') + relative; }
+    // A digest of every file and folder below the temp dir (names, sizes, contents).
+    QByteArray treeDigest() const;
+    QList<RecordedSignal> signalsNamed(const char *name) const { return host.recorder().named(name); }
+
+    QTemporaryDir temp;
+    TestHost host;
+    oaPlugInCore *core = nullptr;
+
+private:
+    QByteArray savedHome;
+    QString savedCwd;
+};

@@ -1,0 +1,156 @@
+// Library browsing and registration through the plug-in interface, on temporary library trees.
+#include "PluginFixture.h"
+
+#include <QtCore/QFile>
+
+#include <tcl.h>
+
+using LibraryOps = PluginFixture;
+
+TEST_F(LibraryOps, InfoCreatesMissingLibDefsInHome)
+{
+    const QString info = core->getInfo();
+    const QString libDefs = tempPath(QStringLiteral("home/lib.defs"));
+    EXPECT_EQ(info, QStringLiteral("OpenAccess Native Reader (zo22.xx)\r\n\r\nEverything a static linked\r\n\r\n"
+                                   "lib.defs file:\t") + libDefs + QStringLiteral("\r\n"));
+    QFile file(libDefs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("# OpenAccess library definitions (zo22.xx native plugin)\n"));
+    EXPECT_TRUE(core->getLibraries().isEmpty());
+}
+
+TEST_F(LibraryOps, ListsLibrariesCellsViewsAndComponents)
+{
+    makeLibrary(QStringLiteral("libs/alpha"),
+                {QStringLiteral("inv/layout/layout.oa"), QStringLiteral("inv/symbol/symbol.oa"),
+                 QStringLiteral("nand/schematic/sch.oa"), QStringLiteral("nand/Symbol/symbol.oa")});
+    makeLibrary(QStringLiteral("libs/Beta"));
+    writeFile(tempPath(QStringLiteral("work/lib.defs")),
+              "DEFINE alpha ../libs/alpha\nDEFINE Beta ../libs/Beta  # second\nDEFINE gone ../libs/gone\n");
+
+    EXPECT_EQ(core->getLibraries(), (QStringList{"alpha", "Beta", "gone"}));
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("alpha")), tempPath(QStringLiteral("libs/alpha")));
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("gone")), tempPath(QStringLiteral("libs/gone")));
+    EXPECT_EQ(core->getCells(QStringLiteral("alpha")), (QStringList{"inv", "nand"}));
+    EXPECT_EQ(core->getViews(QStringLiteral("alpha"), QStringLiteral("inv")), (QStringList{"layout", "symbol"}));
+    EXPECT_EQ(core->getViewType(QStringLiteral("alpha"), QStringLiteral("nand"), QStringLiteral("schematic")),
+              QStringLiteral("schematic"));
+    EXPECT_EQ(core->getViewType(QStringLiteral("alpha"), QStringLiteral("inv"), QStringLiteral("layout")),
+              QStringLiteral("maskLayout"));
+    // Only a view named exactly "symbol" makes a component.
+    EXPECT_EQ(core->getComponents(QStringLiteral("alpha"), QString()), QStringList{"inv"});
+    EXPECT_TRUE(core->existComponent(QStringLiteral("inv"), QStringLiteral("alpha")));
+    EXPECT_TRUE(core->existComponent(QStringLiteral("layout@inv"), QStringLiteral("alpha")));
+    EXPECT_FALSE(core->existComponent(QStringLiteral("schematic@inv"), QStringLiteral("alpha")));
+    EXPECT_TRUE(core->getCells(QStringLiteral("gone")).isEmpty());
+    EXPECT_TRUE(core->getCells(QStringLiteral("nosuch")).isEmpty());
+    EXPECT_FALSE(core->isLibrary(tempPath(QStringLiteral("libs/gone"))));
+    EXPECT_TRUE(core->isLibrary(tempPath(QStringLiteral("libs/alpha"))));
+}
+
+TEST_F(LibraryOps, RegisterAndAddLibrary)
+{
+    EXPECT_EQ(core->registerLibrary(QStringLiteral("plainname")), QStringLiteral("invalid library path"));
+    EXPECT_EQ(core->registerLibrary(QString()), QStringLiteral("invalid library path"));
+
+    const QString fresh = tempPath(QStringLiteral("libs/newlib"));
+    EXPECT_EQ(core->registerLibrary(fresh), QString());
+    EXPECT_TRUE(core->isLibrary(fresh));
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("newlib")), fresh);
+
+    // An existing valid definition wins over another path; lib.defs stays as it is.
+    const QString other = makeLibrary(QStringLiteral("libs/other"));
+    QFile libDefs(tempPath(QStringLiteral("home/lib.defs")));
+    ASSERT_TRUE(libDefs.open(QIODevice::ReadOnly));
+    const QByteArray before = libDefs.readAll();
+    libDefs.close();
+    EXPECT_TRUE(core->addLibrary(QStringLiteral("newlib"), other, false));
+    ASSERT_TRUE(libDefs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(libDefs.readAll(), before);
+    libDefs.close();
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("newlib")), fresh);
+
+    EXPECT_FALSE(core->addLibrary(QStringLiteral("ghost"), tempPath(QStringLiteral("libs/ghost")), false));
+    EXPECT_FALSE(core->isLibrary(tempPath(QStringLiteral("libs/ghost"))));
+}
+
+TEST_F(LibraryOps, ResolvesLibraryFromHintsAndDesignPaths)
+{
+    const QString lib = makeLibrary(QStringLiteral("d/L"), {QStringLiteral("c/layout/layout.oa")});
+    // D/L.oa stands for the library directory D/L even when lib.defs does not define it.
+    EXPECT_EQ(core->getComponents(QString(), tempPath(QStringLiteral("d/L.oa"))), QStringList());
+    QString name, dir;
+    EXPECT_TRUE(core->findLibraryOfPath(lib + QStringLiteral("/c/layout/layout.oa"), &name, &dir));
+    EXPECT_EQ(name, QStringLiteral("L"));
+    EXPECT_EQ(dir, lib);
+    // Found through the design file, the library was added to lib.defs.
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("L")), lib);
+    EXPECT_TRUE(core->findLibraryOfPath(QStringLiteral("L.oa"), nullptr, nullptr));
+    EXPECT_EQ(core->getCells(QStringLiteral("L.oa")), QStringList{"c"});
+    QString untouched = QStringLiteral("keep");
+    EXPECT_FALSE(core->findLibraryOfPath(QStringLiteral("nowhere.oa"), &untouched, nullptr));
+    EXPECT_EQ(untouched, QStringLiteral("keep"));
+    EXPECT_EQ(core->findInstance(QStringLiteral("L"), QStringLiteral("c"), QStringLiteral("layout"),
+                                 QStringLiteral("I0")),
+              nullptr);
+}
+
+TEST_F(LibraryOps, HostileNamesLeaveTheTreeUntouched)
+{
+    makeLibrary(QStringLiteral("libs/safe"), {QStringLiteral("cell/layout/layout.oa")});
+    makeLibrary(QStringLiteral("libs/victim"), {QStringLiteral("precious/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE safe ../libs/safe\n");
+    core->getLibraries();
+    const QByteArray before = treeDigest();
+    const QStringList hostile = {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../victim"),
+                                 QStringLiteral("a/b"), QStringLiteral("/tmp"), tempPath(QStringLiteral("libs/victim")),
+                                 QStringLiteral("..\\victim")};
+    for (const QString &name : hostile) {
+        core->removeCell(QStringLiteral("safe"), name);
+        core->removeView(QStringLiteral("safe"), name, QStringLiteral("layout"));
+        core->removeView(QStringLiteral("safe"), QStringLiteral("cell"), name);
+        core->writeLayoutData(QStringLiteral("safe"), name, QStringLiteral("data"));
+        core->writeCdfData(QStringLiteral("safe"), name, QStringLiteral("cdf"));
+        core->removeLayoutData(QStringLiteral("safe"), name);
+        core->saveLayout(QStringLiteral("safe"), name, QStringLiteral("layout"), false, {}, {});
+        core->saveBox(QRect(0, 0, 10, 10), 1, 0, QString());
+        core->saveClose();
+        core->saveSchematic(QStringLiteral("safe"), QStringLiteral("cell"), name);
+        core->saveClose();
+    }
+    EXPECT_EQ(treeDigest(), before);
+}
+
+TEST_F(LibraryOps, RemovesViewsAndCellsInsideTheLibrary)
+{
+    const QString lib = makeLibrary(QStringLiteral("libs/safe"),
+                                    {QStringLiteral("a/layout/layout.oa"), QStringLiteral("a/symbol/symbol.oa"),
+                                     QStringLiteral("b/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE safe ../libs/safe\n");
+    core->removeView(QStringLiteral("safe"), QStringLiteral("a"), QStringLiteral("symbol"));
+    EXPECT_EQ(core->getViews(QStringLiteral("safe"), QStringLiteral("a")), QStringList{"layout"});
+    core->removeCell(QStringLiteral("safe"), QStringLiteral("b"));
+    EXPECT_EQ(core->getCells(QStringLiteral("safe")), QStringList{"a"});
+    core->removeCell(QStringLiteral("safe"), QStringLiteral("missing"));  // nothing there: silently fine
+    EXPECT_TRUE(QFile::exists(lib + QStringLiteral("/.oalib")));
+}
+
+TEST_F(LibraryOps, TclScriptsRunOnTheHostInterpreterInUtf8)
+{
+    Tcl_Interp *interp = host.tcl();
+    EXPECT_EQ(core->evalTcl(interp, QStringLiteral("set x [expr {6 * 7}]")), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "42");
+    EXPECT_EQ(core->evalTcl(interp, QStringLiteral("error boom")), TCL_ERROR);
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "boom");
+    const QString text = QStringLiteral("Zelle \u00e9 \u4e2d\u6587");
+    EXPECT_EQ(core->evalTcl(interp, QStringLiteral("set s {%1}").arg(text)), TCL_OK);
+    EXPECT_EQ(QString::fromUtf8(Tcl_GetStringResult(interp)), text);
+
+    const QString script = tempPath(QStringLiteral("work/run.tcl"));
+    writeFile(script, "set y [string repeat ab 3]\n");
+    EXPECT_EQ(core->evalTclFile(interp, script), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "ababab");
+    EXPECT_EQ(core->evalTclFile(interp, tempPath(QStringLiteral("work/none.tcl"))), TCL_ERROR);
+    EXPECT_EQ(core->evalTcl(nullptr, QStringLiteral("set x 1")), TCL_ERROR);
+    core->initTcl(interp);
+}

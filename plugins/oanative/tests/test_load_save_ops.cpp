@@ -1,0 +1,115 @@
+// Load, side-file and save operations: failures reach the host as messages, never as exceptions.
+#include "PluginFixture.h"
+
+#include <QtCore/QFile>
+
+namespace {
+
+void expectAborted(const QList<RecordedSignal> &errors, const QString &cause)
+{
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].args, (QVariantList{QStringLiteral("Aborted."), 0, QString()}));
+    EXPECT_EQ(errors[1].args, (QVariantList{cause, 1, QString()}));
+}
+
+} // namespace
+
+using LoadSaveOps = PluginFixture;
+
+TEST_F(LoadSaveOps, UnknownLibraryAbortsEveryLoadWithTwoMessages)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> run;
+    };
+    const QString lib = QStringLiteral("nosuch");
+    const Case cases[] = {
+        {"loadCell", [&] { EXPECT_EQ(core->loadCell(lib, "c", "layout", QString(), {}, {}), QString()); }},
+        {"openLayout", [&] { core->openLayout(lib, "c", "layout", QString()); }},
+        {"openSchematic", [&] { core->openSchematic(lib, "c", "schematic", QString()); }},
+        {"loadNetlist", [&] { core->loadNetlist(lib, "c", "schematic"); }},
+        {"loadComponent", [&] { core->loadComponent("c", lib); }},
+    };
+    for (const Case &c : cases) {
+        host.recorder().clear();
+        c.run();
+        SCOPED_TRACE(c.what);
+        expectAborted(host.log(), QStringLiteral("Not a valid OpenAccess Library"));
+    }
+}
+
+TEST_F(LoadSaveOps, MissingDesignAndUnreadableDesignAbortVisibly)
+{
+    makeLibrary(QStringLiteral("libs/lib"), {QStringLiteral("c/layout/layout.oa")});
+    // The hint names the library: it is added to lib.defs on the way.
+    core->openLayout(QStringLiteral("lib"), QStringLiteral("nocell"), QStringLiteral("layout"),
+                     tempPath(QStringLiteral("libs/lib")));
+    expectAborted(host.log(), QStringLiteral("can not open design"));
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("lib")), tempPath(QStringLiteral("libs/lib")));
+    host.recorder().clear();
+    core->openLayout(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("layout"), QString());
+    ASSERT_EQ(host.log().size(), 2);
+    EXPECT_TRUE(signalsNamed("setCurrentCell").isEmpty());
+}
+
+TEST_F(LoadSaveOps, TechnologyNeedsALibraryWithTechDb)
+{
+    EXPECT_EQ(core->openTechnology(QStringLiteral("nosuch"), 256, false),
+              QStringLiteral("OpenAccess library not found"));
+    makeLibrary(QStringLiteral("libs/lib"));
+    EXPECT_EQ(core->openTechnology(tempPath(QStringLiteral("libs/lib/TECH.DB")), 256, false),
+              QStringLiteral("No tech.db in library"));
+    EXPECT_TRUE(host.log().isEmpty());
+}
+
+TEST_F(LoadSaveOps, UnresolvedQueriesLeaveHostValuesAlone)
+{
+    QStringList names{"n"}, types{"t"}, defaults{"d"};
+    core->getPcellParameters(QStringLiteral("nosuch"), QStringLiteral("c"), QStringLiteral("layout"), names, types,
+                             defaults);
+    EXPECT_EQ(names, QStringList{"n"});
+    EXPECT_EQ(types, QStringList{"t"});
+    EXPECT_EQ(defaults, QStringList{"d"});
+    EXPECT_EQ(core->dumpView(QStringLiteral("nosuch"), QStringLiteral("c"), QStringLiteral("layout")), QString());
+}
+
+TEST_F(LoadSaveOps, UnreadableSideFileIsNeverOverwritten)
+{
+    makeLibrary(QStringLiteral("libs/lib"), {QStringLiteral("c/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE lib ../libs/lib\n");
+    const QString sideFile = tempPath(QStringLiteral("libs/lib/c/data.dm"));
+    writeFile(sideFile, "foreign bytes that are no database");
+    const QByteArray before = treeDigest();
+    core->writeLayoutData(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("data"));
+    core->writeCdfData(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("cdf"));
+    core->removeLayoutData(QStringLiteral("lib"), QStringLiteral("c"));
+    EXPECT_EQ(treeDigest(), before);
+}
+
+TEST_F(LoadSaveOps, SaveCollectsOnlyWhileActiveAndReportsAFailedWrite)
+{
+    makeLibrary(QStringLiteral("libs/lib"), {QStringLiteral("c/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE lib ../libs/lib\n");
+    const QByteArray before = treeDigest();
+
+    // Collectors before any begin, and a close with nothing active, change nothing.
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    core->saveClose();
+    core->saveLayout(QStringLiteral("nosuch"), QStringLiteral("c"), QStringLiteral("layout"), false, {}, {});
+    core->saveClose();
+    EXPECT_TRUE(host.log().isEmpty());
+
+    core->saveLayout(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QStringLiteral("pin"));
+    core->saveClose();
+    const QList<RecordedSignal> errors = signalsNamed("reportError");
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].args.value(0).toString(), QStringLiteral("Aborted."));
+    EXPECT_EQ(errors[1].args.value(1).toInt(), 1);
+    EXPECT_EQ(treeDigest(), before);
+
+    // The save ended: a second close reports nothing more.
+    core->saveClose();
+    EXPECT_EQ(signalsNamed("reportError").size(), 2);
+}

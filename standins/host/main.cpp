@@ -1,0 +1,128 @@
+// plandrel-host: drives an OpenAccess plug-in from the command line the way the host would.
+#include "TestHost.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTextStream>
+
+#include <tcl.h>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void printList(const QStringList &items)
+{
+    for (const QString &item : items)
+        out() << item << '\n';
+}
+
+void printSignals(TestHost &host)
+{
+    for (const RecordedSignal &signal : host.log())
+        out() << signal.toText() << '\n';
+    host.recorder().clear();
+}
+
+struct Command
+{
+    const char *name;
+    int argumentCount;
+    const char *usage;
+    void (*run)(TestHost &, const QStringList &);
+};
+
+const Command kCommands[] = {
+    {"info", 0, "info", [](TestHost &h, const QStringList &) { out() << h.core()->getInfo(); }},
+    {"libdefs", 0, "libdefs", [](TestHost &h, const QStringList &) { out() << h.core()->getLibDefsFile() << '\n'; }},
+    {"libs", 0, "libs", [](TestHost &h, const QStringList &) { printList(h.core()->getLibraries()); }},
+    {"libpath", 1, "libpath LIB", [](TestHost &h, const QStringList &a) { out() << h.core()->getLibraryPath(a[0]) << '\n'; }},
+    {"cells", 1, "cells LIB", [](TestHost &h, const QStringList &a) { printList(h.core()->getCells(a[0])); }},
+    {"views", 2, "views LIB CELL", [](TestHost &h, const QStringList &a) { printList(h.core()->getViews(a[0], a[1])); }},
+    {"viewtype", 3, "viewtype LIB CELL VIEW",
+     [](TestHost &h, const QStringList &a) { out() << h.core()->getViewType(a[0], a[1], a[2]) << '\n'; }},
+    {"components", 1, "components LIB",
+     [](TestHost &h, const QStringList &a) { printList(h.core()->getComponents(a[0], QString())); }},
+    {"register", 1, "register DIR",
+     [](TestHost &h, const QStringList &a) {
+         const QString error = h.core()->registerLibrary(a[0]);
+         out() << (error.isEmpty() ? QStringLiteral("ok") : error) << '\n';
+     }},
+    {"open", 3, "open LIB CELL VIEW",
+     [](TestHost &h, const QStringList &a) {
+         h.core()->openLayout(a[0], a[1], a[2], QString());
+         printSignals(h);
+     }},
+    {"schematic", 3, "schematic LIB CELL VIEW",
+     [](TestHost &h, const QStringList &a) {
+         h.core()->openSchematic(a[0], a[1], a[2], QString());
+         printSignals(h);
+     }},
+    {"tech", 1, "tech LIB",
+     [](TestHost &h, const QStringList &a) {
+         const QString error = h.core()->openTechnology(a[0], 256, false);
+         printSignals(h);
+         if (!error.isEmpty())
+             out() << "error: " << error << '\n';
+     }},
+    {"dump", 3, "dump LIB CELL VIEW",
+     [](TestHost &h, const QStringList &a) { out() << h.core()->dumpView(a[0], a[1], a[2]) << '\n'; }},
+    {"tcl", 1, "tcl SCRIPT",
+     [](TestHost &h, const QStringList &a) {
+         const int code = h.core()->evalTcl(h.tcl(), a[0]);
+         out() << code << ' ' << QString::fromUtf8(Tcl_GetStringResult(h.tcl())) << '\n';
+     }},
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loads an OpenAccess plug-in as the host would and drives it."));
+    parser.addHelpOption();
+    QCommandLineOption pluginOption(QStringLiteral("plugin"), QStringLiteral("Plug-in file to load."),
+                                    QStringLiteral("file"), TestHost::pluginPath(QStringLiteral("oanative")));
+    QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("init the plug-in with tracing on."));
+    parser.addOption(pluginOption);
+    parser.addOption(verboseOption);
+    QString usage;
+    for (const Command &c : kCommands)
+        usage += QStringLiteral("  ") + QLatin1String(c.usage) + QLatin1Char('\n');
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of:\n") + usage);
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: plandrel-host [--plugin FILE] [--verbose] COMMAND [ARGS]\n%s",
+                     usage.toUtf8().constData());
+        return 2;
+    }
+    TestHost host;
+    QString error;
+    if (!host.load(parser.value(pluginOption), &error)) {
+        std::fprintf(stderr, "plandrel-host: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    host.core()->init(parser.isSet(verboseOption));
+    for (const Command &c : kCommands) {
+        if (args[0] != QLatin1String(c.name))
+            continue;
+        if (args.size() - 1 != c.argumentCount) {
+            std::fprintf(stderr, "usage: plandrel-host %s\n", c.usage);
+            return 2;
+        }
+        c.run(host, args.mid(1));
+        out().flush();
+        return 0;
+    }
+    std::fprintf(stderr, "plandrel-host: unknown command %s\n", args[0].toUtf8().constData());
+    return 2;
+}
