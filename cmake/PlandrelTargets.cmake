@@ -5,6 +5,8 @@ function(plandrel_add_plugin name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
+  # A plug-in with an unresolved symbol would only fail when the host loads it: fail the link instead.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${PLANDREL_PLUGIN_DIR}
     PREFIX "lib")

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh release
+mkdir -p build
+bash scripts/build.sh release > build/demo-build.log 2>&1 || { cat build/demo-build.log; exit 1; }
 host=build/release/standins/host/plandrel-host
 plugin=build/release/plugins-out/liboanative.so
 work=$(mktemp -d)
@@ -16,3 +17,8 @@ run info
 run libs
 lib=$(cd "$work" && "$OLDPWD/$host" --plugin "$OLDPWD/$plugin" libs | head -1)
 run cells "$lib"
+cell=$(cd "$work" && "$OLDPWD/$host" --plugin "$OLDPWD/$plugin" cells "$lib" | grep -x resistor || true)
+if [[ -n $cell ]]; then
+  run views "$lib" "$cell"
+  run viewtype "$lib" "$cell" schematic
+fi
