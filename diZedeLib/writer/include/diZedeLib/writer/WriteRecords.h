@@ -1,0 +1,144 @@
+// Plain value records that the savers fill and the database writer reads.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace oa {
+
+struct ObjPoint {
+    qint32 x = 0;
+    qint32 y = 0;
+    friend bool operator==(const ObjPoint &a, const ObjPoint &b) { return a.x == b.x && a.y == b.y; }
+    friend bool operator!=(const ObjPoint &a, const ObjPoint &b) { return !(a == b); }
+};
+
+// One corner and the opposite corner, as the producer reported them (never reordered).
+struct ObjBox {
+    qint32 x1 = 0;
+    qint32 y1 = 0;
+    qint32 x2 = 0;
+    qint32 y2 = 0;
+    friend bool operator==(const ObjBox &a, const ObjBox &b)
+    {
+        return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+    }
+    friend bool operator!=(const ObjBox &a, const ObjBox &b) { return !(a == b); }
+};
+
+// Figure kinds of WriteShapeRecord::kind.
+enum class WriteShapeKind : quint8 {
+    Rect = 0,
+    Path = 1,
+    Polygon = 2,
+    Text = 3,
+    Line = 4,
+    Ellipse = 5,
+    Dot = 6,
+    EvalText = 7,
+    Arc = 8,
+    Donut = 9,
+};
+
+// One figure. Fields unused by a kind keep their defaults.
+struct WriteShapeRecord {
+    quint8 kind = 0;
+    qint32 layer = 0;
+    qint32 purpose = 0;
+    ObjBox box;
+    QList<ObjPoint> points;
+    qint32 width = 0;
+    quint8 pathStyle = 0; // 0 truncate, 1 extend, 2 round, 3 variable
+    qint32 beginExt = 0;
+    qint32 endExt = 0;
+    QString text;
+    ObjPoint origin;
+    qint32 height = 0;
+    quint8 alignment = 0;
+    quint8 orientation = 0;
+    quint8 font = 3; // roman
+    qint32 net = -1;
+    qint32 pin = -1;
+    double arcStart = 0.0;
+    double arcStop = 0.0; // equal to arcStart: a quarter arc
+    ObjPoint donutCenter; // (0, 0): centre of box
+    qint32 donutRadius = 0;     // below 1: half the box width
+    qint32 donutHoleRadius = 0; // clamped below the outer radius
+};
+
+// One instance or via placement.
+struct WriteInstRecord {
+    quint8 kind = 0; // 0 scalar, 1 array, 2 vector, 3 vector bit
+    QString name;
+    ObjPoint origin;
+    quint8 orientation = 0;
+    QString libName;
+    QString cellName;
+    QString viewName;
+    qint32 dx = 0;
+    qint32 dy = 0;
+    qint32 rows = 1;
+    qint32 columns = 1;
+    QString baseName;
+    qint32 rangeStart = 0;
+    qint32 rangeStop = 0;
+    qint32 bitIndex = 0;
+};
+
+struct WriteNetRecord {
+    QString name;
+    quint8 flags = 3;
+    quint8 sigType = 0;
+    quint8 global = 0;
+};
+
+struct WriteTermRecord {
+    QString name;
+    quint8 flags = 3;
+    quint8 termType = 2; // 0 input, 1 output, 2 inputOutput
+    qint32 net = -1;
+};
+
+struct WritePinRecord {
+    QString name;
+    qint32 term = -1;
+};
+
+struct WriteInstTermRecord {
+    qint32 inst = -1;
+    qint32 net = -1;
+    qint32 term = -1;
+};
+
+// One property; owner is 1-based in the instance or shape list, -1 for the design.
+struct WritePropRecord {
+    QString name;
+    quint8 valueType = 4; // 0 integer, 4 string, 6 double, 8 boolean
+    QString stringValue;
+    qint32 intValue = 0;
+    double doubleValue = 0.0;
+    quint8 boolValue = 0;
+    qint32 ownerType = -1; // 18 instance, 26 shape, -1 design
+    qint32 owner = -1;
+};
+
+// The lists of one save that are neither shapes nor instances.
+struct WriteConnectivity {
+    QList<WriteNetRecord> nets;
+    QList<WriteTermRecord> terms;
+    QList<WritePinRecord> pins;
+    QList<WriteInstTermRecord> instTerms;
+    QList<QList<ObjPoint>> prBoundaries;
+    QList<ObjBox> prBoundaryBoxes;
+    QList<WritePropRecord> props;
+};
+
+// First argument of the writer entry: the failure reason and the compression switch.
+struct WriteContext {
+    QString errorText;
+    bool compress = false;
+};
+
+} // namespace oa

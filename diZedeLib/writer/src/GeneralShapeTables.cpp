@@ -1,0 +1,395 @@
+// The general shape builder: any figure kinds, net and pin links, any number of layer-purpose pairs.
+#include <diZedeLib/writer/GeneralShapeTables.h>
+
+#include <diZedeLib/writer/ColumnForms.h>
+#include <diZedeLib/writer/ShapeColumns.h>
+#include <diZedeLib/writer/ShapeSubTables.h>
+#include <diZedeLib/writer/WriterUtils.h>
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace oa {
+
+namespace {
+
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+// Everything the three sections are made of, gathered in one pass over the figures.
+struct ShapeWork {
+    QList<MultiLppRow> pairs;
+    bool hasLinks = false;
+    QList<quint32> codes, subIndex, lppIndex;
+    QList<ObjBox> boxes;
+    QList<quint16> linkedCode;
+    QList<quint32> linkValue;
+    QList<QList<ObjPoint>> lines, polygons;
+    QList<PathRow> paths;
+    QList<TextRow> texts;
+    QList<quint64> textRefs;
+    QList<double> arcStarts, arcStops;
+    QList<ObjPoint> donutCentres;
+    QList<quint32> donutRadii, donutHoles;
+
+    bool anySubTable() const
+    {
+        return !lines.isEmpty() || !paths.isEmpty() || !polygons.isEmpty() || !texts.isEmpty() || !arcStarts.isEmpty()
+               || !donutCentres.isEmpty();
+    }
+};
+
+bool hasPoints(const WriteShapeRecord &f) { return !f.points.isEmpty(); }
+
+// The box a figure contributes to its pair and writes into its row.
+ObjBox figureExtent(const WriteShapeRecord &f)
+{
+    if (f.kind == quint8(WriteShapeKind::Path) && hasPoints(f))
+        return pathExtent(f.points, f.width, f.pathStyle, f.beginExt, f.endExt);
+    if ((f.kind == quint8(WriteShapeKind::Polygon) || f.kind == quint8(WriteShapeKind::Line)) && hasPoints(f))
+        return pointsBox(f.points);
+    return f.box;
+}
+
+bool checkFigures(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets, QString &errorText)
+{
+    qsizetype textCount = 0;
+    for (const WriteShapeRecord &f : figures) {
+        if (f.kind > quint8(WriteShapeKind::Donut)) {
+            errorText = QStringLiteral("unknown figure kind %1").arg(f.kind);
+            return false;
+        }
+        if ((f.kind == quint8(WriteShapeKind::Path) || f.kind == quint8(WriteShapeKind::Polygon)) && f.points.size() < 2) {
+            errorText = QStringLiteral("path/polygon shape needs >= 2 points");
+            return false;
+        }
+        if (f.kind == quint8(WriteShapeKind::Text) || f.kind == quint8(WriteShapeKind::EvalText))
+            ++textCount;
+    }
+    if (textOffsets.size() < textCount) {
+        errorText = QStringLiteral("text string offsets missing (%1 texts, %2 offsets)").arg(textCount).arg(textOffsets.size());
+        return false;
+    }
+    return true;
+}
+
+void addDonut(ShapeWork &work, const WriteShapeRecord &f)
+{
+    const ObjBox &b = f.box;
+    ObjPoint centre = f.donutCenter;
+    if (centre == ObjPoint{})
+        centre = {qint32((qint64(b.x1) + b.x2) / 2), qint32((qint64(b.y1) + b.y2) / 2)};
+    qint64 radius = f.donutRadius >= 1 ? f.donutRadius : (qint64(b.x2) - b.x1) / 2;
+    qint64 hole = std::max<qint64>(f.donutHoleRadius, 0);
+    if (hole >= radius)
+        hole = radius <= 1 ? 0 : radius - 1;
+    work.donutCentres.append(centre);
+    work.donutRadii.append(quint32(std::max<qint64>(radius, 0)));
+    work.donutHoles.append(quint32(hole));
+}
+
+// Code and sub-table entry of one figure; answers the 1-based position in its sub-table, or 0.
+quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint64> &textOffsets, quint32 &code)
+{
+    switch (WriteShapeKind(f.kind)) {
+    case WriteShapeKind::Rect: code = 8; return 0;
+    case WriteShapeKind::Ellipse: code = 3; return 0;
+    case WriteShapeKind::Dot: code = 2; return 0;
+    case WriteShapeKind::Path:
+        code = 5;
+        work.paths.append(PathRow{f.points, f.width, f.pathStyle, f.beginExt, f.endExt});
+        return quint32(work.paths.size());
+    case WriteShapeKind::Polygon:
+        code = 7;
+        work.polygons.append(f.points);
+        return quint32(work.polygons.size());
+    case WriteShapeKind::Line:
+        code = 4;
+        work.lines.append(f.points);
+        return quint32(work.lines.size());
+    case WriteShapeKind::Text:
+    case WriteShapeKind::EvalText:
+        code = f.kind == quint8(WriteShapeKind::Text) ? 9 : 10;
+        work.textRefs.append(textOffsets[work.texts.size()]);
+        work.texts.append(TextRow{f.text, f.origin, f.height, f.alignment, f.orientation, f.font, 6});
+        return quint32(work.texts.size());
+    case WriteShapeKind::Arc:
+        code = 0;
+        work.arcStarts.append(f.arcStart);
+        work.arcStops.append(f.arcStop == f.arcStart ? f.arcStart + kQuarterTurn : f.arcStop);
+        return quint32(work.arcStarts.size());
+    case WriteShapeKind::Donut:
+        code = 1;
+        addDonut(work, f);
+        return quint32(work.donutCentres.size());
+    }
+    code = 8;
+    return 0;
+}
+
+ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets)
+{
+    ShapeWork work;
+    const qsizetype s = figures.size();
+    for (QList<quint32> *l : {&work.codes, &work.subIndex, &work.lppIndex})
+        l->reserve(s);
+    work.boxes.reserve(s);
+    for (const WriteShapeRecord &f : figures)
+        work.hasLinks = work.hasLinks || f.net >= 0 || f.pin >= 0;
+    QHash<quint64, qsizetype> pairOf;
+    // One pass: pairs, their boxes and counts, and the per-figure lists.
+    for (const WriteShapeRecord &f : figures) {
+        const ObjBox extent = figureExtent(f);
+        const quint64 key = packLayerPurposeKey(f.layer, f.purpose);
+        auto it = pairOf.constFind(key);
+        if (it == pairOf.constEnd()) {
+            it = pairOf.insert(key, work.pairs.size());
+            work.pairs.append(MultiLppRow{f.layer, f.purpose, extent, 0});
+        }
+        MultiLppRow &pair = work.pairs[*it];
+        pair.box = uniteBoxes(pair.box, extent);
+        ++pair.count;
+        quint32 code = 8;
+        work.subIndex.append(addFigure(work, f, textOffsets, code));
+        work.codes.append(code);
+        work.lppIndex.append(quint32(*it) + 1);
+        work.boxes.append(extent);
+        if (work.hasLinks) {
+            const quint16 linkKind = f.net >= 0 ? 1 : f.pin >= 0 ? 3 : 0;
+            work.linkedCode.append(quint16((code & 0xF) | (linkKind << 5)));
+            work.linkValue.append(f.net >= 0 ? quint32(f.net) + 1 : f.pin >= 0 ? quint32(f.pin) + 1 : 0);
+        }
+    }
+    if (work.pairs.isEmpty())
+        work.pairs.append(MultiLppRow{});
+    return work;
+}
+
+void compactHeaders(const ShapeWork &work, ShapeTables &out)
+{
+    const quint32 r = quint32(work.pairs.size());
+    quint32 headerCount = r;
+    quint32 overrideWord = 0;
+    if (work.hasLinks && r >= 2) {
+        static const quint32 counts[3] = {1, 3, 3};
+        static const quint32 overrides[3] = {14, 9, 22};
+        headerCount = counts[r - 2];
+        overrideWord = overrides[r - 2];
+    }
+    CompactPairHeader in;
+    for (const MultiLppRow &p : work.pairs) {
+        in.layerValues.append(quint32(p.layer) + 1);
+        in.purposeValues.append(quint32(p.purpose) + 21);
+        in.countValues.append(quint32(p.count) + 1);
+        in.boxes.append(p.box);
+    }
+    in.headerCount = headerCount;
+    in.overrideWord = overrideWord;
+    in.fallback = ArrayFallback::Flagged;
+    out.lppHeader = buildCompactLppHeader(in);
+    out.layerHeader = buildCompactLayerHeader(in.layerValues, headerCount, overrideWord, ArrayFallback::Flagged);
+}
+
+void partFormHeaders(const ShapeWork &work, ShapeTables &out)
+{
+    const quint32 r = quint32(work.pairs.size());
+    QList<quint32> layerValues, purposeValues, countValues, layerPositions;
+    QList<quint32> distinctLayers, pairsPerLayer;
+    QHash<qint32, qsizetype> layerPos;
+    for (const MultiLppRow &p : work.pairs) {
+        auto it = layerPos.constFind(p.layer);
+        if (it == layerPos.constEnd()) {
+            it = layerPos.insert(p.layer, distinctLayers.size());
+            distinctLayers.append(quint32(p.layer) + 1);
+            pairsPerLayer.append(1);
+        }
+        ++pairsPerLayer[*it];
+        layerValues.append(quint32(p.layer) + 1);
+        purposeValues.append(quint32(p.purpose) + 21);
+        countValues.append(quint32(p.count) + 1);
+        layerPositions.append(quint32(*it) + 1);
+    }
+    const quint64 w2 = elementWidthOf(purposeValues), w3 = elementWidthOf(countValues), w4 = elementWidthOf(layerPositions);
+    QList<BlockColumn> lpp;
+    lpp << emitterColumn(0x104, [](ByteWriter &w) { w.u32(0xFFFFFFFFu); w.u32(kArrayMarker); });
+    lpp << partsColumn(0x300, [&](ByteWriter &w) {
+        packUIntRun(w, layerValues, true);
+        packUIntRun(w, purposeValues, false);
+        packUIntRun(w, countValues, false);
+        packUIntRun(w, layerPositions, false);
+        w.u32(kArrayMarker);
+        for (const MultiLppRow &p : work.pairs)
+            writeBoxWords(w, p.box);
+    }, {0x301, 0x302, 0x308, 0x309, 0x100}, {w2 * r + 8, w3 * r + 8, w4 * r + 8, 16ull * r + 4, 4});
+    lpp << emitterColumn(0x103, [&](ByteWriter &w) { writeHeaderAndTemplateTail(w, r, 0, pairTailBlock()); });
+    out.lppHeader = writeColumnBlock(r, lpp, 20, roundCapacity(r), 0, false);
+
+    const quint32 l = quint32(distinctLayers.size());
+    const QList<quint32> ones(l, 1);
+    const quint64 w5 = elementWidthOf(pairsPerLayer);
+    const quint64 small = quint64(l) + 8, boxes = 16ull * l + 4;
+    QList<BlockColumn> layer;
+    layer << emitterColumn(0x104, [](ByteWriter &w) { w.u32(0xFFFFFFFFu); w.u32(kArrayMarker); });
+    layer << partsColumn(0x300, [&](ByteWriter &w) {
+        packUIntRun(w, distinctLayers, true);
+        for (int i = 0; i < 4; ++i)
+            packUIntRun(w, ones, false);
+        packUIntRun(w, pairsPerLayer, false);
+        for (int i = 0; i < 2; ++i)
+            packUIntRun(w, ones, false);
+        for (int i = 0; i < 3; ++i)
+            writeEmptyBoxRun(w, l);
+        w.u32(kArrayMarker);
+    }, {0x301, 0x302, 0x303, 0x304, 0x30b, 0x30c, 0x30d, 0x30f, 0x310, 0x311, 0x314},
+       {small, small, small, small, w5 * l + 8, small, small, boxes, boxes, boxes, 8});
+    layer << emitterColumn(0x100, [](ByteWriter &w) { w.u32(0); });
+    layer << emitterColumn(0x103, [&](ByteWriter &w) { writeHeaderAndTemplateTail(w, l, 0, layerTailBlock()); });
+    out.layerHeader = writeColumnBlock(l, layer, 29, l, 0, false);
+}
+
+// Number of 16-bit code values of the Shape 0x103 member.
+quint32 codeValueCount(quint32 s, bool pathsOrTexts)
+{
+    if (pathsOrTexts && s <= 4)
+        return 8;
+    if (s <= 2)
+        return 6;
+    if (s <= 258)
+        return ((s - 3) & ~3u) + 10;
+    quint32 n = ((s + 1) & ~1u) + 6;
+    const quint32 bits = (s + 1) & 6u;
+    return bits == 2 || bits == 4 ? n - 2 : n;
+}
+
+quint32 codeFirstWord(const ShapeWork &work, quint32 s)
+{
+    if (!work.hasLinks)
+        return s + 4;
+    const auto linked = std::count_if(work.linkValue.cbegin(), work.linkValue.cend(), [](quint32 v) { return v != 0; });
+    if (linked == 4)
+        return 24;
+    if (linked == 3)
+        return 16;
+    return s == 3 ? 11 : s + 4;
+}
+
+void writeSubIndexLead(ByteWriter &w, const ShapeWork &work, quint32 s)
+{
+    w.u32(0xFFFFFFFFu);
+    w.u32(kArrayMarker);
+    if (s <= 4) {
+        const auto nz = std::find_if(work.subIndex.cbegin(), work.subIndex.cend(), [](quint32 v) { return v != 0; });
+        w.u32(nz == work.subIndex.cend() ? 0 : *nz);
+        return;
+    }
+    const quint32 width = elementWidthOf(work.subIndex);
+    w.u32(width);
+    const quint32 count = (s - 1) - ((s - 1) % (4 / width));
+    for (quint32 i = 0; i < count; ++i)
+        w.uint(work.subIndex[i], int(width));
+}
+
+void writeSubIndexHead(ByteWriter &w, const ShapeWork &work, quint32 s)
+{
+    if (work.hasLinks || s <= 4) {
+        for (quint32 i = 0; i < 4; ++i)
+            w.u8(i < s ? quint8(work.subIndex[i]) : 0);
+        w.u32(kArrayMarker);
+        const bool anyZero = std::find(work.subIndex.cbegin(), work.subIndex.cend(), 0u) != work.subIndex.cend();
+        const bool anySet = std::find_if(work.subIndex.cbegin(), work.subIndex.cend(), [](quint32 v) { return v; })
+                            != work.subIndex.cend();
+        if (work.hasLinks || (anyZero && anySet))
+            w.u32(1);
+        return;
+    }
+    w.u32(largestOf(work.subIndex));
+    w.u32(kArrayMarker);
+}
+
+// A nested sub-table aligned for where it will stand.
+template <typename Build>
+BlockColumn nestedColumn(quint64 id, Build build)
+{
+    return emitterColumn(id, [build](ByteWriter &w) { w.bytes(build(quint32(w.size() % 8))); });
+}
+
+QByteArray shapeBlock(const ShapeWork &work)
+{
+    const quint32 s = quint32(work.codes.size());
+    const bool anySub = work.anySubTable();
+    const bool compactPairs = work.pairs.size() <= 4;
+    QList<quint16> values;
+    values.reserve(work.codes.size());
+    for (qsizetype i = 0; i < work.codes.size(); ++i)
+        values.append(work.hasLinks ? work.linkedCode[i] : quint16(work.codes[i]));
+
+    QList<BlockColumn> cols;
+    if (anySub)
+        cols << emitterColumn(0x104, [&](ByteWriter &w) { writeSubIndexLead(w, work, s); });
+    else
+        cols << fixedColumn(0x104, QByteArray("\xFF\xFF\xFF\xFF\x00\x00\x00\xC8", 8));
+    if (!anySub && !work.hasLinks)
+        cols << fixedColumn(0x300, QByteArray("\x00\x00\x00\x00\x00\x00\x00\xC8", 8));
+    else
+        cols << emitterColumn(0x300, [&](ByteWriter &w) { writeSubIndexHead(w, work, s); });
+    if (compactPairs) {
+        cols << emitterColumn(0x302, [&](ByteWriter &w) {
+            quint32 lead = 0;
+            if (work.hasLinks && s >= 1 && s <= 4)
+                for (quint32 i = 0; i < s; ++i)
+                    lead |= (work.linkValue[i] & 0xffu) << (8 * i);
+            w.u32(lead);
+            w.u32(kArrayMarker);
+            w.u32(1);
+            writeLppGroupWords(w, work.lppIndex);
+        });
+        cols << tailColumn(0x304, [&](ByteWriter &w) { writeLastGroupAndBoxes(w, work.lppIndex, work.boxes); }, 0x100, 4);
+    } else {
+        cols << partsColumn(0x302, [&](ByteWriter &w) {
+            packUIntRun(w, work.lppIndex, true);
+            w.u32(kArrayMarker);
+            for (const ObjBox &b : work.boxes)
+                writeBoxWords(w, b);
+        }, {0x304, 0x100}, {16ull * s + 4, 4});
+    }
+    const quint32 n = codeValueCount(s, !work.paths.isEmpty() || !work.texts.isEmpty());
+    cols << emitterColumn(0x103, [&](ByteWriter &w) { writeShapeCodeColumn(w, codeFirstWord(work, s), s, n, values); });
+    if (!work.lines.isEmpty())
+        cols << nestedColumn(0x30a, [&](quint32 ph) { return buildGeomSubTable(work.lines, ph); });
+    if (!work.paths.isEmpty())
+        cols << nestedColumn(0x30b, [&](quint32 ph) { return buildPathSubTable(work.paths, ph); });
+    if (!work.polygons.isEmpty())
+        cols << nestedColumn(0x30c, [&](quint32 ph) { return buildGeomSubTable(work.polygons, ph); });
+    if (!work.texts.isEmpty())
+        cols << nestedColumn(0x30e, [&](quint32 ph) { return buildTextSubTable(work.texts, work.textRefs, ph); });
+    if (!work.arcStarts.isEmpty())
+        cols << nestedColumn(0x306, [&](quint32 ph) { return buildArcSubTable(work.arcStarts, work.arcStops, ph); });
+    if (!work.donutCentres.isEmpty())
+        cols << nestedColumn(0x307, [&](quint32 ph) {
+            return buildDonutSubTable(work.donutCentres, work.donutHoles, work.donutRadii, ph);
+        });
+    const quint32 tail = work.polygons.isEmpty() || work.hasLinks ? 0 : 100;
+    cols << emitterColumn(0x305, [tail](ByteWriter &w) { w.u32(tail); });
+    return writeColumnBlock(s, cols, 34, roundCapacity(s), 0, false);
+}
+
+} // namespace
+
+bool buildGeneralShapeTables(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets,
+                             GeneralShapeTables &out, QString &errorText)
+{
+    if (!checkFigures(figures, textOffsets, errorText))
+        return false;
+    const ShapeWork work = gather(figures, textOffsets);
+    GeneralShapeTables result;
+    if (work.pairs.size() <= 4)
+        compactHeaders(work, result);
+    else
+        partFormHeaders(work, result);
+    result.shape = shapeBlock(work);
+    out = std::move(result);
+    errorText.clear();
+    return true;
+}
+
+} // namespace oa

@@ -1,0 +1,234 @@
+// Sub-tables nested in the Shape block: point lists, paths, texts, arcs and donuts.
+#include <diZedeLib/writer/ShapeSubTables.h>
+
+#include <diZedeLib/writer/ColumnBlock.h>
+#include <diZedeLib/writer/ColumnForms.h>
+#include <diZedeLib/writer/WriterUtils.h>
+
+#include <cstring>
+
+namespace oa {
+
+namespace {
+
+QByteArray textModeTail()
+{
+    ByteWriter w;
+    w.zeros(12);
+    w.u32(8);
+    w.u32(3);
+    for (quint64 v : {0x300, 0x301, 0x302, 0, 1, 2})
+        w.u64(v);
+    w.zeros(88 - w.size());
+    return w.take();
+}
+
+const QByteArray &singleModeBlock()
+{
+    static const QByteArray b = [] {
+        ByteWriter w;
+        for (quint32 v : {3u, 16u, 1u, 1u, 6u})
+            w.u32(v);
+        w.bytes(textModeTail());
+        return w.take();
+    }();
+    return b;
+}
+
+quint64 doubleBits(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+// A block of prepared columns, each appended unchanged.
+QByteArray preparedBlock(quint32 rows, const QList<QPair<quint64, QByteArray>> &columns, quint32 memberCapacity,
+                         quint32 rowCapacity)
+{
+    QList<BlockColumn> cols;
+    for (const auto &c : columns)
+        cols << fixedColumn(c.first, c.second);
+    return writeColumnBlock(rows, cols, memberCapacity, rowCapacity, 0, false);
+}
+
+template <typename F>
+QByteArray emitted(F f)
+{
+    ByteWriter w;
+    f(w);
+    return w.take();
+}
+
+QByteArray withoutLastFour(const QByteArray &b) { return b.left(b.size() >= 4 ? b.size() - 4 : 0); }
+
+} // namespace
+
+QByteArray buildGeomSubTable(const QList<QList<ObjPoint>> &pointLists, quint32 phase)
+{
+    QList<BlockColumn> cols;
+    cols << emitterColumn(0x300, [&](ByteWriter &w) { writePointListColumn(w, pointLists, 0xFFFFFFFFu); });
+    return alignedPrefix(phase, writeColumnBlock(quint32(pointLists.size()), cols, 6, 0, 0, false));
+}
+
+QByteArray buildPathSubTable(const QList<PathRow> &rows, quint32 phase)
+{
+    const qsizetype u = rows.size();
+    QList<quint32> widths, begins, ends;
+    QList<quint8> styles;
+    QList<QList<ObjPoint>> lists;
+    for (const PathRow &r : rows) {
+        widths.append(quint32(r.width));
+        begins.append(quint32(r.beginExt));
+        ends.append(quint32(r.endExt));
+        styles.append(r.pathStyle < 4 ? r.pathStyle : 0);
+        lists.append(r.points);
+    }
+    QByteArray a, p0;
+    if (u == 1) {
+        a = emitted([&](ByteWriter &w) {
+            w.u32(0xFFFFFFFFu);
+            w.u32(kArrayMarker);
+            w.u32(elementWidthFor(widths.front()));
+        });
+        p0 = emitted([&](ByteWriter &w) { w.u32(widths.front()); });
+    } else {
+        a = emitted([&](ByteWriter &w) { packFlaggedUIntArray(w, widths); });
+        p0 = lastFour(a);
+    }
+    const QByteArray b = emitted([&](ByteWriter &w) { packClippedUIntArray(w, begins, p0); });
+    const QByteArray c = emitted([&](ByteWriter &w) { packClippedUIntArray(w, ends, lastFour(b)); });
+    const QByteArray d = emitted([&](ByteWriter &w) {
+        w.bytes(lastFour(c));
+        w.u32(kArrayMarker);
+        // Up to four rows all style bytes stand here; above four the last four follow in the tag.
+        const qsizetype count = u <= 4 ? (u >= 2 ? u : 0) : u - 4;
+        for (qsizetype i = 0; i < count; ++i)
+            w.u8(styles[i]);
+        w.padTo(4);
+    });
+    const QByteArray e = emitted([&](ByteWriter &w) { writePointListColumn(w, lists, lastFourWord(d)); });
+    const quint32 rowCapacity = u <= 4 ? 8 : roundCapacity(quint32(u));
+    const QByteArray block =
+        preparedBlock(quint32(u), {{0x300, a}, {0x301, b}, {0x302, c}, {0x303, d}, {0x304, e}}, 10, rowCapacity);
+    return alignedPrefix(phase, block);
+}
+
+QByteArray buildTextSubTable(const QList<TextRow> &rows, const QList<quint64> &textOffsets, quint32 phase)
+{
+    const qsizetype n = rows.size();
+    QList<quint32> strRefs, heights;
+    QList<ObjPoint> origins;
+    QList<quint8> aligns, orients, fonts, modes;
+    for (qsizetype i = 0; i < n; ++i) {
+        const TextRow &r = rows[i];
+        strRefs.append(quint32((i < textOffsets.size() ? textOffsets[i] : 0) + 1));
+        heights.append(r.height < 0 ? 1u : quint32(r.height) + 1);
+        origins.append(r.origin);
+        aligns.append(r.alignment);
+        orients.append(r.orientation);
+        fonts.append(r.font);
+        modes.append(r.mode == 2 ? 6 : r.mode);
+    }
+    QList<QPair<quint64, QByteArray>> cols;
+    quint32 rowCapacity = 0;
+    if (n == 1) {
+        const auto words = [](std::initializer_list<quint32> ws) {
+            return emitted([&](ByteWriter &w) {
+                for (quint32 v : ws)
+                    w.u32(v);
+            });
+        };
+        cols = {{0x302, words({0xFFFFFFFFu, kArrayMarker, 1})},
+                {0x303, words({strRefs[0], kArrayMarker, elementWidthFor(heights[0])})},
+                {0x304, words({heights[0], kArrayMarker, quint32(origins[0].x)})},
+                {0x305, words({quint32(origins[0].y), kArrayMarker})},
+                {0x306, words({aligns[0], kArrayMarker})},
+                {0x307, words({orients[0], kArrayMarker})},
+                {0x300, words({fonts[0]}) + singleModeBlock().mid(4)}};
+    } else if (n <= 4) {
+        cols = {{0x302, emitted([&](ByteWriter &w) { packFlaggedUIntArray(w, strRefs); })},
+                {0x303, emitted([&](ByteWriter &w) { packHeadedUIntArray(w, heights); })},
+                {0x304, emitted([&](ByteWriter &w) { packPointPairs(w, origins); })},
+                {0x305, emitted([&](ByteWriter &w) { packByteArray(w, aligns); })},
+                {0x306, emitted([&](ByteWriter &w) { packByteArray(w, orients); })},
+                {0x307, emitted([&](ByteWriter &w) { packByteArray(w, fonts); })},
+                {0x300, emitted([&](ByteWriter &w) { writeTextModeColumn(w, modes); })}};
+    } else {
+        // Each column ends where the next begins: the full form's last 4 bytes open the next column.
+        const QByteArray refsFull = emitted([&](ByteWriter &w) { packFlaggedUIntArray(w, strRefs); });
+        const QByteArray q1 = lastFour(refsFull);
+        const QByteArray q2 = lastFour(emitted([&](ByteWriter &w) { packHeadedUIntArray(w, heights); }));
+        const QByteArray q3 = lastFour(emitted([&](ByteWriter &w) { packPointPairs(w, origins); }));
+        const auto bytesLast = [](const QList<quint8> &v) {
+            return lastFour(emitted([&](ByteWriter &w) { packByteArray(w, v); }));
+        };
+        const QByteArray origins4 = emitted([&](ByteWriter &w) {
+            w.bytes(q2);
+            w.u32(kArrayMarker);
+            for (const ObjPoint &p : origins) {
+                w.i32(p.x);
+                w.i32(p.y);
+            }
+        });
+        cols = {{0x302, withoutLastFour(refsFull)},
+                {0x303, emitted([&](ByteWriter &w) { packClippedUIntArray(w, heights, q1); })},
+                {0x304, withoutLastFour(origins4)},
+                {0x305, emitted([&](ByteWriter &w) { packClippedByteArray(w, aligns, q3); })},
+                {0x306, emitted([&](ByteWriter &w) { packClippedByteArray(w, orients, bytesLast(aligns)); })},
+                {0x307, emitted([&](ByteWriter &w) { packClippedByteArray(w, fonts, bytesLast(orients)); })},
+                {0x300, bytesLast(fonts) + emitted([&](ByteWriter &w) { writeTextModeColumn(w, modes); })}};
+        rowCapacity = roundCapacity(quint32(n));
+    }
+    return alignedPrefix(phase, preparedBlock(quint32(n), cols, 12, rowCapacity));
+}
+
+QByteArray buildArcSubTable(const QList<double> &starts, const QList<double> &stops, quint32 phase)
+{
+    QList<quint64> startBits, stopBits;
+    for (double d : starts)
+        startBits.append(doubleBits(d));
+    for (double d : stops)
+        stopBits.append(doubleBits(d));
+    QList<BlockColumn> cols;
+    cols << emitterColumn(0x301, [&](ByteWriter &w) { writeU64List(w, startBits); });
+    cols << emitterColumn(0x302, [&](ByteWriter &w) { writeU64List(w, stopBits); });
+    return writeColumnBlock(quint32(starts.size()), cols, 0, 0, phase, false);
+}
+
+QByteArray buildDonutSubTable(const QList<ObjPoint> &centres, const QList<quint32> &holes,
+                              const QList<quint32> &radii, quint32 phase)
+{
+    QList<BlockColumn> cols;
+    cols << emitterColumn(0x300, [&](ByteWriter &w) {
+        w.zeros(12);
+        for (const ObjPoint &p : centres) {
+            w.i32(p.x);
+            w.i32(p.y);
+        }
+    });
+    cols << emitterColumn(0x301, [&](ByteWriter &w) { packUIntArray(w, holes); });
+    cols << emitterColumn(0x302, [&](ByteWriter &w) { packUIntArray(w, radii); });
+    return writeColumnBlock(quint32(centres.size()), cols, 0, 0, phase, false);
+}
+
+void writeTextModeColumn(ByteWriter &w, const QList<quint8> &modes)
+{
+    if (modes.size() == 1 && modes.front() == 6) {
+        w.bytes(singleModeBlock());
+        return;
+    }
+    const qsizetype start = w.size();
+    w.u32(0);
+    w.u32(1);
+    w.u32(1);
+    for (quint8 m : modes)
+        w.u8(m);
+    w.padTo(4);
+    const qsizetype wanted = std::max<qsizetype>((modes.size() + 3) / 4 * 4 + 12, 24);
+    w.zeros(wanted - (w.size() - start));
+    w.patchU32(start, quint32(w.size() - start));
+    w.bytes(textModeTail());
+}
+
+} // namespace oa
