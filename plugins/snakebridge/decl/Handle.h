@@ -1,0 +1,53 @@
+// H<K>: the handle of one host object inside a Python object of a host-object class of kind K.
+#pragma once
+
+namespace sb {
+
+using HostDeleter = void (*)(void *);
+
+// Moved, never copied, so at most one handle owns a host object. Destroying an owned handle frees the
+// host object through the deleter that the host table held when the handle was made.
+template <int K>
+struct H
+{
+    void *hostObject = nullptr;
+    bool owned = false;
+    HostDeleter deleter = nullptr;
+
+    H() = default;
+    H(void *object, bool isOwned, HostDeleter del) : hostObject(object), owned(isOwned), deleter(del) {}
+    H(H &&other) noexcept : hostObject(other.hostObject), owned(other.owned), deleter(other.deleter)
+    {
+        other.forget();
+    }
+    H &operator=(H &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            hostObject = other.hostObject;
+            owned = other.owned;
+            deleter = other.deleter;
+            other.forget();
+        }
+        return *this;
+    }
+    H(const H &) = delete;
+    H &operator=(const H &) = delete;
+    ~H() { release(); }
+
+private:
+    void release()
+    {
+        if (owned && deleter && hostObject)
+            deleter(hostObject);
+        forget();
+    }
+    void forget()
+    {
+        hostObject = nullptr;
+        owned = false;
+        deleter = nullptr;
+    }
+};
+
+} // namespace sb

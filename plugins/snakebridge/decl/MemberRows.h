@@ -1,0 +1,168 @@
+// Declarative member rows of the host-object classes: name, kind, signature, slot, argument names and
+// defaults. The plug-in produces its Python registration from them and the test host its fake table.
+#pragma once
+
+#include "SlotTypes.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+
+namespace sb {
+
+enum class RowKind : std::uint8_t {
+    Create,           // __init__: create slot(args) -> new host object, owned
+    Method,           // slot(self, args) -> result
+    Static,           // slot(args) -> result
+    Property,         // getter slot(self) -> T, setter slot + 1 (self, T)
+    ReadOnlyProperty, // getter slot(self) -> T
+    StaticProperty    // getter slot() -> T, setter slot + 1 (T); reached through the class
+};
+
+enum class DefaultKind : std::uint8_t { NoDefault, Int, Float, Bool, Text, NoneObject };
+
+// One argument name, with an optional default.
+struct ArgSpec
+{
+    const char *name = nullptr;
+    DefaultKind def = DefaultKind::NoDefault;
+    long long intValue = 0;
+    double floatValue = 0;
+    const char *text = nullptr;
+};
+
+constexpr ArgSpec a(const char *n) { return {n, DefaultKind::NoDefault, 0, 0, nullptr}; }
+constexpr ArgSpec a(const char *n, int v) { return {n, DefaultKind::Int, v, 0, nullptr}; }
+constexpr ArgSpec a(const char *n, double v) { return {n, DefaultKind::Float, 0, v, nullptr}; }
+constexpr ArgSpec a(const char *n, bool v) { return {n, DefaultKind::Bool, v ? 1 : 0, 0, nullptr}; }
+constexpr ArgSpec a(const char *n, const char *v) { return {n, DefaultKind::Text, 0, 0, v}; }
+constexpr ArgSpec a(const char *n, std::nullptr_t) { return {n, DefaultKind::NoneObject, 0, 0, nullptr}; }
+
+template <class Sig> struct SigTraits;
+template <class R, class... A> struct SigTraits<R(A...)>
+{
+    using Result = R;
+    static constexpr std::size_t arity = sizeof...(A);
+};
+
+// One registration. Sig is Result(Args...) in tags; a property's Sig is T().
+template <RowKind Kind, class Sig>
+struct Row
+{
+    static constexpr RowKind kind = Kind;
+    using Signature = Sig;
+    static constexpr std::size_t arity = SigTraits<Sig>::arity;
+
+    const char *name;
+    int slot;
+    bool fixed;   // uses one of the fixed slots 4 to 9 instead of a slot of the class's run
+    bool named;   // arguments registered with names (keywords allowed)
+    std::array<ArgSpec, arity> args;
+
+    constexpr Row atFixedSlot() const
+    {
+        Row r = *this;
+        r.fixed = true;
+        return r;
+    }
+};
+
+namespace detail {
+template <RowKind Kind, class Sig, class... S>
+constexpr Row<Kind, Sig> makeRow(const char *name, int slot, S... specs)
+{
+    static_assert(sizeof...(S) == 0 || sizeof...(S) == SigTraits<Sig>::arity,
+                  "name every argument of a member or none");
+    return Row<Kind, Sig>{name, slot, false, sizeof...(S) > 0, {{specs...}}};
+}
+} // namespace detail
+
+template <class Sig, class... S> constexpr auto create(int slot, S... specs)
+{
+    return detail::makeRow<RowKind::Create, Sig>("__init__", slot, specs...);
+}
+template <class Sig, class... S> constexpr auto method(const char *name, int slot, S... specs)
+{
+    return detail::makeRow<RowKind::Method, Sig>(name, slot, specs...);
+}
+template <class Sig, class... S> constexpr auto staticMethod(const char *name, int slot, S... specs)
+{
+    return detail::makeRow<RowKind::Static, Sig>(name, slot, specs...);
+}
+template <class T> constexpr auto property(const char *name, int getterSlot)
+{
+    return detail::makeRow<RowKind::Property, T()>(name, getterSlot);
+}
+template <class T> constexpr auto readOnlyProperty(const char *name, int getterSlot)
+{
+    return detail::makeRow<RowKind::ReadOnlyProperty, T()>(name, getterSlot);
+}
+template <class T> constexpr auto staticProperty(const char *name, int getterSlot)
+{
+    return detail::makeRow<RowKind::StaticProperty, T()>(name, getterSlot);
+}
+
+// The host function types behind a row: Call is the slot's form (the getter for a property), Setter the
+// form of a writable property's second slot. Plug-in and test host both call through these.
+template <RowKind Kind, class Sig> struct HostFunctionsOf;
+template <class... A> struct HostFunctionsOf<RowKind::Create, void(A...)>
+{
+    using Call = void *(*)(HostT<A>...);
+};
+template <class R, class... A> struct HostFunctionsOf<RowKind::Method, R(A...)>
+{
+    using Call = HostT<R> (*)(void *, HostT<A>...);
+};
+template <class R, class... A> struct HostFunctionsOf<RowKind::Static, R(A...)>
+{
+    using Call = HostT<R> (*)(HostT<A>...);
+};
+template <class T> struct HostFunctionsOf<RowKind::Property, T()>
+{
+    using Call = HostT<T> (*)(void *);
+    using Setter = void (*)(void *, HostT<T>);
+};
+template <class T> struct HostFunctionsOf<RowKind::ReadOnlyProperty, T()>
+{
+    using Call = HostT<T> (*)(void *);
+};
+template <class T> struct HostFunctionsOf<RowKind::StaticProperty, T()>
+{
+    using Call = HostT<T> (*)();
+    using Setter = void (*)(HostT<T>);
+};
+template <class RowT> using HostFunctions = HostFunctionsOf<RowT::kind, typename RowT::Signature>;
+
+constexpr int slotsTaken(RowKind k)
+{
+    return (k == RowKind::Property || k == RowKind::StaticProperty) ? 2 : 1;
+}
+
+// The row without its types, for checks and listings.
+struct RowInfo
+{
+    RowKind kind = RowKind::Method;
+    const char *name = nullptr;
+    int slot = -1;
+    bool fixed = false;
+    int arity = 0;
+};
+
+template <class RowT> constexpr RowInfo infoOf(const RowT &r)
+{
+    return {RowT::kind, r.name, r.slot, r.fixed, int(RowT::arity)};
+}
+
+template <class Tuple, std::size_t... I>
+constexpr auto rowInfosImpl(const Tuple &t, std::index_sequence<I...>)
+{
+    return std::array<RowInfo, sizeof...(I)>{{infoOf(std::get<I>(t))...}};
+}
+template <class... R> constexpr auto rowInfos(const std::tuple<R...> &t)
+{
+    return rowInfosImpl(t, std::index_sequence_for<R...>{});
+}
+
+} // namespace sb

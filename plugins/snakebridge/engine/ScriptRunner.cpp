@@ -1,0 +1,184 @@
+// Script runs in the shared __main__ namespace with stdout and stderr captured together, exit codes
+// from SystemExit, and the syntax check through compile().
+#include "ScriptRunner.h"
+
+#include "../binding/Casters.h"
+
+#include <pybind11/pybind11.h>
+
+#include <QFile>
+
+namespace sb {
+
+namespace py = pybind11;
+
+namespace {
+
+// Points sys.stdout and sys.stderr at the capture buffer and puts the previous streams back on
+// restore() or, whatever happened, on destruction.
+class StreamCapture
+{
+public:
+    StreamCapture(py::module_ sys, const py::object &buffer)
+        : sys_(std::move(sys)), out_(py::getattr(sys_, "stdout", py::none())),
+          err_(py::getattr(sys_, "stderr", py::none()))
+    {
+        sys_.attr("stdout") = buffer;
+        sys_.attr("stderr") = buffer;
+        active_ = true;
+    }
+    StreamCapture(const StreamCapture &) = delete;
+    StreamCapture &operator=(const StreamCapture &) = delete;
+    ~StreamCapture()
+    {
+        if (!active_)
+            return;
+        try {
+            restore();
+        } catch (...) {
+            PyErr_Clear();
+        }
+    }
+    void restore()
+    {
+        active_ = false;
+        sys_.attr("stdout") = out_;
+        sys_.attr("stderr") = err_;
+    }
+
+private:
+    py::module_ sys_;
+    py::object out_;
+    py::object err_;
+    bool active_ = false;
+};
+
+// The exit code a SystemExit carries: None 0, an int that fits 32 bits its value, anything else 1.
+int systemExitCode(py::handle exception)
+{
+    try {
+        py::object code = py::hasattr(exception, "code") ? py::object(exception.attr("code"))
+                                                          : py::reinterpret_borrow<py::object>(exception);
+        if (code.is_none())
+            return 0;
+        py::detail::make_caster<int> value;
+        if (value.load(code, true))
+            return py::detail::cast_op<int>(value);
+    } catch (const py::error_already_set &) {
+    }
+    PyErr_Clear();
+    return 1;
+}
+
+// Text of a Python str; characters without a UTF-8 form are kept as escapes rather than losing the text.
+QString textOf(const py::handle &value)
+{
+    auto bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(value.ptr(), "utf-8", "backslashreplace"));
+    if (!bytes)
+        throw py::error_already_set();
+    return QString::fromUtf8(PyBytes_AS_STRING(bytes.ptr()), PyBytes_GET_SIZE(bytes.ptr()));
+}
+
+py::str pyText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return py::str(utf8.constData(), std::size_t(utf8.size()));
+}
+
+// Compiles and runs the file's bytes under its own name, so tracebacks name the file and its lines.
+void execute(const QByteArray &source, const QString &fileName, const py::dict &globals)
+{
+    py::object compile = py::module_::import("builtins").attr("compile");
+    py::object code = compile(py::bytes(source.constData(), std::size_t(source.size())), pyText(fileName),
+                              "exec", 0, true);
+    PyObject *result = PyEval_EvalCode(code.ptr(), globals.ptr(), globals.ptr());
+    if (!result)
+        throw py::error_already_set();
+    Py_DECREF(result);
+}
+
+int intAttribute(const py::handle &object, const char *name)
+{
+    py::object v = py::getattr(object, name, py::none());
+    py::detail::make_caster<int> value;
+    if (!v.is_none() && value.load(v, true))
+        return py::detail::cast_op<int>(value);
+    PyErr_Clear();
+    return 0;
+}
+
+QString textAttribute(const py::handle &object, const char *name)
+{
+    py::object v = py::getattr(object, name, py::none());
+    py::detail::make_caster<QString> value;
+    if (!v.is_none() && value.load(v, true))
+        return py::detail::cast_op<QString>(value);
+    return QString();
+}
+
+} // namespace
+
+ScriptOutcome runScript(const QString &fileName)
+{
+    ScriptOutcome outcome;
+    QFile file(fileName);
+    QByteArray source;
+    if (file.open(QIODevice::ReadOnly))
+        source = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        outcome.exitCode = 1;
+        outcome.output = QStringLiteral("Cannot read script file \"%1\": %2").arg(fileName, file.errorString());
+        return outcome;
+    }
+
+    py::gil_scoped_acquire gil;
+    try {
+        py::module_ sys = py::module_::import("sys");
+        py::object buffer = py::module_::import("io").attr("StringIO")();
+        StreamCapture capture(sys, buffer);
+        py::dict globals = py::module_::import("__main__").attr("__dict__");
+        globals["__file__"] = pyText(fileName);
+        try {
+            execute(source, fileName, globals);
+        } catch (py::error_already_set &error) {
+            if (error.matches(PyExc_SystemExit)) {
+                outcome.exitCode = systemExitCode(error.value());
+            } else {
+                outcome.exitCode = 1;
+                buffer.attr("write")("\n");
+                buffer.attr("write")(py::str(error.what()));
+            }
+        }
+        capture.restore();
+        outcome.output = textOf(buffer.attr("getvalue")());
+    } catch (py::error_already_set &error) {
+        outcome.exitCode = 1;
+        outcome.output = QString::fromUtf8(error.what());
+    } catch (const std::exception &error) {
+        outcome.exitCode = 1;
+        outcome.output = QString::fromUtf8(error.what());
+    }
+    return outcome;
+}
+
+SyntaxOutcome checkSource(const QString &code, const QString &fileName)
+{
+    SyntaxOutcome outcome;
+    py::gil_scoped_acquire gil;
+    try {
+        py::object compile = py::module_::import("builtins").attr("compile");
+        compile(pyText(code), pyText(fileName.isEmpty() ? QStringLiteral("<editor>") : fileName), "exec");
+        outcome.ran = true;
+    } catch (py::error_already_set &error) {
+        if (error.matches(PyExc_SyntaxError)) {
+            outcome.ran = true;
+            outcome.line = intAttribute(error.value(), "lineno");
+            outcome.column = intAttribute(error.value(), "offset");
+            outcome.message = textAttribute(error.value(), "msg");
+        }
+    } catch (const std::exception &) {
+    }
+    return outcome;
+}
+
+} // namespace sb

@@ -1,0 +1,61 @@
+// The test host's HostApiTable: every declared slot holds a typed recorder that logs its call with
+// readable arguments and answers a configurable result.
+#pragma once
+
+#include <HostApiTable.h>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <deque>
+
+namespace hostapi {
+
+class FakeHostApi
+{
+public:
+    // Builds the table from the member declarations and becomes the active fake (one at a time).
+    FakeHostApi();
+    ~FakeHostApi();
+    FakeHostApi(const FakeHostApi &) = delete;
+    FakeHostApi &operator=(const FakeHostApi &) = delete;
+
+    HostApiTable *table() { return &table_; }
+    static FakeHostApi *active();
+
+    // What slot answers from now on: int, double, bool, QString, QStringList, QPoint, QRect or QColor;
+    // for a host object result the number of a fake object (0 = null). Without a setting a slot answers
+    // the type's empty value, a null object, or (a create slot) a fresh object per call.
+    void setResult(int slot, const QVariant &value);
+    // The value that slot writes through the int* or double* cells it receives.
+    void setOutValue(int slot, const QVariant &value);
+    void clearSlot(int slot);
+
+    // Fake host objects: stable addresses numbered from 1.
+    void *object(int id);
+    int objectId(const void *p) const; // 0 for null, -1 for an address that is no fake object
+
+    // Calls in order, each as slot "(" arguments ")", e.g. 913(#1,"cap","lab","").
+    QStringList calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+    int count(int slot) const;
+
+    // Used by the recorders.
+    void record(int slot, const QStringList &args);
+    QVariant resultFor(int slot) const { return results_.value(slot); }
+    bool hasResult(int slot) const { return results_.contains(slot); }
+    void *freshObject();
+    QVariant outValue(int slot) const { return outValues_.value(slot); }
+
+private:
+    HostApiTable table_{};
+    QHash<int, QVariant> results_;
+    QHash<int, QVariant> outValues_;
+    QStringList calls_;
+    std::deque<int> objects_;
+    int nextFresh_ = 100;
+};
+
+} // namespace hostapi

@@ -1,0 +1,42 @@
+// plandrel-script-host: runs Python scripts through the scripting plug-in with the fake host table and
+// prints each run's output, exit code and the host calls it made.
+#include "FakeHostApi.h"
+#include "HostDriver.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        out << "usage: plandrel-script-host [--plugins DIR] script.py...\n";
+        return 2;
+    }
+    QString dir;
+    if (args.size() >= 2 && args.first() == QLatin1String("--plugins")) {
+        dir = args.at(1);
+        args = args.mid(2);
+    }
+    hostapi::HostDriver driver;
+    QString error;
+    if (!driver.load(&error, dir)) {
+        out << "cannot load the scripting plug-in: " << error << "\n";
+        return 2;
+    }
+    hostapi::FakeHostApi fake;
+    driver.script()->setHostApi(fake.table());
+    int worst = 0;
+    for (const QString &file : args) {
+        fake.clearCalls();
+        const hostapi::ScriptRun run = driver.runFile(file);
+        out << "== " << file << " (exit code " << run.exitCode << ")\n" << run.output;
+        if (!run.output.endsWith(QLatin1Char('\n')))
+            out << "\n";
+        out << "-- host calls: " << fake.calls().join(QLatin1Char(' ')) << "\n";
+        worst = qMax(worst, run.exitCode);
+    }
+    return worst;
+}
