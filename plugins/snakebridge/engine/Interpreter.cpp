@@ -70,6 +70,9 @@ void ensureInterpreter()
     applyPythonEnvironment(planPythonEnvironment(applicationDir(), versionDir));
 
     py::initialize_interpreter(/*init_signal_handlers=*/true, 0, nullptr, /*add_program_dir_to_path=*/true);
+    // Set up pybind11's shared state here, holding the lock on the starting thread: set up first by a
+    // gil_scoped_acquire on another thread, it frees that thread's state and then uses it.
+    py::detail::get_internals();
     try {
         py::module_::import("sys").attr("dont_write_bytecode") = true;
     } catch (const py::error_already_set &) {
