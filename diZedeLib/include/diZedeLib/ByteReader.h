@@ -1,0 +1,60 @@
+// Bounds-checked read cursor over a database file image, byte-swapping opposite-endian files.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace oa {
+
+// A value type: copying it shares the image (QByteArray is implicitly shared).
+// Every read checks "pos and size within the image" first and throws OaError otherwise.
+struct ByteReader {
+    QByteArray image;
+    qint64 pos = 0;
+    bool swapped = false;
+
+    ByteReader() = default;
+    explicit ByteReader(const QByteArray &img, bool swap = false) : image(img), swapped(swap) {}
+
+    qint64 size() const { return image.size(); }
+    // Bytes left from pos to the end of the image (0 when pos lies outside).
+    qint64 remaining() const { return pos < 0 || pos > size() ? 0 : size() - pos; }
+
+    // Throws "read past end of file (need n at pos of size)" unless [pos, pos + n) lies in the image.
+    void require(qint64 n) const;
+    // A pointer to n checked bytes at pos; advances pos. The pointer lives as long as the image.
+    const char *readBytes(qint64 n);
+
+    quint16 readU16();
+    quint32 readU32();
+    // Reads at pos as it stands (no alignment).
+    quint64 readU64();
+    // Rounds pos up to a multiple of 8 first.
+    quint64 readU64Aligned();
+    // A NUL-terminated UTF-8 string; the next field starts at start + ((length + 8) & ~7).
+    QString readCString();
+
+    // Checks that count elements of width bytes fit in what is left, without overflow.
+    void requireArray(quint64 count, qint64 width) const;
+};
+
+// Native-order reads that never swap; throw "peek past end of file" outside the image.
+quint16 peekU16(const QByteArray &image, qint64 offset);
+quint32 peekU32(const QByteArray &image, qint64 offset);
+
+// Byte-order helpers shared by the readers and the in-place rewriters.
+quint16 swap16(quint16 v);
+quint32 swap32(quint32 v);
+quint64 swap64(quint64 v);
+// Reads/writes a u32/u64 at offset in file order; the caller has checked the bounds.
+quint32 loadU32(const char *p, bool swapped);
+quint64 loadU64(const char *p, bool swapped);
+void storeU64(char *p, quint64 v, bool swapped);
+
+// Round v up to a multiple of 8 or 4; saturate instead of overflowing on hostile values.
+inline qint64 align8(qint64 v) { return v > INT64_MAX - 7 ? (INT64_MAX & ~qint64(7)) : (v + 7) & ~qint64(7); }
+inline qint64 align4(qint64 v) { return v > INT64_MAX - 3 ? (INT64_MAX & ~qint64(3)) : (v + 3) & ~qint64(3); }
+
+} // namespace oa

@@ -1,0 +1,49 @@
+// The data-table map (dataID -> object type code) and the index of the object tables it names.
+#pragma once
+
+#include <diZedeLib/ByteReader.h>
+#include <diZedeLib/FileFormat.h>
+
+#include <QHash>
+#include <QList>
+
+namespace oa {
+
+constexpr quint32 kMaxDataTblMapCount = 1000000;
+constexpr quint64 kMaxFixedMapCount = 100000;
+// Object type code of a design's shape table, and the member holding its boxes.
+constexpr quint32 kShapeTableTypeCode = 26;
+constexpr quint64 kShapeBoxMember = 0x304;
+
+struct ShapeBox {
+    quint32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// One indexed object table.
+struct ObjectTableInfo {
+    quint64 dataID = 0;
+    quint32 typeCode = 0;
+    qint64 offset = 0;
+    quint32 usedSlots = 0;
+    quint32 member3Value = 0;
+    bool complete = false;
+    QList<quint64> members; // member dataIDs > 4, ascending
+    QList<ShapeBox> shapeBoxes;
+};
+
+// What the reader handle keeps of the map and the index.
+struct DataTableIndex {
+    bool dataTblMapParsed = false;
+    QHash<quint64, quint32> dataTblMap;
+    QList<ObjectTableInfo> objectTables;
+};
+
+// Builds the map from sections 7 and 31, or the fixed map for whole-database-compressed designs of
+// schema revision 100. Leaves dataTblMapParsed false when there is no usable map. Throws on a short image.
+void parseDataTblMap(ByteReader &reader, const DbHeader &header, DataTableIndex &index);
+// The fixed map of whole-database-compressed design files (only for dbType 0).
+void parseDataTblMapDm4(const DbHeader &header, DataTableIndex &index);
+// Builds index.objectTables from the TOC entries the map names; never throws.
+void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableIndex &index);
+
+} // namespace oa

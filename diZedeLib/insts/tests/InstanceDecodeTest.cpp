@@ -1,0 +1,140 @@
+// Instance tables on hand-made images: scalar, array, named masters, skipped rows, hostile input.
+#include "InstImage.h"
+
+#include <diZedeLib/OaError.h>
+#include <diZedeLib/insts/InstViaDecode.h>
+#include <diZedeLib/insts/InstanceTableReader.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace oa;
+using namespace insttest;
+
+namespace {
+
+QByteArray halfwords(const QList<quint16> &values)
+{
+    QByteArray b(values.size() * 2, '\0');
+    std::memcpy(b.data(), values.constData(), size_t(b.size()));
+    while (b.size() % 4)
+        b.append('\0');
+    return b;
+}
+
+// Four rows: a scalar named "top_a" turned R90 (master from the name index), an array (master from
+// the "lib.cell.view" string), a vector without sub-table values, and an implicit row.
+Image instanceImage(bool swapped, quint32 rowCount = 4)
+{
+    Image img;
+    const quint64 lib = img.string(QStringLiteral("mylib")), cell = img.string(QStringLiteral("inv")),
+                  view = img.string(QStringLiteral("layout")), top = img.string(QStringLiteral("top_a")),
+                  dotted = img.string(QStringLiteral("otherlib.nand.layout"));
+    img.nameTable({lib, cell, view, top}, swapped);
+
+    QList<Column> header = countColumns(2);
+    header.append({0x403, columnArray(2, {0, quint32(dotted + 1)})});
+    header.append({0x400, columnArray(1, {1, 0})});
+    header.append({0x401, columnArray(1, {2, 0})});
+    header.append({0x402, columnArray(1, {3, 0})});
+    img.add(0x105, 16, block(header, swapped));
+
+    QList<Column> inst = countColumns(rowCount);
+    inst.append({0x300, columnArray(1, {1, 2, 1, 1})});
+    inst.append({0x301, words({0xC8000000u, 100, quint32(-200), 5, 6, 7, 8, 9, 10})});
+    inst.append({0x407, columnArray(1, {2 * 3 + 1, 0, 0, 0})}); // row 0: name-index position 3
+    inst.append({0x400, columnArray(2, {0x20, 0x20, 0x20, 0x120})});
+    inst.append({0x103, words({0, 0, 0, 0}) + halfwords({0x0031, 0x0000, 0x0002, 0x0001})});
+    const QByteArray sub = subBlock({{0x300, columnArray(4, {0, 10})},
+                                     {0x301, columnArray(4, {0, 20})},
+                                     {0x302, columnArray(2, {0, 4})},
+                                     {0x303, columnArray(2, {0, 5})}}, swapped);
+    inst.append({0x40C, sub});
+    img.add(0x107, 18, block(inst, swapped));
+    return img;
+}
+
+InstViaDecodeResult decode(const Image &img, bool swapped)
+{
+    InstViaDecodeResult r;
+    decodeInstancesAndVias(img.bytes, swapped, img.map, img.toc, img.strings, r);
+    return r;
+}
+
+} // namespace
+
+TEST(DecodeInstances, ScalarArrayVectorAndSkippedRowsInBothByteOrders)
+{
+    for (bool swapped : {false, true}) {
+        const InstViaDecodeResult r = decode(instanceImage(swapped), swapped);
+        ASSERT_EQ(r.instances.size(), 3) << swapped;
+        const InstRecord &a = r.instances[0];
+        EXPECT_EQ(a.name, QStringLiteral("top_a"));
+        EXPECT_EQ(a.libName + "/" + a.cellName + "/" + a.viewName, QStringLiteral("mylib/inv/layout"));
+        EXPECT_EQ(a.x, 100);
+        EXPECT_EQ(a.y, -200);
+        EXPECT_EQ(a.orientation, 3);
+        EXPECT_EQ(a.kind, 1);
+        EXPECT_EQ(a.headerIndex, 1);
+        EXPECT_EQ(a.isArray, 0);
+
+        const InstRecord &b = r.instances[1];
+        EXPECT_EQ(b.name, QStringLiteral("I__1"));
+        EXPECT_EQ(b.libName + "/" + b.cellName + "/" + b.viewName, QStringLiteral("otherlib/nand/layout"));
+        EXPECT_EQ(b.kind, 0);
+        EXPECT_EQ(b.headerIndex, 2);
+        EXPECT_EQ(b.isArray, 1);
+        EXPECT_EQ(b.spacingX, 10);
+        EXPECT_EQ(b.spacingY, 20);
+        EXPECT_EQ(b.rows, 3); // counts are stored plus one
+        EXPECT_EQ(b.columns, 4);
+
+        const InstRecord &c = r.instances[2];
+        EXPECT_EQ(c.kind, 2);
+        EXPECT_EQ(c.x, 7);
+        EXPECT_EQ(c.aux0, -1);
+    }
+}
+
+TEST(DecodeInstances, HostileRowCountIsBoundedByTheBlock)
+{
+    const Image img = instanceImage(false, 2000000);
+    const InstViaDecodeResult r = decode(img, false);
+    // Rows past the reference column have no master of their own but may reuse row 1's.
+    EXPECT_LE(r.instances.size(), img.bytes.size());
+}
+
+TEST(DecodeInstances, TruncatedAndCorruptedImagesNeverCrash)
+{
+    const Image good = instanceImage(false);
+    for (qsizetype cut = 0; cut < good.bytes.size(); cut += 5) {
+        Image img = good;
+        img.bytes.truncate(cut);
+        InstViaDecodeResult r;
+        try {
+            decodeInstancesAndVias(img.bytes, false, img.map, img.toc, img.strings, r);
+        } catch (const OaError &) {
+        }
+    }
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        Image img = good;
+        for (int k = 0; k < 6; ++k)
+            img.bytes[qsizetype(rng() % quint32(img.bytes.size()))] = char(rng());
+        InstViaDecodeResult r;
+        try {
+            decodeInstancesAndVias(img.bytes, round % 2 == 1, img.map, img.toc, img.strings, r);
+        } catch (const OaError &) {
+        }
+        for (const InstRecord &i : r.instances)
+            EXPECT_FALSE(i.cellName.isEmpty());
+    }
+}
+
+TEST(DecodeInstances, MissingHeaderTableDecodesNothing)
+{
+    Image img = instanceImage(false);
+    img.map.remove(0x105);
+    EXPECT_TRUE(decode(img, false).instances.isEmpty());
+}

@@ -1,0 +1,46 @@
+// Pure helpers of the shape geometry: box matching, point searches, linear fix-ups, curve outlines.
+#pragma once
+
+#include <diZedeLib/shapes/PackedInt.h>
+#include <diZedeLib/shapes/ShapeRecord.h>
+
+#include <QByteArray>
+#include <QList>
+
+namespace oa {
+
+// How far a tolerant match may stray outside the row box (a path's centre line lies inside its box).
+constexpr qint32 kTolerantSlack = 128;
+
+// Whether the points' bounding box equals rowBox (exact), or lies within rowBox grown by the slack
+// and is not a lone point unless rowBox is one (tolerant).
+bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant);
+
+// Decodes a point list at pos and keeps it only when it has d.count points matching rowBox.
+// Gives up as soon as a point leaves the allowed area. Never throws.
+QList<Point> decodeMatching(const QByteArray &image, qint64 pos, const PointListDescriptor &d, const Box &rowBox,
+                            bool tolerant);
+
+// The first flag combination at pos whose count points (2..16) match rowBox; empty when none.
+QList<Point> matchPointsAtOffset(const QByteArray &image, qint64 pos, qint64 end, qint32 count, const Box &rowBox,
+                                 bool tolerant);
+// The smallest count 2..min(limit, 16) for which matchPointsAtOffset succeeds.
+QList<Point> smallestMatchAtOffset(const QByteArray &image, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
+                                   qint32 limit);
+// Distinct 32-bit values in a sub-table that may be offsets of point data (bounded scans only).
+QList<quint32> collectCandidateOffsets(const QByteArray &image, qint64 subStart, qint64 subEnd, qint64 headerSize);
+
+// Completes a line or polygon record: a line without points gets the box diagonal, a polygon found
+// by searching is put into a canonical order.
+void fixLinearShape(ShapeRecord &record, bool fromIndex);
+
+// Rounds half away from zero; values outside 32 bits become INT32_MIN.
+qint32 roundCoordinate(double v);
+// A closed outline of n + 1 points (the last equals the first) of the ellipse inscribed in box.
+QList<Point> ellipsePoints(const Box &box, int n = 32);
+// n + 1 points from angle start to angle end (radians, counter-clockwise) on the ellipse in box.
+QList<Point> arcPoints(const Box &box, double start, double end, int n = 16);
+// 2n + 2 points: the outer circle, then the hole circle the other way round.
+QList<Point> donutPoints(Point centre, quint32 outer, quint32 hole, int n = 20);
+
+} // namespace oa

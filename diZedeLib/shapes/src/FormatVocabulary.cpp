@@ -1,0 +1,94 @@
+// Name tables of the stored enumerations and the boundary outline.
+#include <diZedeLib/shapes/FormatVocabulary.h>
+
+#include <iterator>
+
+namespace oa {
+
+namespace {
+
+// A name from a dense table starting at code 0, or other.
+template <size_t N> QString pick(const char *const (&names)[N], quint32 code, const char *other)
+{
+    return QString::fromLatin1(code < N ? names[code] : other);
+}
+
+const char *const kOrientations[] = {"", "R270", "R180", "R90", "R180M", "R270M", "M", "R90M"};
+const char *const kShapeKinds[] = {"Arc",  "Donut",   "Dot",     "Ellipse", "Line",    "Path",
+                                   "PathSeg", "Polygon", "Rect", "Text", "EvalText"};
+const char *const kNetKinds[] = {"bundle", "bus", "busBit", "scalar"};
+const char *const kInstKinds[] = {"array", "scalar", "vector", "vectorBit"};
+const char *const kInstTermKinds[] = {"ref", "pos", "multiBitRef", "multiBitPos"};
+const char *const kSigTypes[] = {"signal", "power", "ground", "clock",  "tieoff",
+                                 "tieHi",  "tieLo", "analog", "scan",   "reset"};
+const char *const kTermTypes[] = {"input", "output", "inputOutput", "switch", "jumper", "unused", "tristate"};
+const char *const kBoundaryKinds[] = {"area", "pr", "snap", "cluster"};
+const char *const kHierFlat[] = {"flat", "hier", "set"};
+const char *const kValueTypes[] = {"int", "float", "string", "app", "double", "boolean", "time"};
+const char *const kPropKinds[] = {"IntProp",    "IntRangeProp",    "FloatProp",   "FloatRangeProp", "StringProp",
+                                  "AppProp",    "DoubleProp",      "DoubleRangeProp", "BooleanProp", "HierProp",
+                                  "TimeProp",   "TimeRangeProp",   "EnumProp"};
+const char *const kParamKinds[] = {"int",    "intRange", "float",   "floatRange", "string",
+                                   "app",    "double",   "doubleRange", "boolean", "hier",
+                                   "time",   "timeRange", "enum"};
+const char *const kTechValueTypes[] = {
+    "boolean",  "int",        "float",          "layerArray",      "int1D",           "float1D",
+    "int2D",    "float2D",    "intFloat",       "floatIntFloat",   "dualInt",         "dualInt1D",
+    "boxArray", "valueArray", "viaDefArray",    "layer",           "antennaRatio",    "antennaRatioArray",
+    "viaDef2D", "uint8",      "intDualIntArray", "intRange",       "uint8Range",      "purpose",
+    "viaTopologyArray", "viaTopology2D", "string", "intRangeArray", "intRangeArray1D", "intRangeArray2D"};
+
+quint32 u8(quint32 code) { return code & 0xffu; }
+
+} // namespace
+
+QString orientationName(quint32 code) { return pick(kOrientations, u8(code), ""); }
+
+quint8 orientationCode(const QString &text)
+{
+    for (quint8 c = 0; c < std::size(kOrientations); ++c) {
+        if (text == QLatin1String(kOrientations[c]))
+            return c;
+    }
+    return 0;
+}
+
+QString shapeKindName(quint32 code) { return pick(kShapeKinds, u8(code), "Shape"); }
+QString netKindName(quint32 code) { return pick(kNetKinds, u8(code), "net"); }
+QString termKindName(quint32 code) { return pick(kNetKinds, u8(code), "term"); }
+QString instKindName(quint32 code) { return pick(kInstKinds, u8(code), "inst"); }
+QString instTermKindName(quint32 code) { return pick(kInstTermKinds, u8(code), "instTerm"); }
+QString sigTypeName(quint32 code) { return pick(kSigTypes, u8(code), "sigType"); }
+QString termTypeName(quint32 code) { return pick(kTermTypes, u8(code), "termType"); }
+QString boundaryKindName(quint32 code) { return pick(kBoundaryKinds, u8(code), ""); }
+QString valueTypeName(quint32 code) { return pick(kValueTypes, u8(code), ""); }
+QString propKindName(quint32 code) { return pick(kPropKinds, u8(code), ""); }
+QString paramKindName(quint32 code) { return pick(kParamKinds, u8(code), ""); }
+
+QString hierFlatName(qint32 code)
+{
+    if (code == -1)
+        return QString();
+    if (code >= 0 && code < qint32(std::size(kHierFlat)))
+        return QString::fromLatin1(kHierFlat[code]);
+    return QString::number(code);
+}
+
+QString techValueTypeName(quint32 code)
+{
+    const quint32 c = u8(code);
+    if (c < std::size(kTechValueTypes))
+        return QString::fromLatin1(kTechValueTypes[c]);
+    return QStringLiteral("valueSubType#%1").arg(c);
+}
+
+QList<Point> shapeOutlinePoints(const Box &box, bool boxSet, const QList<Point> &points, bool hasPoints)
+{
+    if (hasPoints && !points.isEmpty())
+        return points;
+    if (!boxSet)
+        return {};
+    return {{box.x1, box.y1}, {box.x1, box.y2}, {box.x2, box.y2}, {box.x2, box.y1}};
+}
+
+} // namespace oa

@@ -1,0 +1,337 @@
+// Lines, paths and polygons: the index arrays of a geometry sub-table, their calibration, and the
+// bounded search used when a sub-table has no usable index.
+#include <diZedeLib/shapes/ShapeGeometry.h>
+#include <diZedeLib/shapes/ShapeTableReader.h>
+
+#include "ShapeBounds.h"
+
+#include <algorithm>
+
+namespace oa {
+
+using namespace shapes;
+
+namespace {
+
+constexpr qint64 kMaxGeometryRows = 2000000;
+constexpr int kMaxSamples = 32;
+constexpr qint64 kCalibrationScan = 65536;
+constexpr qint64 kRowScan = 8192;
+
+quint8 kindOfMember(quint64 member) { return member == 0x30a ? 4 : member == 0x30c ? 7 : 5; }
+
+PointListDescriptor descriptorOf(quint32 packed)
+{
+    return {qint32(packed >> 2), bool(packed & 1), bool(packed & 2)};
+}
+
+qint64 roundUp4(qint64 bytes, quint32 w) { return w == 4 ? bytes : (bytes + 3) & ~qint64(3); }
+
+struct Sample {
+    quint32 offset;
+    PointListDescriptor desc;
+    Box box;
+};
+
+bool inRegion(const GeometrySubTableIndex &ix, qint64 pos) { return pos >= ix.arraysEnd && pos < ix.regionEnd; }
+
+} // namespace
+
+bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &ix) const
+{
+    end = qMin<qint64>(end, m_image.size());
+    if (rows < 1 || rows > kMaxGeometryRows || start < 0 || sadd(start, 8) > end)
+        return false;
+    for (qint64 a = start; a < start + 64 && a + 9 <= end; ++a) {
+        if (!topBits11(peekU32(m_image, a)))
+            continue;
+        const quint32 w1 = peekU32(m_image, a + 4);
+        if (w1 != 1 && w1 != 2 && w1 != 4)
+            continue;
+        const qint64 s1 = roundUp4(rows * w1, w1);
+        if (a + 12 + s1 > end)
+            continue;
+        const quint32 w2 = peekU32(m_image, a + 8 + s1);
+        if (w2 != 1 && w2 != 2 && w2 != 4)
+            continue;
+        const qint64 s2 = roundUp4(rows * w2, w2);
+        if (a + 12 + s1 + s2 > end)
+            continue;
+        QList<quint32> offsets(rows), counts(rows, 0);
+        bool nonEmpty = false, plausible = true;
+        for (qint64 r = 0; r < rows && plausible; ++r) {
+            offsets[r] = elementAt(m_image, a + 8, int(w1), r);
+            const quint32 v = elementAt(m_image, a + 12 + s1, int(w2), r);
+            if (v > 1) {
+                counts[r] = v - 1;
+                nonEmpty = true;
+                const quint32 n = (v - 1) >> 2;
+                plausible = n >= 2 && n <= 200000;
+            }
+        }
+        if (!nonEmpty || !plausible)
+            continue;
+        ix.present = true;
+        ix.dataOffsets = std::move(offsets);
+        ix.packedCounts = std::move(counts);
+        ix.arraysEnd = a + 12 + s1 + s2;
+        ix.dataBase = 0;
+        ix.dataBaseKnown = false;
+        return true;
+    }
+    return false;
+}
+
+GeometrySubTableIndex &ShapeTableReader::geometryIndexFor(qint64 tableStart, const TableColumnMap &map, quint64 member)
+{
+    const auto key = std::make_pair(tableStart, member);
+    auto it = m_geometryIndexCache.find(key);
+    if (it != m_geometryIndexCache.end())
+        return it->second;
+    GeometrySubTableIndex ix;
+    const qint64 o = columnOffset(map, member);
+    TableColumnMap sub;
+    if (o >= 0) {
+        const qint64 subStart = sadd(tableStart, o);
+        const qint64 regionSize = extent(columnSize(map, member, 64));
+        const qint64 regionEnd = sadd(subStart, regionSize);
+        if (probeTableLayout(subStart, regionEnd, sub)) {
+            const auto rowsAt = [&](quint64 m) -> qint64 {
+                const qint64 off = columnOffset(sub, m);
+                if (off < 0 || !fits(m_image, sadd(subStart, off), 4))
+                    return 0;
+                return loadU32(m_image.constData() + subStart + off, m_cursor.swapped);
+            };
+            qint64 rows = rowsAt(4);
+            if (rows == 0)
+                rows = rowsAt(3);
+            QList<quint64> members;
+            if (columnOffset(sub, 0x300) >= 0)
+                members.append(0x300);
+            for (quint64 m : sub.members)
+                if (m != 0x300 && columnOffset(sub, m) >= 0 && !members.contains(m))
+                    members.append(m);
+            for (quint64 m : members) {
+                if (rows == 0)
+                    break;
+                const qint64 h = columnOffset(sub, m);
+                const qint64 colStart = sadd(subStart, h);
+                const qint64 colEnd = qMax(sadd(colStart, extent(columnSize(sub, m, quint64(qMax<qint64>(0, regionSize - h))))),
+                                           regionEnd);
+                if (readGeometryIndexArrays(colStart, colEnd, rows, ix)) {
+                    ix.regionStart = colStart;
+                    ix.regionEnd = qMin<qint64>(colEnd, m_image.size());
+                    calibrateGeometryBase(ix, kindOfMember(member), tableStart, map);
+                    break;
+                }
+            }
+        }
+    }
+    return m_geometryIndexCache.emplace(key, std::move(ix)).first->second;
+}
+
+void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 kind, qint64 tableStart,
+                                             const TableColumnMap &map)
+{
+    const TableRowCache &rc = rowCache(tableStart, map);
+    QList<Sample> samples;
+    for (qint64 i = 0; i < rc.rows && i < rc.kinds.size() && samples.size() < kMaxSamples; ++i) {
+        const quint8 k = rc.kinds[i] == 6 ? 5 : rc.kinds[i];
+        if (k != kind)
+            continue;
+        const qint32 gi = geometryIndex(map, tableStart, i);
+        const qint64 g = qint64(gi) - 1;
+        if (gi == 0 || g < 0 || g >= ix.dataOffsets.size() || ix.dataOffsets[g] == 0 || ix.packedCounts[g] <= 7)
+            continue;
+        const Box box = readRowBox(tableStart, map, i);
+        if (!box.inverted())
+            samples.append({ix.dataOffsets[g], descriptorOf(ix.packedCounts[g]), box});
+    }
+    if (samples.isEmpty())
+        return;
+
+    QList<qint64> bases{0};
+    if (ix.regionEnd >= ix.arraysEnd + 12 && fits(m_image, ix.arraysEnd, 8)) {
+        const quint32 capacity = peekU32(m_image, ix.arraysEnd);
+        const quint32 used = peekU32(m_image, ix.arraysEnd + 4);
+        if (capacity != 0 && used != 0 && used <= capacity) {
+            const qint64 d = (ix.arraysEnd + 20 + 5 * qint64(capacity / 131072)) & ~qint64(3);
+            if (d + used <= qMin<qint64>(ix.regionEnd, m_image.size()))
+                bases << d - ix.regionStart << d - ix.regionStart - 1;
+        }
+    }
+    const qsizetype need = qMax<qsizetype>(1, samples.size() / 2);
+    const auto agreeing = [&](qint64 base, bool tolerant) {
+        qsizetype n = 0;
+        for (const Sample &s : samples) {
+            const qint64 p = ix.regionStart + s.offset + base;
+            if (inRegion(ix, p) && !decodeMatching(m_image, p, s.desc, s.box, tolerant).isEmpty())
+                ++n;
+        }
+        return n;
+    };
+    for (bool tolerant : {false, true}) {
+        for (qint64 base : bases) {
+            if (agreeing(base, tolerant) >= need) {
+                ix.dataBase = base;
+                ix.dataBaseKnown = true;
+                return;
+            }
+        }
+    }
+    const Sample &first = samples.first();
+    const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kCalibrationScan);
+    for (bool tolerant : {false, true}) {
+        for (qint64 k = ix.arraysEnd; k + 2 <= scanEnd && m_searchBudget-- > 0; ++k) {
+            if (decodeMatching(m_image, k, first.desc, first.box, tolerant).isEmpty())
+                continue;
+            const qint64 base = k - first.offset - ix.regionStart;
+            if (agreeing(base, tolerant) >= need) {
+                ix.dataBase = base;
+                ix.dataBaseKnown = true;
+                return;
+            }
+        }
+    }
+}
+
+QList<Point> ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 g, const Box &rowBox,
+                                              bool tolerant) const
+{
+    if (g < 0 || g >= ix.dataOffsets.size() || ix.dataOffsets[g] == 0 || ix.packedCounts[g] <= 7)
+        return {};
+    const qint64 offset = ix.dataOffsets[g];
+    const PointListDescriptor d = descriptorOf(ix.packedCounts[g]);
+    const auto settle = [&](qint64 pos) {
+        if (!ix.dataBaseKnown) {
+            ix.dataBase = pos - ix.regionStart - offset;
+            ix.dataBaseKnown = true;
+        }
+    };
+    if (ix.dataBaseKnown) {
+        const qint64 p = ix.regionStart + ix.dataBase + offset;
+        if (inRegion(ix, p)) {
+            QList<Point> pts = decodeMatching(m_image, p, d, rowBox, tolerant);
+            if (!pts.isEmpty())
+                return pts;
+        }
+    }
+    QList<qint64> tries;
+    if (ix.dataBaseKnown)
+        tries << ix.regionStart + ix.dataBase + offset;
+    tries << ix.regionStart + offset << ix.arraysEnd + offset;
+    for (qint64 p : tries) {
+        if (!inRegion(ix, p))
+            continue;
+        QList<Point> pts = decodeMatching(m_image, p, d, rowBox, tolerant);
+        if (!pts.isEmpty()) {
+            settle(p);
+            return pts;
+        }
+    }
+    const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kRowScan);
+    qint64 firstHit = -1;
+    QList<Point> firstPoints;
+    bool secondHit = false;
+    for (qint64 p = ix.arraysEnd; p + 2 <= scanEnd && m_searchBudget-- > 0; ++p) {
+        QList<Point> pts = decodeMatching(m_image, p, d, rowBox, tolerant);
+        if (pts.isEmpty())
+            continue;
+        if (firstHit >= 0) {
+            secondHit = true;
+            break;
+        }
+        firstHit = p;
+        firstPoints = std::move(pts);
+    }
+    if (firstHit >= 0 && !secondHit)
+        settle(firstHit);
+    return firstPoints;
+}
+
+QList<Point> ShapeTableReader::linearFallback(quint64 member, qint64 tableStart, const TableColumnMap &map, quint8 kind,
+                                              qint32 ordinal, const Box &rowBox) const
+{
+    const qint64 subStart = sadd(tableStart, columnOffset(map, member));
+    const qint64 subEnd = qMin<qint64>(sadd(subStart, extent(columnSize(map, member, 64))), m_image.size());
+    if (subStart < 0 || subStart >= subEnd)
+        return {};
+    const bool tolerant = kind == 5;
+    qint64 h = 0;
+    for (qint64 at : {12, 8, 16, 20}) {
+        if (subStart + at + 4 > subEnd)
+            continue;
+        const quint32 v = peekU32(m_image, subStart + at);
+        if (v != 0 && qint64(v) < subEnd - subStart) {
+            h = v;
+            break;
+        }
+    }
+    const QList<quint32> candidates = [&] {
+        QList<quint32> c = collectCandidateOffsets(m_image, subStart, subEnd, h);
+        std::sort(c.begin(), c.end(), std::greater<quint32>());
+        return c;
+    }();
+    qint32 count = kind == 4 ? (ordinal == 0 ? 4 : ordinal == 1 ? 3 : ordinal == 2 ? 2 : 4) : kind == 5 ? 3 : 4;
+    if (h != 0 && subStart + 20 < subEnd) {
+        for (qint64 q = subStart + 4; q < subStart + 256 && q + 16 < subEnd; ++q) {
+            if (peekU32(m_image, q) != 0xC0000000u || peekU32(m_image, q + 4) != 1)
+                continue;
+            if (q + 8 + ordinal < subEnd && ordinal >= 0) {
+                const quint8 b = byteAt(m_image, q + 8 + ordinal);
+                if (((b >> 2) & 63) >= 2)
+                    count = (b >> 2) & 63;
+            }
+            break;
+        }
+    }
+    const qint64 origin = subStart + h;
+    for (quint32 v : candidates) {
+        const qint64 p = origin + v;
+        if (v == 0 || p <= subStart + 12 || p >= subEnd)
+            continue;
+        QList<Point> pts = smallestMatchAtOffset(m_image, p, subEnd, rowBox, tolerant, 16);
+        if (pts.isEmpty() && count > 1)
+            pts = matchPointsAtOffset(m_image, p, subEnd, count, rowBox, tolerant);
+        if (!pts.isEmpty())
+            return pts;
+    }
+    for (qint64 p = origin; p < qMin(subEnd, origin + 512); p += 4) {
+        QList<Point> pts = smallestMatchAtOffset(m_image, p, subEnd, rowBox, tolerant, 8);
+        if (!pts.isEmpty())
+            return pts;
+    }
+    return {};
+}
+
+ShapeRecord ShapeTableReader::decodeLinearShape(quint64 member, qint64 tableStart, const TableColumnMap &map,
+                                                quint8 kind, qint64 row, qint32 kindOrdinal, const Box &rowBox)
+{
+    ShapeRecord r;
+    r.kind = kind;
+    r.box = rowBox;
+    if (columnOffset(map, member) < 0)
+        return r;
+    GeometrySubTableIndex &ix = geometryIndexFor(tableStart, map, member);
+    const qint32 gi = geometryIndex(map, tableStart, row);
+    if (ix.present && gi != 0) {
+        r.points = geometryPoints(ix, qint64(gi) - 1, rowBox, kind == 5);
+        if (!r.points.isEmpty()) {
+            fixLinearShape(r, true);
+            return r;
+        }
+    }
+    r.points = linearFallback(member, tableStart, map, kind, kindOrdinal, rowBox);
+    fixLinearShape(r, false);
+    return r;
+}
+
+QList<Point> ShapeTableReader::decodeBoundaryPoints(qint64 tableStart, quint64 memberCode,
+                                                    const TableColumnMap &tableLayout, qint32 row, const Box &box)
+{
+    if (box.inverted())
+        return {};
+    return decodeLinearShape(memberCode, tableStart, tableLayout, 5, row, row, box).points;
+}
+
+} // namespace oa

@@ -1,0 +1,399 @@
+// The shape step: finds the three tables, reads the header tables and walks the Shape-table rows.
+#include <diZedeLib/shapes/ShapeTableReader.h>
+
+#include "ShapeBounds.h"
+
+#include <diZedeLib/OaError.h>
+
+#include <QHash>
+
+#include <array>
+#include <tuple>
+
+namespace oa {
+
+using namespace shapes;
+
+namespace {
+
+constexpr qint32 kReservedPurposes = 21; // purpose values 1..20 are reserved, 0 is none
+constexpr qint64 kMaxLppRows = 100000;
+constexpr qint64 kMaxDirectoryColumns = 100000;
+
+bool isTextKind(quint8 k) { return k >= 9 && k <= 15; }
+
+// Texts repeat in the file; a repeat has the same place, string and layer-purpose.
+struct TextKey {
+    qint32 x, y, layer, purpose;
+    bool reserved;
+    friend bool operator==(const TextKey &a, const TextKey &b)
+    {
+        return std::tie(a.x, a.y, a.layer, a.purpose, a.reserved) == std::tie(b.x, b.y, b.layer, b.purpose, b.reserved);
+    }
+};
+size_t qHash(const TextKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.x, k.y, k.layer, k.purpose, k.reserved);
+}
+
+} // namespace
+
+QString ShapeTableReader::lookupString(quint64 offset) const
+{
+    auto it = m_stringsByOffset.constFind(offset);
+    if (it != m_stringsByOffset.constEnd())
+        return *it;
+    if (offset != 0) {
+        it = m_stringsByOffset.constFind(offset - 1);
+        if (it != m_stringsByOffset.constEnd())
+            return *it;
+    }
+    return QString();
+}
+
+bool ShapeTableReader::readTableLayoutAt(qint64 blockStart, qint64 c, qint64 blockEnd, TableColumnMap &layout)
+{
+    layout = TableColumnMap();
+    if (!fits(m_image, blockStart, 4) || sadd(sadd(blockStart, c), 16) > blockEnd)
+        return false;
+    try {
+        m_cursor.pos = align8(blockStart + c);
+        m_cursor.readU64Aligned();
+        const quint32 first = m_cursor.readU32();
+        const quint32 count = first != 0 ? m_cursor.readU32() : 0;
+        if (count > kMaxDirectoryColumns)
+            return false;
+        m_cursor.requireArray(quint64(count) * 3, 8);
+        QList<quint64> ids(count), offs(count), sizes(count);
+        for (auto *list : {&ids, &offs, &sizes})
+            for (quint32 j = 0; j < count; ++j)
+                (*list)[j] = m_cursor.readU64Aligned();
+        layout.members = ids;
+        for (quint32 j = 0; j < count; ++j) {
+            layout.offsets[ids[j]] = qint64(offs[j]);
+            layout.sizes[ids[j]] = sizes[j];
+        }
+        layout.columnCount = count;
+        return true;
+    } catch (const OaError &) {
+        layout = TableColumnMap();
+        return false;
+    }
+}
+
+bool ShapeTableReader::probeTableLayout(qint64 blockStart, qint64 blockEnd, TableColumnMap &layout)
+{
+    layout = TableColumnMap();
+    if (blockStart < 0 || sadd(blockStart, 4) > blockEnd || !fits(m_image, blockStart, 4))
+        return false;
+    const std::array<qint64, 5> tries{qint64(peekU32(m_image, blockStart)), 4, 8, 12, 16};
+    for (qint64 c : tries) {
+        if (c == 0 || sadd(blockStart, c + 16) > blockEnd)
+            continue;
+        if (readTableLayoutAt(blockStart, c, blockEnd, layout) && layout.columnCount >= 1)
+            return true;
+    }
+    layout = TableColumnMap();
+    return false;
+}
+
+qint64 ShapeTableReader::rowCount(qint64 blockStart, const TableColumnMap &layout)
+{
+    const auto plausible = [](quint32 v) { return v >= 1 && v <= kMaxShapeRows; };
+    const qint64 o3 = columnOffset(layout, 3);
+    if (o3 >= 0 && fits(m_image, sadd(blockStart, o3), 4)) {
+        const quint32 v = peekU32(m_image, blockStart + o3);
+        if (plausible(v))
+            return v;
+    }
+    const qint64 o2 = columnOffset(layout, 2);
+    if (o2 >= 0 && fits(m_image, sadd(blockStart, o2), 4)) {
+        m_cursor.pos = blockStart + o2;
+        const quint32 v = m_cursor.readU32();
+        if (plausible(v))
+            return v;
+    }
+    return layout.columnCount;
+}
+
+bool ShapeTableReader::findBlock(const QHash<quint64, quint32> &map, const QList<FileTocEntry> &toc,
+                                 quint32 typeCode, quint64 fallbackId, bool skipOccData, Block &block)
+{
+    const FileTocEntry *found = nullptr;
+    for (const FileTocEntry &e : toc) {
+        if (e.empty || (skipOccData && (e.dataID & kOccDataBit)))
+            continue;
+        auto it = map.constFind(e.dataID);
+        if (it != map.constEnd() && *it == typeCode) {
+            found = &e;
+            break;
+        }
+    }
+    for (int i = 0; !found && fallbackId != kNotPresent && i < toc.size(); ++i) {
+        if (!toc[i].empty && toc[i].dataID == fallbackId)
+            found = &toc[i];
+    }
+    if (!found || found->offset < 0)
+        return false;
+    block.start = found->offset;
+    block.end = qMin<qint64>(sadd(found->offset, extent(found->size)), m_image.size());
+    if (!probeTableLayout(block.start, block.end, block.layout))
+        return false;
+    block.rows = rowCount(block.start, block.layout);
+    return true;
+}
+
+void ShapeTableReader::decodeLayerHeaders(const Block &b)
+{
+    const auto readColumn = [&](quint64 member, QList<qint32> &out) {
+        const qint64 o = columnOffset(b.layout, member);
+        if (o < 0)
+            return;
+        const qint64 start = sadd(b.start, o);
+        readColumnLoose(m_image, start, sadd(start, qMax(extent(columnSize(b.layout, member, 64)), b.rows + 12)), out);
+    };
+    readColumn(0x300, m_layerColumn);
+    readColumn(0x314, m_maskColumn);
+    const qint32 n = qMax(m_layerColumn.size(), m_maskColumn.size());
+    layerHeaderRows.reserve(n);
+    for (qint32 i = 0; i < n; ++i)
+        layerHeaderRows.append({i, m_layerColumn.value(i, 0), m_maskColumn.value(i, 0)});
+}
+
+qint32 ShapeTableReader::resolvedLayerValue(const LppEntry &e) const
+{
+    qint32 value = e.layerValue;
+    if (value == 0 && e.layerHeaderIndex >= 0) {
+        value = m_layerColumn.value(e.layerHeaderIndex, 0);
+        if (value == 0)
+            value = m_maskColumn.value(e.layerHeaderIndex, 0);
+    }
+    return value;
+}
+
+void ShapeTableReader::decodeLppHeaders(const Block &b)
+{
+    const qint64 o300 = columnOffset(b.layout, 0x300);
+    const qint64 o301 = columnOffset(b.layout, 0x301);
+    if (o300 < 0 || o301 < 0)
+        return;
+    const qint64 minimum = sadd(qMin<qint64>(b.rows, INT64_MAX / 8) * 4, 12);
+    const bool hasSize300 = b.layout.sizes.contains(0x300);
+    const qint64 extent300 = hasSize300 ? qMax(sadd(extent(columnSize(b.layout, 0x300, 0)), 4), minimum)
+                                        : qMax<qint64>(minimum, 68);
+    const auto loose = [&](qint64 o, qint64 ext, QList<qint32> &out) {
+        readColumnLoose(m_image, sadd(b.start, o), sadd(sadd(b.start, o), ext), out);
+    };
+    QList<qint32> layers, purposes, headers;
+    loose(o300, extent300, layers);
+    loose(o301, qMax(sadd(extent(columnSize(b.layout, 0x301, 64)), 4), minimum), purposes);
+    const qint64 o308 = columnOffset(b.layout, 0x308);
+    if (o308 >= 0)
+        loose(o308, qMax(sadd(extent(columnSize(b.layout, 0x308, 64)), 4), minimum), headers);
+    if (b.rows > kMaxLppRows)
+        return;
+    m_lppEntries.resize(b.rows);
+    for (qint64 i = 0; i < b.rows; ++i) {
+        LppEntry &e = m_lppEntries[i];
+        if (i < layers.size())
+            e.layerValue = layers[i];
+        if (i < purposes.size()) {
+            const qint32 p = purposes[i];
+            e.purposeValue = p;
+            e.reservedPurpose = p != 0 && p < kReservedPurposes;
+            e.purpose = p >= kReservedPurposes ? p - kReservedPurposes : 0;
+        }
+        if (i < headers.size())
+            e.layerHeaderIndex = headers[i];
+        e.valid = true;
+    }
+    lppRows.reserve(m_lppEntries.size());
+    for (qint32 i = 0; i < m_lppEntries.size(); ++i) {
+        const LppEntry &e = m_lppEntries[i];
+        const qint32 value = resolvedLayerValue(e);
+        lppRows.append({i + 1, value != 0 ? value - 1 : 0, e.purpose, e.layerHeaderIndex, e.reservedPurpose});
+    }
+}
+
+void ShapeTableReader::decodeShapes(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
+                                    const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable)
+{
+    shapes.clear();
+    lppRows.clear();
+    layerHeaderRows.clear();
+    m_stringsByOffset.clear();
+    m_stringsByOffset.reserve(stringTable.size());
+    for (const StringEntry &s : stringTable)
+        m_stringsByOffset.insert(s.offset, s.text);
+    m_lppEntries.clear();
+    m_layerColumn.clear();
+    m_maskColumn.clear();
+    m_geometryIndexCache.clear();
+    m_rowCaches.clear();
+    m_pathCache = PathCache();
+    for (PathSegCache &c : m_pathSegCaches)
+        c = PathSegCache();
+    m_segStyles.clear();
+    m_textCache = TextCache();
+    m_image = image;
+    m_cursor = ByteReader(m_image, swapped);
+
+    Block layerHeader, lppHeader, shape;
+    if (findBlock(dataTblMap, toc, kLayerHeaderTypeCode, kLayerHeaderFallbackId, false, layerHeader))
+        decodeLayerHeaders(layerHeader);
+    if (findBlock(dataTblMap, toc, kLppHeaderTypeCode, kLppHeaderFallbackId, false, lppHeader))
+        decodeLppHeaders(lppHeader);
+    Block segStyle;
+    if (findBlock(dataTblMap, toc, kSegStyleTypeCode, kNotPresent, true, segStyle))
+        decodeSegStyles(segStyle);
+    if (findBlock(dataTblMap, toc, 26, kNotPresent, true, shape))
+        decodeShapeRows(shape);
+}
+
+QList<qint32> ShapeTableReader::readLppRefs(const Block &b) const
+{
+    QList<qint32> refs;
+    const qint64 o = columnOffset(b.layout, 0x302);
+    if (o < 0)
+        return refs;
+    const qint64 start = sadd(b.start, o);
+    const qint64 ext = qMax(sadd(extent(columnSize(b.layout, 0x302, 32)), 4), sadd(b.rows * 4, 12));
+    QList<qint32> column;
+    if (readColumnLoose(m_image, start, sadd(start, ext), column) && column.size() >= qMin<qint64>(b.rows, 2)) {
+        refs = column.mid(0, qMin<qint64>(b.rows, column.size()));
+        return refs;
+    }
+    // Small tables keep one byte per row.
+    if (fits(m_image, sadd(start, 12), b.rows)) {
+        refs.resize(b.rows);
+        for (qint64 i = 0; i < b.rows; ++i)
+            refs[i] = byteAt(m_image, start + 12 + i);
+    }
+    return refs;
+}
+
+void ShapeTableReader::resolveLayer(qint64 row, const QList<qint32> &lppRef, ShapeRecord &r, bool &resolved) const
+{
+    const qint32 v = row < lppRef.size() ? lppRef[row] : -1;
+    resolved = false;
+    r.layer = r.purpose = 0;
+    r.reservedPurpose = false;
+    r.hasLpp = !(v == -1 || v == 0);
+    if (!r.hasLpp || v < 1 || v - 1 >= m_lppEntries.size() || !m_lppEntries[v - 1].valid)
+        return;
+    const LppEntry &e = m_lppEntries[v - 1];
+    const qint32 value = resolvedLayerValue(e);
+    r.layer = value != 0 ? value - 1 : 0;
+    r.purpose = e.purpose;
+    r.reservedPurpose = e.reservedPurpose;
+    resolved = value != 0;
+}
+
+void ShapeTableReader::decodeShapeRows(const Block &b)
+{
+    if (b.rows < 1 || b.rows > kMaxShapeRows)
+        return;
+    const QList<qint32> lppRef = readLppRefs(b);
+    const QList<quint8> kinds = rowCache(b.start, b.layout).kinds;
+    const qint64 reserve = qMin<qint64>(b.rows, 1000000);
+    shapes.reserve(reserve);
+    QHash<TextKey, QString> seenTexts;
+    seenTexts.reserve(reserve);
+    std::array<qint32, 16> kindCounter{};
+    const qint64 o100 = columnOffset(b.layout, 0x100);
+    const bool hasFlags = o100 >= 0 && columnSize(b.layout, 0x100, 0) != 0;
+
+    for (qint64 i = 0; i < b.rows; ++i) {
+        const quint8 k = i < kinds.size() ? kinds[i] : 0xFF;
+        if (k == 0xFF)
+            continue;
+        if (hasFlags) {
+            const qint64 pos = sadd(b.start, o100 + 20 + 2 * i);
+            if (sadd(pos, 2) <= b.end && fits(m_image, pos, 2) && (peekU16(m_image, pos) & 0x8000))
+                continue; // unused slot
+        }
+        double a0 = 0, a1 = 0;
+        if (k == 0 && !readArcAngles(b.layout, b.start, b.end, i, a0, a1))
+            continue;
+        const Box rowBox = readRowBox(b.start, b.layout, i);
+        if (rowBox.inverted())
+            continue;
+        if (k >= 4 && k <= 7 && geometryIndex(b.layout, b.start, i) == 0)
+            continue;
+        const qint32 w = qint32(quint32(rowBox.x2) - quint32(rowBox.x1));
+        const qint32 h = qint32(quint32(rowBox.y2) - quint32(rowBox.y1));
+        if (k == 2 || k == 9 || k == 10) {
+        } else if (k >= 4 && k <= 6) {
+            if (w < 0 || h < 0)
+                continue;
+        } else if (w < 1 || h < 1) {
+            continue;
+        }
+
+        ShapeRecord r;
+        if (isTextKind(k)) {
+            const quint64 member = k == 10 ? 0x30f : 0x30e;
+            const auto subBounds = [&](quint64 m, qint64 &s, qint64 &e) {
+                const qint64 o = columnOffset(b.layout, m);
+                if (o < 0)
+                    return false;
+                s = sadd(b.start, o);
+                e = b.layout.sizes.contains(m) ? sadd(s, extent(columnSize(b.layout, m, 0))) : b.end;
+                return true;
+            };
+            qint64 s = 0, e = 0;
+            r.box = rowBox;
+            if (subBounds(member, s, e))
+                r = decodeTextRow(s, e, i, b.start, b.layout, rowBox);
+            if (k == 10 && r.text.isEmpty() && subBounds(0x30e, s, e)) {
+                ShapeRecord plain = decodeTextRow(s, e, i, b.start, b.layout, rowBox);
+                if (!plain.text.isEmpty())
+                    r = plain;
+            }
+            r.kind = k;
+        } else if (k <= 3 || k == 8) {
+            r.kind = k;
+            r.box = rowBox;
+            if (k == 0 || k == 1 || k == 3)
+                decodeCurvedShape(r, b.layout, b.start, b.end, i);
+        } else {
+            const quint64 member = k == 4 ? 0x30a : k == 7 ? 0x30c : 0x30b;
+            const quint8 stored = k == 6 ? 5 : k;
+            const qint32 ordinal = kindCounter[stored]++;
+            // A path segment keeps no points of its own: they follow from its box and style.
+            r.kind = stored;
+            r.box = rowBox;
+            if (k != 6 || !decodePathSeg(r, b.start, b.layout, i)) {
+                r = decodeLinearShape(member, b.start, b.layout, stored, i, ordinal, rowBox);
+                if (k == 5 || k == 6)
+                    decodePathAttributes(r, b.start, b.layout, i);
+            }
+        }
+        if (r.box.x1 == 0 && r.box.y1 == 0 && (r.box.x2 < 0 || r.box.y2 < 0))
+            r.box = rowBox;
+        bool resolved = false;
+        resolveLayer(i, lppRef, r, resolved);
+        const auto [assocKind, assocValue] = association(b.layout, b.start, b.end, i);
+        if (assocKind >= 1 && assocKind <= 3) {
+            r.assocKind = assocKind;
+            (assocKind == 1 ? r.assocValue1 : assocKind == 2 ? r.assocValue2 : r.assocValue3) = assocValue;
+        }
+        if (!r.hasLpp)
+            continue;
+        r.row = qint32(i);
+        // Layer 0 is a real layer; only a row whose layer could not be resolved at all and that has
+        // no purpose either is dropped, unless it is a text.
+        if (!resolved && r.layer == 0 && r.purpose == 0 && !isTextKind(k))
+            continue;
+        if (isTextKind(k)) {
+            const TextKey key{r.origin.x, r.origin.y, r.layer, r.purpose, r.reservedPurpose};
+            auto it = seenTexts.find(key);
+            if (it != seenTexts.end() && *it == r.text)
+                continue;
+            seenTexts.insert(key, r.text);
+        }
+        shapes.append(std::move(r));
+    }
+}
+
+} // namespace oa

@@ -1,0 +1,176 @@
+// The shape step on hand-made images: every kind, the layer rules, texts, and corrupt input.
+#include "ShapeImageBuilder.h"
+
+#include <diZedeLib/OaError.h>
+#include <diZedeLib/shapes/ShapeDecode.h>
+
+#include <gtest/gtest.h>
+
+using namespace oa;
+using namespace oa::testing;
+
+namespace {
+
+ShapeDecodeResult decode(const ShapeImage &img)
+{
+    ShapeDecodeResult r;
+    decodeShapes(img.image, false, img.map, img.toc, img.strings, r);
+    return r;
+}
+
+const QList<LppSpec> kLpps{{9, -1}, {0, -1}, {13, 251}};
+
+RowSpec rect(Box b, qint32 lpp = 1)
+{
+    RowSpec r;
+    r.box = b;
+    r.lpp = lpp;
+    return r;
+}
+
+RowSpec text(const QString &s, Point origin, qint32 lpp, qint32 height = 100)
+{
+    RowSpec r;
+    r.kind = 9;
+    r.text = s;
+    r.origin = origin;
+    r.box = {origin.x, origin.y, origin.x + 300, origin.y + 1000};
+    r.lpp = lpp;
+    r.height = height;
+    r.alignment = 4;
+    r.font = 8;
+    return r;
+}
+
+} // namespace
+
+TEST(ShapeTable, DecodesEachKind)
+{
+    RowSpec poly;
+    poly.kind = 7;
+    poly.box = {0, 0, 100, 50};
+    poly.points = {{0, 0}, {0, 50}, {100, 50}, {100, 0}};
+    RowSpec path;
+    path.kind = 6; // PathSeg comes out as Path
+    path.box = {0, -10, 200, 10};
+    path.points = {{0, 0}, {200, 0}};
+    RowSpec ellipse = rect({0, 0, 10, 5});
+    ellipse.kind = 3;
+    RowSpec dot = rect({5, 5, 5, 5});
+    dot.kind = 2;
+    const ShapeImage img = buildShapeImage(kLpps, {rect({1, 2, 3, 4}), poly, path, ellipse, dot, text("VDD", {7, 8}, 3)});
+    const ShapeDecodeResult r = decode(img);
+    ASSERT_EQ(r.lppRows.size(), 3);
+    EXPECT_EQ(r.lppRows[2].layer, 13);
+    EXPECT_EQ(r.lppRows[2].purpose, 251);
+    EXPECT_TRUE(r.lppRows[0].reservedPurpose);
+    ASSERT_EQ(r.shapes.size(), 6);
+    EXPECT_EQ(r.shapes[0].kind, 8);
+    EXPECT_EQ(r.shapes[0].box, (Box{1, 2, 3, 4}));
+    EXPECT_EQ(r.shapes[0].layer, 9);
+    EXPECT_EQ(r.shapes[1].points, poly.points);
+    EXPECT_EQ(r.shapes[2].kind, 5);
+    EXPECT_EQ(r.shapes[2].points, path.points);
+    EXPECT_EQ(r.shapes[3].points.size(), 33);
+    EXPECT_EQ(r.shapes[4].kind, 2);
+    const ShapeRecord &t = r.shapes[5];
+    EXPECT_EQ(t.text, QStringLiteral("VDD"));
+    EXPECT_EQ(t.origin, (Point{7, 8}));
+    EXPECT_EQ(t.height, 100); // stored 101: one off, once
+    EXPECT_EQ(t.alignment, 4);
+    EXPECT_EQ(t.fontName, QStringLiteral("milSpec"));
+    EXPECT_EQ(t.layer, 13);
+    EXPECT_EQ(t.purpose, 251);
+}
+
+TEST(ShapeTable, RowRules)
+{
+    RowSpec unused = rect({0, 0, 5, 5});
+    unused.unused = true;
+    const ShapeImage img = buildShapeImage(kLpps, {
+        unused,                      // flag bit 15
+        rect({5, 0, 0, 5}),          // inverted
+        rect({0, 0, 0, 5}),          // zero width rectangle
+        rect({0, 0, 5, 5}, 0),       // no layer-purpose reference
+        rect({0, 0, 5, 5}, 9),       // reference past the entries: only texts survive
+        text("far", {1, 1}, 9),
+        rect({0, 0, 7, 7}, 2),       // layer 0, drawing: a real layer
+    });
+    const ShapeDecodeResult r = decode(img);
+    ASSERT_EQ(r.shapes.size(), 2);
+    EXPECT_EQ(r.shapes[0].row, 5);
+    EXPECT_EQ(r.shapes[0].text, QStringLiteral("far"));
+    EXPECT_EQ(r.shapes[1].row, 6);
+    EXPECT_EQ(r.shapes[1].layer, 0);
+    EXPECT_TRUE(r.shapes[1].reservedPurpose);
+}
+
+TEST(ShapeTable, TextRepeatsAreDroppedPerLayer)
+{
+    const ShapeImage img = buildShapeImage(
+        kLpps, {text("A", {0, 0}, 1), text("A", {0, 0}, 1), text("A", {0, 0}, 3), text("B", {0, 0}, 1)});
+    const ShapeDecodeResult r = decode(img);
+    ASSERT_EQ(r.shapes.size(), 3);
+    EXPECT_EQ(r.shapes[1].layer, 13);
+    EXPECT_EQ(r.shapes[2].text, QStringLiteral("B"));
+}
+
+TEST(ShapeTable, NoShapeTableStillGivesHeaders)
+{
+    ShapeImage img = buildShapeImage(kLpps, {rect({0, 0, 1, 1})});
+    img.toc[2].dataID |= kOccDataBit;
+    img.map.insert(img.toc[2].dataID, 26);
+    const ShapeDecodeResult r = decode(img);
+    EXPECT_TRUE(r.shapes.isEmpty());
+    EXPECT_EQ(r.lppRows.size(), 3);
+    // The element count comes from the column's end bound, so the padding may add a zero row.
+    ASSERT_GE(r.layerHeaderRows.size(), 3);
+    EXPECT_EQ(r.layerHeaderRows[2].layerValue, 14);
+}
+
+// Every prefix of a valid image, and every single corrupted byte of the shape block, decodes or
+// fails with OaError; nothing crashes or runs away.
+TEST(ShapeTable, TruncatedAndCorruptImages)
+{
+    RowSpec poly;
+    poly.kind = 7;
+    poly.box = {0, 0, 100, 50};
+    poly.points = {{0, 0}, {0, 50}, {100, 50}, {100, 0}};
+    const ShapeImage img = buildShapeImage(kLpps, {rect({1, 2, 3, 4}), poly, text("T", {1, 1}, 1)});
+    for (qsizetype n = 0; n <= img.image.size(); n += 3) {
+        ShapeImage cut = img;
+        cut.image.truncate(n);
+        try {
+            decode(cut);
+        } catch (const OaError &) {
+        }
+    }
+    for (qsizetype at = img.shapeBlockStart; at < img.image.size(); ++at) {
+        for (char v : {char(0xFF), char(0x7F), char(0x00)}) {
+            ShapeImage bad = img;
+            bad.image[at] = v;
+            try {
+                decode(bad);
+            } catch (const OaError &) {
+            }
+        }
+    }
+}
+
+TEST(ShapeTable, HostileCountsAndSizes)
+{
+    ShapeImage img = buildShapeImage(kLpps, {rect({0, 0, 1, 1})});
+    // The row count word of the Shape block claims two million rows.
+    const QByteArray one = u32le(1);
+    const qsizetype countAt = img.image.indexOf(one, img.shapeBlockStart + 24 + 3 * 8 * 8);
+    ASSERT_GT(countAt, 0);
+    ShapeImage many = img;
+    many.image.replace(countAt, 4, u32le(2000000));
+    ShapeDecodeResult r;
+    EXPECT_NO_THROW(r = decode(many));
+    EXPECT_LE(r.shapes.size(), 1);
+    // TOC sizes far beyond the image.
+    for (FileTocEntry &e : img.toc)
+        e.size = ~quint64(0) >> 1;
+    EXPECT_NO_THROW(decode(img));
+}

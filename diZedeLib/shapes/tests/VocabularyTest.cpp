@@ -1,0 +1,36 @@
+// Names of the stored enumerations and the boundary outline.
+#include <diZedeLib/shapes/FormatVocabulary.h>
+
+#include <gtest/gtest.h>
+
+using namespace oa;
+
+TEST(Vocabulary, NamesAndFallbacks)
+{
+    struct Case {
+        QString got, want;
+    } cases[] = {
+        {orientationName(0), ""},           {orientationName(1), "R270"},     {orientationName(7), "R90M"},
+        {orientationName(8), ""},           {orientationName(0x101), "R270"}, {shapeKindName(10), "EvalText"},
+        {shapeKindName(11), "Shape"},       {sigTypeName(10), "sigType"},     {termTypeName(7), "termType"},
+        {netKindName(9), "net"},            {termKindName(9), "term"},        {instKindName(3), "vectorBit"},
+        {instTermKindName(4), "instTerm"},  {boundaryKindName(1), "pr"},      {boundaryKindName(4), ""},
+        {hierFlatName(-1), ""},             {hierFlatName(3), "3"},           {hierFlatName(-2), "-2"},
+        {hierFlatName(2), "set"},           {valueTypeName(6), "time"},       {propKindName(13), ""},
+        {paramKindName(12), "enum"},        {techValueTypeName(29), "intRangeArray2D"},
+        {techValueTypeName(30), "valueSubType#30"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.got, c.want);
+    EXPECT_EQ(orientationCode(QStringLiteral("R90")), 3);
+    EXPECT_EQ(orientationCode(QStringLiteral("r90")), 0);
+    EXPECT_EQ(orientationCode(QString()), 0);
+}
+
+TEST(Vocabulary, OutlineFromPointsOrBox)
+{
+    const Box box{0, 0, 10, 5};
+    EXPECT_EQ(shapeOutlinePoints(box, true, {}, true), (QList<Point>{{0, 0}, {0, 5}, {10, 5}, {10, 0}}));
+    EXPECT_TRUE(shapeOutlinePoints(box, false, {}, true).isEmpty());
+    EXPECT_EQ(shapeOutlinePoints(box, true, {{1, 1}, {2, 2}}, true), (QList<Point>{{1, 1}, {2, 2}}));
+}

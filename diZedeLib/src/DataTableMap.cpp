@@ -1,0 +1,185 @@
+// The data-table map (dataID -> object type code) and the index of the object tables it names.
+#include <diZedeLib/DataTableMap.h>
+#include <diZedeLib/OaError.h>
+
+#include <algorithm>
+
+namespace oa {
+
+void parseDataTblMapDm4(const DbHeader &header, DataTableIndex &index)
+{
+    if (header.dbType != quint16(DbType::Design))
+        return;
+    index.dataTblMap.clear();
+    for (quint32 i = 0; i <= 72; ++i) {
+        index.dataTblMap.insert(12 + i, i);
+        index.dataTblMap.insert(0x101 + i, 12 + i);
+    }
+    index.dataTblMapParsed = true;
+}
+
+// count u64 ids (8-aligned each, or packed as stored) followed by count u32 codes.
+static void readGroup(ByteReader &reader, quint64 count, bool packed, QList<quint64> &ids, QList<quint32> &codes)
+{
+    reader.requireArray(count, 12);
+    ids.reserve(qsizetype(count));
+    codes.reserve(qsizetype(count));
+    for (quint64 i = 0; i < count; ++i)
+        ids.append(packed ? reader.readU64() : reader.readU64Aligned());
+    for (quint64 i = 0; i < count; ++i)
+        codes.append(reader.readU32());
+}
+
+static void readFixedTables(ByteReader &reader, const DbHeader &header, DataTableIndex &index)
+{
+    const FileTocEntry *entry = firstTocEntry(header.toc, id(SectionId::DataTblMapDM4FixedTbls));
+    if (!entry || entry->empty)
+        return;
+    reader.pos = entry->offset;
+    const quint64 count = reader.readU64Aligned();
+    if (count > kMaxFixedMapCount)
+        return;
+    reader.requireArray(count, 12);
+    QList<quint64> ids;
+    ids.reserve(qsizetype(count));
+    for (quint64 i = 0; i < count; ++i)
+        ids.append(reader.readU64Aligned());
+    for (quint64 i = 0; i < count; ++i)
+        index.dataTblMap.insert(ids[qsizetype(i)], reader.readU32());
+}
+
+void parseDataTblMap(ByteReader &reader, const DbHeader &header, DataTableIndex &index)
+{
+    if (header.wholeDatabaseCompressed && header.schemaRev == 100 && header.dbType == quint16(DbType::Design)) {
+        parseDataTblMapDm4(header, index);
+        return;
+    }
+    const FileTocEntry *entry = firstTocEntry(header.toc, id(SectionId::DataTblMap));
+    if (!entry || entry->empty)
+        return;
+    reader.pos = entry->offset;
+    const quint32 primary = reader.readU32();
+    const quint32 total = reader.readU32();
+    if (primary > total || total > kMaxDataTblMapCount)
+        return;
+    QList<quint64> ids1, ids2;
+    QList<quint32> codes1, codes2;
+    readGroup(reader, primary, false, ids1, codes1);
+    // Written files store the second group's ids straight after the first group's codes, which
+    // leaves them 4 bytes off the 8-byte grid when the first group is odd. Take that packed form
+    // when it fills the section exactly; otherwise read each id 8-aligned.
+    const quint64 secondCount = total - primary;
+    const quint64 sectionEnd = quint64(entry->offset) + entry->size;
+    const bool packed = quint64(reader.pos) + 12 * secondCount == sectionEnd;
+    readGroup(reader, secondCount, packed, ids2, codes2);
+    for (qsizetype i = 0; i < ids1.size(); ++i)
+        index.dataTblMap.insert(ids1[i], codes1[i]);
+    for (qsizetype i = 0; i < ids2.size(); ++i)
+        if (ids2[i] != 0 && ids2[i] != kNotPresent)
+            index.dataTblMap.insert(ids2[i], codes2[i]);
+    readFixedTables(reader, header, index);
+    index.dataTblMapParsed = true;
+}
+
+namespace {
+
+// Bounds the bytes the index may read in total, so that many TOC entries sharing one block
+// cannot make indexing quadratic in the file size.
+struct ReadBudget {
+    qint64 left;
+    void spend(qint64 bytes)
+    {
+        if (bytes > left)
+            throw OaError(QStringLiteral("object-table index read limit reached"));
+        left -= bytes;
+    }
+};
+
+void indexOneTable(ByteReader &reader, ObjectTableInfo &info, ReadBudget &budget)
+{
+    const qint64 blockStart = info.offset;
+    reader.pos = blockStart;
+    const quint32 headerOffset = reader.readU32();
+    reader.pos = qint64(quint64(blockStart) + headerOffset);
+    reader.readU64Aligned();
+    const quint32 rows = reader.readU32();
+    const quint32 columns = rows != 0 ? reader.readU32() : 0;
+    if (rows < 1 || rows > 100000 || columns < 1 || columns > rows)
+        return;
+    reader.requireArray(columns, 16);
+    budget.spend(16 * qint64(columns));
+    QList<quint64> ids, offsets;
+    ids.reserve(columns);
+    offsets.reserve(columns);
+    for (quint32 j = 0; j < columns; ++j)
+        ids.append(reader.readU64Aligned());
+    for (quint32 j = 0; j < columns; ++j)
+        offsets.append(reader.readU64Aligned());
+    QHash<quint64, quint64> byMember;
+    byMember.reserve(columns);
+    for (quint32 j = 0; j < columns; ++j) {
+        byMember.insert(ids[j], offsets[j]);
+        if (ids[j] > 4)
+            info.members.append(ids[j]);
+    }
+    auto valueAt = [&](quint64 member, quint32 &out) {
+        const auto it = byMember.constFind(member);
+        if (it == byMember.cend() || it.value() == kNotPresent)
+            return;
+        reader.pos = qint64(quint64(blockStart) + it.value());
+        out = reader.readU32();
+    };
+    valueAt(2, info.usedSlots);
+    valueAt(3, info.member3Value);
+    std::sort(info.members.begin(), info.members.end());
+    info.complete = true;
+
+    const auto box = byMember.constFind(kShapeBoxMember);
+    if (info.typeCode != kShapeTableTypeCode || info.usedSlots <= 1 || box == byMember.cend()
+        || box.value() == kNotPresent)
+        return;
+    reader.pos = qint64(quint64(blockStart) + box.value() + 8);
+    // Keep the boxes that lie inside the image, as a record-by-record read would.
+    const quint64 count = info.usedSlots - 1;
+    const quint64 fit = std::min<quint64>(count, quint64(reader.remaining()) / 16);
+    budget.spend(16 * qint64(fit));
+    info.shapeBoxes.reserve(qsizetype(fit));
+    for (quint64 i = 0; i < fit; ++i) {
+        ShapeBox b;
+        b.x1 = reader.readU32();
+        b.y1 = reader.readU32();
+        b.x2 = reader.readU32();
+        b.y2 = reader.readU32();
+        info.shapeBoxes.append(b);
+    }
+    if (fit < count)
+        reader.require(16);
+}
+
+} // namespace
+
+void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableIndex &index)
+{
+    if (!index.dataTblMapParsed)
+        return;
+    ReadBudget budget{2 * reader.size() + (qint64(1) << 20)};
+    for (const FileTocEntry &e : header.toc) {
+        if (e.empty || e.inHeaderBody || index.dataTblMap.isEmpty())
+            continue;
+        const auto code = index.dataTblMap.constFind(e.dataID);
+        if (code == index.dataTblMap.cend())
+            continue;
+        ObjectTableInfo info;
+        info.dataID = e.dataID;
+        info.typeCode = code.value();
+        info.offset = e.offset;
+        try {
+            indexOneTable(reader, info, budget);
+        } catch (const OaError &) {
+            // An unreadable block leaves its entry incomplete; the other tables are still indexed.
+        }
+        index.objectTables.append(info);
+    }
+}
+
+} // namespace oa

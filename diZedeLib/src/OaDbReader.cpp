@@ -1,0 +1,141 @@
+// The reader handle: reads a database file into memory and runs the open sequence.
+#include <diZedeLib/Compression.h>
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/OaError.h>
+
+#include <QFile>
+
+namespace oa {
+
+OaDbReader::OaDbReader() : d(std::make_unique<OaDbReaderImpl>()) {}
+OaDbReader::~OaDbReader() = default;
+
+std::unique_ptr<OaDbReader> createReaderHandle() { return std::make_unique<OaDbReader>(); }
+void destroyReaderHandle(std::unique_ptr<OaDbReader> &handle) { handle.reset(); }
+bool openDatabaseFile(OaDbReader &handle, const QString &path) { return handle.open(path); }
+const QString &lastError(const OaDbReader &handle) { return handle.lastError(); }
+
+namespace {
+
+// A handle opened twice starts from scratch (only the limits are kept), so nothing of the first
+// file (string table, map, pcell definitions) can be mistaken for the second one's.
+void resetForOpen(OaDbReaderImpl &d, const QString &path)
+{
+    const ReaderLimits limits = d.limits;
+    d = OaDbReaderImpl();
+    d.limits = limits;
+    d.path = path;
+}
+
+void expandBody(OaDbReaderImpl &d)
+{
+    if (!d.compressed || d.bodyExpanded)
+        return;
+    QString error;
+    bool ok = false;
+    if (d.wholeDatabaseCompressed) {
+        ok = expandWholeDatabase(d.fileImage, d.swapped, d.zFlags, error, d.limits.maxExpandedBytes);
+    } else if (d.perMemberCompressed) {
+        ok = expandPerMember(d.fileImage, d.swapped, d.zFlags, d.toc, error, d.limits.maxExpandedBytes);
+    } else {
+        d.warning = QStringLiteral("unsupported compression schema %1").arg(compressionScheme(d.zFlags));
+        return;
+    }
+    if (ok) {
+        d.reader.image = d.fileImage;
+        d.reader.pos = 0;
+        d.bodyExpanded = true;
+    } else {
+        d.warning = error;
+    }
+}
+
+// Steps after the container: each problem is a warning or ignored, never a failed open.
+void readBody(OaDbReaderImpl &d)
+{
+    try {
+        readHeaderFields(d.reader, d);
+    } catch (const OaError &) {
+    }
+    expandBody(d);
+    try {
+        checkStringTable(d.reader, d, d.bodyExpanded, d, d.warning);
+    } catch (const OaError &e) {
+        d.warning = e.message();
+    }
+    try {
+        parseDataTblMap(d.reader, d, d);
+    } catch (const OaError &) {
+    }
+    indexObjectTables(d.reader, d, d);
+    ensurePythonCellDef(d);
+    ensureSkillPcellDef(d);
+}
+
+// Reads the whole device in pieces, so that a device without a known size cannot make us
+// allocate the full limit up front. False when it holds more than limit bytes.
+bool readBounded(QFile &file, qint64 limit, QByteArray &out)
+{
+    constexpr qint64 kPiece = qint64(1) << 20;
+    out.reserve(qMin(file.size(), limit) + kPiece);
+    while (out.size() <= limit) {
+        const qint64 old = out.size();
+        out.resize(old + kPiece);
+        const qint64 got = file.read(out.data() + old, kPiece);
+        out.resize(old + qMax<qint64>(got, 0));
+        if (got <= 0)
+            break;
+    }
+    return out.size() <= limit;
+}
+
+} // namespace
+
+bool OaDbReader::open(const QString &path)
+{
+    resetForOpen(*d, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        d->lastError = QStringLiteral("cannot open: %1").arg(file.errorString());
+        return false;
+    }
+    // Refuse before reading: the whole file is held in memory.
+    if (file.size() > d->limits.maxFileBytes) {
+        d->lastError = QStringLiteral("file too large (%1 bytes, limit %2)").arg(file.size()).arg(d->limits.maxFileBytes);
+        return false;
+    }
+    QByteArray bytes;
+    if (!readBounded(file, d->limits.maxFileBytes, bytes)) {
+        d->lastError = QStringLiteral("file too large (more than %1 bytes)").arg(d->limits.maxFileBytes);
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        d->lastError = QStringLiteral("cannot open: %1").arg(file.errorString());
+        return false;
+    }
+    file.close();
+    return openImage(bytes, path);
+}
+
+bool OaDbReader::openImage(const QByteArray &image, const QString &path)
+{
+    resetForOpen(*d, path);
+    if (image.size() > d->limits.maxFileBytes) {
+        d->lastError = QStringLiteral("file too large (%1 bytes, limit %2)").arg(image.size()).arg(d->limits.maxFileBytes);
+        return false;
+    }
+    d->fileImage = image;
+    d->reader = ByteReader(d->fileImage);
+    try {
+        checkHeader(d->reader, *d);
+        parseToc(d->reader, *d);
+    } catch (const OaError &e) {
+        d->lastError = e.message();
+        return false;
+    }
+    d->opened = true;
+    readBody(*d);
+    return true;
+}
+
+} // namespace oa

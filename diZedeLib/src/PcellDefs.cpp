@@ -1,0 +1,208 @@
+// Parameterised-cell definitions (Python-cell and SKILL) found in the unmapped sections of a design file.
+#include <diZedeLib/OaDbReaderImpl.h>
+#include <diZedeLib/PcellDefs.h>
+
+#include <QRegularExpression>
+
+#include <cstring>
+#include <functional>
+
+namespace oa {
+
+namespace {
+
+constexpr int kMaxRunStrings = 8;
+constexpr quint32 kMinRunString = 2;
+constexpr quint32 kMaxRunString = 512;
+
+bool startsWithPkg(const QString &s) { return s.startsWith(QLatin1String("pkg:")); }
+
+// Visits the TOC entries that may hold a definition of a kind, within a total byte budget so
+// that many overlapping entries cannot make the scan quadratic in the file size.
+void forEachCandidate(const OaDbReaderImpl &r, quint64 minSize, quint64 maxSize,
+                      const std::function<void(const FileTocEntry &)> &visit)
+{
+    if (r.dbType != quint16(DbType::Design))
+        return;
+    const qint64 imageSize = r.fileImage.size();
+    qint64 budget = 2 * imageSize + (qint64(1) << 16);
+    for (const FileTocEntry &e : r.toc) {
+        if (e.empty || e.size < minSize || e.size > maxSize)
+            continue;
+        if (e.offset < 0 || e.offset > imageSize - qint64(e.size))
+            continue;
+        const bool dataId = (e.dataID & 0xff00u) != 0 || (e.dataID & 0xffu) > 47 || e.dataID == id(SectionId::AppData);
+        if (!dataId || r.dataTblMap.contains(e.dataID))
+            continue;
+        budget -= qint64(e.size);
+        if (budget < 0)
+            return;
+        visit(e);
+    }
+}
+
+QString firstStringOf(const OaDbReaderImpl &r, std::initializer_list<QLatin1String> names)
+{
+    for (const StringEntry &s : r.strings)
+        for (QLatin1String n : names)
+            if (s.text == n)
+                return s.text;
+    return QString();
+}
+
+} // namespace
+
+bool isDottedClassName(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*){1,}$"));
+    return text.contains(QLatin1Char('.')) && re.match(text).hasMatch();
+}
+
+QStringList scanStringRuns(const QByteArray &bytes, bool swapped)
+{
+    QStringList best;
+    const qint64 size = bytes.size();
+    if (size < 8)
+        return best;
+    const char *d = bytes.constData();
+    // printableEnd[i]: first position at or after i whose byte is not printable ASCII.
+    QList<qint64> printableEnd(size + 1);
+    printableEnd[size] = size;
+    for (qint64 i = size - 1; i >= 0; --i) {
+        const uchar c = uchar(d[i]);
+        printableEnd[i] = (c >= 0x20 && c <= 0x7e) ? printableEnd[i + 1] : i;
+    }
+    for (qint64 s = 0; s == 0 || s + 12 <= size; s += 4) {
+        QStringList run;
+        qint64 p = s;
+        while (p + 4 <= size) {
+            const quint32 n = loadU32(d + p, swapped);
+            if (n < kMinRunString || n > kMaxRunString || qint64(n) > size - p - 4)
+                break;
+            if (printableEnd[p + 4] < p + 4 + qint64(n))
+                break;
+            run.append(QString::fromLatin1(d + p + 4, n));
+            if (run.size() == kMaxRunStrings)
+                break;
+            p = align4(p + 4 + qint64(n));
+        }
+        if (run.size() <= best.size())
+            continue;
+        bool qualifies = false;
+        for (const QString &t : run)
+            qualifies = qualifies || startsWithPkg(t) || isDottedClassName(t);
+        if (qualifies)
+            best = run;
+    }
+    return best;
+}
+
+bool extractPythonCellDef(const OaDbReaderImpl &r, PythonCellDef *out)
+{
+    if (!out)
+        return false;
+    *out = PythonCellDef();
+    PythonCellDef result;
+    int bestScore = -1;
+    forEachCandidate(r, 24, 4096, [&](const FileTocEntry &e) {
+        const QStringList run = scanStringRuns(r.fileImage.mid(e.offset, qint64(e.size)), r.swapped);
+        if (run.isEmpty())
+            return;
+        PythonCellDef def;
+        for (const QString &t : run) {
+            if (startsWithPkg(t)) {
+                if (def.codePkg.isEmpty())
+                    def.codePkg = t;
+            } else if (isDottedClassName(t)) {
+                if (def.pythonClass.isEmpty())
+                    def.pythonClass = t;
+            } else if (t.size() > 3 && def.techHint.isEmpty()) {
+                def.techHint = t;
+            }
+        }
+        if (def.pythonClass.isEmpty() && def.codePkg.isEmpty())
+            return;
+        const int score = (def.pythonClass.isEmpty() ? 0 : 2) + (def.codePkg.isEmpty() ? 0 : 2)
+            + (def.techHint.isEmpty() ? 0 : 1);
+        if (score > bestScore) {
+            def.dataID = e.dataID;
+            def.offset = quint64(e.offset);
+            def.size = e.size;
+            result = def;
+            bestScore = score;
+        }
+    });
+    if (bestScore < 0)
+        return false;
+    result.evaluator = firstStringOf(r, {QLatin1String("cnDloPcell"), QLatin1String("cnPcellProxy")});
+    result.found = true;
+    *out = result;
+    return true;
+}
+
+void parseSkillPcellText(const QString &source, SkillPcellDef &def)
+{
+    static const QRegularExpression procRe(QStringLiteral("procedure\\s*\\(\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\("));
+    static const QRegularExpression viewRe(QStringLiteral("pcGenCell\\s*\\(\\s*pcCellView\\s+\"([^\"]+)\""));
+    static const QRegularExpression paramRe(QStringLiteral("prog\\s*\\(\\s*\\(\\s*_pcParameters\\b([^)]*)\\)"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const auto proc = procRe.match(source);
+    if (proc.hasMatch())
+        def.procedure = proc.captured(1);
+    const auto view = viewRe.match(source);
+    if (view.hasMatch())
+        def.genView = view.captured(1);
+    const auto params = paramRe.match(source);
+    if (params.hasMatch())
+        for (const QString &w : params.captured(1).split(space, Qt::SkipEmptyParts))
+            def.params.append(w);
+}
+
+bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out)
+{
+    if (!out)
+        return false;
+    *out = SkillPcellDef();
+    SkillPcellDef result;
+    forEachCandidate(r, 40, 524288, [&](const FileTocEntry &e) {
+        const char *sec = r.fileImage.constData() + e.offset;
+        const quint32 nameRef = loadU32(sec, r.swapped);
+        const quint32 a = loadU32(sec + 4, r.swapped);
+        const quint32 b = loadU32(sec + 8, r.swapped);
+        const quint32 len = loadU32(sec + 16, r.swapped);
+        if (len < 16 || quint64(len) > e.size - 20 || std::memcmp(sec + 20, "procedure(", 10) != 0)
+            return;
+        // Written files hold a second counter of 0 or at most one above the first; real libraries
+        // also show it below the first (A = 10, B = 1), so only a counter running ahead is refused.
+        if (!(b == 0 || quint64(b) <= quint64(a) + 1))
+            return;
+        SkillPcellDef def;
+        qint64 n = len;
+        while (n > 0 && sec[20 + n - 1] == '\0')
+            --n;
+        def.source = QString::fromLatin1(sec + 20, n);
+        def.sourceLen = len;
+        def.dataID = e.dataID;
+        def.offset = quint64(e.offset);
+        def.size = e.size;
+        for (const StringEntry &s : r.strings) {
+            if (s.offset == nameRef) {
+                def.evaluator = s.text;
+                break;
+            }
+        }
+        if (def.evaluator.isEmpty())
+            def.evaluator = firstStringOf(r, {QLatin1String("cdsSkillPcell"), QLatin1String("cdsNLPEvalText")});
+        parseSkillPcellText(def.source, def);
+        def.found = true;
+        if (!result.found || def.sourceLen > result.sourceLen
+            || (def.sourceLen == result.sourceLen && def.params.size() > result.params.size()))
+            result = def;
+    });
+    if (!result.found)
+        return false;
+    *out = result;
+    return true;
+}
+
+} // namespace oa

@@ -1,0 +1,97 @@
+// Nets, terminals, instance terminals, pins, global members and connect definitions of a design.
+#include "TableFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace oa;
+using namespace tabletest;
+
+namespace {
+
+// A design image with a name table mapping name number 2i to the string key of names[i].
+TestImage designWithNames(const QStringList &names)
+{
+    TestImage img;
+    QList<quint32> table{0}; // name number 0 means none
+    for (const QString &n : names)
+        table << ((img.text(n) << 1) | 1) + 1; // h with (h - 1) >> 1 = key
+    img.add(0x0B, 999, block(1, {{0x101, words(table)}}), false);
+    return img;
+}
+
+// Name column value (stored) of the name number of names[i].
+quint32 nameNo(int i) { return quint32(2 * (i + 1)) + 1; }
+
+} // namespace
+
+TEST(Connectivity, NetsTermsInstTermsAndPins)
+{
+    TestImage img = designWithNames({"x", "VDD_core", "a", "b"});
+    img.add(0x115, objcode::ConnectDef,
+            table(2, {{0x301, words({img.text("vdd") + 1, img.text("POWER_main") + 1})},
+                      {0x302, words({img.text("VDD") + 1, img.text("VDD") + 1})}}));
+    img.add(0x13C, objcode::GlobalMem, table(1, {{0x302, words({4 + 1})}}));
+    // Rows: VDD_core, a, a again (dropped), unnamed, unnamed kind 0x0D.
+    img.add(0x101, objcode::Net,
+            table(5, {{0x309, words({nameNo(1), nameNo(2), nameNo(2), 0, 0})}, {0x103, kinds({0, 0, 0, 0, 0x0D})}}));
+    img.add(0x10B, objcode::Term, table(2, {{0x300, words({nameNo(3), 0})}, {0x103, kinds({0x25, 0})}}));
+    img.add(0x109, objcode::InstTerm,
+            table(2, {{0x300, words({5, 0})}, {0x104, words({3, 4})}, {0x305, words({1, 0})}, {0x103, kinds({0x65, 0})}}));
+    img.add(0x111, objcode::Pin, table(1, {{0x300, words({img.text("P1")})}}));
+    OaTableDecoder dec;
+    img.decode(dec, 0);
+    const auto &nets = dec.results.nets;
+    ASSERT_EQ(nets.size(), 4);
+    EXPECT_EQ(nets[0].name, "VDD_core");
+    EXPECT_EQ(nets[0].sigType, 1); // from POWER_main; the "vdd" lookup is passed over
+    EXPECT_EQ(nets[0].kind, 3);
+    EXPECT_EQ(nets[1].name, "a");
+    EXPECT_EQ(nets[2].id, 4u);
+    EXPECT_EQ(nets[2].name, "N__4");
+    EXPECT_EQ(nets[3].kind, 1);
+    EXPECT_TRUE(nets[3].inBlock && nets[3].inModule && nets[3].isGlobal);
+    EXPECT_FALSE(nets[2].isGlobal);
+
+    const auto &terms = dec.results.terms;
+    ASSERT_EQ(terms.size(), 2);
+    EXPECT_EQ(terms[0].name, "b");
+    EXPECT_EQ(terms[0].kind, 1);
+    EXPECT_EQ(terms[0].termType, 2);
+    EXPECT_EQ(terms[1].name, "T__2");
+    EXPECT_EQ(terms[1].kind, 3);
+
+    const auto &its = dec.results.instTerms;
+    ASSERT_EQ(its.size(), 2);
+    EXPECT_EQ(its[0].net, 5);
+    EXPECT_EQ(its[1].net, -1);
+    EXPECT_EQ(its[0].inst, 2); // from 0x104 when 0x303 is absent
+    EXPECT_EQ(its[0].term, 0);
+    EXPECT_TRUE(its[0].implicit && its[0].inBlock && its[0].inModule);
+    EXPECT_EQ(its[0].kind, 1);
+
+    ASSERT_EQ(dec.results.pins.size(), 1);
+    EXPECT_EQ(dec.results.pins[0].name, "P1");
+    EXPECT_EQ(dec.results.pins[0].term, -1);
+}
+
+TEST(Connectivity, TermCountWordZeroMeansNoTerms)
+{
+    TestImage img = designWithNames({"t"});
+    img.add(0x10B, objcode::Term, block(3, {{2, word(0)}, {0x300, words({nameNo(0)})}}));
+    OaTableDecoder dec;
+    img.decode(dec, 0);
+    EXPECT_TRUE(dec.results.terms.isEmpty());
+}
+
+TEST(Connectivity, ConnectDefPrefixIsCaseSensitive)
+{
+    TestImage img = designWithNames({"VDD_core"});
+    img.add(0x115, objcode::ConnectDef,
+            table(1, {{0x301, words({img.text("ground_x") + 1})}, {0x302, words({img.text("vdd") + 1})}}));
+    img.add(0x101, objcode::Net, table(1, {{0x309, words({nameNo(0)})}}));
+    OaTableDecoder dec;
+    img.decode(dec, 0);
+    ASSERT_EQ(dec.results.nets.size(), 1);
+    EXPECT_EQ(dec.results.nets[0].sigType, 0);
+    EXPECT_EQ(dec.connectDefSigType("vdd_1"), 2);
+}

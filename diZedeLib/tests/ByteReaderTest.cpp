@@ -1,0 +1,80 @@
+// Tests of the bounds-checked byte reader and the native peeks.
+#include <diZedeLib/ByteReader.h>
+#include <diZedeLib/OaError.h>
+
+#include <gtest/gtest.h>
+
+using namespace oa;
+
+static QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const OaError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+TEST(ByteReader, CStringAdvancesToLengthPlusEightRoundedDown)
+{
+    struct Case { int length; qint64 next; };
+    for (Case c : {Case{3, 16}, Case{7, 16}, Case{8, 24}, Case{17, 32}}) {
+        QByteArray img(8, 'x');
+        img.append(QByteArray(c.length, 'a'));
+        img.append(QByteArray(32, '\0'));
+        ByteReader r(img);
+        r.pos = 8;
+        EXPECT_EQ(r.readCString(), QString(c.length, QLatin1Char('a')));
+        EXPECT_EQ(r.pos, c.next) << c.length;
+    }
+}
+
+TEST(ByteReader, RequireReportsNeedPositionAndSize)
+{
+    ByteReader r(QByteArray(12, '\0'));
+    r.pos = 10;
+    EXPECT_EQ(errorOf([&] { r.require(4); }), "read past end of file (need 4 at 10 of 12)");
+    r.pos = -1;
+    EXPECT_EQ(errorOf([&] { r.require(1); }), "read past end of file (need 1 at -1 of 12)");
+    r.pos = 0;
+    EXPECT_EQ(errorOf([&] { r.requireArray(quint64(1) << 62, 24); }).left(27), "read past end of file (need");
+}
+
+TEST(ByteReader, UnterminatedStringNamesItsStart)
+{
+    ByteReader r(QByteArray("abcdef", 6));
+    r.pos = 2;
+    EXPECT_EQ(errorOf([&] { r.readCString(); }), "unterminated string at offset 2");
+}
+
+TEST(ByteReader, SwappedReadsReverseEveryWord)
+{
+    const QByteArray img = QByteArray::fromHex("01234567" "89abcdef" "0011223344556677" "0102");
+    ByteReader r(img, true);
+    EXPECT_EQ(r.readU32(), 0x01234567u);
+    EXPECT_EQ(r.readU32(), 0x89abcdefu);
+    EXPECT_EQ(r.readU64Aligned(), 0x0011223344556677ull);
+    EXPECT_EQ(r.readU16(), 0x0102);
+    ByteReader n(img, false);
+    EXPECT_EQ(n.readU32(), 0x67452301u);
+}
+
+TEST(ByteReader, AlignedReadSkipsPadding)
+{
+    QByteArray img(16, '\0');
+    img[8] = 5;
+    ByteReader r(img);
+    r.pos = 1;
+    EXPECT_EQ(r.readU64Aligned(), 5u);
+    EXPECT_EQ(r.pos, 16);
+}
+
+TEST(ByteReader, PeeksNeverSwapAndStayInside)
+{
+    const QByteArray img = QByteArray::fromHex("0102030405");
+    EXPECT_EQ(peekU32(img, 0), 0x04030201u);
+    EXPECT_EQ(peekU16(img, 3), 0x0504);
+    EXPECT_EQ(errorOf([&] { peekU32(img, 2); }), "peek past end of file");
+    EXPECT_EQ(errorOf([&] { peekU16(img, -1); }), "peek past end of file");
+}

@@ -1,0 +1,122 @@
+// Opens every database file of the shared sample libraries: all must open with a map and no
+// string-table warning. Skips when the samples are absent.
+#include "ImageBuilder.h"
+#include "TestFiles.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace oa;
+using namespace oatest;
+
+TEST(RealFiles, EveryDatabaseFileOpens)
+{
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QStringList files = databaseFiles(root);
+    ASSERT_GT(files.size(), 400);
+    QStringList failures;
+    int opened = 0, emptyFiles = 0, withSkill = 0;
+    for (const QString &path : files) {
+        // Zero-byte design files exist in the repository the samples come from (views whose
+        // contents were never checked in); they cannot be databases and must fail cleanly.
+        if (QFileInfo(path).size() == 0) {
+            OaDbReader r;
+            EXPECT_FALSE(r.open(path));
+            EXPECT_EQ(r.lastError(), "file too small to be an OA database (0 bytes)");
+            ++emptyFiles;
+            continue;
+        }
+        OaDbReader r;
+        const bool ok = r.open(path);
+        const OaDbReaderImpl &d = r.impl();
+        const QString rel = path.mid(root.size() + 1);
+        if (!ok) {
+            failures << rel + ": " + r.lastError();
+            continue;
+        }
+        if (!r.warning().isEmpty())
+            failures << rel + ": warning: " + r.warning();
+        if (!d.stringTableParsed || d.strings.isEmpty())
+            failures << rel + ": no string table";
+        if (!d.dataTblMapParsed)
+            failures << rel + ": map not parsed";
+        for (const ObjectTableInfo &t : d.objectTables)
+            if (!t.complete)
+                failures << rel + QStringLiteral(": incomplete object table 0x%1").arg(t.dataID, 0, 16);
+        if (!d.hasDataModelRev || !d.hasSoftwareBuildInfo || !d.kitBuild.startsWith("22.60"))
+            failures << rel + ": header fields " + d.kitBuild;
+        withSkill += d.skillPcellDef.found ? 1 : 0;
+        r.decodeTables(kDecodeCellView);
+        ++opened;
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    EXPECT_EQ(emptyFiles, 3);
+    EXPECT_EQ(opened + emptyFiles, files.size());
+    EXPECT_EQ(withSkill, 45);
+}
+
+TEST(RealFiles, KindsAndMaps)
+{
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    struct Case { const char *file; DbType type; int mapSize; };
+    for (Case c : {Case{"aureo_mask_run/a_04_01/layout/layout.oa", DbType::Design, 73 + 8 + 1},
+                   Case{"aureo_basic/tech.db", DbType::Tech, -1},
+                   Case{"aureo_scumv22/data.dm", DbType::DMData, -1}}) {
+        OaDbReader r;
+        ASSERT_TRUE(r.open(root + "/" + c.file)) << c.file;
+        const auto &d = r.impl();
+        EXPECT_EQ(d.dbType, quint16(c.type)) << c.file;
+        if (c.mapSize >= 0) {
+            EXPECT_EQ(d.dataTblMap.size(), c.mapSize) << c.file;
+        }
+        // The second map group lies packed after the first group's codes; read that way it
+        // holds the DatabaseTbl slot with an all-ones code.
+        EXPECT_EQ(d.dataTblMap.value(0x24), 0xFFFFFFFFu) << c.file;
+        EXPECT_FALSE(d.dataTblMap.contains(0)) << c.file;
+    }
+}
+
+TEST(RealFiles, SkillPcellOfACrosshair)
+{
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    OaDbReader r;
+    ASSERT_TRUE(r.open(root + "/aureo_test_structure/crosshair/layout/layout.oa"));
+    const SkillPcellDef &s = r.impl().skillPcellDef;
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.dataID, 0x100u);
+    EXPECT_TRUE(s.source.startsWith("procedure("));
+    EXPECT_FALSE(s.procedure.isEmpty());
+    EXPECT_FALSE(r.pcellSource().isEmpty());
+}
+
+TEST(RealFiles, BuilderHeaderMatchesAWrittenLayout)
+{
+    // The hand-made images place the header sub-sections exactly where the commercial writer does.
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    OaDbReader real, made;
+    ASSERT_TRUE(real.open(root + "/aureo_mask_run/a_04_01/layout/layout.oa"));
+    ASSERT_TRUE(made.openImage(ImageBuilder().build()));
+    const qint64 realH = firstTocEntry(real.impl().toc, 1)->offset;
+    const qint64 madeH = firstTocEntry(made.impl().toc, 1)->offset;
+    EXPECT_EQ(realH % 8, madeH % 8);
+    for (quint64 id : {42, 28, 29, 4, 5, 25, 6, 7, 31}) {
+        const FileTocEntry *r = firstTocEntry(real.impl().toc, id);
+        const FileTocEntry *m = firstTocEntry(made.impl().toc, id);
+        ASSERT_TRUE(r && m) << id;
+        EXPECT_EQ(r->offset - realH, m->offset - madeH) << id;
+        EXPECT_EQ(r->size, m->size) << id;
+        EXPECT_EQ(r->inHeaderBody, m->inHeaderBody) << id;
+    }
+    EXPECT_TRUE(firstTocEntry(real.impl().toc, 37)->empty);
+}

@@ -1,0 +1,159 @@
+// Tests of the string table: both layouts, page arithmetic, splitting, selection and warnings.
+#include "ImageBuilder.h"
+
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/StringTable.h>
+
+#include <gtest/gtest.h>
+
+using namespace oa;
+using namespace oatest;
+
+// A 32-bit table at offset base inside a buffer, with the given header words.
+static QByteArray table32(qint64 base, quint32 capacity, quint32 used, const QByteArray &data)
+{
+    Sink s;
+    s.zeros(base);
+    s.u32(capacity);
+    s.u32(used);
+    s.u32(0);
+    const quint32 pages = (quint64(capacity) + 131071) >> 17;
+    s.zeros(5 * qint64(pages));
+    s.alignTo(4);
+    s.raw(data);
+    s.zeros(64);
+    return s.bytes;
+}
+
+TEST(StringTable, DataStartsAfterPagesRoundedToFourAbsolute)
+{
+    for (qint64 base : {0, 3}) {
+        QByteArray data(90, 'x');
+        data[0] = 'a';
+        const QByteArray img = table32(base, 128, 90, data);
+        ByteReader r(img);
+        StringTable t;
+        ASSERT_TRUE(parseStringTable(r, base, img.size(), false, t));
+        // B + 12 + 4 + 1 rounded up to 4, on the absolute position.
+        EXPECT_EQ(r.pos - 90, align4(base + 17)) << base;
+        EXPECT_EQ(t.stringDataSize, 90u);
+    }
+}
+
+TEST(StringTable, PageCount)
+{
+    for (auto [capacity, pages] : {std::pair<quint32, int>{131072, 1}, {131073, 2}}) {
+        QByteArray img = table32(0, capacity, 3, "ab");
+        img.append(QByteArray(capacity, '\0')); // capacity must not exceed the image
+        ByteReader r(img);
+        StringTable t;
+        ASSERT_TRUE(parseStringTable(r, 0, img.size(), false, t));
+        EXPECT_EQ(r.pos - 3, align4(12 + 5 * pages));
+    }
+}
+
+TEST(StringTable, SplitKeepsNonEmptyPiecesWithOffsets)
+{
+    const QByteArray data("a\0\0b\0c", 6);
+    const QList<StringEntry> s = splitStringData(data.constData(), data.size());
+    ASSERT_EQ(s.size(), 3);
+    EXPECT_EQ(s[0].offset, 0u);
+    EXPECT_EQ(s[0].text, "a");
+    EXPECT_EQ(s[1].offset, 3u);
+    EXPECT_EQ(s[1].text, "b");
+    EXPECT_EQ(s[2].offset, 5u); // final piece without NUL is kept
+    const QList<StringEntry> w = splitStringData("thirteen char\0abc\0sixsix\0", 25);
+    ASSERT_EQ(w.size(), 3);
+    EXPECT_EQ(w[1].offset, 14u);
+    EXPECT_EQ(w[2].offset, 18u);
+}
+
+TEST(StringTable, ZeroCapacityIsAnEmptyTable)
+{
+    QByteArray img = table32(0, 0, 0, QByteArray());
+    ByteReader r(img);
+    StringTable t;
+    EXPECT_TRUE(parseStringTable(r, 0, img.size(), false, t));
+    EXPECT_TRUE(t.strings.isEmpty());
+
+}
+
+TEST(StringTable, WideLayoutIsAcceptedWhenNarrowFails)
+{
+    // At B = 4 the wide words start at 8: the narrow reading sees used (0x20) above capacity (5).
+    Sink w;
+    w.zeros(4);
+    w.u32(5);
+    w.u64(0x20);
+    w.u64(3);
+    w.u64(0);
+    w.zeros(5);
+    w.alignTo(4);
+    w.raw(QByteArray("hi\0", 3));
+    w.zeros(64);
+    ByteReader r(w.bytes);
+    StringTable t;
+    EXPECT_FALSE(parseStringTable(r, 4, w.size(), false, t));
+    ASSERT_TRUE(parseStringTable(r, 4, w.size(), true, t));
+    ASSERT_EQ(t.strings.size(), 1);
+    EXPECT_EQ(t.strings[0].text, "hi");
+    EXPECT_EQ(t.stringDataSize, 3u);
+}
+
+TEST(StringTable, SmallWideTableReadsAsEmptyNarrowTable)
+{
+    // With B a multiple of 8 the narrow attempt takes capacity 0x20 and used 0 and wins.
+    Sink w;
+    w.u64(0x20);
+    w.u64(3);
+    w.u64(0);
+    w.zeros(5);
+    w.alignTo(4);
+    w.raw(QByteArray("hi\0", 3));
+    w.zeros(64);
+    ByteReader r(w.bytes);
+    StringTable t;
+    EXPECT_TRUE(parseStringTable(r, 0, w.size(), false, t));
+    EXPECT_TRUE(t.strings.isEmpty());
+}
+
+TEST(StringTable, OpenReadsBuilderTableInBothByteOrders)
+{
+    for (bool swapped : {false, true}) {
+        ImageBuilder b;
+        b.swapped = swapped;
+        b.strings = {"thirteen char", "abc", "sixsix"};
+        OaDbReader r;
+        ASSERT_TRUE(r.openImage(b.build()));
+        const auto &d = r.impl();
+        EXPECT_TRUE(d.stringTableParsed);
+        EXPECT_TRUE(r.warning().isEmpty()) << r.warning().toStdString();
+        ASSERT_EQ(d.strings.size(), 3);
+        EXPECT_EQ(d.strings[2].offset, 18u);
+        EXPECT_EQ(d.strings[2].text, "sixsix");
+    }
+}
+
+TEST(StringTable, EmptyStringTblFallsBackToPreDm5)
+{
+    ImageBuilder b;
+    b.body.append({43, QByteArray()}); // size 0: listed but empty
+    OaDbReader r;
+    ASSERT_TRUE(r.openImage(b.build()));
+    EXPECT_TRUE(r.impl().stringTableParsed);
+    EXPECT_EQ(r.impl().strings.size(), 3);
+}
+
+TEST(StringTable, ImpossibleLayoutIsAWarning)
+{
+    ImageBuilder b;
+    QByteArray img = b.build();
+    OaDbReader probe;
+    ASSERT_TRUE(probe.openImage(img));
+    const FileTocEntry e = *firstTocEntry(probe.impl().toc, 10);
+    putU32(img, e.offset + 4, 0xFFFFFF, false); // used > capacity for both layouts
+    OaDbReader r;
+    ASSERT_TRUE(r.openImage(img));
+    EXPECT_EQ(r.warning(), QStringLiteral("string table layout does not match (offset %1, size %2)").arg(e.offset).arg(e.size));
+    EXPECT_FALSE(r.impl().stringTableParsed);
+}
