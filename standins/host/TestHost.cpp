@@ -57,7 +57,8 @@ void TestHost::unload()
 
 void TestHost::handle(const RecordedSignal &signal)
 {
-    if (signal.name == "addCell" && !signal.args.isEmpty()) {
+    if ((signal.name == "addCell" || signal.name == "pcellPluginMissing") && !signal.args.isEmpty()) {
+        // A requested parameterised variant is built by the host itself: from then on it holds it.
         cells.insert(signal.args.first().toString());
     } else if (signal.name == "existCell" && !signal.args.isEmpty() && plugin) {
         // The plug-in reads the answer right after the emission, so it must be set before we return.

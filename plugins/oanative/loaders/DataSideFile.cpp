@@ -1,6 +1,8 @@
 // The cell's data side file and the name helpers of components.
 #include "loaders/DataSideFile.h"
 
+#include <diZedeLib/OaDbReader.h>
+
 #include <QtCore/QFileInfo>
 
 bool readDataDm(const QString &file, QHash<QString, QString> &properties, QString &error)
@@ -8,10 +10,28 @@ bool readDataDm(const QString &file, QHash<QString, QString> &properties, QStrin
     properties.clear();
     if (!QFileInfo::exists(file))
         return true;
-    // Properties can only be carried over once the file can be decoded fully; until then the
-    // caller must not rewrite it.
-    error = QStringLiteral("reading OpenAccess data side files is not available in this build");
-    return false;
+    oa::OaDbReader reader;
+    if (!reader.open(file)) {
+        error = reader.lastError();
+        return false;
+    }
+    // A file that opened only with a warning may hold properties we cannot see; treating it as
+    // read would let a rewrite drop them.
+    if (!reader.warning().isEmpty()) {
+        error = QStringLiteral("%1: %2").arg(file, reader.warning());
+        return false;
+    }
+    try {
+        reader.decodeTables(oa::kDecodeDataProps);
+        for (const auto &property : reader.properties())
+            if (!property.name.isEmpty())
+                properties.insert(property.name, property.value);
+    } catch (const std::exception &e) {
+        properties.clear();
+        error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
 }
 
 bool writeDataDm(const QString &, const QHash<QString, QString> &, QString &error)

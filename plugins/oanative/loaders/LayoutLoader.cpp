@@ -1,11 +1,21 @@
-// Layout loader: library browsing, technology and layout loading for the host.
+// Layout loader: opens layout views and streams their cells, with the technology's layer map and units.
 #include "loaders/LayoutLoader.h"
 
 #include "LibraryDirs.h"
+#include "loaders/CellEmitter.h"
+#include "loaders/DataSideFile.h"
 #include "loaders/LoadFailure.h"
+#include "loaders/LoaderSupport.h"
 #include "oaNativePlugInMain.h"
 
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/shapes/FormatVocabulary.h>
+
+#include <QtCore/QDir>
 #include <QtCore/QObject>
+
+#include <cstdarg>
+#include <cstdio>
 
 using namespace OaLibFs;
 
@@ -14,17 +24,36 @@ namespace {
 // The design file of a view, or "" when the names would leave the library or there is none.
 QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view)
 {
-    if (!isSafeName(cell) || !isSafeName(view))
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
         return QString();
     const QString viewDir = viewDirPath(libraryDir, cell, view);
     return viewDir.isEmpty() ? QString() : findDesignFile(viewDir);
 }
 
-// Until the decoders of design files are part of this build, a load that needs them fails
-// visibly rather than delivering an empty cell.
-const char *const kDecoderMissing = "reading OpenAccess design data is not available in this build";
+double metresPerUserUnit(quint8 code)
+{
+    switch (code) {
+    case 1: return 0.001;
+    case 2: return 0.01;
+    case 3: return 1.0;
+    case 4: return 2.54e-05;
+    case 5: return 0.0254;
+    default: return 1e-06;
+    }
+}
 
 } // namespace
+
+void LayoutLoader::trace(const char *format, ...) const
+{
+    if (!verbose)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
 
 QStringList LayoutLoader::getCells(const QString &libraryDir) const { return listCells(libraryDir); }
 
@@ -46,20 +75,111 @@ QString LayoutLoader::dumpView(const QString &libraryDir, const QString &cell, c
     const QString file = designFileOf(libraryDir, cell, view);
     if (file.isEmpty())
         return QString();
-    return QString::fromLatin1(kDecoderMissing);
+    oa::OaDbReader reader;
+    if (!reader.open(file))
+        return reader.lastError();
+    // The readable report of a design file is not part of this build yet.
+    return QStringLiteral("%1: the text report of OpenAccess design files is not available in this build").arg(file);
 }
 
-void LayoutLoader::getPcellParameters(const QString &, const QString &, const QString &, QStringList &,
-                                      QStringList &, QStringList &) const
+LayoutLoader::Technology LayoutLoader::technologyOf(const QString &libraryDir, const QString &lib) const
 {
-    // Nothing is known of the view's parameters until its design can be read: the lists stay as given.
+    Technology tech;
+    tech.library = lib.isEmpty() ? libraryNameOfPath(libraryDir) : lib;
+    tech.file = techDbPath(libraryDir);
+    tech.shownAs = QDir(libraryDir).filePath(QStringLiteral("tech.db"));
+    if (!tech.file.isEmpty())
+        return tech;
+    QHash<QString, QString> properties;
+    QString error;
+    readDataDm(QDir(libraryDir).filePath(QStringLiteral("data.dm")), properties, error);
+    QString name = properties.value(QStringLiteral("techLibName")).trimmed();
+    if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2).trimmed();
+    if (name.isEmpty())
+        return tech;
+    tech.library = name;
+    const QString techDir = owner->resolveLibraryDir(name, QString());
+    if (techDir.isEmpty()) {
+        tech.shownAs = QObject::tr("not in lib.defs");
+        return tech;
+    }
+    tech.shownAs = QDir(techDir).filePath(QStringLiteral("tech.db"));
+    tech.file = techDbPath(techDir);
+    return tech;
 }
 
-QString LayoutLoader::loadTechnology(const QString &libraryDir, int, bool)
+void LayoutLoader::loadLayerMap(const QString &libraryDir, const QString &lib)
 {
-    if (techDbPath(libraryDir).isEmpty())
-        return QStringLiteral("No tech.db in library");
-    return QString::fromLatin1(kDecoderMissing);
+    const QString libName = lib.isEmpty() ? libraryNameOfPath(libraryDir) : lib;
+    const Technology tech = technologyOf(libraryDir, lib);
+    if (tech.file.isEmpty()) {
+        if (technologyWarnings) {
+            const QString detail = libName == tech.library
+                                       ? QStringLiteral("%1 (%2)").arg(tech.library, tech.shownAs)
+                                       : QStringLiteral("%1 \u2192 %2 (%3)").arg(libName, tech.library, tech.shownAs);
+            emit owner->reportError(QObject::tr("No tech.db, map layer by number."), 2, detail);
+        }
+        return;
+    }
+    oa::OaDbReader reader;
+    if (!reader.open(tech.file)) {
+        if (technologyWarnings)
+            emit owner->reportError(reader.lastError(), 2, QStringLiteral("%1 (%2)").arg(tech.library, tech.file));
+        return;
+    }
+    try {
+        reader.decodeTables(oa::kDecodeTech);
+        bool first = true;
+        for (const auto &row : reader.techLayerNames()) {
+            if (first)
+                emit owner->clearLayerMap();
+            first = false;
+            emit owner->setLayerMap(int(row.number), row.name);
+            trace("zo22.xx layer %u = %s\n", unsigned(row.number), row.name.toUtf8().constData());
+        }
+    } catch (const std::exception &e) {
+        // A technology that cannot be decoded never ends a load: the layers map by number.
+        if (technologyWarnings)
+            emit owner->reportError(QString::fromUtf8(e.what()), 2, QStringLiteral("%1 (%2)").arg(tech.library, tech.file));
+    }
+}
+
+std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, const QString &libraryDir,
+                                                 const QString &lib)
+{
+    const Technology tech = technologyOf(libraryDir, lib);
+    // The view type comes from the design file, so a view named other than "layout" finds its units.
+    const QString viewType = viewTypeOfDir(designFile);
+    const QString key = tech.file + QLatin1Char('\n') + viewType;
+    const auto cached = unitsCache.constFind(key);
+    if (cached != unitsCache.constEnd())
+        return *cached;
+    qint32 dbu = 1000;
+    double metres = 1e-6;
+    bool found = false;
+    if (!tech.file.isEmpty()) {
+        oa::OaDbReader reader;
+        if (reader.open(tech.file)) {
+            try {
+                qint32 value = 0;
+                quint8 unit = 0;
+                if (reader.unitsForViewType(viewType, &value, &unit) && value != 0) {
+                    dbu = value;
+                    metres = metresPerUserUnit(unit);
+                    found = true;
+                }
+            } catch (const std::exception &) {
+            }
+        }
+    }
+    if (!found && technologyWarnings)
+        emit owner->reportError(QObject::tr("No database units for %1 in the technology, using 1000 per micron.")
+                                    .arg(viewType.isEmpty() ? QStringLiteral("this view") : viewType),
+                                2, QStringLiteral("%1 (%2)").arg(tech.library, tech.shownAs));
+    const std::pair<double, double> units{1.0 / dbu, metres / dbu};
+    unitsCache.insert(key, units);
+    return units;
 }
 
 QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const QString &view,
@@ -67,16 +187,71 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
 {
     if (libraryDir.isEmpty() || !isLibraryDir(libraryDir))
         oanative::failLoad(QObject::tr("Not a valid OpenAccess Library"));
-    if (designFileOf(libraryDir, cell, view).isEmpty())
+    loadLayerMap(libraryDir, lib);
+    const QString designFile = designFileOf(libraryDir, cell, view);
+    if (designFile.isEmpty())
         oanative::failLoad(QObject::tr("can not open design"));
-    Q_UNUSED(lib);
-    Q_UNUSED(owner);
-    oanative::failLoad(QString::fromLatin1(kDecoderMissing));
+    cellsUnderWay.clear();
+    loadedThisLoad.clear();
+    unitsCache.clear();
+    evaluatorCache.clear();
+    pcellDefaultsCache.clear();
+    return loadCell(designFile, lib, cell, view, libraryDir, lib);
 }
 
-QString loadPcellPlaceholder(oaNativePlugInMain *, const QString &, const QString &, const QString &,
-                             const QString &, const QStringList &, const QStringList &)
+QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, const QString &cell,
+                               const QString &view, const QString &libraryDir, const QString &topLibrary)
 {
-    // Parameterised designs are recognised once their design files can be read.
-    return QString();
+    const QString name = hostCellName(cell, view, lib, topLibrary);
+    if (cellsUnderWay.contains(name)) {
+        // The cell's own load is still running higher up: a recursive hierarchy.
+        emit owner->existCell(name);
+        return name;
+    }
+    cellsUnderWay.insert(name);
+    oa::OaDbReader reader;
+    QString error;
+    if (!openAndDecode(designFile, reader, error)) {
+        cellsUnderWay.remove(name);
+        oanative::failLoad(error);
+    }
+    try {
+        emit owner->addCell(name);
+        emit owner->addCellNumData(1, lib);
+        emit owner->addCellNumData(3, cell);
+        emit owner->addCellNumData(4, view);
+        trace("zo22.xx load cell %s from %s\n", name.toUtf8().constData(), designFile.toUtf8().constData());
+        const auto units = unitsFor(designFile, libraryDir, lib);
+        emit owner->setUnits(units.first, units.second);
+
+        const auto &properties = reader.properties();
+        const PropertyIndex index(properties);
+        emitShapes(owner, reader.shapes(), properties, index, LayerLimits{layerLimit, datatypeLimit}, verbose);
+        emitPins(owner, reader.pins(), reader.terms());
+        emitCellData(owner, properties, index);
+        loadInstances(reader, libraryDir, topLibrary);
+        loadVias(reader, libraryDir, lib, topLibrary);
+        if (reader.hasPrBoundary()) {
+            QPolygon outline;
+            for (const oa::Point &p : oa::shapeOutlinePoints(reader.findPrBoundary()))
+                outline.append(QPoint(p.x, p.y));
+            if (!outline.isEmpty()) {
+                emit owner->prBoundary(outline);
+                trace("zo22.xx prBoundary %d points\n", int(outline.size()));
+            }
+        }
+    } catch (const std::exception &e) {
+        // Whatever was sent of the cell is closed, so the host never holds an open cell.
+        emit owner->endCell();
+        cellsUnderWay.remove(name);
+        oanative::failLoad(QStringLiteral("%1: %2").arg(designFile, QString::fromUtf8(e.what())));
+    } catch (const oanative::LoadFailure &) {
+        emit owner->endCell();
+        cellsUnderWay.remove(name);
+        throw;
+    }
+    emit owner->endCell();
+    cellsUnderWay.remove(name);
+    loadedThisLoad.insert(name);
+    return name;
 }

@@ -1,10 +1,24 @@
 // Reads layout views and technology of a library and emits them as signals of the plug-in object.
 #pragma once
 
+#include <QtCore/QHash>
+#include <QtCore/QPoint>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "loaders/PcellNames.h"
+
+#include <diZedeLib/tables/TechRecords.h>
+
+#include <utility>
+
 class oaNativePlugInMain;
+namespace oa {
+class OaDbReader;
+struct InstRecord;
+struct ViaRecord;
+} // namespace oa
 
 class LayoutLoader
 {
@@ -26,6 +40,7 @@ public:
 
     // Text report of a view's design file, or the reader's error text; "" without a design file.
     QString dumpView(const QString &libraryDir, const QString &cell, const QString &view) const;
+    // The parameters of a parameterised view as the host's parameter dialog shows them.
     void getPcellParameters(const QString &libraryDir, const QString &cell, const QString &view,
                             QStringList &names, QStringList &types, QStringList &defaults) const;
 
@@ -33,8 +48,12 @@ public:
     QString loadTechnology(const QString &libraryDir, int layerCount, bool mapOnly);
     // Loads a cell and the masters the host lacks; returns the host cell name.
     // Throws oanative::LoadFailure with the message when the load cannot go on.
-    QString openLayout(const QString &lib, const QString &cell, const QString &view,
-                       const QString &libraryDir);
+    QString openLayout(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir);
+    // Loads one cell view (and the masters it places) under its host name; throws LoadFailure.
+    QString loadCell(const QString &designFile, const QString &lib, const QString &cell, const QString &view,
+                     const QString &libraryDir, const QString &topLibrary);
+    // Sends the layer map of the library's technology (its own tech.db or its technology library's).
+    void loadLayerMap(const QString &libraryDir, const QString &lib);
 
     bool isVerbose() const { return verbose; }
     bool technologyWarningsOn() const { return technologyWarnings; }
@@ -42,12 +61,56 @@ public:
     int datatypeCountLimit() const { return datatypeLimit; }
 
 private:
+    // The technology a library uses: its own tech.db, else the one of the library its data.dm names.
+    struct Technology
+    {
+        QString library;  // the technology library's name
+        QString file;     // its tech.db, empty when there is none
+        QString shownAs;  // what messages name: the tech.db path or "not in lib.defs"
+    };
+    // The parameters of one generated standard-via cell.
+    struct StdViaCell
+    {
+        oa::StdViaParams params;
+        qint32 layer1 = 0, layer2 = 0, implant1 = 0, implant2 = 0;
+        QString name;  // the via definition
+    };
+
+    Technology technologyOf(const QString &libraryDir, const QString &lib) const;
+    std::pair<double, double> unitsFor(const QString &designFile, const QString &libraryDir, const QString &lib);
+
+    void loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary);
+    void loadVias(oa::OaDbReader &reader, const QString &libraryDir, const QString &lib, const QString &topLibrary);
+    QString masterLibraryDir(const QString &lib, const QString &libraryDir) const;
+    // Asks the host for a master and loads it when the host lacks it (and it was not sent already).
+    QString placeMaster(const QString &name, const QString &designFile, const QString &lib, const QString &cell,
+                        const QString &view, const QString &masterDir, const QString &topLibrary);
+    QString placePcellInstance(oa::OaDbReader &reader, const oa::InstRecord &inst, const QString &evaluator,
+                               const QString &masterDir, const QString &libName, const QString &topLibrary);
+    void expandArray(const QString &name, const QPoint &origin, const QString &orientation, const QString &instName,
+                     int dx, int dy, int columns, int rows);
+    bool resolveStdVia(const oa::ViaRecord &via, oa::OaDbReader &tech, StdViaCell &cell, QString &error);
+    static QString stdViaCellName(const StdViaCell &cell, const QString &topLibrary);
+    QString buildStdViaCell(const StdViaCell &cell, const QString &topLibrary);
+    void trace(const char *format, ...) const;
+
     oaNativePlugInMain *owner;
     bool verbose = false;
     bool technologyWarnings = true;
     int layerLimit = 256;
     int datatypeLimit = 256;
+    QSet<QString> cellsUnderWay;
+    QSet<QString> loadedThisLoad;  // cells sent during the current load: never read twice
+    QHash<QString, std::pair<double, double>> unitsCache;  // per technology file and view type, for one load
+    // Per master view, for one load: a master placed many times is opened once.
+    QHash<QString, QString> evaluatorCache;
+    QHash<QString, PcellParameters> pcellDefaultsCache;
 };
+
+// The instance's parameter-set number, -1 when it has none.
+qint32 instanceParameterSet(const oa::InstRecord &inst);
+// Angle in degrees and mirror flag of an orientation name.
+std::pair<double, bool> parseOrientation(const QString &orientation);
 
 // For a parameterised view whose evaluator cannot run here: emits pcellPluginMissing and
 // existCell and returns the host cell name; for any other view returns "" and emits nothing.

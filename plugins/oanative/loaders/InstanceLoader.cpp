@@ -1,0 +1,350 @@
+// Places a cell's instances, arrays and vias, loading each master the host lacks first.
+#include "loaders/LayoutLoader.h"
+
+#include "LibraryDirs.h"
+#include "loaders/CellEmitter.h"
+#include "loaders/LoadFailure.h"
+#include "loaders/PcellNames.h"
+#include "oaNativePlugInMain.h"
+
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/shapes/FormatVocabulary.h>
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QObject>
+#include <QtGui/QTransform>
+
+#include <cstdarg>
+#include <cstdio>
+
+using namespace OaLibFs;
+
+namespace {
+
+// Work driven by numbers in a file is bounded; what exceeds a bound is reported, not done.
+constexpr qint64 kMaxExpandedArrayElements = 1'000'000;
+constexpr qint64 kMaxViaCuts = 100'000;
+constexpr int kMaxHierarchyDepth = 256;
+
+void report(oaNativePlugInMain *owner, const QString &message, const QString &detail)
+{
+    emit owner->reportError(message, 1, detail);
+}
+
+QString formatIntPair(const qint32 (&pair)[2]) { return QStringLiteral("%1/%2").arg(pair[0]).arg(pair[1]); }
+
+} // namespace
+
+std::pair<double, bool> parseOrientation(const QString &orientation)
+{
+    double angle = 0;
+    bool mirror = false;
+    qsizetype i = 0;
+    while (i < orientation.size()) {
+        const QChar c = orientation[i];
+        if (c == QLatin1Char('M')) {
+            mirror = !mirror;
+            ++i;
+        } else if (c == QLatin1Char('R')) {
+            ++i;
+            const qsizetype start = i;
+            while (i < orientation.size() && !orientation[i].isLetter())
+                ++i;
+            const double number = orientation.mid(start, i - start).toDouble();
+            angle = mirror ? angle + number : angle - number;
+            if (angle >= 360)
+                angle -= 360;
+            if (angle < 0)
+                angle += 360;
+        } else {
+            ++i;
+        }
+    }
+    return {angle, mirror};
+}
+
+QString LayoutLoader::masterLibraryDir(const QString &lib, const QString &libraryDir) const
+{
+    if (lib.isEmpty())
+        return libraryDir;
+    const QString dir = owner->resolveLibraryDir(lib, QString());
+    return isLibraryDir(dir) ? dir : QString();
+}
+
+QString LayoutLoader::placeMaster(const QString &name, const QString &designFile, const QString &lib,
+                                  const QString &cell, const QString &view, const QString &masterDir,
+                                  const QString &topLibrary)
+{
+    emit owner->existCell(name);
+    if (owner->cellExistsAnswer() || loadedThisLoad.contains(name))
+        return name;
+    if (cellsUnderWay.size() >= kMaxHierarchyDepth) {
+        report(owner, QObject::tr("hierarchy deeper than %1 levels not loaded").arg(kMaxHierarchyDepth), name);
+        return name;
+    }
+    return loadCell(designFile, lib, cell, view, masterDir, topLibrary);
+}
+
+void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary)
+{
+    for (const auto &inst : reader.instances()) {
+        if (inst.viewName == QLatin1String("PlandrelComponent")) {
+            report(owner, QObject::tr("schematic devices cannot be loaded into layout window"), inst.cellName);
+            continue;
+        }
+        const QString masterDir = masterLibraryDir(inst.libName, libraryDir);
+        if (masterDir.isEmpty()) {
+            report(owner, QObject::tr("library not found"), inst.libName);
+            continue;
+        }
+        const QString designFile = (isSafeName(inst.cellName) && isSafeName(inst.viewName))
+                                       ? findDesignFile(viewDirPath(masterDir, inst.cellName, inst.viewName))
+                                       : QString();
+        if (designFile.isEmpty()) {
+            report(owner, QObject::tr("cell not found"), inst.name);
+            trace("zo22.xx inst master missing: %s/%s/%s\n", inst.libName.toUtf8().constData(),
+                  inst.cellName.toUtf8().constData(), inst.viewName.toUtf8().constData());
+            continue;
+        }
+        const QString libName = inst.libName.isEmpty() ? topLibrary : inst.libName;
+        QString name;
+        const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
+        auto cachedEvaluator = evaluatorCache.constFind(masterKey);
+        if (cachedEvaluator == evaluatorCache.constEnd())
+            cachedEvaluator = evaluatorCache.insert(masterKey, pcellEvaluatorName(masterDir, inst.cellName, inst.viewName));
+        const QString evaluator = *cachedEvaluator;
+        if (isPcellEvaluatorName(evaluator)) {
+            name = placePcellInstance(reader, inst, evaluator, masterDir, libName, topLibrary);
+        } else {
+            name = hostCellName(inst.cellName, inst.viewName, libName, topLibrary);
+            try {
+                name = placeMaster(name, designFile, libName, inst.cellName, inst.viewName, masterDir, topLibrary);
+            } catch (const oanative::LoadFailure &failure) {
+                // One unreadable master costs its references, not the whole load.
+                report(owner, failure.text, inst.name);
+                continue;
+            }
+        }
+        const QPoint origin(inst.x, inst.y);
+        const QString orientation = oa::orientationName(inst.orientation);
+        const char *suffix = "";
+        if (!inst.isArray) {
+            emit owner->addCellRef(name, origin, orientation, inst.name);
+        } else if (inst.kind == 0) {
+            emit owner->addCellRefArray(name, origin, inst.spacingX, inst.spacingY, inst.columns, inst.rows,
+                                        orientation, inst.name);
+            suffix = " [array]";
+        } else {
+            expandArray(name, origin, orientation, inst.name, inst.spacingX, inst.spacingY, inst.columns, inst.rows);
+            suffix = " [array\u2192sref]";
+        }
+        trace("zo22.xx inst %s%s -> %s at %d,%d\n", inst.name.toUtf8().constData(), suffix,
+              name.toUtf8().constData(), inst.x, inst.y);
+    }
+}
+
+void LayoutLoader::expandArray(const QString &name, const QPoint &origin, const QString &orientation,
+                               const QString &instName, int dx, int dy, int columns, int rows)
+{
+    if (columns <= 0 || rows <= 0)
+        return;
+    if (qint64(columns) * rows > kMaxExpandedArrayElements) {
+        report(owner, QObject::tr("array of %1 x %2 elements is too large to expand").arg(columns).arg(rows), instName);
+        return;
+    }
+    const auto [angle, mirror] = parseOrientation(orientation);
+    QTransform rotation;
+    rotation.rotate(angle);
+    const QPoint step = rotation.map(QPoint(dx, dy));
+    qint64 sx = step.x();
+    qint64 sy = mirror ? -qint64(step.y()) : step.y();
+    const bool quarterTurn = angle == 90 || angle == 270;
+    const int outer = quarterTurn ? columns : rows;
+    const int inner = quarterTurn ? rows : columns;
+    qint64 startX = origin.x();
+    qint64 startY = origin.y();
+    if (sx < 0) {
+        startX += sx * (inner - 1);
+        sx = -sx;
+    }
+    if (sy < 0) {
+        startY += sy * (outer - 1);
+        sy = -sy;
+    }
+    for (int i = 0; i < outer; ++i)
+        for (int j = 0; j < inner; ++j)
+            emit owner->addCellRef(name, QPoint(int(startX + j * sx), int(startY + i * sy)), orientation, instName);
+}
+
+void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, const QString &lib,
+                            const QString &topLibrary)
+{
+    const auto &vias = reader.vias();
+    if (vias.isEmpty())
+        return;
+    // The same technology the layer map uses: a library without its own tech.db names its
+    // technology library, and its standard vias are defined there.
+    const QString techFile = technologyOf(libraryDir, lib).file;
+    oa::OaDbReader tech;
+    bool techOpen = false;
+    if (!techFile.isEmpty() && tech.open(techFile)) {
+        try {
+            tech.decodeTables(oa::kDecodeTech);
+            techOpen = true;
+        } catch (const std::exception &) {
+        }
+    }
+    for (const auto &via : vias) {
+        const QPoint origin(via.x, via.y);
+        const QString orientation = oa::orientationName(via.orientation);
+        if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
+            const QString masterDir = masterLibraryDir(via.libName, libraryDir);
+            if (masterDir.isEmpty()) {
+                report(owner, QObject::tr("library not found"), via.libName);
+                continue;
+            }
+            const QString designFile = (isSafeName(via.cellName) && isSafeName(via.viewName))
+                                           ? findDesignFile(viewDirPath(masterDir, via.cellName, via.viewName))
+                                           : QString();
+            if (designFile.isEmpty()) {
+                report(owner, QObject::tr("via master not found"), via.name);
+                continue;
+            }
+            QString name = hostCellName(via.cellName, via.viewName, via.libName, topLibrary);
+            try {
+                name = placeMaster(name, designFile, via.libName, via.cellName, via.viewName, masterDir, topLibrary);
+            } catch (const oanative::LoadFailure &failure) {
+                report(owner, failure.text, via.name);
+                continue;
+            }
+            emit owner->addCellRef(name, origin, orientation, via.name);
+            trace("zo22.xx via %s -> %s at %d,%d\n", via.name.toUtf8().constData(), name.toUtf8().constData(), via.x,
+                  via.y);
+            continue;
+        }
+        if (via.viaDefName.isEmpty())
+            continue;
+        if (!techOpen) {
+            report(owner, QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), via.name);
+            continue;
+        }
+        StdViaCell cell;
+        QString error;
+        if (!resolveStdVia(via, tech, cell, error)) {
+            report(owner, error.isEmpty() ? QObject::tr("standard via %1").arg(via.viaDefName) : error, via.name);
+            continue;
+        }
+        const QString name = buildStdViaCell(cell, topLibrary);
+        emit owner->addCellRef(name, origin, orientation, via.name);
+        trace("zo22.xx std via %s -> %s at %d,%d\n", via.name.toUtf8().constData(), name.toUtf8().constData(), via.x,
+              via.y);
+    }
+}
+
+bool LayoutLoader::resolveStdVia(const oa::ViaRecord &via, oa::OaDbReader &tech, StdViaCell &cell, QString &error)
+{
+    const oa::ViaDefRecord *def = tech.findStdViaDef(via.viaDefName);
+    if (!def) {
+        error = QObject::tr("std via definition not found: %1").arg(via.viaDefName);
+        return false;
+    }
+    cell.name = def->name;
+    cell.layer1 = def->layer1;
+    cell.layer2 = def->layer2;
+    cell.implant1 = def->implant1Layer;
+    cell.implant2 = def->implant2Layer;
+    cell.params = via.hasParams ? via.params : def->params;
+    if (via.hasParams)
+        oa::mergeStdViaParams(cell.params, def->params);
+    return cell.layer1 != 0 && cell.layer2 != 0 && cell.params.cutWidth != 0 && cell.params.cutHeight != 0
+           && cell.params.cutLayer != 0;
+}
+
+QString LayoutLoader::stdViaCellName(const StdViaCell &cell, const QString &topLibrary)
+{
+    QString name = cell.name;
+    if (!topLibrary.isEmpty())
+        name += QLatin1Char('~') + topLibrary;
+    const oa::StdViaParams &p = cell.params;
+    QByteArray text;
+    auto add = [&](const char *key, const QString &value) {
+        text += key;
+        text += '=';
+        text += value.toLatin1();
+        text += ';';
+    };
+    add("oaType", QStringLiteral("oaStdVia"));
+    add("oaViaDefName", cell.name);
+    add("layer1Enc", formatIntPair(p.layer1Enc));
+    add("layer2Enc", formatIntPair(p.layer2Enc));
+    add("implant1Enc", formatIntPair(p.implant1Enc));
+    add("implant2Enc", formatIntPair(p.implant2Enc));
+    add("layer1Offset", formatIntPair(p.layer1Offset));
+    add("layer2Offset", formatIntPair(p.layer2Offset));
+    add("cutSpacing", formatIntPair(p.cutSpacing));
+    add("originOffset", formatIntPair(p.originOffset));
+    add("cutWidth", QString::number(quint32(p.cutWidth)));
+    add("cutHeight", QString::number(quint32(p.cutHeight)));
+    add("cutLayer", QString::number(quint32(p.cutLayer)));
+    add("cutColumns", QString::number(quint32(p.cutColumns)));
+    add("cutRows", QString::number(quint32(p.cutRows)));
+    add("layer1", QString::number(quint32(cell.layer1)));
+    add("layer2", QString::number(quint32(cell.layer2)));
+    return name + QLatin1Char('~') + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+}
+
+QString LayoutLoader::buildStdViaCell(const StdViaCell &cell, const QString &topLibrary)
+{
+    const QString name = stdViaCellName(cell, topLibrary);
+    const bool underWay = cellsUnderWay.contains(name);
+    emit owner->existCell(name);
+    if (underWay || owner->cellExistsAnswer() || loadedThisLoad.contains(name))
+        return name;
+    const oa::StdViaParams &p = cell.params;
+    const qint64 rows = std::max<qint64>(1, p.cutRows);
+    const qint64 columns = std::max<qint64>(1, p.cutColumns);
+    cellsUnderWay.insert(name);
+    emit owner->addCell(name);
+    emit owner->addCellNumData(3, cell.name);
+    emit owner->addCellNumData(4, QStringLiteral("layout"));
+    auto layerOf = [&](qint32 n) { return quint32(n) < quint32(std::max(layerLimit, 0)) ? int(n) : 0; };
+    auto emitBox = [&](const oa::ViaBox &b, qint32 layer) {
+        if (b.x1 < b.x2 && b.y1 < b.y2)
+            emit owner->addBox(b.x1, b.y1, int(qint64(b.x2) - b.x1), int(qint64(b.y2) - b.y1), layerOf(layer), 0);
+    };
+    const oa::ViaBox cut = oa::stdViaCutBox(p);
+    const oa::ViaBox l1 = oa::growBox(cut, p.layer1Enc, p.layer1Offset);
+    const oa::ViaBox l2 = oa::growBox(cut, p.layer2Enc, p.layer2Offset);
+    emitBox(l1, cell.layer1);
+    emitBox(l2, cell.layer2);
+    if (rows * columns > kMaxViaCuts) {
+        report(owner, QObject::tr("standard via with %1 x %2 cuts is too large to draw").arg(columns).arg(rows), name);
+    } else {
+        qint64 y = cut.y1;
+        for (qint64 r = 0; r < rows; ++r) {
+            qint64 x = cut.x1;
+            for (qint64 c = 0; c < columns; ++c) {
+                emit owner->addBox(int(x), int(y), p.cutWidth, p.cutHeight, layerOf(p.cutLayer), 0);
+                x += std::max(0, p.cutSpacing[0]) + qint64(p.cutWidth);
+            }
+            y += std::max(0, p.cutSpacing[1]) + qint64(p.cutHeight);
+        }
+    }
+    const qint32 noShift[2] = {0, 0};  // implants grow around their layer without moving
+    if (cell.implant1 != 0)
+        emitBox(oa::growBox(l1, p.implant1Enc, noShift), cell.implant1);
+    if (cell.implant2 != 0)
+        emitBox(oa::growBox(l2, p.implant2Enc, noShift), cell.implant2);
+    emit owner->endCell();
+    cellsUnderWay.remove(name);
+    loadedThisLoad.insert(name);
+    trace("zo22.xx std via master %s (%dx%d cuts)\n", name.toUtf8().constData(), int(columns), int(rows));
+    return name;
+}
+
+qint32 instanceParameterSet(const oa::InstRecord &)
+{
+    // Where an instance keeps the number of its parameter set is not decoded yet: every placed
+    // parameterised cell takes its master's defaults.
+    return -1;
+}

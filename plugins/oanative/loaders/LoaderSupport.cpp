@@ -1,0 +1,112 @@
+// Reading services shared by the native loaders, and the text forms they hand to the host.
+#include "loaders/LoaderSupport.h"
+
+#include "loaders/DataSideFile.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <QtCore/QFileInfo>
+
+bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error)
+{
+    if (!reader.open(path)) {
+        error = reader.lastError();
+        return false;
+    }
+    reader.decodeTables(oa::kDecodeCellView);
+    return true;
+}
+
+QHash<int, QString> netNamesById(oa::OaDbReader &reader)
+{
+    QHash<int, QString> names;
+    for (const auto &net : reader.nets()) {
+        if (net.inBlock && !net.name.isEmpty())
+            names.insert(int(net.id), angleBracketName(net.name));
+    }
+    return names;
+}
+
+QHash<int, QString> termNamesById(oa::OaDbReader &reader)
+{
+    QHash<int, QString> names;
+    for (const auto &term : reader.terms()) {
+        if (term.active && !term.name.isEmpty())
+            names.insert(int(term.id), angleBracketName(term.name));
+    }
+    return names;
+}
+
+QString angleBracketName(const QString &text)
+{
+    QString name = text;
+    name.replace(QLatin1Char('['), QLatin1Char('<'));
+    name.replace(QLatin1Char(']'), QLatin1Char('>'));
+    return name;
+}
+
+QString componentName(const QString &cell, const QString &view)
+{
+    return view == QLatin1String("symbol") ? cell : view + QLatin1Char('@') + cell;
+}
+
+QString escapeListText(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char(' '), QStringLiteral("&sp;"));
+    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    out.replace(QLatin1Char('"'), QStringLiteral("&quote;"));
+    out.replace(QLatin1Char('\''), QStringLiteral("&rsquo;"));
+    out.replace(QLatin1Char('\n'), QStringLiteral("&newline;"));
+    return out.isEmpty() ? QStringLiteral("&nbsp;") : out;
+}
+
+namespace {
+
+QString parameterLine(quint8 type, const QString &name, const QString &value)
+{
+    const QString n = escapeListText(name);
+    switch (type) {
+    case 0: {
+        bool ok = false;
+        const qlonglong v = value.toLongLong(&ok, 10);
+        return QStringLiteral("<int %1 %2 >\n").arg(n, QString::number(ok ? v : 0));
+    }
+    case 1:
+    case 4: {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return QStringLiteral("<double %1 %2 >\n").arg(n, QString::number(ok ? v : 0.0, 'g', 12));
+    }
+    case 3: {
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            return QStringLiteral("<string %1 %2:%3 >\n")
+                .arg(n, escapeListText(unquote(value.left(colon))), value.mid(colon + 1));
+        return QStringLiteral("<string %1 %2 >\n").arg(n, escapeListText(unquote(value)));
+    }
+    case 2:
+        return QStringLiteral("<string %1 %2 >\n").arg(n, escapeListText(unquote(value)));
+    case 5: {
+        const bool isTrue = value.contains(QLatin1Char('1')) || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return QStringLiteral("<list %1%2").arg(n, isTrue ? QStringLiteral(" true false >\n") : QStringLiteral(" false true >\n"));
+    }
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString parameterListText(oa::OaDbReader &reader)
+{
+    QString text;
+    const auto &params = reader.designParams();
+    for (auto it = params.crbegin(); it != params.crend(); ++it) {
+        if (it->ownerType != -1 || it->name.isEmpty())
+            continue;
+        text += parameterLine(it->valueType, it->name, it->value);
+    }
+    return text;
+}

@@ -1,0 +1,27 @@
+// Reading services shared by the native loaders, and the text forms they hand to the host.
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+namespace oa {
+class OaDbReader;
+}
+
+// Opens a design file and decodes everything a loader walks; false with the reader's error text.
+bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error);
+
+// Net id -> host name of the nets inside the block that have a name.
+QHash<int, QString> netNamesById(oa::OaDbReader &reader);
+// Terminal id -> host name of the active, named terminals.
+QHash<int, QString> termNamesById(oa::OaDbReader &reader);
+
+// Bus bits in the host's notation: "d[3]" -> "d<3>".
+QString angleBracketName(const QString &text);
+// The host's name of a master cell seen through one of its views ("view@cell", or "cell" for "symbol").
+QString componentName(const QString &cell, const QString &view);
+
+// The design's parameters in the host's parameter-list text (last parameter first).
+QString parameterListText(oa::OaDbReader &reader);
+// The host's escapes for a list word; an empty word becomes "&nbsp;".
+QString escapeListText(const QString &text);

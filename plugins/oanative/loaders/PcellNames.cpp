@@ -1,0 +1,232 @@
+// Parameterised cells: recognising them, their parameter lists and the host names of their variants.
+#include "loaders/PcellNames.h"
+
+#include "LibraryDirs.h"
+#include "loaders/CellEmitter.h"
+#include "loaders/DataSideFile.h"
+#include "loaders/LayoutLoader.h"
+#include "loaders/LoaderSupport.h"
+#include "oaNativePlugInMain.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QHash>
+
+using namespace OaLibFs;
+
+namespace {
+
+constexpr int kInstanceParamOwner = 16;
+
+QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view)
+{
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
+        return QString();
+    return findDesignFile(viewDirPath(libraryDir, cell, view));
+}
+
+} // namespace
+
+void PcellParameters::usePlaceholderWhenEmpty()
+{
+    if (!names.isEmpty())
+        return;
+    names = QStringList{QStringLiteral("_zo22xx")};
+    types = QStringList{QStringLiteral("string")};
+    values = QStringList{QStringLiteral("1")};
+}
+
+QString pcellEvaluatorName(const QString &libraryDir, const QString &cell, const QString &view)
+{
+    const QString file = designFileOf(libraryDir, cell, view);
+    if (file.isEmpty())
+        return QString();
+    oa::OaDbReader reader;
+    return reader.open(file) ? reader.pcellSource() : QString();
+}
+
+bool isPcellEvaluatorName(const QString &evaluator)
+{
+    return evaluator.startsWith(QLatin1String("cn")) || evaluator.startsWith(QLatin1String("cds"));
+}
+
+QString paramTypeName(quint8 code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("int");
+    case 1: return QStringLiteral("float");
+    case 4: return QStringLiteral("double");
+    case 5: return QStringLiteral("bool");
+    default: return QStringLiteral("string");
+    }
+}
+
+QString paramDefaultText(quint8 code, const QString &text)
+{
+    const QString v = unquote(text);
+    if (code != 5)
+        return v;
+    return v.contains(QLatin1Char('1')) || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+               ? QStringLiteral("true")
+               : QStringLiteral("false");
+}
+
+PcellParameters readPcellParameters(const QString &libraryDir, const QString &cell, const QString &view)
+{
+    PcellParameters parameters;
+    const QString file = designFileOf(libraryDir, cell, view);
+    if (file.isEmpty())
+        return parameters;
+    oa::OaDbReader reader;
+    QString error;
+    try {
+        if (!openAndDecode(file, reader, error))
+            return parameters;
+        for (const auto &row : reader.designParams()) {
+            if (row.ownerType != -1 || row.name.isEmpty())
+                continue;
+            parameters.names << row.name;
+            parameters.types << paramTypeName(row.valueType);
+            parameters.values << paramDefaultText(row.valueType, row.value);
+        }
+    } catch (const std::exception &) {
+        return PcellParameters{};
+    }
+    return parameters;
+}
+
+void applyInstanceParameters(oa::OaDbReader &placingDesign, qint32 setNumber, PcellParameters &parameters)
+{
+    if (setNumber == 0 || setNumber == -1)
+        return;
+    QHash<QString, int> position;
+    for (int i = 0; i < parameters.names.size(); ++i)
+        position.insert(parameters.names[i], i);
+    for (const auto &row : placingDesign.designParams()) {
+        if (row.ownerType != kInstanceParamOwner || row.name.isEmpty())
+            continue;
+        if (row.ownerIndex != setNumber && row.ownerIndex != setNumber - 1)
+            continue;
+        const QString type = paramTypeName(row.valueType);
+        const QString value = paramDefaultText(row.valueType, row.value);
+        const auto found = position.constFind(row.name);
+        if (found != position.constEnd()) {
+            parameters.values[*found] = value;
+            if (*found < parameters.types.size())
+                parameters.types[*found] = type;
+        } else {
+            position.insert(row.name, int(parameters.names.size()));
+            parameters.names << row.name;
+            parameters.types << type;
+            parameters.values << value;
+        }
+    }
+}
+
+QString parameterDigest(const QStringList &names, const QStringList &values)
+{
+    QByteArray bytes;
+    const qsizetype n = std::min(names.size(), values.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        bytes += names[i].toUtf8();
+        bytes += '=';
+        bytes += values[i].toUtf8();
+        bytes += ';';
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QString pcellCacheCellName(const QString &cell, const QString &view, const QString &lib, const QString &topLibrary,
+                           const QStringList &names, const QStringList &values)
+{
+    QString name = hostCellName(cell, view, lib, topLibrary);
+    if (!names.isEmpty())
+        name += QLatin1Char('~') + parameterDigest(names, values);
+    return name;
+}
+
+QString loadPcellPlaceholder(oaNativePlugInMain *owner, const QString &lib, const QString &cell, const QString &view,
+                             const QString &libraryDir, const QStringList &paramNames, const QStringList &paramValues)
+{
+    const QString evaluator = pcellEvaluatorName(libraryDir, cell, view);
+    if (!isPcellEvaluatorName(evaluator))
+        return QString();
+    PcellParameters parameters = readPcellParameters(libraryDir, cell, view);
+    QHash<QString, int> position;
+    for (int i = 0; i < parameters.names.size(); ++i)
+        position.insert(parameters.names[i], i);
+    for (int i = 0; i < paramNames.size(); ++i) {
+        const QString value = i < paramValues.size() ? paramValues[i] : QString();
+        const auto found = position.constFind(paramNames[i]);
+        if (found != position.constEnd()) {
+            parameters.values[*found] = value;
+        } else {
+            position.insert(paramNames[i], int(parameters.names.size()));
+            parameters.names << paramNames[i];
+            parameters.types << QStringLiteral("string");
+            parameters.values << value;
+        }
+    }
+    parameters.usePlaceholderWhenEmpty();
+    const QString cacheName = pcellCacheCellName(cell, view, lib, lib, parameters.names, parameters.values);
+    emit owner->pcellPluginMissing(cacheName, cell, evaluator, lib, view, libraryDir, parameters.names,
+                                   parameters.values, parameters.types);
+    emit owner->existCell(cacheName);
+    return cacheName;
+}
+
+QString LayoutLoader::placePcellInstance(oa::OaDbReader &reader, const oa::InstRecord &inst, const QString &evaluator,
+                                         const QString &masterDir, const QString &libName, const QString &topLibrary)
+{
+    const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
+    auto cached = pcellDefaultsCache.constFind(masterKey);
+    if (cached == pcellDefaultsCache.constEnd())
+        cached = pcellDefaultsCache.insert(masterKey, readPcellParameters(masterDir, inst.cellName, inst.viewName));
+    PcellParameters parameters = *cached;
+    applyInstanceParameters(reader, instanceParameterSet(inst), parameters);
+    parameters.usePlaceholderWhenEmpty();
+    const QString cacheName =
+        pcellCacheCellName(inst.cellName, inst.viewName, libName, topLibrary, parameters.names, parameters.values);
+    emit owner->existCell(cacheName);
+    if (!owner->cellExistsAnswer())
+        emit owner->pcellPluginMissing(cacheName, inst.cellName, evaluator, libName, inst.viewName, masterDir,
+                                       parameters.names, parameters.values, parameters.types);
+    return cacheName;
+}
+
+void LayoutLoader::getPcellParameters(const QString &libraryDir, const QString &cell, const QString &view,
+                                      QStringList &names, QStringList &types, QStringList &defaults) const
+{
+    names.clear();
+    types.clear();
+    defaults.clear();
+    const QString file = designFileOf(libraryDir, cell, view);
+    if (file.isEmpty())
+        return;
+    oa::OaDbReader reader;
+    QString error;
+    try {
+        if (!openAndDecode(file, reader, error))
+            return;
+        for (const auto &row : reader.designParams()) {
+            if (row.ownerType != -1 || row.name.isEmpty())
+                continue;
+            QString type = paramTypeName(row.valueType);
+            QString value = paramDefaultText(row.valueType, row.value);
+            if (row.valueType == 5) {
+                type = QStringLiteral("list");
+                value = value == QLatin1String("true") ? QStringLiteral("true false") : QStringLiteral("false true");
+            } else if (row.valueType == 1) {
+                type = QStringLiteral("double");
+            }
+            names << row.name;
+            types << type;
+            defaults << value;
+        }
+    } catch (const std::exception &) {
+        names.clear();
+        types.clear();
+        defaults.clear();
+    }
+}

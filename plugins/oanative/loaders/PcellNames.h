@@ -1,0 +1,37 @@
+// Parameterised cells: recognising them, their parameter lists and the host names of their variants.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace oa {
+class OaDbReader;
+}
+class oaNativePlugInMain;
+
+// The three parameter lists, kept in step.
+struct PcellParameters
+{
+    QStringList names;
+    QStringList types;
+    QStringList values;
+
+    bool isEmpty() const { return names.isEmpty(); }
+    // A variant always has at least one parameter, so it always gets a digest.
+    void usePlaceholderWhenEmpty();
+};
+
+// The evaluator the view's design names, or "" (no design, unreadable, not parameterised).
+QString pcellEvaluatorName(const QString &libraryDir, const QString &cell, const QString &view);
+// Only evaluators this plug-in hands to the host: those beginning "cn" or "cds".
+bool isPcellEvaluatorName(const QString &evaluator);
+// The design's own parameters with their defaults.
+PcellParameters readPcellParameters(const QString &libraryDir, const QString &cell, const QString &view);
+// Overrides the defaults with the values of a placing instance's parameter set.
+void applyInstanceParameters(oa::OaDbReader &placingDesign, qint32 setNumber, PcellParameters &parameters);
+
+QString paramTypeName(quint8 code);
+QString paramDefaultText(quint8 code, const QString &text);
+QString parameterDigest(const QStringList &names, const QStringList &values);
+QString pcellCacheCellName(const QString &cell, const QString &view, const QString &lib, const QString &topLibrary,
+                           const QStringList &names, const QStringList &values);
