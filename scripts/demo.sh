@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and drives the oanative plug-in through the test host on the
-# bundled sample library: plug-in information, the libraries of lib.defs, cells and views.
+# bundled sample library: plug-in information, the libraries of lib.defs, cells and views, and
+# one real layout cell opened through the plug-in (a summary, then the signal stream).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,4 +22,6 @@ cell=$(cd "$work" && "$OLDPWD/$host" --plugin "$OLDPWD/$plugin" cells "$lib" | g
 if [[ -n $cell ]]; then
   run views "$lib" "$cell"
   run viewtype "$lib" "$cell" schematic
+  run summary "$lib" "$cell" layout
+  run open "$lib" "$cell" layout
 fi

@@ -3,6 +3,7 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMap>
 #include <QtCore/QTextStream>
 
 #include <tcl.h>
@@ -27,6 +28,55 @@ void printSignals(TestHost &host)
 {
     for (const RecordedSignal &signal : host.log())
         out() << signal.toText() << '\n';
+    host.recorder().clear();
+}
+
+// What the host would show after opening a cell: the cell, its units, the cells loaded and the
+// shapes per layer.
+void printSummary(TestHost &host, const QString &lib, const QString &cell, const QString &view)
+{
+    host.core()->openLayout(lib, cell, view, QString());
+    QMap<int, QString> layerNames;
+    QMap<int, QMap<QString, int>> shapesPerLayer;
+    QStringList cells;
+    QString units, current;
+    QStringList messages;
+    for (const RecordedSignal &s : host.log()) {
+        const QString name = QString::fromLatin1(s.name);
+        if (name == QLatin1String("setLayerMap"))
+            layerNames.insert(s.args.value(0).toInt(), s.args.value(1).toString());
+        else if (name == QLatin1String("addCell"))
+            cells << s.args.value(0).toString();
+        else if (name == QLatin1String("setUnits") && units.isEmpty())
+            units = QStringLiteral("%1 user units and %2 m per database unit")
+                        .arg(s.args.value(0).toDouble())
+                        .arg(s.args.value(1).toDouble());
+        else if (name == QLatin1String("setCurrentCell"))
+            current = s.args.value(0).toString();
+        else if (name == QLatin1String("reportError"))
+            messages << QStringLiteral("level %1: %2 %3").arg(s.args.value(1).toString(), s.args.value(0).toString(),
+                                                                s.args.value(2).toString());
+        else if (name == QLatin1String("addBox") || name == QLatin1String("addPath"))
+            ++shapesPerLayer[s.args.value(name == QLatin1String("addBox") ? 4 : 1).toInt()][name.mid(3).toLower()];
+        else if (s.signature == "addPolygon(QPolygon,int,int)")
+            ++shapesPerLayer[s.args.value(1).toInt()][QStringLiteral("polygon")];
+        else if (s.signature == "addText(QString,QPoint,int,int,int,int,QString)")
+            ++shapesPerLayer[s.args.value(3).toInt()][QStringLiteral("text")];
+    }
+    out() << "cell:    " << (current.isEmpty() ? QStringLiteral("(not loaded)") : current) << " (" << lib << '/'
+          << cell << '/' << view << ")\n";
+    out() << "units:   " << units << '\n';
+    out() << "cells:   " << cells.size() << " streamed (" << cells.join(QStringLiteral(", ")) << ")\n";
+    out() << "shapes per layer:\n";
+    for (auto it = shapesPerLayer.cbegin(); it != shapesPerLayer.cend(); ++it) {
+        QStringList counts;
+        for (auto c = it.value().cbegin(); c != it.value().cend(); ++c)
+            counts << QStringLiteral("%1 %2").arg(c.value()).arg(c.key());
+        out() << "  " << it.key() << ' ' << layerNames.value(it.key(), QStringLiteral("?")) << ": "
+              << counts.join(QStringLiteral(", ")) << '\n';
+    }
+    for (const QString &m : messages)
+        out() << m << '\n';
     host.recorder().clear();
 }
 
@@ -59,6 +109,8 @@ const Command kCommands[] = {
          h.core()->openLayout(a[0], a[1], a[2], QString());
          printSignals(h);
      }},
+    {"summary", 3, "summary LIB CELL VIEW",
+     [](TestHost &h, const QStringList &a) { printSummary(h, a[0], a[1], a[2]); }},
     {"schematic", 3, "schematic LIB CELL VIEW",
      [](TestHost &h, const QStringList &a) {
          h.core()->openSchematic(a[0], a[1], a[2], QString());
