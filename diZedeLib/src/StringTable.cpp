@@ -23,6 +23,13 @@ QList<StringEntry> splitStringData(const char *data, qint64 size)
     return out;
 }
 
+quint64 stringPageCount(quint64 capacity)
+{
+    // One slot per whole 128 KiB page plus one, so an exact multiple still gets the extra slot
+    // (stored files: capacity 131,072 has 2 slots, 1,179,648 has 10).
+    return capacity / quint64(kStringPageSize) + 1;
+}
+
 bool parseStringTable(ByteReader &reader, qint64 b, qint64 e, bool wide, StringTable &table)
 {
     table.strings.clear();
@@ -38,8 +45,8 @@ bool parseStringTable(ByteReader &reader, qint64 b, qint64 e, bool wide, StringT
     const quint64 imageSize = quint64(reader.size());
     if (used > capacity || capacity > imageSize)
         return false;
-    // capacity is bounded by the image size, so neither the sum nor the page count can overflow.
-    const quint64 pages = (capacity + quint64(kStringPageSize) - 1) >> 17;
+    // capacity is bounded by the image size, so the page count cannot overflow.
+    const quint64 pages = stringPageCount(capacity);
     if (pages > 100000000u)
         return false;
     const qint64 pos = align4(reader.pos + qint64(5 * pages));

@@ -96,7 +96,9 @@ QByteArray stringTableSection(const QList<QByteArray> &texts, bool swapped, quin
         data.append('\0');
     }
     const quint32 capacity = quint32(data.size()) + extraCapacity;
-    const quint32 pages = (capacity + 131071) >> 17;
+    // As written files do: one page-table slot per whole 128 KiB page plus one, so a capacity
+    // of exactly 131,072 has two.
+    const quint32 pages = capacity / 131072 + 1;
     Sink s(swapped);
     s.u32(capacity);
     s.u32(quint32(data.size()));
@@ -216,7 +218,7 @@ QByteArray ImageBuilder::build() const
     if (withMap && whole)
         sections.append({7, map});
     if (withStringTable)
-        sections.append({10, stringTableSection(strings, swapped)});
+        sections.append({10, stringTableSection(strings, swapped, stringExtraCapacity)});
     sections.append(body);
     Sink eod(swapped);
     eod.u32(0x01234567);

@@ -76,6 +76,7 @@ struct ImageBuilder {
     QList<MapPair> second;  // padded with unused slots up to 24
     QList<MapPair> fixed;   // defaults to the 8 fixed tables of the stored images
     QList<QByteArray> strings{"a_04_01", "cellViewDdId", "net1"};
+    quint32 stringExtraCapacity = 0; // string table capacity beyond the data
     QList<BodySection> body; // data sections after the header section, each 8-aligned
     bool withStringTable = true;
     bool withMap = true;

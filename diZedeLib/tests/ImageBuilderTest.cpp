@@ -28,6 +28,21 @@ TEST(ImageBuilder, WriterLayoutNumbers)
     EXPECT_EQ(stringTableSection({QByteArray(89, 'a')}, false, 38).indexOf('a'), 20);
 }
 
+TEST(ImageBuilder, StringDataStartsWhereStoredFilesPutIt)
+{
+    // Capacity -> offset of the first text from the section start, as read from stored layouts
+    // (2,048 from a small cell; 131,072, 147,456 and 1,179,648 from the large mask and breakout cells).
+    const struct {
+        quint32 capacity;
+        int dataStart;
+    } cases[] = {{2048, 20}, {131071, 20}, {131072, 24}, {147456, 24}, {262144, 28}, {1179648, 64}};
+    for (const auto &c : cases) {
+        const QByteArray s = stringTableSection({QByteArray(89, 'a')}, false, c.capacity - 90);
+        EXPECT_EQ(s.indexOf('a'), c.dataStart) << c.capacity;
+        EXPECT_EQ(s.size(), c.dataStart + 90) << c.capacity;
+    }
+}
+
 TEST(ImageBuilder, SwappedTwinReversesEveryWord)
 {
     ImageBuilder little, big;

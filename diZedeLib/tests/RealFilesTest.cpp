@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/StringTable.h>
 
 #include <QFileInfo>
 
@@ -119,4 +120,35 @@ TEST(RealFiles, BuilderHeaderMatchesAWrittenLayout)
         EXPECT_EQ(r->inHeaderBody, m->inHeaderBody) << id;
     }
     EXPECT_TRUE(firstTocEntry(real.impl().toc, 37)->empty);
+}
+
+TEST(RealFiles, StringDataEndsWithItsSection)
+{
+    // Whatever the capacity, the string data read by the open ends at the section end less at most
+    // three bytes of padding; reading it from the wrong place shows as a longer tail.
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    int checked = 0, pastOnePage = 0;
+    for (const QString &path : databaseFiles(root)) {
+        OaDbReader r;
+        if (!r.open(path) || !r.impl().stringTableParsed || r.impl().stringDataSize == 0)
+            continue;
+        const OaDbReaderImpl &d = r.impl();
+        const FileTocEntry *e = firstTocEntry(d.toc, 43);
+        if (!e || e->empty)
+            e = firstTocEntry(d.toc, 10);
+        ASSERT_TRUE(e && !e->empty) << path.toStdString();
+        ByteReader br(d.fileImage, d.swapped);
+        br.pos = e->offset;
+        const quint32 capacity = br.readU32();
+        const qint64 dataStart = align4(e->offset + 12 + 5 * qint64(stringPageCount(capacity)));
+        const qint64 tail = e->offset + qint64(e->size) - (dataStart + qint64(d.stringDataSize));
+        EXPECT_TRUE(tail >= 0 && tail <= 3) << path.toStdString() << " capacity " << capacity << " tail " << tail;
+        ++checked;
+        if (capacity >= 131072)
+            ++pastOnePage;
+    }
+    EXPECT_GT(checked, 300);
+    EXPECT_GE(pastOnePage, 4); // a_04_01, LackInspiration and the two breakout cells
 }

@@ -17,7 +17,7 @@ static QByteArray table32(qint64 base, quint32 capacity, quint32 used, const QBy
     s.u32(capacity);
     s.u32(used);
     s.u32(0);
-    const quint32 pages = (quint64(capacity) + 131071) >> 17;
+    const quint32 pages = capacity == 0 ? 0 : capacity / 131072 + 1;
     s.zeros(5 * qint64(pages));
     s.alignTo(4);
     s.raw(data);
@@ -42,13 +42,75 @@ TEST(StringTable, DataStartsAfterPagesRoundedToFourAbsolute)
 
 TEST(StringTable, PageCount)
 {
-    for (auto [capacity, pages] : {std::pair<quint32, int>{131072, 1}, {131073, 2}}) {
+    // Whole 128 KiB pages plus one: an exact multiple still gets the extra slot.
+    const std::pair<quint32, int> cases[] = {{3, 1},      {2048, 1},   {131071, 1},  {131072, 2},
+                                             {131073, 2}, {262143, 2}, {262144, 3}, {1179648, 10}};
+    for (auto [capacity, pages] : cases) {
+        EXPECT_EQ(stringPageCount(capacity), quint64(pages)) << capacity;
         QByteArray img = table32(0, capacity, 3, "ab");
         img.append(QByteArray(capacity, '\0')); // capacity must not exceed the image
         ByteReader r(img);
         StringTable t;
-        ASSERT_TRUE(parseStringTable(r, 0, img.size(), false, t));
-        EXPECT_EQ(r.pos - 3, align4(12 + 5 * pages));
+        ASSERT_TRUE(parseStringTable(r, 0, img.size(), false, t)) << capacity;
+        EXPECT_EQ(r.pos - 3, align4(12 + 5 * pages)) << capacity;
+        ASSERT_EQ(t.strings.size(), 1) << capacity;
+        EXPECT_EQ(t.strings[0].offset, 0u) << capacity;
+        EXPECT_EQ(t.strings[0].text, "ab") << capacity;
+    }
+}
+
+TEST(StringTable, StoredHeaderOfAnExactPageMultiple)
+{
+    // The first 64 bytes of the large breakout cell's table: capacity 9 x 128 KiB, ten index words,
+    // ten page bytes, two bytes of padding, then the first text at 64.
+    const QByteArray head = QByteArray::fromHex("00001200991711000000000010000000"
+                                                "1400000007000000060000000f000000"
+                                                "05000000030000000d00000000000000"
+                                                "00000000000000000000000000000000");
+    ASSERT_EQ(head.size(), 64);
+    QByteArray img = head + QByteArray("breakout\0_dbvCvTimeStamp\0", 25);
+    img.append(QByteArray(1179648, '\0'));
+    putU32(img, 4, 25, false); // used: the two texts above
+    ByteReader r(img);
+    StringTable t;
+    ASSERT_TRUE(parseStringTable(r, 0, img.size(), false, t));
+    ASSERT_EQ(t.strings.size(), 2);
+    EXPECT_EQ(t.strings[0].offset, 0u);
+    EXPECT_EQ(t.strings[0].text, "breakout");
+    EXPECT_EQ(t.strings[1].offset, 9u);
+    EXPECT_EQ(t.strings[1].text, "_dbvCvTimeStamp");
+}
+
+TEST(StringTable, KeysRunOnAcrossThe128KiBPage)
+{
+    // A table as large cells store it: data past 128 KiB, capacity a whole number of pages.
+    QList<QByteArray> texts{"first"};
+    quint64 next = 6;
+    while (next < 131072 + 1000) {
+        texts.append(QByteArray(999, char('a' + texts.size() % 26)));
+        next += 1000;
+    }
+    texts.append("last");
+    for (bool swapped : {false, true}) {
+        ImageBuilder b;
+        b.swapped = swapped;
+        b.strings = texts;
+        b.stringExtraCapacity = quint32(2 * 131072 - (next + 5));
+        b.body.append({0x160, QByteArray(2 * 131072, '\0')}); // capacity must not exceed the image
+        OaDbReader r;
+        ASSERT_TRUE(r.openImage(b.build()));
+        const auto &d = r.impl();
+        ASSERT_TRUE(d.stringTableParsed);
+        EXPECT_TRUE(r.warning().isEmpty()) << r.warning().toStdString();
+        ASSERT_EQ(d.strings.size(), texts.size());
+        EXPECT_EQ(d.stringDataSize, next + 5);
+        quint64 offset = 0;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(d.strings[i].offset, offset) << i;
+            ASSERT_EQ(d.strings[i].text, QString::fromLatin1(texts[i])) << i;
+            offset += quint64(texts[i].size()) + 1;
+        }
+        EXPECT_GT(d.strings.last().offset, 131072u);
     }
 }
 

@@ -24,6 +24,10 @@ struct StringTable {
 
 constexpr qint64 kStringPageSize = 131072;
 
+// Entries of the page table (each a u32 index word plus one byte) in front of the string data
+// of a non-empty table: capacity / kStringPageSize + 1.
+quint64 stringPageCount(quint64 capacity);
+
 // One attempt at the section [sectionStart, sectionEnd) in the 32-bit or (wide) 64-bit layout.
 // True and table filled when the layout fits; false when a check fails. Throws on a short image.
 bool parseStringTable(ByteReader &reader, qint64 sectionStart, qint64 sectionEnd, bool wide, StringTable &table);

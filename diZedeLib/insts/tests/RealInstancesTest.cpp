@@ -55,8 +55,7 @@ QString diskName(const QString &name)
     return out;
 }
 
-// shifted: the string table's first key is not 0, so keys do not match the references (see report).
-bool decodeFile(const QString &path, InstViaDecodeResult &out, bool *shifted = nullptr)
+bool decodeFile(const QString &path, InstViaDecodeResult &out, QList<StringEntry> *strings = nullptr)
 {
     OaDbReader handle;
     if (!handle.open(path))
@@ -64,10 +63,62 @@ bool decodeFile(const QString &path, InstViaDecodeResult &out, bool *shifted = n
     const OaDbReaderImpl &d = handle.impl();
     if (!d.dataTblMapParsed || !d.stringTableParsed)
         return false;
-    if (shifted)
-        *shifted = !d.strings.isEmpty() && d.strings.first().offset != 0;
+    if (strings)
+        *strings = d.strings;
     decodeInstancesAndVias(d.fileImage, d.swapped, d.dataTblMap, d.toc, d.strings, out);
     return true;
+}
+
+// Checks every instance and via of one decoded file; returns the number of instances.
+qint64 checkDecoded(const QString &root, const QHash<QString, QString> &libs, const QString &path,
+                    const InstViaDecodeResult &r)
+{
+    for (const InstRecord &inst : r.instances) {
+        const std::string where = path.toStdString() + " " + inst.name.toStdString();
+        // aureo_scmv: a library the sample data names but its cds.lib no longer defines.
+        if (inst.libName == QLatin1String("aureo_scmv"))
+            continue;
+        // A library folder beside cds.lib counts as known too (aureo_basic is not defined there).
+        const QString libDir = libs.value(inst.libName, QDir(root).filePath(inst.libName));
+        EXPECT_TRUE(libs.contains(inst.libName) || QDir(libDir).exists()) << where << " lib "
+                                                                          << inst.libName.toStdString();
+        // Masters the sample data refers to but the sample set does not contain.
+        static const QStringList missing{QStringLiteral("aureo_test_structure/alignment_poly_metal")};
+        if (!libDir.startsWith(QLatin1Char('$')) && !missing.contains(inst.libName + QLatin1Char('/') + inst.cellName)) {
+            EXPECT_TRUE(QDir(libDir + QLatin1Char('/') + diskName(inst.cellName) + QLatin1Char('/') + diskName(inst.viewName)).exists())
+                << where << " master " << inst.cellName.toStdString() << "/" << inst.viewName.toStdString();
+        }
+        EXPECT_LE(std::abs(qint64(inst.x)), 100000000) << where;
+        EXPECT_LE(std::abs(qint64(inst.y)), 100000000) << where;
+        EXPECT_LE(inst.orientation, 7) << where;
+        EXPECT_GE(inst.headerIndex, 1) << where;
+        if (inst.isArray) {
+            EXPECT_GT(inst.rows, 0) << where;
+            EXPECT_GT(inst.columns, 0) << where;
+        }
+    }
+    for (const ViaRecord &via : r.vias) {
+        const std::string where = path.toStdString() + " " + via.name.toStdString();
+        EXPECT_TRUE(via.kind == 0 ? !via.viaDefName.isEmpty() : libs.contains(via.libName)) << where;
+        EXPECT_LE(std::abs(qint64(via.x)), 100000000) << where;
+        EXPECT_LE(std::abs(qint64(via.y)), 100000000) << where;
+    }
+    return r.instances.size();
+}
+
+// Via definition names the library's technology file lists as valid vias.
+QStringList validVias(const QString &root)
+{
+    QFile f(root + QStringLiteral("/aureo.tf"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    const QRegularExpressionMatch list = QRegularExpression(QStringLiteral("validVias\\s*\\(([^)]*)\\)")).match(text);
+    QStringList names;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\"([^\"]+)\"")).globalMatch(list.captured(1));
+    while (it.hasNext())
+        names.append(it.next().captured(1));
+    return names;
 }
 
 } // namespace
@@ -86,50 +137,16 @@ TEST(RealInstances, EveryMasterExistsAndEveryPlacementIsPlausible)
         const QString path = it.next();
         ++files;
         InstViaDecodeResult r;
-        bool opened = false, shifted = false;
-        ASSERT_NO_THROW(opened = decodeFile(path, r, &shifted)) << path.toStdString();
+        bool opened = false;
+        ASSERT_NO_THROW(opened = decodeFile(path, r)) << path.toStdString();
         if (!opened) {
             // e.g. an empty layout.oa among the samples: the open step's business, not this one's.
             std::printf("note: not opened: %s\n", qPrintable(path));
             continue;
         }
-        if (shifted) {
-            std::printf("note: string keys shifted, names not checked: %s\n", qPrintable(path));
-            continue;
-        }
         if (!r.instances.isEmpty())
             ++withInstances;
-        total += r.instances.size();
-        for (const InstRecord &inst : r.instances) {
-            const std::string where = path.toStdString() + " " + inst.name.toStdString();
-            // aureo_scmv: a library the sample data names but its cds.lib no longer defines.
-            if (inst.libName == QLatin1String("aureo_scmv"))
-                continue;
-            // A library folder beside cds.lib counts as known too (aureo_basic is not defined there).
-            const QString libDir = libs.value(inst.libName, QDir(root).filePath(inst.libName));
-            ASSERT_TRUE(libs.contains(inst.libName) || QDir(libDir).exists()) << where << " lib "
-                                                                                << inst.libName.toStdString();
-            // Masters the sample data refers to but the sample set does not contain.
-            static const QStringList missing{QStringLiteral("aureo_test_structure/alignment_poly_metal")};
-            if (!libDir.startsWith(QLatin1Char('$')) && !missing.contains(inst.libName + QLatin1Char('/') + inst.cellName)) {
-                EXPECT_TRUE(QDir(libDir + QLatin1Char('/') + diskName(inst.cellName) + QLatin1Char('/') + diskName(inst.viewName)).exists())
-                    << where << " master " << inst.cellName.toStdString() << "/" << inst.viewName.toStdString();
-            }
-            EXPECT_LE(std::abs(qint64(inst.x)), 100000000) << where;
-            EXPECT_LE(std::abs(qint64(inst.y)), 100000000) << where;
-            EXPECT_LE(inst.orientation, 7) << where;
-            EXPECT_GE(inst.headerIndex, 1) << where;
-            if (inst.isArray) {
-                EXPECT_GT(inst.rows, 0) << where;
-                EXPECT_GT(inst.columns, 0) << where;
-            }
-        }
-        for (const ViaRecord &via : r.vias) {
-            const std::string where = path.toStdString() + " " + via.name.toStdString();
-            EXPECT_TRUE(via.kind == 0 ? !via.viaDefName.isEmpty() : libs.contains(via.libName)) << where;
-            EXPECT_LE(std::abs(qint64(via.x)), 100000000) << where;
-            EXPECT_LE(std::abs(qint64(via.y)), 100000000) << where;
-        }
+        total += checkDecoded(root, libs, path, r);
     }
     EXPECT_GT(files, 0);
     EXPECT_GT(withInstances, 0);
@@ -168,4 +185,55 @@ TEST(RealInstances, HingePullerGolden)
         EXPECT_EQ(got.isArray, 0);
     }
     EXPECT_TRUE(r.vias.isEmpty());
+}
+
+// Cells whose string table spans more than one 128 KiB page slot: keys start at 0 and the
+// references of the instance and via tables land on real names.
+TEST(RealInstances, LargeStringTablesNameRealMastersAndVias)
+{
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QHash<QString, QString> libs = libraryMap(root, QStringLiteral("cds.lib"));
+    const QStringList vias = validVias(root);
+    ASSERT_TRUE(vias.contains(QStringLiteral("HM1xHM2")));
+    struct Want {
+        const char *path, *firstText;
+        int instances, vias;
+        QList<std::pair<const char *, int>> masters; // lib/cell/view -> instance count
+    };
+    const Want want[] = {
+        {"aureo_test_structure/Scm3cBreakoutSA", "breakout", 140, 12,
+         {{"aureo_lib/contact_cross/layout", 76}, {"aureo_scm3c/contact_pad/layout", 63},
+          {"aureo_scm3c/scm3c_footprint/layout", 1}}},
+        {"aureo_scm3c/breakout_lyichen2", "breakout", 140, 9,
+         {{"aureo_lib/contact_cross/layout", 76}, {"aureo_scm3c/contact_pad/layout", 63},
+          {"aureo_scm3c/scm3c_footprint/layout", 1}}},
+        {"aureo_mask_run/a_04_01", "a_04_01", 9865, 0,
+         {{"aureo_lib/contact_cross/layout", 7840}, {"aureo_lib/beam_spring/layout", 1900},
+          {"aureo_lib/pin_holder/layout", 25}, {"aureo_lib/HingeElectrical/layout", 50},
+          {"aureo_lib/probe_pad/layout", 50}}},
+    };
+    for (const Want &w : want) {
+        const QString path = root + QLatin1Char('/') + QLatin1String(w.path) + QStringLiteral("/layout/layout.oa");
+        SCOPED_TRACE(w.path);
+        InstViaDecodeResult r;
+        QList<StringEntry> strings;
+        ASSERT_TRUE(decodeFile(path, r, &strings));
+        ASSERT_FALSE(strings.isEmpty());
+        EXPECT_EQ(strings.first().offset, 0u);
+        EXPECT_EQ(strings.first().text, QLatin1String(w.firstText));
+        EXPECT_EQ(checkDecoded(root, libs, path, r), w.instances);
+        QHash<QString, int> masters;
+        for (const InstRecord &inst : r.instances)
+            ++masters[inst.libName + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName];
+        EXPECT_EQ(masters.size(), w.masters.size());
+        for (const auto &[master, count] : w.masters)
+            EXPECT_EQ(masters.value(QLatin1String(master)), count) << master;
+        ASSERT_EQ(r.vias.size(), w.vias);
+        for (const ViaRecord &via : r.vias) {
+            EXPECT_EQ(via.kind, 0) << via.name.toStdString();
+            EXPECT_TRUE(vias.contains(via.viaDefName)) << via.name.toStdString() << " " << via.viaDefName.toStdString();
+        }
+    }
 }

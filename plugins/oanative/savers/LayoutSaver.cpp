@@ -80,12 +80,7 @@ bool LayoutSaver::saveClose()
 {
     if (!active)
         return false;
-    const QString error = oanative::writerUnavailableMessage();
-    if (verbose) {
-        std::printf("zo22.xx: saveClose failed: %s\n", error.toUtf8().constData());
-        std::fflush(stdout);
-    }
-    oanative::reportSaveFailure(owner, error);
+    oanative::failSave(owner, verbose, "zo22.xx: saveClose failed: %s\n", oanative::writerUnavailableMessage());
     active = false;
     items.clear();
     return false;

@@ -7,6 +7,8 @@
 using namespace OaLibFs;
 #include "oaNativePlugInMain.h"
 
+#include <cstdio>
+
 namespace oanative {
 
 QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view,
@@ -21,6 +23,15 @@ void reportSaveFailure(oaNativePlugInMain *owner, const QString &cause)
 {
     emit owner->reportError(oaNativePlugInMain::tr("Aborted."), 0, QString());
     emit owner->reportError(cause, 1, QString());
+}
+
+void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, const QString &cause)
+{
+    if (verbose) {
+        std::printf(traceFormat, cause.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    reportSaveFailure(owner, cause);
 }
 
 QString writerUnavailableMessage()

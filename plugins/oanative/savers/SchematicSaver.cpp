@@ -46,12 +46,8 @@ bool SchematicSaver::saveClose()
 {
     if (!active)
         return false;
-    const QString error = oanative::writerUnavailableMessage();
-    if (verbose) {
-        std::printf("zo22.xx: component saveClose failed: %s\n", error.toUtf8().constData());
-        std::fflush(stdout);
-    }
-    oanative::reportSaveFailure(owner, error);
+    oanative::failSave(owner, verbose, "zo22.xx: component saveClose failed: %s\n",
+                       oanative::writerUnavailableMessage());
     active = false;
     items.clear();
     return false;
