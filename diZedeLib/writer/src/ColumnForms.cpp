@@ -103,13 +103,14 @@ void packClippedUIntArray(ByteWriter &w, const QList<quint32> &values, const QBy
         w.u32(values.front());
         return;
     }
-    const qsizetype width = elementWidthOf(values);
+    // The padded array without its last 4 bytes: those stand in the next column's prefix (the
+    // "last four" of the full form), so every value is stored exactly once.
+    const int width = int(elementWidthOf(values));
     w.u32(quint32(width));
-    // The values making up the last 4 bytes are left out: they stand in the next column's prefix.
-    const qsizetype room = width * values.size() - 4;
-    for (qsizetype i = 0; (i + 1) * width <= room; ++i)
-        w.uint(values[i], int(width));
-    w.padTo(4);
+    ByteWriter run;
+    writeValues(run, values, width);
+    run.padTo(4);
+    w.bytes(run.data().constData(), run.size() - 4);
 }
 
 void packByteArray(ByteWriter &w, const QList<quint8> &values)
@@ -130,9 +131,13 @@ void packClippedByteArray(ByteWriter &w, const QList<quint8> &values, const QByt
 {
     w.bytes(prefix);
     w.u32(kArrayMarker);
-    for (qsizetype i = 0; i + 4 < values.size(); ++i)
-        w.u8(values[i]);
-    w.padTo(4);
+    // As for the unsigned form: the padded bytes without the last 4, which the next prefix holds.
+    ByteWriter run;
+    for (quint8 v : values)
+        run.u8(v);
+    run.padTo(4);
+    if (run.size() > 4)
+        w.bytes(run.data().constData(), run.size() - 4);
 }
 
 void packPointPairs(ByteWriter &w, const QList<ObjPoint> &points)

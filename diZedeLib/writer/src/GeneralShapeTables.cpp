@@ -347,6 +347,7 @@ QByteArray shapeBlock(const ShapeWork &work)
     } else {
         cols << partsColumn(0x302, [&](ByteWriter &w) {
             packUIntRun(w, work.lppIndex, true);
+            w.padTo(4); // the box words and the 0x100 word stay word-aligned, right before 0x103
             w.u32(kArrayMarker);
             for (const ObjBox &b : work.boxes)
                 writeBoxWords(w, b);

@@ -322,7 +322,7 @@ TEST(SubTables, SeveralTexts)
     EXPECT_EQ(u32At(b, qsizetype(d.members[2].pos)), 8u);
     // The string references' last word opens the heights column.
     EXPECT_EQ(col(b, 0x302), spec("w0xFFFFFFFF M w1 b01 b02 b03 b04"));
-    EXPECT_EQ(col(b, 0x303), spec("b05 b06 z2 M w1 b01 b0B z2"));
+    EXPECT_EQ(col(b, 0x303), spec("b05 b06 z2 M w1 b01 b0B b15 b1F"));
     const QByteArray three = buildTextSubTable(rows.mid(0, 3), {0, 1, 2}, 4);
     EXPECT_EQ(three.left(8), bytes(QStringLiteral("z4 w4")));
     EXPECT_EQ(col(three.mid(4), 0x305), spec("w0 M b00 b01 b02 z1"));

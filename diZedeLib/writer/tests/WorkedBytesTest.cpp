@@ -72,8 +72,11 @@ const QList<WorkedCase> &workedCases()
          ""},
         {"flagged 70000", [] { return emitBytes([](ByteWriter &w) { packFlaggedUIntArray(w, {70000}); }); },
          "w0xFFFFFFFF M w70000"},
+        // The padded array without its last 4 bytes; 5 stands in the next column's prefix.
         {"clipped 1..5", [] { return emitBytes([](ByteWriter &w) { packClippedUIntArray(w, {1, 2, 3, 4, 5}, kPrefix); }); },
-         "w0xAABBCCDD M w1 b01 z3"},
+         "w0xAABBCCDD M w1 b01 b02 b03 b04"},
+        {"clipped bytes 1..6", [] { return emitBytes([](ByteWriter &w) { packClippedByteArray(w, {1, 2, 3, 4, 5, 6}, kPrefix); }); },
+         "w0xAABBCCDD M b01 b02 b03 b04"},
         {"clipped 70000 1", [] { return emitBytes([](ByteWriter &w) { packClippedUIntArray(w, {70000, 1}, kPrefix); }); },
          "w0xAABBCCDD M w4 w70000"},
         {"empty box run", [] { return emitBytes([](ByteWriter &w) { writeEmptyBoxRun(w, 1); }); },

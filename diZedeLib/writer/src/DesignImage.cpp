@@ -1,0 +1,80 @@
+// The growing image of one design file: file header, TOC slots patched at the end, padding.
+#include "DesignImage.h"
+
+#include <diZedeLib/writer/ColumnForms.h>
+#include <diZedeLib/writer/WriterUtils.h>
+
+namespace oa {
+
+namespace {
+
+constexpr quint32 kByteOrderWord = 0x01234567u;
+
+void putU64(QByteArray &b, qsizetype at, quint64 v)
+{
+    for (int i = 0; i < 8; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+DesignImage::DesignImage(const QList<quint64> &ids, bool compress)
+    : m_ids(ids), m_offsets(ids.size(), 0), m_sizes(ids.size(), 0)
+{
+    const quint32 n = quint32(ids.size());
+    const quint32 capacity = qMax<quint32>(n, 129);
+    m_image.reserve(28 + 24 * qsizetype(capacity) + 8192);
+    appendU32(m_image, kByteOrderWord);
+    appendU16(m_image, 0);
+    appendU16(m_image, compress ? 100 : 99);
+    m_image.append(8, '\0');
+    appendU32(m_image, capacity);
+    appendU32(m_image, n);
+    m_tocPos = m_image.size();
+    m_image.append(qsizetype(24) * capacity + 4, '\0');
+}
+
+void DesignImage::padTo8() { padToMultiple(m_image, 8); }
+
+void DesignImage::set(quint64 id, quint64 offset, quint64 size)
+{
+    const qsizetype i = m_ids.indexOf(id);
+    if (i < 0)
+        return;
+    m_offsets[i] = offset;
+    m_sizes[i] = size;
+}
+
+void DesignImage::append(quint64 id, const QByteArray &bytes, bool pad)
+{
+    set(id, quint64(m_image.size()), quint64(bytes.size()));
+    m_image.append(bytes);
+    if (pad)
+        padTo8();
+}
+
+void DesignImage::appendHeader(const QByteArray &header)
+{
+    append(1, header, false);
+    const struct {
+        quint64 id, offset, size;
+    } subs[] = {{42, 0, 4},  {28, 4, 28},  {29, 32, 72},   {4, 104, 4},      {5, 108, 4},   {25, 112, 12},
+                {6, 124, 8}, {37, ~0ull, 0}, {7, 132, 1172}, {31, 1304, 108}, {0x13e, 1412, 4}};
+    for (const auto &s : subs)
+        set(s.id, s.offset, s.size);
+}
+
+QByteArray DesignImage::finish()
+{
+    set(40, quint64(m_image.size()), 4);
+    appendU32(m_image, kByteOrderWord);
+    const qsizetype n = m_ids.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        putU64(m_image, m_tocPos + 8 * i, m_ids.at(i));
+        putU64(m_image, m_tocPos + 8 * (n + i), m_offsets.at(i));
+        putU64(m_image, m_tocPos + 8 * (2 * n + i), m_sizes.at(i));
+    }
+    return std::move(m_image);
+}
+
+} // namespace oa

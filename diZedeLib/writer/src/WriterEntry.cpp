@@ -1,0 +1,173 @@
+// The writer entry: validation, choice of file writer, the small database, the data side file and
+// the safe replacement of the target file.
+#include "DesignImage.h"
+
+#include <diZedeLib/writer/DesignStrings.h>
+#include <diZedeLib/writer/DesignWriter.h>
+#include <diZedeLib/writer/ShapeTables.h>
+#include <diZedeLib/writer/WriterUtils.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <exception>
+
+namespace oa {
+
+namespace {
+
+QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRecord> &instances,
+                 const WriteConnectivity &c)
+{
+    for (const WriteShapeRecord &s : shapes)
+        if ((s.kind == 1 || s.kind == 2) && s.points.size() < 2)
+            return QStringLiteral("path/polygon shape needs >= 2 points");
+    for (const WriteInstRecord &r : instances)
+        if (r.libName.isEmpty() || r.cellName.isEmpty() || r.viewName.isEmpty())
+            return QStringLiteral("instance needs a lib/cell/view master reference");
+    for (const QList<ObjPoint> &b : c.prBoundaries)
+        if (b.size() < 3)
+            return QStringLiteral("PR boundary polygon needs >= 3 points");
+    return QString();
+}
+
+// Rectangles and ellipses on one pair without links, and nothing else in the design.
+bool plainDrawing(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRecord> &instances,
+                  const WriteConnectivity &c, QList<ObjBox> &boxes, QList<quint8> &codes)
+{
+    if (!instances.isEmpty() || !c.nets.isEmpty() || !c.terms.isEmpty() || !c.pins.isEmpty()
+        || !c.instTerms.isEmpty() || !c.prBoundaries.isEmpty() || !c.props.isEmpty() || shapes.isEmpty())
+        return false;
+    const WriteShapeRecord &first = shapes.front();
+    for (const WriteShapeRecord &s : shapes) {
+        if (s.layer != first.layer || s.purpose != first.purpose || s.net >= 0 || s.pin >= 0
+            || (s.kind != 0 && s.kind != 5))
+            return false;
+        boxes.append(s.box);
+        codes.append(s.kind == 0 ? 8 : 3);
+    }
+    return true;
+}
+
+void putI32(QByteArray &b, qsizetype at, qint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((quint32(v) >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+QByteArray assembleSmallDatabase(const QString &cellName, qint32 layer, qint32 purpose, const QList<ObjBox> &boxes,
+                                 const QList<quint8> &codes, bool compress, quint64 seconds)
+{
+    DesignImage img({1, 42, 28, 29, 4, 5, 25, 6, 37, 7, 31, 0x13e, 10, 11, 0x10c, 0x10d, 0x10e, 0x10f, 0x132,
+                     0x133, 40},
+                    compress);
+    img.appendHeader(headerSection(seconds));
+    QList<quint64> offsets;
+    const qint64 stringStart = img.size();
+    buildUtf8StringTable(offsets, img.bytes(), {cellName});
+    img.set(10, quint64(stringStart), quint64(img.size() - stringStart));
+    img.append(11, storedEmptyNameTable(), false);
+    img.append(0x10c, storedOccurrenceTable(), true);
+    const ShapeTables t = buildShapeTables(quint32(layer), quint32(purpose), boxes, codes);
+    img.append(0x10d, t.lppHeader, true);
+    img.append(0x10e, t.layerHeader, true);
+    img.append(0x10f, t.shape, true);
+    QByteArray block = storedBlockTable();
+    const ObjBox u = unionBox(boxes);
+    putI32(block, kBlockTableBoxOffset, u.x1);
+    putI32(block, kBlockTableBoxOffset + 4, u.y1);
+    putI32(block, kBlockTableBoxOffset + 8, u.x2);
+    putI32(block, kBlockTableBoxOffset + 12, u.y2);
+    img.append(0x132, block, true);
+    img.append(0x133, storedModuleTable(), true);
+    return img.finish();
+}
+
+bool commitFile(const QString &path, const QByteArray &image, QString &errorText)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // QSaveFile writes a temporary file beside the target and renames it over the target on commit.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        errorText = QStringLiteral("cannot open %1 for writing: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.write(image) != image.size()) {
+        errorText = QStringLiteral("short write to %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        errorText = QStringLiteral("short write to %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool writeDesign(WriteContext &context, const QString &path, const QString &cellName,
+                 const QList<WriteShapeRecord> &shapes, const QList<WriteInstRecord> &instances,
+                 const WriteConnectivity &connectivity)
+{
+    context.errorText.clear();
+    try {
+        const QString invalid = validate(shapes, instances, connectivity);
+        if (!invalid.isEmpty()) {
+            context.errorText = invalid;
+            return false;
+        }
+        const quint64 seconds = quint64(QDateTime::currentSecsSinceEpoch());
+        QByteArray image;
+        QList<ObjBox> boxes;
+        QList<quint8> codes;
+        if (plainDrawing(shapes, instances, connectivity, boxes, codes)) {
+            image = assembleSmallDatabase(cellName, shapes.front().layer, shapes.front().purpose, boxes, codes,
+                                          context.compress, seconds);
+        } else {
+            const WriteDesign design{cellName, shapes, instances, connectivity};
+            if (!assembleDesignFile(design, context.compress, seconds, image, context.errorText))
+                return false;
+        }
+        if (context.compress && !compressDatabase(image, context))
+            return false;
+        return commitFile(path, image, context.errorText);
+    } catch (const std::exception &e) {
+        context.errorText = QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(e.what()));
+        return false;
+    } catch (...) {
+        context.errorText = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+}
+
+bool writeDesign(const QString &path, const WriteDesign &design, QString &error, bool compress)
+{
+    WriteContext context;
+    context.compress = compress;
+    const bool ok = writeDesign(context, path, design.cellName, design.shapes, design.instances, design.connectivity);
+    error = context.errorText;
+    return ok;
+}
+
+bool writeDataDm(const QString &path, const QHash<QString, QString> &values, QString &error)
+{
+    WriteDesign design;
+    design.cellName = QStringLiteral("data");
+    QStringList keys = values.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString &k : keys) {
+        WritePropRecord p;
+        p.name = k;
+        p.valueType = 4;
+        p.stringValue = values.value(k);
+        design.connectivity.props.append(p);
+    }
+    return writeDesign(path, design, error, false);
+}
+
+} // namespace oa
