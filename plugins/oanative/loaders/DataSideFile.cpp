@@ -2,6 +2,7 @@
 #include "loaders/DataSideFile.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QFileInfo>
 
@@ -34,10 +35,9 @@ bool readDataDm(const QString &file, QHash<QString, QString> &properties, QStrin
     return true;
 }
 
-bool writeDataDm(const QString &, const QHash<QString, QString> &, QString &error)
+bool writeDataDm(const QString &file, const QHash<QString, QString> &properties, QString &error)
 {
-    error = QStringLiteral("writing OpenAccess data side files is not available in this build");
-    return false;
+    return oa::writeDataDm(file, properties, error);
 }
 
 QString unquote(const QString &text)

@@ -1,6 +1,8 @@
 // Load, side-file and save operations: failures reach the host as messages, never as exceptions.
 #include "PluginFixture.h"
 
+#include <diZedeLib/OaDbReader.h>
+
 #include <QtCore/QFile>
 
 namespace {
@@ -77,6 +79,45 @@ TEST_F(LoadSaveOps, UnresolvedQueriesLeaveHostValuesAlone)
     EXPECT_EQ(types, QStringList{"t"});
     EXPECT_EQ(defaults, QStringList{"d"});
     EXPECT_EQ(core->dumpView(QStringLiteral("nosuch"), QStringLiteral("c"), QStringLiteral("layout")), QString());
+}
+
+namespace {
+
+// The properties of a side file as our reader sees them (string values come back in quotes).
+QHash<QString, QString> sideFileProperties(const QString &file)
+{
+    oa::OaDbReader reader;
+    QHash<QString, QString> properties;
+    if (reader.open(file))
+        for (const auto &p : reader.properties())
+            properties.insert(p.name, p.value);
+    return properties;
+}
+
+} // namespace
+
+TEST_F(LoadSaveOps, SideFileKeepsOtherPropertiesAcrossRewrites)
+{
+    makeLibrary(QStringLiteral("libs/lib"), {QStringLiteral("c/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE lib ../libs/lib\n");
+    const QString sideFile = tempPath(QStringLiteral("libs/lib/c/data.dm"));
+
+    core->writeLayoutData(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("layer 1 \"x\""));
+    EXPECT_EQ(sideFileProperties(sideFile),
+              (QHash<QString, QString>{{QStringLiteral("PlandrelData"), QStringLiteral("\"layer 1 \"x\"\"")}}));
+    core->writeCdfData(QStringLiteral("lib"), QStringLiteral("c"), QString());
+    core->writeLayoutData(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("second"));
+    EXPECT_EQ(sideFileProperties(sideFile),
+              (QHash<QString, QString>{{QStringLiteral("PlandrelData"), QStringLiteral("\"second\"")},
+                                       {QStringLiteral("cdfData"), QStringLiteral("\"\"")}}));
+    core->removeLayoutData(QStringLiteral("lib"), QStringLiteral("c"));
+    EXPECT_EQ(sideFileProperties(sideFile),
+              (QHash<QString, QString>{{QStringLiteral("cdfData"), QStringLiteral("\"\"")}}));
+    // Nothing to remove: the file is not rewritten.
+    const QByteArray before = treeDigest();
+    core->removeLayoutData(QStringLiteral("lib"), QStringLiteral("c"));
+    EXPECT_EQ(treeDigest(), before);
+    EXPECT_TRUE(signalsNamed("reportError").isEmpty());
 }
 
 TEST_F(LoadSaveOps, UnreadableSideFileIsNeverOverwritten)
