@@ -2,8 +2,12 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class oaNativePlugInMain;
+namespace oa {
+class OaDbReader;
+}
 
 class ComponentLoader
 {
@@ -12,10 +16,13 @@ public:
     void setVerbose(bool on) { verbose = on; }
     void setGlobalNetPattern(const QString &pattern) { globalNetPattern = pattern; }
     const QString &globalNets() const { return globalNetPattern; }
-    // Throws oanative::LoadFailure when a design file cannot be read.
+    // Throws oanative::LoadFailure when the cell's data side file cannot be read.
     void loadComponent(const QString &component, const QString &lib, const QString &libraryDir);
 
 private:
+    QStringList collectGlobalNets(oa::OaDbReader &layout) const;
+    void emitDataSheet(const QString &libraryDir, const QString &cell);
+
     oaNativePlugInMain *owner;
     bool verbose = false;
     QString globalNetPattern;

@@ -1,9 +1,13 @@
 // Emits a schematic or symbol view as the schematic signals of the plug-in object.
 #pragma once
 
+#include <QtCore/QPoint>
 #include <QtCore/QString>
 
 class oaNativePlugInMain;
+namespace oa {
+class OaDbReader;
+}
 
 class SchematicLoader
 {
@@ -16,6 +20,9 @@ public:
     void openSchematic(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir);
 
 private:
+    void loadPlacements(oa::OaDbReader &reader, const QString &lib);
+    void loadShapes(oa::OaDbReader &reader);
+
     oaNativePlugInMain *owner;
     bool verbose = false;
     int layerCount = 256;

@@ -1,0 +1,92 @@
+// Benchmark (run on demand): a synthetic cell of N rectangles and polygons, written by our writer,
+// streamed through the plug-in to a host that ignores every signal, next to decoding it alone.
+#include "oaPlugInCore.h"
+
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/writer/DesignWriter.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QPluginLoader>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+oa::WriteDesign syntheticDesign(int count)
+{
+    oa::WriteDesign design;
+    design.cellName = QStringLiteral("big");
+    design.shapes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        oa::WriteShapeRecord s;
+        const qint32 x = (i % 1000) * 200, y = (i / 1000) * 200;
+        s.layer = 1 + i % 8;
+        s.box = oa::ObjBox{x, y, x + 100, y + 100};
+        if (i % 4 == 3) {
+            s.kind = quint8(oa::WriteShapeKind::Polygon);
+            s.points = {{x, y}, {x + 100, y}, {x + 50, y + 100}};
+        } else {
+            s.kind = quint8(oa::WriteShapeKind::Rect);
+        }
+        design.shapes.append(s);
+    }
+    return design;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const QString pluginFile = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                        : QStringLiteral(PLANDREL_DEFAULT_PLUGIN_DIR "/liboanative.so");
+    QTemporaryDir temp;
+    const QString lib = temp.path() + QStringLiteral("/benchlib");
+    QDir().mkpath(lib + QStringLiteral("/big/layout"));
+    QFile(lib + QStringLiteral("/.oalib")).open(QIODevice::WriteOnly);
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    if (!oa::writeDesign(lib + QStringLiteral("/big/layout/layout.oa"), syntheticDesign(count), error)) {
+        std::fprintf(stderr, "write failed: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    const qint64 writeMs = timer.restart();
+
+    oa::OaDbReader reader;
+    if (!reader.open(lib + QStringLiteral("/big/layout/layout.oa"))) {
+        std::fprintf(stderr, "open failed: %s\n", reader.lastError().toUtf8().constData());
+        return 1;
+    }
+    reader.decodeTables(oa::kDecodeCellView);
+    const qint64 decodeMs = timer.restart();
+    const qsizetype decoded = reader.shapes().size();
+
+    QPluginLoader loader(pluginFile);
+    auto *core = qobject_cast<oaPlugInCore *>(loader.instance());
+    if (!core) {
+        std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(pluginFile), qPrintable(loader.errorString()));
+        return 1;
+    }
+    QDir::setCurrent(temp.path());
+    timer.restart();
+    core->openLayout(QStringLiteral("benchlib"), QStringLiteral("big"), QStringLiteral("layout"), lib);
+    const qint64 streamMs = timer.elapsed();
+    std::printf("shapes %d (decoded %lld): write %lld ms, decode %lld ms, stream to a no-op host %lld ms, peak %ld MB\n",
+                count, qlonglong(decoded), writeMs, decodeMs, streamMs, peakMegabytes());
+    return 0;
+}

@@ -1,0 +1,240 @@
+// A component's symbol as the component signals: shapes, ports, texts and labels.
+#include "loaders/ComponentSymbol.h"
+
+#include "oaNativePlugInMain.h"
+#include "loaders/CellEmitter.h"
+#include "loaders/DataSideFile.h"
+#include "loaders/LoaderSupport.h"
+#include "loaders/SchematicShapes.h"
+#include "loaders/SymbolGeometry.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+int clampInt(qint64 v)
+{
+    return v < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+           : v > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(v);
+}
+
+QPolygon shapePolyline(const oa::ShapeRecord &s)
+{
+    QPolygon points;
+    if (s.points.isEmpty()) {
+        points << QPoint(s.box.x1, s.box.y1) << QPoint(s.box.x2, s.box.y1) << QPoint(s.box.x2, s.box.y2)
+               << QPoint(s.box.x1, s.box.y2);
+        return points;
+    }
+    points.reserve(s.points.size());
+    for (const oa::Point &p : s.points)
+        points << QPoint(p.x, p.y);
+    return points;
+}
+
+// Port state of one symbol: the type tables and the names that already have a port.
+struct SymbolPorts
+{
+    QHash<int, int> sigTypeByTerm;
+    QHash<int, int> termTypeByTerm;
+    QSet<QString> emitted;
+
+    explicit SymbolPorts(oa::OaDbReader &reader)
+    {
+        const QList<oa::TermRecord> &terms = reader.terms();
+        for (const oa::NetRecord &net : reader.nets()) {
+            if (!net.inBlock || net.name.isEmpty())
+                continue;
+            if (net.firstTerm != -1)
+                sigTypeByTerm.insert(net.firstTerm, net.sigType);
+            for (const oa::TermRecord &t : terms)
+                if (t.active && t.id != 0 && t.name == net.name)
+                    sigTypeByTerm.insert(int(t.id) - 1, net.sigType);
+        }
+        for (const oa::TermRecord &t : terms)
+            if (t.active && t.id != 0)
+                termTypeByTerm.insert(int(t.id) - 1, t.termType);
+    }
+    QString typeOf(int index) const
+    {
+        return portTypeName(sigTypeByTerm.value(index, 0), termTypeByTerm.value(index, 255));
+    }
+};
+
+QString termNameById(const QList<oa::TermRecord> &terms, qint64 id)
+{
+    for (const oa::TermRecord &t : terms)
+        if (qint64(t.id) == id)
+            return t.name;
+    return QString();
+}
+
+// The port of a pin figure whose pin the file names.
+void emitPinPort(oaNativePlugInMain *owner, oa::OaDbReader &reader, const oa::ShapeRecord &s, SymbolPorts &ports)
+{
+    const int pinId = shapePinId(s);
+    if (pinId == -1)
+        return;
+    const QList<oa::PinRecord> &pins = reader.pins();
+    const oa::PinRecord *pin = nullptr;
+    for (const oa::PinRecord &p : pins)
+        if (int(p.id) == pinId) {
+            pin = &p;
+            break;
+        }
+    if (!pin && pinId >= 1 && pinId <= pins.size())
+        pin = &pins[pinId - 1];
+    if (!pin || pin->term < 0)
+        return;
+    // The pin names its terminal by row; terminal ids are rows + 1.
+    const qint64 r = qint64(pin->term) + 1;
+    const QString raw = termNameById(reader.terms(), r);
+    if (raw.isEmpty())
+        return;
+    emit owner->compPort(boxCentre(s), angleBracketName(raw), ports.typeOf(int(r - 1)));
+    ports.emitted.insert(raw);
+}
+
+// The port of a pin rectangle without a pin: the terminal its label names, or the next free one.
+void emitLabelPort(oaNativePlugInMain *owner, oa::OaDbReader &reader, const oa::ShapeRecord &s, SymbolPorts &ports)
+{
+    const QPoint centre = boxCentre(s);
+    const QList<oa::TermRecord> &terms = reader.terms();
+    const int row = labelledTerminalRow(terms, nearbyLabel(reader.shapes(), centre), ports.emitted);
+    if (row < 0)
+        return;
+    // The port is named after the terminal the label chose, not after the first terminal.
+    const oa::TermRecord &term = terms[row];
+    const int index = term.id == 0 ? 0 : int(term.id) - 1;
+    emit owner->compPort(centre, angleBracketName(term.name), ports.typeOf(index));
+    ports.emitted.insert(term.name);
+}
+
+} // namespace
+
+void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const QString &cell,
+                      oa::OaDbReader &reader, const QStringList &globalNets, bool verbose)
+{
+    const QList<oa::PropRecord> &properties = reader.properties();
+    QString model, portOrder;
+    for (const oa::PropRecord &p : properties) {
+        if (p.name == QLatin1String("instNamePrefix"))
+            emit owner->compData(unquote(p.value), 3);
+        else if (p.name == QLatin1String("modelName"))
+            model = p.value;
+        else if (p.name == QLatin1String("portOrder"))
+            portOrder = p.value;
+    }
+    if (!model.isEmpty() && !portOrder.isEmpty())
+        emit owner->compData(model + QStringLiteral("-space#text-") + portOrder, 6);
+
+    SymbolPorts ports(reader);
+    const PropertyIndex index(properties);
+    int maxX = 0, maxY = 0;
+    for (const oa::ShapeRecord &s : reader.shapes()) {
+        const QString fallback = layerDefaultColor(s.layer);
+        QString colour = fallback;
+        // A property names its shape by the row of the Shape table, which survives skipped rows.
+        for (int p : index.owned(kShapeOwnerType, s.row))
+            if (properties[p].name == QLatin1String("color") && !properties[p].value.isEmpty())
+                colour = properties[p].value;
+        const bool colourDiffers = colour != fallback;
+        switch (s.kind) {
+        case 0:
+        case 1:
+        case 4:
+            emit owner->compPolyline(shapePolyline(s), colour);
+            break;
+        case 2: {
+            const qint64 w = qMax<qint64>(1, qint64(s.box.x2) - s.box.x1);
+            const qint64 h = qMax<qint64>(1, qint64(s.box.y2) - s.box.y1);
+            emit owner->compRect(QPoint(s.box.x1, s.box.y1), QPoint(clampInt(s.box.x1 + w), clampInt(s.box.y1 + h)),
+                                 colour);
+            break;
+        }
+        case 3:
+            emit owner->compCircle(QPoint(s.box.x1, s.box.y1), QPoint(s.box.x2, s.box.y2), colour);
+            break;
+        case 5: {
+            const QPolygon line = shapePolyline(s);
+            emit owner->compPolyline(line, colour);
+            if (s.widthSet && s.width >= 0 && line.size() >= 2) {
+                const QPolygon outline = pathOutline(line, s.width);
+                emit owner->compPolyline(outline.isEmpty() ? line : outline, colour);
+            }
+            break;
+        }
+        case 6: {
+            QPolygon line = shapePolyline(s);
+            if (s.points.size() >= 2)
+                line = line.mid(0, 2);
+            emit owner->compPolyline(line, colour);
+            break;
+        }
+        case 7: {
+            QPolygon polygon = shapePolyline(s);
+            polygon << polygon.first();
+            emit owner->compPolygon(polygon, colour);
+            emitPinPort(owner, reader, s, ports);
+            break;
+        }
+        case 8:
+            maxX = qMax(maxX, int(s.box.x2));
+            maxY = qMax(maxY, int(s.box.y2));
+            if (s.layer != kPinLayer) {
+                emit owner->compRect(QPoint(s.box.x1, s.box.y1), QPoint(s.box.x2, s.box.y2), colour);
+                break;
+            }
+            emit owner->compPolygon(QPolygon({QPoint(s.box.x1, s.box.y1), QPoint(s.box.x1, s.box.y2),
+                                              QPoint(s.box.x2, s.box.y2), QPoint(s.box.x2, s.box.y1),
+                                              QPoint(s.box.x1, s.box.y1)}),
+                                    colour);
+            if (shapePinId(s) != -1)
+                emitPinPort(owner, reader, s, ports);
+            else
+                emitLabelPort(owner, reader, s, ports);
+            break;
+        case 9:
+            emitSymbolText(owner, s, colour);
+            break;
+        case 10:
+            emitEvalText(owner, s, colour, colourDiffers, cell);
+            break;
+        case 12:
+            emitSymbolText(owner, s, QStringLiteral("wireColor"));
+            break;
+        default:
+            break;
+        }
+    }
+    emit owner->compOffset(QPoint(int(qMin<qint64>(qint64(maxX) + 4, 2147483647)), maxY));
+
+    QSet<QString> netNames;
+    for (const oa::NetRecord &net : reader.nets())
+        if (net.inBlock && !net.name.isEmpty())
+            netNames.insert(net.name);
+    const int x = int(qMin<qint64>(qint64(maxX) + 10, 2147483647));
+    qint64 y = maxY;
+    auto extraPort = [&](const QString &name) {
+        emit owner->compPort(QPoint(x, clampInt(y)), name, QString());
+        emit owner->compSetGlobal(true);
+        y += 20;
+        ports.emitted.insert(name);
+    };
+    for (const oa::TermRecord &t : reader.terms())
+        if (t.active && !t.name.isEmpty() && !ports.emitted.contains(t.name) && netNames.contains(t.name))
+            extraPort(t.name);
+    for (const QString &name : globalNets)
+        if (!ports.emitted.contains(name))
+            extraPort(name);
+    if (verbose)
+        std::printf("zo22.xx component symbol loaded for %s (%s)\n", component.toUtf8().constData(),
+                    cell.toUtf8().constData());
+}

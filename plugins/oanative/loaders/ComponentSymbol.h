@@ -1,0 +1,24 @@
+// A component's symbol as the component signals: shapes, ports, texts and labels.
+#pragma once
+
+#include <diZedeLib/shapes/ShapeRecord.h>
+
+#include <QtCore/QPoint>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QPolygon>
+
+class oaNativePlugInMain;
+namespace oa {
+class OaDbReader;
+}
+
+// Emits the symbol of an opened design: description data, shapes, ports, labels and the offset.
+void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const QString &cell,
+                      oa::OaDbReader &reader, const QStringList &globalNets, bool verbose);
+
+// Text placement and labels of symbols.
+void emitSymbolText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour);
+void emitEvalText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour, bool colourDiffers,
+                  const QString &cell);
+QString labelHeader(const oa::ShapeRecord &shape, const QString &colour, bool colourDiffers);

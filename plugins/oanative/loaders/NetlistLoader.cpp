@@ -1,0 +1,151 @@
+// Emits the netlist of a schematic view as nodes and devices.
+#include "loaders/NetlistLoader.h"
+
+#include "LibraryDirs.h"
+#include "oaNativePlugInMain.h"
+#include "loaders/LoadFailure.h"
+#include "loaders/LayoutLoader.h"
+#include "loaders/LoaderSupport.h"
+#include "loaders/PcellNames.h"
+#include "loaders/SchematicShapes.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+
+#include <cstdio>
+
+using namespace OaLibFs;
+
+namespace {
+
+// Properties that real tools keep on an instance to describe it rather than to parameterise it.
+bool isBookkeeping(const QString &name)
+{
+    return name == QLatin1String("masterChangeCount") || name == QLatin1String("instHeaderInst#");
+}
+
+// Sets name to value, replacing an earlier value of the same name in place.
+void setParameter(QStringList &names, QStringList &values, const QString &name, const QString &value)
+{
+    const qsizetype at = names.indexOf(name);
+    if (at >= 0) {
+        values[at] = value;
+    } else {
+        names << name;
+        values << value;
+    }
+}
+
+} // namespace
+
+NetlistLoader::Parameters NetlistLoader::masterParameters(const QString &lib, const QString &cell,
+                                                          const QString &view)
+{
+    const QString key = lib + QLatin1Char('\n') + cell + QLatin1Char('\n') + view;
+    const auto cached = masterCache.constFind(key);
+    if (cached != masterCache.constEnd())
+        return *cached;
+    Parameters parameters;
+    const QString masterDir = owner->resolveLibraryDir(lib, QString());
+    const QString file = masterDir.isEmpty() ? QString() : findDesignFile(viewDirPath(masterDir, cell, view));
+    oa::OaDbReader reader;
+    if (!file.isEmpty() && liesInside(masterDir, file) && openDesignQuietly(file, reader)) {
+        for (const oa::PropRecord &p : reader.properties())
+            if (isDesignProperty(p))
+                setParameter(parameters.names, parameters.values, p.name, p.value);
+    }
+    masterCache.insert(key, parameters);
+    return parameters;
+}
+
+void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const QString &view,
+                                const QString &libraryDir)
+{
+    masterCache.clear();
+    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
+    if (file.isEmpty() || !liesInside(libraryDir, file))
+        oanative::failLoad(QObject::tr("can not open design"));
+    oa::OaDbReader reader;
+    openDesignOrFail(file, reader);
+
+    const QHash<int, QString> termNames = termNamesById(reader);
+    QSet<QString> terminalNames;
+    for (const oa::TermRecord &t : reader.terms())
+        if (t.active)
+            terminalNames.insert(t.name);
+
+    QHash<QString, int> nodes;
+    int nodeCount = 0;
+    for (const oa::NetRecord &net : reader.nets()) {
+        if (!net.inBlock || net.name.isEmpty())
+            continue;
+        const QString name = angleBracketName(net.name);
+        if (nodes.contains(name))
+            continue;
+        nodes.insert(name, ++nodeCount);
+        const bool external = terminalNames.contains(net.name);
+        emit owner->netlistAddNode(name, nodeCount, external);
+        if (verbose)
+            std::printf("zo22.xx netlist node %s (%d%s)\n", name.toUtf8().constData(), nodeCount,
+                        external ? ", ext" : "");
+    }
+
+    const QHash<int, QString> netNames = netNamesById(reader);
+    const QList<oa::InstTermRecord> &instTerms = reader.instTerms();
+    QHash<int, QList<int>> termsOfInstance;
+    for (int k = 0; k < instTerms.size(); ++k)
+        if (instTerms[k].inBlock)
+            termsOfInstance[instTerms[k].inst].append(k);
+    const QList<oa::PropRecord> &properties = reader.properties();
+    QHash<int, QList<int>> propertiesOfInstance;
+    for (int p = 0; p < properties.size(); ++p)
+        if (properties[p].ownerType == kInstanceOwnerType && !properties[p].name.isEmpty()
+            && !isBookkeeping(properties[p].name))
+            propertiesOfInstance[properties[p].ownerIndex].append(p);
+
+    int unconnected = 0;
+    const QList<oa::InstRecord> &instances = reader.instances();
+    for (int i = 0; i < instances.size(); ++i) {
+        const oa::InstRecord &inst = instances[i];
+        // The master's values are defaults; what the instance itself stores wins.
+        Parameters parameters =
+            masterParameters(inst.libName.isEmpty() ? lib : inst.libName, inst.cellName, inst.viewName);
+        for (int p : propertiesOfInstance.value(i))
+            setParameter(parameters.names, parameters.values, properties[p].name, properties[p].value);
+        // The instance's parameter set, read as the parameterised-cell loader reads it.
+        PcellParameters fromSet{parameters.names, QStringList(), parameters.values};
+        applyInstanceParameters(reader, instanceParameterSet(inst), fromSet);
+        parameters.names = fromSet.names;
+        parameters.values = fromSet.values;
+
+        QStringList connections;
+        QList<int> toNode;
+        for (int k : termsOfInstance.value(i)) {
+            const oa::InstTermRecord &it = instTerms[k];
+            // The instance terminal names its terminal by row; terminal ids are rows + 1.
+            const QString port = termNames.value(it.term < 0 ? -1 : it.term + 1, QStringLiteral("unnamed"));
+            QString net = netNames.value(it.net);
+            if (net.isEmpty()) {
+                // An unconnected terminal is a node of its own: sharing one would short unrelated pins.
+                do
+                    net = QStringLiteral("unnamed_%1").arg(++unconnected);
+                while (nodes.contains(net));
+            }
+            auto node = nodes.constFind(net);
+            if (node == nodes.constEnd()) {
+                node = nodes.insert(net, ++nodeCount);
+                emit owner->netlistAddNode(net, nodeCount, false);
+            }
+            connections << port;
+            toNode << *node;
+        }
+        emit owner->netlistAddDevice(inst.name, inst.cellName, connections, toNode, parameters.names,
+                                     parameters.values);
+        if (verbose)
+            std::printf("zo22.xx netlist device %s (%s), %d connections\n", inst.name.toUtf8().constData(),
+                        inst.cellName.toUtf8().constData(), int(connections.size()));
+    }
+    masterCache.clear();
+}

@@ -1,0 +1,236 @@
+// Emits a schematic or symbol view as the schematic signals of the plug-in object.
+#include "loaders/SchematicLoader.h"
+
+#include "LibraryDirs.h"
+#include "oaNativePlugInMain.h"
+#include "loaders/CellEmitter.h"
+#include "loaders/LoadFailure.h"
+#include "loaders/LoaderSupport.h"
+#include "loaders/SchematicShapes.h"
+#include "loaders/SymbolGeometry.h"
+
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/shapes/FormatVocabulary.h>
+
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtGui/QPolygon>
+
+#include <cstdio>
+
+using namespace OaLibFs;
+
+namespace {
+
+const QString kComponentView = QStringLiteral("PlandrelComponent");
+
+QPolygon shapePoints(const oa::ShapeRecord &s)
+{
+    QPolygon points;
+    if (s.points.isEmpty()) {
+        points << QPoint(s.box.x1, s.box.y1) << QPoint(s.box.x2, s.box.y1) << QPoint(s.box.x2, s.box.y2)
+               << QPoint(s.box.x1, s.box.y2);
+        return points;
+    }
+    points.reserve(s.points.size());
+    for (const oa::Point &p : s.points)
+        points << QPoint(p.x, p.y);
+    return points;
+}
+
+int textRotation(quint8 orientation)
+{
+    switch (orientation) {
+    case 1:
+        return 90;
+    case 2:
+        return 180;
+    case 3:
+        return 270;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void SchematicLoader::openSchematic(const QString &lib, const QString &cell, const QString &view,
+                                    const QString &libraryDir)
+{
+    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
+    if (file.isEmpty() || !liesInside(libraryDir, file))
+        oanative::failLoad(QObject::tr("can not open design"));
+    oa::OaDbReader reader;
+    openDesignOrFail(file, reader);
+
+    for (const oa::PropRecord &p : reader.properties())
+        if (isDesignProperty(p))
+            emit owner->addCellData(p.name, p.value);
+    for (const oa::ParamRecord &p : reader.designParams())
+        if (p.ownerType == -1 && !p.name.isEmpty())
+            emit owner->addCellData(p.name, p.value);
+    loadPlacements(reader, lib);
+    loadShapes(reader);
+    if (verbose)
+        std::printf("zo22.xx schematic opened %s/%s/%s\n", lib.toUtf8().constData(), cell.toUtf8().constData(),
+                    view.toUtf8().constData());
+}
+
+void SchematicLoader::loadPlacements(oa::OaDbReader &reader, const QString &lib)
+{
+    const QHash<int, QString> netNames = netNamesById(reader);
+    const QHash<int, QString> termNames = termNamesById(reader);
+    const QList<oa::InstRecord> &instances = reader.instances();
+    // Connections grouped by instance row once, in file order.
+    QHash<int, QList<int>> termsOfInstance;
+    const QList<oa::InstTermRecord> &instTerms = reader.instTerms();
+    for (int k = 0; k < instTerms.size(); ++k)
+        if (instTerms[k].inBlock)
+            termsOfInstance[instTerms[k].inst].append(k);
+
+    for (int i = 0; i < instances.size(); ++i) {
+        const oa::InstRecord &inst = instances[i];
+        const bool component = inst.viewName == kComponentView;
+        const QString cellName = component ? inst.cellName : componentName(inst.cellName, inst.viewName);
+        const QString libName = inst.libName.isEmpty() ? lib : inst.libName;
+        const QString libText = component ? libName : libName + QStringLiteral(".oa");
+        emit owner->addPlacement(cellName, libText, QPoint(inst.x, inst.y), oa::orientationName(inst.orientation));
+        QString device = inst.name;
+        const qsizetype bracket = device.indexOf(QLatin1Char('['));
+        if (bracket > 0)
+            device = device.left(bracket);
+        emit owner->setDataString(QStringLiteral("devicename"), device);
+        // A vector instance keeps its range in the first two values of its vector sub-table.
+        if (inst.kind == 2 && inst.aux1 != -1 && inst.aux2 != -1)
+            emit owner->upgradeToVectorPlacement(inst.aux1, inst.aux2);
+        for (int k : termsOfInstance.value(i)) {
+            const oa::InstTermRecord &it = instTerms[k];
+            // The instance terminal names its terminal by row; terminal ids are rows + 1.
+            const auto port = it.term < 0 ? termNames.constEnd() : termNames.constFind(it.term + 1);
+            if (port == termNames.constEnd())
+                continue;
+            const QString net = netNames.value(it.net);
+            if (!net.isEmpty())
+                emit owner->setVectorPlacementConnection(*port, net);
+        }
+        if (verbose)
+            std::printf("zo22.xx schematic placement %s at %d,%d\n", inst.name.toUtf8().constData(), inst.x, inst.y);
+    }
+}
+
+void SchematicLoader::loadShapes(oa::OaDbReader &reader)
+{
+    const QHash<int, QString> netNames = netNamesById(reader);
+    const QHash<int, QString> termNames = termNamesById(reader);
+    const QList<oa::PropRecord> &properties = reader.properties();
+    const PropertyIndex index(properties);
+    QHash<int, int> pinRowById;
+    const QList<oa::PinRecord> &pins = reader.pins();
+    for (int p = 0; p < pins.size(); ++p)
+        if (!pinRowById.contains(int(pins[p].id)))
+            pinRowById.insert(int(pins[p].id), p);
+    const QList<oa::TermRecord> &terms = reader.terms();
+    const QList<oa::ShapeRecord> &shapes = reader.shapes();
+    QSet<QString> emittedPorts; // host names
+    QSet<QString> emittedRaw;   // the same terminals as the file names them
+
+    for (const oa::ShapeRecord &s : shapes) {
+        const int layer = s.layer < 0 || s.layer >= layerCount ? 0 : s.layer;
+        QString colour = layerDefaultColor(layer);
+        QPoint labelOffset(0, 0);
+        bool isBus = false;
+        // A property names its shape by the row of the Shape table, which survives skipped rows.
+        for (int p : index.owned(kShapeOwnerType, s.row)) {
+            const oa::PropRecord &prop = properties[p];
+            if (prop.name == QLatin1String("color"))
+                colour = prop.value;
+            else if (prop.name == QLatin1String("labelOffset"))
+                labelOffset = parseLabelOffset(prop.value);
+            else if (prop.name == QLatin1String("bus"))
+                isBus = true;
+        }
+        const QPoint lowLeft(s.box.x1, s.box.y1);
+        const QPoint topRight(s.box.x2, s.box.y2);
+        switch (s.kind) {
+        case 0: {
+            const QPolygon points = shapePoints(s);
+            if (points.size() >= 3)
+                emit owner->addArc(points, colour);
+            break;
+        }
+        case 1:
+            emit owner->addPolygon(shapePoints(s), colour);
+            break;
+        case 2: {
+            const int w = qMax(1, s.box.x2 - s.box.x1);
+            const int h = qMax(1, s.box.y2 - s.box.y1);
+            const QPoint centre(s.box.x1 + w / 2, s.box.y1 + h / 2);
+            if (layer == kPinLayer)
+                emit owner->addGround(centre);
+            else if (layer == kWireLayer)
+                emit owner->addWireDot(centre);
+            else
+                emit owner->addRect(lowLeft, QPoint(s.box.x1 + w, s.box.y1 + h), colour);
+            break;
+        }
+        case 3:
+            emit owner->addCircle(lowLeft, topRight, colour);
+            break;
+        case 4:
+        case 5:
+        case 6:
+            if (isBus)
+                emit owner->addBus(shapePoints(s));
+            else if (layer == kWireLayer)
+                emit owner->addWire(shapePoints(s), netNames.value(shapeNetId(s)));
+            else
+                emit owner->addPolyline(shapePoints(s), colour);
+            break;
+        case 7: {
+            QPolygon points = shapePoints(s);
+            points << points.first();
+            emit owner->addPolygon(points, colour);
+            break;
+        }
+        case 8: {
+            if (layer != kPinLayer) {
+                emit owner->addRect(lowLeft, topRight, colour);
+                break;
+            }
+            QString name, rawName;
+            const auto pinRow = pinRowById.constFind(shapePinId(s));
+            if (pinRow != pinRowById.constEnd()) {
+                const oa::PinRecord &pin = pins[*pinRow];
+                if (pin.name.isEmpty())
+                    break;
+                // The pin names its terminal by row; terminal ids are rows + 1.
+                name = pin.term >= 0 && termNames.contains(pin.term + 1) ? termNames.value(pin.term + 1) : pin.name;
+                rawName = pin.term >= 0 && pin.term < terms.size() ? terms[pin.term].name : pin.name;
+            } else {
+                // Symbols as real tools write them leave the pin of a pin figure unnamed: the
+                // label beside the figure chooses the terminal, so every terminal still gets its port.
+                const int row = labelledTerminalRow(terms, nearbyLabel(shapes, boxCentre(s)), emittedRaw);
+                if (row < 0)
+                    break;
+                rawName = terms[row].name;
+                name = angleBracketName(rawName);
+            }
+            if (emittedPorts.contains(name))
+                break;
+            emittedPorts.insert(name);
+            emittedRaw.insert(rawName);
+            emit owner->addPort(boxCentre(s), name);
+            break;
+        }
+        default:
+            if (s.kind > 15)
+                break;
+            if (layer == kWireLayer)
+                emit owner->addWireLabel(QPoint(s.origin.x, s.origin.y), s.text, labelOffset);
+            else
+                emit owner->addText(QPoint(s.origin.x, s.origin.y), colour, s.text, textRotation(s.orientation),
+                                    s.height);
+            break;
+        }
+    }
+}

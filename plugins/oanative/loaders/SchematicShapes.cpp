@@ -1,0 +1,109 @@
+// Small helpers that the schematic, netlist and component loaders share about design rows.
+#include "loaders/SchematicShapes.h"
+
+#include "loaders/LoadFailure.h"
+#include "loaders/LoaderSupport.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <exception>
+
+QString layerDefaultColor(int layer)
+{
+    switch (layer) {
+    case kPinLayer:
+        return QStringLiteral("pinColor");
+    case 230:
+        return QStringLiteral("textColor");
+    case 231:
+        return QStringLiteral("deviceColor");
+    case 236:
+        return QStringLiteral("instanceColor");
+    default:
+        return QStringLiteral("#309030");
+    }
+}
+
+// The decoder keeps a shape's association as one of three kinds: schematic files give wires
+// kind 1 with the id of their net, and pin figures kind 3 with the id of their pin.
+int shapeNetId(const oa::ShapeRecord &shape)
+{
+    return shape.assocKind == 1 ? shape.assocValue1 : -1;
+}
+
+int shapePinId(const oa::ShapeRecord &shape)
+{
+    return shape.assocKind == 3 ? shape.assocValue3 : -1;
+}
+
+bool openDesignQuietly(const QString &file, oa::OaDbReader &reader, QString *error)
+{
+    QString reason;
+    if (!openAndDecode(file, reader, reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    try {
+        reader.shapes();
+        reader.instances();
+        reader.properties();
+        reader.designParams();
+        reader.nets();
+        reader.terms();
+        reader.instTerms();
+        reader.pins();
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void openDesignOrFail(const QString &file, oa::OaDbReader &reader)
+{
+    QString error;
+    if (!openDesignQuietly(file, reader, &error))
+        oanative::failLoad(error);
+}
+
+bool liesInside(const QString &directory, const QString &path)
+{
+    const QString root = QFileInfo(directory).canonicalFilePath();
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (root.isEmpty() || target.isEmpty())
+        return false;
+    return target.startsWith(root + QLatin1Char('/'));
+}
+
+QString nearbyLabel(const QList<oa::ShapeRecord> &shapes, QPoint centre)
+{
+    for (const oa::ShapeRecord &s : shapes) {
+        if (s.kind != 9 || !s.visible || s.text.isEmpty())
+            continue;
+        if (qAbs(qint64(s.origin.x) - centre.x()) <= 20 && qAbs(qint64(s.origin.y) - centre.y()) <= 20)
+            return s.text;
+    }
+    return QString();
+}
+
+int labelledTerminalRow(const QList<oa::TermRecord> &terms, const QString &label, const QSet<QString> &taken)
+{
+    for (int t = 0; t < terms.size(); ++t) {
+        const oa::TermRecord &term = terms[t];
+        if (!term.active || term.name.isEmpty() || taken.contains(term.name))
+            continue;
+        if (label.isEmpty() || term.name == label)
+            return t;
+    }
+    return -1;
+}
+
+QPoint boxCentre(const oa::ShapeRecord &shape)
+{
+    return QPoint(int((qint64(shape.box.x1) + shape.box.x2) / 2), int((qint64(shape.box.y1) + shape.box.y2) / 2));
+}

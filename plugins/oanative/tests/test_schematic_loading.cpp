@@ -1,0 +1,401 @@
+// Schematics, symbols, netlists and components reach the host: hand-checked goldens on the bundled
+// resistor, hostile libraries made in a temp dir, and every schematic, symbol and component of the real kit.
+#include "PluginFixture.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+namespace {
+
+QString testData(const QString &relative)
+{
+    return QString::fromLocal8Bit(qgetenv("PLANDREL_TESTDATA")) + QLatin1Char('/') + relative;
+}
+
+QString bundledResistor() { return testData(QStringLiteral("aureo-mini/aureo_lib/resistor")); }
+
+QStringList signalLines(const QList<RecordedSignal> &log)
+{
+    QStringList lines;
+    for (const RecordedSignal &s : log)
+        lines << s.toText();
+    return lines;
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+bool aborted(const QList<RecordedSignal> &log)
+{
+    for (const RecordedSignal &s : log)
+        if (s.name == "reportError" && s.args.value(1).toInt() == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class SchematicLoading : public PluginFixture
+{
+protected:
+    void useLibDefs(const QByteArray &text) { writeFile(tempPath(QStringLiteral("work/lib.defs")), text); }
+    void useBundledKit() { useLibDefs("INCLUDE " + testData(QStringLiteral("aureo-mini/lib.defs")).toUtf8() + "\n"); }
+    // A library "lib" in the temp dir holding a copy of the bundled resistor.
+    QString makeResistorLibrary()
+    {
+        const QString dir = makeLibrary(QStringLiteral("libs/lib"));
+        copyTree(bundledResistor(), dir + QStringLiteral("/resistor"));
+        useLibDefs("DEFINE lib ../libs/lib\n");
+        return dir;
+    }
+    bool useRealKit()
+    {
+        kit = QString::fromLocal8Bit(qgetenv("PLANDREL_SAMPLES")) + QStringLiteral("/aureo-pdk");
+        if (!QFile::exists(kit + QStringLiteral("/cds.lib")))
+            return false;
+        useLibDefs("INCLUDE " + kit.toUtf8() + "/cds.lib\n");
+        return true;
+    }
+    QString kit;
+};
+
+// Checked by hand against the decoded rows of sch.oa: five design properties, three placements
+// (masters in libraries this kit lacks), two in-block connections, the empty pin-layer text and
+// four wires, the first on net TERM2.
+TEST_F(SchematicLoading, BundledResistorSchematicGolden)
+{
+    useBundledKit();
+    core->openSchematic(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("schematic"), QString());
+    const QStringList expected = {
+        QStringLiteral("addCellData(\"connectivityLastUpdated\", \"100\")"),
+        QStringLiteral("addCellData(\"lastSchematicExtraction\", \"Thu Jul  6 22:56:47 2023\")"),
+        QStringLiteral("addCellData(\"schGeometryVersion\", \"\"sch.ds.gm.1.4\"\")"),
+        QStringLiteral("addCellData(\"schGeometryLastUpdated\", \"100\")"),
+        QStringLiteral("addCellData(\"pin#\", \"2\")"),
+        QStringLiteral("addPlacement(\"res\", \"analogLib.oa\", (-150,60), \"\")"),
+        QStringLiteral("setDataString(\"devicename\", \"R0\")"),
+        QStringLiteral("setVectorPlacementConnection(\"TERM1\", \"TERM1\")"),
+        QStringLiteral("addPlacement(\"symbolr@iopin\", \"basic.oa\", (-170,90), \"\")"),
+        QStringLiteral("setDataString(\"devicename\", \"PIN0\")"),
+        QStringLiteral("setVectorPlacementConnection(\"TERM2\", \"TERM2\")"),
+        QStringLiteral("addPlacement(\"symbolr@iopin\", \"basic.oa\", (-170,-30), \"\")"),
+        QStringLiteral("setDataString(\"devicename\", \"PIN1\")"),
+        QStringLiteral("addText((0,0), \"pinColor\", \"\", 0, 0)"),
+        QStringLiteral("addWire([(-170,90) (-150,90)], \"TERM2\")"),
+        QStringLiteral("addWire([(-150,60) (-150,90)], \"\")"),
+        QStringLiteral("addWire([(-150,-30) (-150,0)], \"\")"),
+        QStringLiteral("addWire([(-180,-30) (-150,-30)], \"\")"),
+    };
+    EXPECT_EQ(signalLines(host.log()).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// The symbol's pin rectangles name no pin in the file: each label beside a rectangle picks its
+// terminal, so both terminals get their port at the rectangle's centre.
+TEST_F(SchematicLoading, BundledResistorSymbolGolden)
+{
+    useBundledKit();
+    core->openSchematic(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("symbol"), QString());
+    const QStringList expected = {
+        QStringLiteral("addCellData(\"pin#\", \"2\")"),
+        QStringLiteral("addCellData(\"portOrder\", \"\"(\"TERM1\" \"TERM2\")\"\")"),
+        QStringLiteral("addCellData(\"partName\", \"\"resistor\"\")"),
+        QStringLiteral("addCellData(\"vendorName\", \"\"\"\")"),
+        QStringLiteral("addCellData(\"interfaceLastChanged\", \"Thu Jul  6 22:55:33 2023\")"),
+        QStringLiteral("addPort((0,0), \"TERM1\")"),
+        QStringLiteral("addPolyline([(0,0) (40,0)], \"deviceColor\")"),
+        QStringLiteral("addText((46,0), \"pinColor\", \"TERM1\", 0, 10)"),
+        QStringLiteral("addPort((310,0), \"TERM2\")"),
+        QStringLiteral("addPolyline([(310,0) (270,0)], \"deviceColor\")"),
+        QStringLiteral("addText((264,0), \"pinColor\", \"TERM2\", 0, 10)"),
+        QStringLiteral("addRect((0,-20), (310,20), \"instanceColor\")"),
+        QStringLiteral("addText((270,20), \"instanceColor\", \"[@instanceName]\", 0, 10)"),
+        QStringLiteral("addText((155,0), \"deviceColor\", \"[@partName]\", 0, 10)"),
+        QStringLiteral("addRect((40,-20), (270,20), \"deviceColor\")"),
+    };
+    EXPECT_EQ(signalLines(host.log()).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// Both terminals are nets of the schematic and so external; the resistor's parameter is the value
+// stored on its instance (its master library is not in this kit); PIN1 has no connection.
+TEST_F(SchematicLoading, BundledResistorNetlistGolden)
+{
+    useBundledKit();
+    core->loadNetlist(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("schematic"));
+    const QStringList expected = {
+        QStringLiteral("netlistAddNode(\"TERM1\", 1, true)"),
+        QStringLiteral("netlistAddNode(\"TERM2\", 2, true)"),
+        QStringLiteral("netlistAddDevice(\"R0\", \"res\", [TERM1], [1], [r], [\"pPar(\"R\")*1e-9\"])"),
+        QStringLiteral("netlistAddDevice(\"PIN0\", \"iopin\", [TERM2], [2], [], [])"),
+        QStringLiteral("netlistAddDevice(\"PIN1\", \"iopin\", [], [], [], [])"),
+    };
+    EXPECT_EQ(signalLines(host.log()).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// Checked by hand: the cell's description data, the layout and schematic references, then the
+// symbol. Neither pin rectangle has a label within 20, so each takes the next free terminal (TERM1,
+// then TERM2, not terminal 0 twice); "TERM2" is centre-right aligned: 3.75 * 10 to the left.
+TEST_F(SchematicLoading, BundledResistorComponentGolden)
+{
+    useBundledKit();
+    core->loadComponent(QStringLiteral("resistor"), QStringLiteral("aureo_lib"));
+    const QList<RecordedSignal> log = host.log();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first().name, QByteArray("compData"));
+    EXPECT_EQ(log.first().args.value(1).toInt(), 1);
+    EXPECT_TRUE(log.first().args.value(0).toString().startsWith(QStringLiteral("(promptWidth nil")));
+    const QStringList expected = {
+        QStringLiteral("compData(\"[oa]\n#condition\tlib\tcell\tview\n*\taureo_lib\tresistor\tlayout\n\", 2)"),
+        QStringLiteral("compData(\"aureo_lib|resistor|schematic\", 9)"),
+        QStringLiteral("compPolygon([(-4,-4) (-4,4) (4,4) (4,-4) (-4,-4)], \"pinColor\")"),
+        QStringLiteral("compPort((0,0), \"TERM1\", \"digitalInOut\")"),
+        QStringLiteral("compPolyline([(0,0) (40,0)], \"deviceColor\")"),
+        QStringLiteral("compText((46,-5), \"pinColor\", \"TERM1\", 10)"),
+        QStringLiteral("setDataString(\"rotation\", \"0\")"),
+        QStringLiteral("compPolygon([(306,-4) (306,4) (314,4) (314,-4) (306,-4)], \"pinColor\")"),
+        QStringLiteral("compPort((310,0), \"TERM2\", \"digitalInOut\")"),
+        QStringLiteral("compPolyline([(310,0) (270,0)], \"deviceColor\")"),
+        QStringLiteral("compText((227,-5), \"pinColor\", \"TERM2\", 10)"),
+        QStringLiteral("setDataString(\"rotation\", \"0\")"),
+        QStringLiteral("compRect((0,-20), (310,20), \"instanceColor\")"),
+        QStringLiteral("compData(\"@(270;20;10;;4)$devicename\n\", 4)"),
+        QStringLiteral("compData(\"@(155;0;10;;5)$partName\n\", 4)"),
+        QStringLiteral("compRect((40,-20), (270,20), \"deviceColor\")"),
+        QStringLiteral("compOffset((318,20))"),
+    };
+    EXPECT_EQ(signalLines(log.mid(1)).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// A view without a design file and a design file that is no database both end the load with
+// "Aborted." and the cause, before any drawing signal.
+TEST_F(SchematicLoading, UnreadableViewsAbortWithTheirCause)
+{
+    makeLibrary(QStringLiteral("libs/lib"), {QStringLiteral("bad/schematic/sch.oa")});
+    useLibDefs("DEFINE lib ../libs/lib\n");
+    struct Case { const char *cell; const char *view; const char *cause; };
+    const Case cases[] = {{"bad", "schematic", nullptr}, {"missing", "schematic", "can not open design"},
+                          {"bad", "..", "can not open design"}};
+    for (const Case &c : cases) {
+        for (int op = 0; op < 2; ++op) {
+            host.recorder().clear();
+            if (op == 0)
+                core->openSchematic(QStringLiteral("lib"), QLatin1String(c.cell), QLatin1String(c.view), QString());
+            else
+                core->loadNetlist(QStringLiteral("lib"), QLatin1String(c.cell), QLatin1String(c.view));
+            const QList<RecordedSignal> log = host.log();
+            ASSERT_EQ(log.size(), 2) << c.cell << '/' << c.view;
+            EXPECT_EQ(log[0].toText(), QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+            if (c.cause)
+                EXPECT_EQ(log[1].args.value(0).toString(), QLatin1String(c.cause));
+            else
+                EXPECT_FALSE(log[1].args.value(0).toString().isEmpty());
+        }
+    }
+}
+
+// A cell directory that is a link to a design outside the library is not read.
+TEST_F(SchematicLoading, DesignsLinkedFromOutsideTheLibraryAreNotRead)
+{
+    makeLibrary(QStringLiteral("libs/lib"));
+    ASSERT_TRUE(QFile::link(bundledResistor(), tempPath(QStringLiteral("libs/lib/outside"))));
+    useLibDefs("DEFINE lib ../libs/lib\n");
+    core->openSchematic(QStringLiteral("lib"), QStringLiteral("outside"), QStringLiteral("schematic"), QString());
+    ASSERT_EQ(host.log().size(), 2);
+    EXPECT_EQ(host.log()[1].args.value(0).toString(), QStringLiteral("can not open design"));
+    host.recorder().clear();
+    core->loadComponent(QStringLiteral("outside"), QStringLiteral("lib"));
+    EXPECT_TRUE(signalsNamed("compPort").isEmpty());
+    EXPECT_TRUE(signalsNamed("compPolygon").isEmpty());
+}
+
+// The library's side file plays no part in a component: a damaged one is a warning and the load
+// goes on. The cell's own side file carries its data: a damaged one ends the load.
+TEST_F(SchematicLoading, DamagedSideFiles)
+{
+    const QString dir = makeResistorLibrary();
+    writeFile(dir + QStringLiteral("/data.dm"), "garbage, not a database");
+    core->loadComponent(QStringLiteral("resistor"), QStringLiteral("lib"));
+    const QList<RecordedSignal> errors = signalsNamed("reportError");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].args.value(1).toInt(), 2);
+    EXPECT_EQ(signalsNamed("compPort").size(), 2);
+
+    host.recorder().clear();
+    QFile::remove(dir + QStringLiteral("/resistor/data.dm"));
+    writeFile(dir + QStringLiteral("/resistor/data.dm"), "garbage, not a database");
+    core->loadComponent(QStringLiteral("resistor"), QStringLiteral("lib"));
+    EXPECT_TRUE(aborted(host.log()));
+    EXPECT_TRUE(signalsNamed("compData").isEmpty());
+}
+
+// Data sheets: plain files of the cell's "dataSheet" folder; design files, "master.tag" and links
+// that lead out of the library are left out.
+TEST_F(SchematicLoading, DataSheetsStayInsideTheLibrary)
+{
+    const QString dir = makeResistorLibrary();
+    const QString sheets = dir + QStringLiteral("/resistor/dataSheet/");
+    writeFile(sheets + QStringLiteral("spec.pdf"), "pdf");
+    writeFile(sheets + QStringLiteral("Snapshot.png"), "png");
+    writeFile(sheets + QStringLiteral("snapshot.png"), "png");
+    writeFile(sheets + QStringLiteral("master.tag"), "tag");
+    writeFile(sheets + QStringLiteral("x.OA"), "oa");
+    writeFile(tempPath(QStringLiteral("secret.txt")), "secret");
+    ASSERT_TRUE(QFile::link(tempPath(QStringLiteral("secret.txt")), sheets + QStringLiteral("leak.txt")));
+    core->loadComponent(QStringLiteral("resistor"), QStringLiteral("lib"));
+    QStringList files;
+    for (const RecordedSignal &s : signalsNamed("compData"))
+        if (s.args.value(1).toInt() == 11)
+            files << QFileInfo(s.args.value(0).toString().mid(5)).fileName();
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("Snapshot.png"), QStringLiteral("spec.pdf")}));
+}
+
+// A cell whose side file holds the host's own data yields that alone.
+TEST_F(SchematicLoading, ComponentNamesAndViews)
+{
+    makeResistorLibrary();
+    // A view without a design falls back to the symbol.
+    core->loadComponent(QStringLiteral("nothing@resistor"), QStringLiteral("lib"));
+    EXPECT_EQ(signalsNamed("compPort").size(), 2);
+    EXPECT_FALSE(aborted(host.log()));
+    host.recorder().clear();
+    // A cell without views: no layout, no schematic, no symbol.
+    core->loadComponent(QStringLiteral("absent"), QStringLiteral("lib"));
+    EXPECT_EQ(signalLines(host.log()),
+              (QStringList{QStringLiteral("compData(\"[ignore]\n*\n\", 2)"), QStringLiteral("compData(\"\", 9)")}));
+}
+
+// Every schematic and symbol of the real kit opens (the two empty sample files excepted), every
+// placement names a master that exists, every wire has two points, a symbol's ports are its terminals.
+TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
+{
+    if (!useRealKit())
+        GTEST_SKIP() << "real sample kit not found at " << kit.toStdString();
+    int opened = 0;
+    QStringList failures;
+    for (const QString &lib : core->getLibraries()) {
+        for (const QString &cell : core->getCells(lib)) {
+            for (const QString &view : core->getViews(lib, cell)) {
+                const QString type = core->getViewType(lib, cell, view);
+                if (type != QLatin1String("schematic") && type != QLatin1String("schematicSymbol"))
+                    continue;
+                host.recorder().clear();
+                core->openSchematic(lib, cell, view, QString());
+                QStringList problems;
+                QSet<QString> ports;
+                for (const RecordedSignal &s : host.log()) {
+                    if (s.name == "reportError" && s.args.value(1).toInt() == 0) {
+                        problems << QStringLiteral("aborted");
+                    } else if (s.name == "addWire" && s.args.value(0).value<QPolygon>().size() < 2) {
+                        problems << QStringLiteral("wire of fewer than two points");
+                    } else if (s.name == "addPort") {
+                        ports.insert(s.args.value(1).toString());
+                    } else if (s.name == "addPlacement") {
+                        // Masters in libraries this kit does not ship (analogLib, basic) cannot be checked.
+                        QString masterLib = s.args.value(1).toString();
+                        masterLib.chop(3);
+                        const QString name = s.args.value(0).toString();
+                        const qsizetype at = name.indexOf(QLatin1Char('@'));
+                        const QString masterCell = at < 0 ? name : name.mid(at + 1);
+                        const QString masterView = at < 0 ? QStringLiteral("symbol") : name.left(at);
+                        if (core->isLibrary(core->getLibraryPath(masterLib))
+                            && !core->getViews(masterLib, masterCell).contains(masterView))
+                            problems << QStringLiteral("missing master ") + masterLib + QLatin1Char('/') + name;
+                    }
+                }
+                const QFileInfo file(core->getLibraryPath(lib) + QLatin1Char('/') + cell + QLatin1Char('/') + view + QStringLiteral("/sch.oa"));
+                const bool emptySample = file.exists() && file.size() == 0;
+                if (view == QLatin1String("symbol")) {
+                    // The symbol's ports are its terminals, as its component load also finds them.
+                    host.recorder().clear();
+                    core->loadComponent(cell, lib);
+                    QSet<QString> componentPorts;
+                    for (const RecordedSignal &s : signalsNamed("compPort"))
+                        componentPorts.insert(s.args.value(1).toString());
+                    if (ports != componentPorts)
+                        problems << QStringLiteral("ports differ from the component's");
+                }
+                if (emptySample)
+                    problems.removeAll(QStringLiteral("aborted"));
+                if (!problems.isEmpty())
+                    failures << lib + QLatin1Char('/') + cell + QLatin1Char('/') + view + QStringLiteral(": ")
+                                    + problems.mid(0, 3).join(QStringLiteral("; "));
+                ++opened;
+            }
+        }
+    }
+    EXPECT_GE(opened, 38);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// The netlist of every real schematic: nodes are announced before the devices that use them, and
+// every unconnected terminal has a node of its own.
+TEST_F(SchematicLoading, EveryRealNetlistLoads)
+{
+    if (!useRealKit())
+        GTEST_SKIP() << "real sample kit not found at " << kit.toStdString();
+    int loaded = 0;
+    QStringList failures;
+    for (const QString &lib : core->getLibraries()) {
+        for (const QString &cell : core->getCells(lib)) {
+            if (core->getViewType(lib, cell, QStringLiteral("schematic")) != QLatin1String("schematic"))
+                continue;
+            host.recorder().clear();
+            core->loadNetlist(lib, cell, QStringLiteral("schematic"));
+            QSet<int> nodes;
+            QSet<QString> names;
+            QStringList problems;
+            for (const RecordedSignal &s : host.log()) {
+                if (s.name == "netlistAddNode") {
+                    nodes.insert(s.args.value(1).toInt());
+                    if (names.contains(s.args.value(0).toString()))
+                        problems << QStringLiteral("node announced twice");
+                    names.insert(s.args.value(0).toString());
+                } else if (s.name == "netlistAddDevice") {
+                    for (const QVariant &n : s.args.value(3).toList())
+                        if (!nodes.contains(n.toInt()))
+                            problems << QStringLiteral("unknown node");
+                } else if (s.name == "reportError" && s.args.value(1).toInt() == 0) {
+                    problems << QStringLiteral("aborted");
+                }
+            }
+            const QFileInfo file(core->getLibraryPath(lib) + QLatin1Char('/') + cell + QStringLiteral("/schematic/sch.oa"));
+            if (!problems.isEmpty() && !(file.exists() && file.size() == 0))
+                failures << lib + QLatin1Char('/') + cell + QStringLiteral(": ") + problems.mid(0, 3).join(QStringLiteral("; "));
+            ++loaded;
+        }
+    }
+    EXPECT_GE(loaded, 20);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every component of every real library loads without an abort; a symbol's ports are its terminals.
+TEST_F(SchematicLoading, EveryRealComponentLoads)
+{
+    if (!useRealKit())
+        GTEST_SKIP() << "real sample kit not found at " << kit.toStdString();
+    int loaded = 0;
+    QStringList failures;
+    for (const QString &lib : core->getLibraries()) {
+        for (const QString &component : core->getComponents(lib, QString())) {
+            host.recorder().clear();
+            core->loadComponent(component, lib);
+            if (aborted(host.log()))
+                failures << lib + QLatin1Char('/') + component;
+            ++loaded;
+        }
+    }
+    EXPECT_GE(loaded, 14);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
