@@ -5,6 +5,7 @@
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
 #include "loaders/LoaderSupport.h"
+#include "loaders/CellEmitter.h"
 #include "loaders/SchematicShapes.h"
 #include "loaders/SymbolGeometry.h"
 
@@ -25,19 +26,6 @@ int clampInt(qint64 v)
            : v > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(v);
 }
 
-QPolygon shapePolyline(const oa::ShapeRecord &s)
-{
-    QPolygon points;
-    if (s.points.isEmpty()) {
-        points << QPoint(s.box.x1, s.box.y1) << QPoint(s.box.x2, s.box.y1) << QPoint(s.box.x2, s.box.y2)
-               << QPoint(s.box.x1, s.box.y2);
-        return points;
-    }
-    points.reserve(s.points.size());
-    for (const oa::Point &p : s.points)
-        points << QPoint(p.x, p.y);
-    return points;
-}
 
 // Port state of one symbol: the type tables and the names that already have a port.
 struct SymbolPorts
@@ -150,7 +138,7 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
         case 0:
         case 1:
         case 4:
-            emit owner->compPolyline(shapePolyline(s), colour);
+            emit owner->compPolyline(shapePolygon(s), colour);
             break;
         case 2: {
             const qint64 w = qMax<qint64>(1, qint64(s.box.x2) - s.box.x1);
@@ -163,7 +151,7 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
             emit owner->compCircle(QPoint(s.box.x1, s.box.y1), QPoint(s.box.x2, s.box.y2), colour);
             break;
         case 5: {
-            const QPolygon line = shapePolyline(s);
+            const QPolygon line = shapePolygon(s);
             emit owner->compPolyline(line, colour);
             if (s.widthSet && s.width >= 0 && line.size() >= 2) {
                 const QPolygon outline = pathOutline(line, s.width);
@@ -172,14 +160,14 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
             break;
         }
         case 6: {
-            QPolygon line = shapePolyline(s);
+            QPolygon line = shapePolygon(s);
             if (s.points.size() >= 2)
                 line = line.mid(0, 2);
             emit owner->compPolyline(line, colour);
             break;
         }
         case 7: {
-            QPolygon polygon = shapePolyline(s);
+            QPolygon polygon = shapePolygon(s);
             polygon << polygon.first();
             emit owner->compPolygon(polygon, colour);
             emitPinPort(owner, reader, s, ports);

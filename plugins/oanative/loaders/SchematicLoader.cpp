@@ -6,6 +6,7 @@
 #include "loaders/CellEmitter.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/LoaderSupport.h"
+#include "loaders/CellEmitter.h"
 #include "loaders/SchematicShapes.h"
 #include "loaders/SymbolGeometry.h"
 
@@ -24,19 +25,6 @@ namespace {
 
 const QString kComponentView = QStringLiteral("PlandrelComponent");
 
-QPolygon shapePoints(const oa::ShapeRecord &s)
-{
-    QPolygon points;
-    if (s.points.isEmpty()) {
-        points << QPoint(s.box.x1, s.box.y1) << QPoint(s.box.x2, s.box.y1) << QPoint(s.box.x2, s.box.y2)
-               << QPoint(s.box.x1, s.box.y2);
-        return points;
-    }
-    points.reserve(s.points.size());
-    for (const oa::Point &p : s.points)
-        points << QPoint(p.x, p.y);
-    return points;
-}
 
 int textRotation(quint8 orientation)
 {
@@ -153,13 +141,13 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
         const QPoint topRight(s.box.x2, s.box.y2);
         switch (s.kind) {
         case 0: {
-            const QPolygon points = shapePoints(s);
+            const QPolygon points = shapePolygon(s);
             if (points.size() >= 3)
                 emit owner->addArc(points, colour);
             break;
         }
         case 1:
-            emit owner->addPolygon(shapePoints(s), colour);
+            emit owner->addPolygon(shapePolygon(s), colour);
             break;
         case 2: {
             const int w = qMax(1, s.box.x2 - s.box.x1);
@@ -180,14 +168,14 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
         case 5:
         case 6:
             if (isBus)
-                emit owner->addBus(shapePoints(s));
+                emit owner->addBus(shapePolygon(s));
             else if (layer == kWireLayer)
-                emit owner->addWire(shapePoints(s), netNames.value(shapeNetId(s)));
+                emit owner->addWire(shapePolygon(s), netNames.value(shapeNetId(s)));
             else
-                emit owner->addPolyline(shapePoints(s), colour);
+                emit owner->addPolyline(shapePolygon(s), colour);
             break;
         case 7: {
-            QPolygon points = shapePoints(s);
+            QPolygon points = shapePolygon(s);
             points << points.first();
             emit owner->addPolygon(points, colour);
             break;
