@@ -45,10 +45,8 @@ quint8 OaTableDecoder::connectDefSigType(const QString &name) const
 void OaTableDecoder::decodeNetTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> nameNumbers = columnIndexes(t, 0x309);
     const QList<qint32> firstTerms = columnIndexes(t, 0x302);
@@ -163,10 +161,8 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry &entry)
 void OaTableDecoder::decodePinTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> names = columnWordsElseIndexes(t, 0x300);
     const QList<qint32> terms = columnIndexes(t, 0x301);
@@ -183,10 +179,8 @@ void OaTableDecoder::decodePinTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeGlobalMemTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> objects = columnIndexes(t, 0x302);
     const QList<qint32> globals = columnIndexes(t, 0x303);
@@ -203,10 +197,8 @@ void OaTableDecoder::decodeGlobalMemTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeConnectDefTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> objects = columnIndexes(t, 0x300);
     const QList<qint32> lookups = columnWordsElseIndexes(t, 0x301);
@@ -226,10 +218,8 @@ void OaTableDecoder::decodeConnectDefTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeVectorInstDefTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> names = columnIndexes(t, 0x300);
     const QList<qint32> starts = columnIndexes(t, 0x301);

@@ -13,17 +13,13 @@ qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
     return i < quint32(list.size()) ? list.at(i) : fallback;
 }
 
-bool validRows(quint32 rows) { return rows >= 1 && rows <= kMaxTableRows; }
-
 } // namespace
 
 void OaTableDecoder::decodeGroupTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> names = columnIndexes(t, 0x300), defs = columnIndexes(t, 0x304),
                         mems = columnIndexes(t, 0x301);
@@ -47,10 +43,8 @@ void OaTableDecoder::decodeGroupTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeGroupMemTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> objects = columnIndexes(t, 0x302), types = columnIndexes(t, 0x303),
                         groups = columnIndexes(t, 0x304);
@@ -61,10 +55,8 @@ void OaTableDecoder::decodeGroupMemTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeGroupDefTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     QList<qint32> names;
     readMemberWordsOrIndexes(t, 0x200, names);
@@ -96,10 +88,8 @@ void OaTableDecoder::decodeAppObjectTable(const FileTocEntry &entry)
     if (rec.name.isEmpty())
         rec.name = QStringLiteral("appObject_%1").arg(low);
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     rec.rowCount = rows;
 

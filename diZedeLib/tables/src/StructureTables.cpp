@@ -144,10 +144,8 @@ void OaTableDecoder::decodeOccurrenceTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeBoundaryTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     QList<qint32> names;
     readMemberWordsOrIndexes(t, 0x300, names);
@@ -205,10 +203,8 @@ void OaTableDecoder::decodeBoundaryTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeBlockageTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> subtypes = columnIndexes(t, 0x104);
     const qint64 boxes = t.column(0x301);
@@ -226,10 +222,8 @@ void OaTableDecoder::decodeBlockageTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeGuideTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> begins = columnIndexes(t, 0x300), ends = columnIndexes(t, 0x301),
                         altNets = columnIndexes(t, 0x306), nets = columnIndexes(t, 0x303);
@@ -280,10 +274,8 @@ void OaTableDecoder::decodeGuideTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeFigGroupTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> names = columnWordsElseIndexes(t, 0x300);
     const QList<qint32> firstMems = columnIndexes(t, 0x303), col304 = columnIndexes(t, 0x304);
@@ -319,10 +311,8 @@ void OaTableDecoder::decodeFigGroupTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeFigGroupMemTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     QList<qint32> cols[4];
     for (int i = 0; i < 4; ++i)

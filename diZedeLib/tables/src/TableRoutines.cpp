@@ -24,6 +24,14 @@ bool OaTableDecoder::openTable(const FileTocEntry &entry, TableSpan &span)
     return readTableLayout(reader, span.start, span.end, span.map);
 }
 
+bool OaTableDecoder::openRowTable(const FileTocEntry &entry, TableSpan &span, quint32 &rows)
+{
+    if (!openTable(entry, span))
+        return false;
+    rows = tableRowCount(span);
+    return rows >= 1 && rows <= kMaxTableRows;
+}
+
 quint32 OaTableDecoder::tableRowCount(const TableSpan &t) const
 {
     // Member 2 holds the used-row count in real files; member 3 holds a smaller unrelated word

@@ -115,10 +115,8 @@ void OaTableDecoder::decodeLayerTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeValueTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     QList<qint32> values;
     if (!readMemberColumn(t, 0x104, values))
@@ -132,10 +130,8 @@ void OaTableDecoder::decodeValueTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeConstraintTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> names = columnWordsElseIndexes(t, 0x200);
     const QList<qint32> defs = columnIndexes(t, 0x201);
@@ -154,10 +150,8 @@ void OaTableDecoder::decodeConstraintTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeConstraintGroupMemTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> objects = columnIndexes(t, 0x201);
     const QList<qint32> types = columnIndexes(t, 0x202);
@@ -170,10 +164,8 @@ void OaTableDecoder::decodeNamedTechRows(const FileTocEntry &entry, quint32 code
                                          bool wordsFirst)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> names = wordsFirst ? columnWordsElseIndexes(t, nameMember) : columnIndexes(t, nameMember);
     QList<NamedTechRow> list;

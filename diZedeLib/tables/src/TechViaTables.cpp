@@ -12,8 +12,6 @@ qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
     return i < quint32(list.size()) ? list.at(i) : fallback;
 }
 
-bool validRows(quint32 rows) { return rows >= 1 && rows <= kMaxTableRows; }
-
 } // namespace
 
 QString OaTableDecoder::featureName(quint32 id)
@@ -31,10 +29,8 @@ QString OaTableDecoder::featureName(quint32 id)
 void OaTableDecoder::decodeViaDefTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     results.viaDefs.clear();
     const QList<qint32> names = columnWordsElseIndexes(t, 0x300);
@@ -90,10 +86,8 @@ void OaTableDecoder::decodeViaDefTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeViaSpecTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     QList<qint32> cols[3];
     for (int i = 0; i < 3; ++i)
@@ -113,10 +107,8 @@ void OaTableDecoder::decodeViaSpecTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeFeatureTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> ids = columnIndexes(t, 0x200);
     const QList<qint32> names1 = columnIndexes(t, 0x201);
@@ -146,10 +138,8 @@ void OaTableDecoder::decodeFeatureTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeFeaturePolicyTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     static const quint64 kMembers[] = {0x200, 0x201, 0x202, 0x203, 0x204, 0x205, 0x206, 0x207, 0x209, 0x20A};
     QList<qint32> cols[10];
@@ -172,10 +162,8 @@ void OaTableDecoder::decodeFeaturePolicyTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeTechFeatureTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> ids = columnIndexes(t, 0x200);
     const QList<qint32> names = columnWordsElseIndexes(t, 0x201);
@@ -194,10 +182,8 @@ void OaTableDecoder::decodeTechFeatureTable(const FileTocEntry &entry)
 void OaTableDecoder::decodeTechFeaturePolicyTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (!validRows(rows))
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> features = columnIndexes(t, 0x200);
     const QList<qint32> ops = columnIndexes(t, 0x201);
