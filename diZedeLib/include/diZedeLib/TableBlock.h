@@ -9,6 +9,8 @@
 namespace oa {
 
 constexpr quint32 kMaxTableRows = 100000;
+// A row count read from a file is believed only inside 1..kMaxTableRows.
+constexpr bool isValidRowCount(quint32 rows) { return rows >= 1 && rows <= kMaxTableRows; }
 constexpr qint64 kMaxColumnElements = 2000000;
 
 // The column directory of one table block.

@@ -1,5 +1,6 @@
 // Design connectivity tables: nets, terminals, instance terminals, pins, globals, connect and vector defs.
 #include <diZedeLib/tables/OaTableDecoder.h>
+#include "ColumnAccess.h"
 
 #include <QSet>
 
@@ -8,13 +9,6 @@
 namespace oa {
 
 namespace {
-
-qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
-{
-    return i < quint32(list.size()) ? list.at(i) : fallback;
-}
-
-bool validRows(quint32 rows) { return rows >= 1 && rows <= kMaxTableRows; }
 
 // Signal type named by a connect definition's lookup text, 0 when it names none.
 quint8 lookupSigType(const QString &lookup)
@@ -110,7 +104,7 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!validRows(rows))
+    if (!isValidRowCount(rows))
         return;
     const QList<qint32> nameNumbers = columnIndexes(t, 0x300);
     for (quint32 r = 0; r < rows; ++r) {
@@ -136,7 +130,7 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!validRows(rows))
+    if (!isValidRowCount(rows))
         return;
     const QList<qint32> nets = columnIndexes(t, 0x300);
     const QList<qint32> insts = columnIndexes(t, t.has(0x303) ? 0x303 : 0x104);

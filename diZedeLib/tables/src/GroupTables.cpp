@@ -1,19 +1,11 @@
 // Groups, group members, group definitions, application-object tables and application definitions.
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/tables/OaTableDecoder.h>
+#include "ColumnAccess.h"
 
 #include <algorithm>
 
 namespace oa {
-
-namespace {
-
-qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
-{
-    return i < quint32(list.size()) ? list.at(i) : fallback;
-}
-
-} // namespace
 
 void OaTableDecoder::decodeGroupTable(const FileTocEntry &entry)
 {

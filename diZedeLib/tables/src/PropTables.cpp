@@ -163,10 +163,8 @@ QString OaTableDecoder::appPropText(const TableSpan &t, quint64 subMember, quint
 void OaTableDecoder::decodePropTable(const FileTocEntry &entry)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (rows < 1 || rows > kMaxTableRows)
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> nameKeys = columnIndexes(t, 0x300);
     const QList<qint32> owners = columnIndexes(t, 0x301);
@@ -280,10 +278,8 @@ void OaTableDecoder::buildParamRow(const TableSpan &t, quint32 rows, bool isTech
 void OaTableDecoder::decodeParamTable(const FileTocEntry &entry, bool isTech)
 {
     TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = tableRowCount(t);
-    if (rows < 1 || rows > kMaxTableRows)
+    quint32 rows = 0;
+    if (!openRowTable(entry, t, rows))
         return;
     const QList<qint32> names = columnIndexes(t, 0x300);
     const QList<qint32> owners = columnIndexes(t, 0x301);

@@ -2,6 +2,7 @@
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/shapes/FormatVocabulary.h>
 #include <diZedeLib/tables/OaTableDecoder.h>
+#include "ColumnAccess.h"
 
 #include <QSet>
 
@@ -10,13 +11,6 @@
 namespace oa {
 
 namespace {
-
-qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
-{
-    return i < quint32(list.size()) ? list.at(i) : fallback;
-}
-
-bool validRows(quint32 rows) { return rows >= 1 && rows <= kMaxTableRows; }
 
 // Four words in file order at p; false when they do not lie in the image.
 bool readBox(ByteReader &reader, qint64 p, Box &box)
@@ -48,7 +42,7 @@ void OaTableDecoder::decodeModuleTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!validRows(rows))
+    if (!isValidRowCount(rows))
         return;
     QList<qint32> cols[8];
     for (int i = 0; i < 8; ++i)
@@ -80,7 +74,7 @@ void OaTableDecoder::decodeBlockTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!validRows(rows))
+    if (!isValidRowCount(rows))
         return;
     const QList<qint32> masters = columnIndexes(t, 0x300);
     const bool topModule = std::any_of(results.modules.cbegin(), results.modules.cend(),
@@ -104,7 +98,7 @@ void OaTableDecoder::decodeOccurrenceTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!validRows(rows))
+    if (!isValidRowCount(rows))
         return;
     const QList<qint32> modules = columnIndexes(t, 0x300), next = columnIndexes(t, 0x301),
                         headers = columnIndexes(t, 0x302), insts = columnIndexes(t, 0x304),

@@ -29,7 +29,7 @@ bool OaTableDecoder::openRowTable(const FileTocEntry &entry, TableSpan &span, qu
     if (!openTable(entry, span))
         return false;
     rows = tableRowCount(span);
-    return rows >= 1 && rows <= kMaxTableRows;
+    return isValidRowCount(rows);
 }
 
 quint32 OaTableDecoder::tableRowCount(const TableSpan &t) const

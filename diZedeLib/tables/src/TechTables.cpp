@@ -1,5 +1,6 @@
 // Technology tables: layers, purposes, values, constraints, named rows, view-type units, min width/spacing.
 #include <diZedeLib/tables/OaTableDecoder.h>
+#include "ColumnAccess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,13 +8,6 @@
 namespace oa {
 
 namespace {
-
-qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
-{
-    return i < quint32(list.size()) ? list.at(i) : fallback;
-}
-
-bool validRows(quint32 rows) { return rows >= 1 && rows <= kMaxTableRows; }
 
 // Value read (stored minus one) of the purpose number 0 in a Purpose table's number column.
 constexpr quint32 kPurposeNumberBias = 20;
@@ -26,7 +20,7 @@ void OaTableDecoder::decodePurposeTable(const FileTocEntry &entry, QList<NamedTe
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!validRows(rows))
+    if (!isValidRowCount(rows))
         return;
     const QList<qint32> numbers = columnIndexes(t, 0x300);
     const QList<qint32> names = columnIndexes(t, 0x301);
@@ -53,7 +47,7 @@ void OaTableDecoder::decodeLayerTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!validRows(rows))
+    if (!isValidRowCount(rows))
         return;
     const QList<qint32> numbers = columnIndexes(t, 0x300);
     TableColumnMap nested;

@@ -1,18 +1,10 @@
 // Via definitions and via specs of a technology file, and the feature tables of designs and technologies.
 #include <diZedeLib/tables/OaTableDecoder.h>
+#include "ColumnAccess.h"
 
 #include <cstring>
 
 namespace oa {
-
-namespace {
-
-qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
-{
-    return i < quint32(list.size()) ? list.at(i) : fallback;
-}
-
-} // namespace
 
 QString OaTableDecoder::featureName(quint32 id)
 {
