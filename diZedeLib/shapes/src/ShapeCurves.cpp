@@ -161,7 +161,9 @@ void ShapeTableReader::decodePathAttributes(ShapeRecord &r, qint64 tableStart, c
             if (styleOff >= 0) {
                 const qint64 p = sadd(subStart, styleOff);
                 const auto marked = [&](qint64 at) { return fits(m_image, at, 4) && topBits11(peekU32(m_image, at)); };
-                pc.styleBase = marked(p) ? p + 4 : marked(p + 4) ? p + 8 : sadd(p, 12);
+                // The column is a spare word, the marker, then the bytes: look for the marker
+                // there first, since extension bytes of 192 and more before it look like one too.
+                pc.styleBase = marked(p + 8) ? p + 12 : marked(p + 4) ? p + 8 : marked(p) ? p + 4 : sadd(p, 12);
                 pc.styleEnd = qMin<qint64>(subEnd, m_image.size());
             }
         }

@@ -35,6 +35,19 @@ struct Sample {
 
 bool inRegion(const GeometrySubTableIndex &ix, qint64 pos) { return pos >= ix.arraysEnd && pos < ix.regionEnd; }
 
+// First byte of the point heap that follows the index arrays (capacity, used, page words), or -1.
+qint64 pointHeapStart(const QByteArray &image, const GeometrySubTableIndex &ix)
+{
+    if (ix.regionEnd < ix.arraysEnd + 12 || !fits(image, ix.arraysEnd, 8))
+        return -1;
+    const quint32 capacity = peekU32(image, ix.arraysEnd);
+    const quint32 used = peekU32(image, ix.arraysEnd + 4);
+    if (capacity == 0 || used == 0 || used > capacity)
+        return -1;
+    const qint64 d = (ix.arraysEnd + 20 + 5 * qint64(capacity / 131072)) & ~qint64(3);
+    return d + used <= qMin<qint64>(ix.regionEnd, image.size()) ? d : -1;
+}
+
 } // namespace
 
 bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &ix) const
@@ -105,11 +118,15 @@ GeometrySubTableIndex &ShapeTableReader::geometryIndexFor(qint64 tableStart, con
             qint64 rows = rowsAt(4);
             if (rows == 0)
                 rows = rowsAt(3);
+            // Point lists stand in 0x300, except in the path sub-table, where they follow the
+            // width, extension and style columns in 0x304: the style word that opens 0x304 can
+            // pass for an element width and make 0x303 look like index arrays.
             QList<quint64> members;
-            if (columnOffset(sub, 0x300) >= 0)
-                members.append(0x300);
+            const quint64 pointsMember = member == 0x30b ? 0x304 : 0x300;
+            if (columnOffset(sub, pointsMember) >= 0)
+                members.append(pointsMember);
             for (quint64 m : sub.members)
-                if (m != 0x300 && columnOffset(sub, m) >= 0 && !members.contains(m))
+                if (columnOffset(sub, m) >= 0 && !members.contains(m))
                     members.append(m);
             for (quint64 m : members) {
                 if (rows == 0)
@@ -118,7 +135,10 @@ GeometrySubTableIndex &ShapeTableReader::geometryIndexFor(qint64 tableStart, con
                 const qint64 colStart = sadd(subStart, h);
                 const qint64 colEnd = qMax(sadd(colStart, extent(columnSize(sub, m, quint64(qMax<qint64>(0, regionSize - h))))),
                                            regionEnd);
-                if (readGeometryIndexArrays(colStart, colEnd, rows, ix)) {
+                // In the path sub-table the word before the point-list column is the style
+                // column's marker, and the style word after it can pass for an element width.
+                const qint64 scanFrom = m == 0x304 && member == 0x30b ? sadd(colStart, 4) : colStart;
+                if (readGeometryIndexArrays(scanFrom, colEnd, rows, ix)) {
                     ix.regionStart = colStart;
                     ix.regionEnd = qMin<qint64>(colEnd, m_image.size());
                     calibrateGeometryBase(ix, kindOfMember(member), tableStart, map);
@@ -151,15 +171,11 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
         return;
 
     QList<qint64> bases{0};
-    if (ix.regionEnd >= ix.arraysEnd + 12 && fits(m_image, ix.arraysEnd, 8)) {
-        const quint32 capacity = peekU32(m_image, ix.arraysEnd);
-        const quint32 used = peekU32(m_image, ix.arraysEnd + 4);
-        if (capacity != 0 && used != 0 && used <= capacity) {
-            const qint64 d = (ix.arraysEnd + 20 + 5 * qint64(capacity / 131072)) & ~qint64(3);
-            if (d + used <= qMin<qint64>(ix.regionEnd, m_image.size()))
-                bases << d - ix.regionStart << d - ix.regionStart - 1;
-        }
-    }
+    // Offsets count from 1 (0 is "no data"), so the heap's first byte is offset 1: D - 1 is the
+    // base. D itself is one byte late, where a list can still fit its box.
+    const qint64 d = pointHeapStart(m_image, ix);
+    if (d >= 0)
+        bases << d - ix.regionStart - 1 << d - ix.regionStart;
     const qsizetype need = qMax<qsizetype>(1, samples.size() / 2);
     const auto agreeing = [&](qint64 base, bool tolerant) {
         qsizetype n = 0;
@@ -170,14 +186,19 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
         }
         return n;
     };
+    // The base most samples agree on wins; a shifted base may fit a few boxes by chance.
     for (bool tolerant : {false, true}) {
+        qsizetype best = 0;
         for (qint64 base : bases) {
-            if (agreeing(base, tolerant) >= need) {
+            const qsizetype n = agreeing(base, tolerant);
+            if (n >= need && n > best) {
+                best = n;
                 ix.dataBase = base;
                 ix.dataBaseKnown = true;
-                return;
             }
         }
+        if (ix.dataBaseKnown)
+            return;
     }
     const Sample &first = samples.first();
     const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kCalibrationScan);
@@ -219,6 +240,11 @@ QList<Point> ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 
     QList<qint64> tries;
     if (ix.dataBaseKnown)
         tries << ix.regionStart + ix.dataBase + offset;
+    // Without rows of the sub-table's own kind to calibrate on (a boundary's points), the heap
+    // start is the base to try first: a tolerant match elsewhere can fit the box by chance.
+    const qint64 heap = ix.dataBaseKnown ? -1 : pointHeapStart(m_image, ix);
+    if (heap >= 0)
+        tries << heap - 1 + offset;
     tries << ix.regionStart + offset << ix.arraysEnd + offset;
     for (qint64 p : tries) {
         if (!inRegion(ix, p))

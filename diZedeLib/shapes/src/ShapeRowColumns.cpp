@@ -37,7 +37,11 @@ QList<quint8> ShapeTableReader::readKinds(qint64 tableStart, const TableColumnMa
 
 TableRowCache &ShapeTableReader::rowCache(qint64 tableStart, const TableColumnMap &map)
 {
+    if (m_lastRowCache && m_lastRowCacheStart == tableStart)
+        return *m_lastRowCache;
     TableRowCache &c = m_rowCaches[tableStart];
+    m_lastRowCache = &c;
+    m_lastRowCacheStart = tableStart;
     if (c.valid)
         return c;
     c.valid = true;
@@ -54,6 +58,7 @@ TableRowCache &ShapeTableReader::rowCache(qint64 tableStart, const TableColumnMa
     }
 
     const qint64 o104 = columnOffset(map, 0x104);
+    c.indexColumn = o104;
     if (o104 >= 0) {
         const qint64 base = sadd(tableStart, o104);
         for (qint64 p : {4, 0, 8}) {
@@ -89,10 +94,10 @@ qint32 ShapeTableReader::geometryIndex(const TableColumnMap &map, qint64 tableSt
 {
     if (row < 0)
         return 0;
-    const qint64 o104 = columnOffset(map, 0x104);
+    TableRowCache &c = rowCache(tableStart, map);
+    const qint64 o104 = c.indexColumn;
     if (o104 < 0)
         return qint32(row + 1);
-    TableRowCache &c = rowCache(tableStart, map);
     if (c.indexBase >= 0 && fits(m_image, sadd(c.indexBase, c.indexWidth * row), c.indexWidth))
         return qint32(elementAt(m_image, c.indexBase, c.indexWidth, row));
     if (!c.indexLooseRead) {
@@ -120,9 +125,10 @@ std::pair<quint8, qint32> ShapeTableReader::association(const TableColumnMap &ma
     const quint8 t = quint8((peekU16(m_image, pos) >> 5) & 3);
     if (t == 0)
         return {0, -1};
-    qint32 value = -1;
     const qint64 o300 = columnOffset(map, 0x300);
-    if (columnSize(map, 0x100, 0) > 4 && o300 >= 0) {
+    const bool flagColumn = columnSize(map, 0x100, 0) > 4;
+    qint32 value = -1;
+    if (flagColumn && o300 >= 0) {
         TableRowCache &c = rowCache(tableStart, map);
         if (!c.assocRead) {
             c.assocRead = true;
@@ -132,6 +138,22 @@ std::pair<quint8, qint32> ShapeTableReader::association(const TableColumnMap &ma
         }
         if (row < c.assocValues.size() && c.assocValues[row] != -1)
             value = c.assocValues[row] + 1;
+    } else if (o300 >= 0) {
+        // Real files, whose member 0x100 is a single word, keep the id of the figure's net or pin
+        // (0 none) in member 0x300: an array whose marker is the column's first word, 4 bytes past
+        // the stored offset. Where the column has that form it is the only source.
+        const qint64 col = sadd(tableStart, o300 + 4);
+        const qint64 colEnd = qMin(tableEnd, sadd(col, qint64(columnSize(map, 0x300, 0))));
+        const bool marked = sadd(col, 8) <= colEnd && fits(m_image, col, 8)
+                            && (peekU32(m_image, col) & 0xC0000000u) == 0xC0000000u;
+        const quint32 w = marked ? peekU32(m_image, col + 4) : 0;
+        const qint64 cell = sadd(col + 8, qint64(w) * row);
+        if ((w == 1 || w == 2 || w == 4) && sadd(cell, w) <= colEnd && fits(m_image, cell, w)) {
+            const quint32 v = w == 1   ? quint8(m_image.at(cell))
+                              : w == 2 ? peekU16(m_image, cell)
+                                       : peekU32(m_image, cell);
+            return {t, v == 0 || v > 0x7FFFFFFFu ? -1 : qint32(v)};
+        }
     }
     const qint64 o302 = columnOffset(map, 0x302);
     if (value == -1 && row < 4 && o302 >= 0) {

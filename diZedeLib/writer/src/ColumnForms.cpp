@@ -293,6 +293,13 @@ void writePointListColumn(ByteWriter &w, const QList<QList<ObjPoint>> &lists, qu
     starts.reserve(lists.size());
     words.reserve(lists.size());
     for (const QList<ObjPoint> &points : lists) {
+        // An empty list is "no data" (offset 0, count word 1): a row claiming fewer than two
+        // points makes readers reject the whole index.
+        if (points.isEmpty()) {
+            starts.append(0);
+            words.append(1);
+            continue;
+        }
         const PointListForm form = pointListForm(points);
         starts.append(quint32(heap.size() + 1));
         const quint64 word = quint64(points.size()) * 4 + (form.firstVertical ? 2 : 0) + (form.alternating ? 1 : 0) + 1;

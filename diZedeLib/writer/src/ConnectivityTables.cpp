@@ -36,6 +36,9 @@ QByteArray sigTypeSubTable(const QList<quint8> &types, quint32 phase)
     return writeColumnBlock(n, {c}, 0, n, phase, true);
 }
 
+// Kind bits of a net row: inside the top block, inside the top module.
+constexpr quint16 kNetInBlockBits = 0x4 | 0x8;
+
 } // namespace
 
 QByteArray buildNetTable(const QList<WriteNetRecord> &nets, const QList<qint32> &nameRefs,
@@ -50,9 +53,11 @@ QByteArray buildNetTable(const QList<WriteNetRecord> &nets, const QList<qint32> 
     QList<quint16> kinds;
     QList<quint8> sigTypes;
     for (qsizetype i = 0; i < n; ++i) {
-        const quint16 k = nets.at(i).flags & 3;
+        // Every net we write belongs to the design's top block and module, as real files mark theirs;
+        // readers list only such nets by name.
+        const quint16 k = quint16((nets.at(i).flags & 3) | kNetInBlockBits);
         kinds.append(k);
-        if (k == 3) {
+        if ((k & 3) == 3) {
             sigTypes.append(nets.at(i).sigType);
             sigPos.append(quint32(sigTypes.size()));
         } else {

@@ -105,7 +105,9 @@ quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint6
         return quint32(work.polygons.size());
     case WriteShapeKind::Line:
         code = 4;
-        work.lines.append(f.points);
+        // A one-point list would make the reader reject the line sub-table's whole index; the
+        // row's box already is that point.
+        work.lines.append(f.points.size() == 1 ? QList<ObjPoint>{} : f.points);
         return quint32(work.lines.size());
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
@@ -185,9 +187,8 @@ void compactHeaders(const ShapeWork &work, ShapeTables &out)
     }
     in.headerCount = headerCount;
     in.overrideWord = overrideWord;
-    in.fallback = ArrayFallback::Flagged;
     out.lppHeader = buildCompactLppHeader(in);
-    out.layerHeader = buildCompactLayerHeader(in.layerValues, headerCount, overrideWord, ArrayFallback::Flagged);
+    out.layerHeader = buildCompactLayerHeader(in.layerValues, headerCount, overrideWord);
 }
 
 void partFormHeaders(const ShapeWork &work, ShapeTables &out)
@@ -289,21 +290,51 @@ void writeSubIndexLead(ByteWriter &w, const ShapeWork &work, quint32 s)
         w.uint(work.subIndex[i], int(width));
 }
 
+// Per-row arrays are written without their last four bytes, which open the next member: those of
+// the geometry index (member 0x104) open member 0x300, those of the net or pin ids (member 0x300,
+// when any figure has a link) open member 0x302. Up to four rows, that word holds every row.
+quint32 arrayWidth(const QList<quint32> &values, quint32 s)
+{
+    return s <= 4 && largestOf(values) < 256 ? 1 : elementWidthOf(values);
+}
+
+QByteArray paddedArray(const QList<quint32> &values, quint32 width)
+{
+    ByteWriter w;
+    for (quint32 v : values)
+        w.uint(v, int(width));
+    w.padTo(4);
+    return w.take();
+}
+
+quint32 subIndexTailWord(const ShapeWork &work, quint32 s)
+{
+    return lastFourWord(paddedArray(work.subIndex, arrayWidth(work.subIndex, s)));
+}
+
+quint32 linkTailWord(const ShapeWork &work, quint32 s)
+{
+    return work.hasLinks ? lastFourWord(paddedArray(work.linkValue, arrayWidth(work.linkValue, s))) : 0;
+}
+
 void writeSubIndexHead(ByteWriter &w, const ShapeWork &work, quint32 s)
 {
-    if (work.hasLinks || s <= 4) {
-        for (quint32 i = 0; i < 4; ++i)
-            w.u8(i < s ? quint8(work.subIndex[i]) : 0);
-        w.u32(kArrayMarker);
+    w.u32(subIndexTailWord(work, s));
+    w.u32(kArrayMarker);
+    if (work.hasLinks) {
+        const quint32 width = arrayWidth(work.linkValue, s);
+        w.u32(width);
+        const QByteArray links = paddedArray(work.linkValue, width);
+        w.bytes(links.constData(), links.size() - 4);
+        return;
+    }
+    if (s <= 4) {
         const bool anyZero = std::find(work.subIndex.cbegin(), work.subIndex.cend(), 0u) != work.subIndex.cend();
         const bool anySet = std::find_if(work.subIndex.cbegin(), work.subIndex.cend(), [](quint32 v) { return v; })
                             != work.subIndex.cend();
-        if (work.hasLinks || (anyZero && anySet))
+        if (anyZero && anySet)
             w.u32(1);
-        return;
     }
-    w.u32(largestOf(work.subIndex));
-    w.u32(kArrayMarker);
 }
 
 // A nested sub-table aligned for where it will stand.
@@ -334,11 +365,7 @@ QByteArray shapeBlock(const ShapeWork &work)
         cols << emitterColumn(0x300, [&](ByteWriter &w) { writeSubIndexHead(w, work, s); });
     if (compactPairs) {
         cols << emitterColumn(0x302, [&](ByteWriter &w) {
-            quint32 lead = 0;
-            if (work.hasLinks && s >= 1 && s <= 4)
-                for (quint32 i = 0; i < s; ++i)
-                    lead |= (work.linkValue[i] & 0xffu) << (8 * i);
-            w.u32(lead);
+            w.u32(linkTailWord(work, s));
             w.u32(kArrayMarker);
             w.u32(1);
             writeLppGroupWords(w, work.lppIndex);
@@ -346,7 +373,8 @@ QByteArray shapeBlock(const ShapeWork &work)
         cols << tailColumn(0x304, [&](ByteWriter &w) { writeLastGroupAndBoxes(w, work.lppIndex, work.boxes); }, 0x100, 4);
     } else {
         cols << partsColumn(0x302, [&](ByteWriter &w) {
-            packUIntRun(w, work.lppIndex, true);
+            w.u32(linkTailWord(work, s));
+            packUIntRun(w, work.lppIndex, false);
             w.padTo(4); // the box words and the 0x100 word stay word-aligned, right before 0x103
             w.u32(kArrayMarker);
             for (const ObjBox &b : work.boxes)

@@ -89,7 +89,12 @@ QByteArray buildInstTable(const QList<WriteInstRecord> &instances, const QList<q
             bitDef.append(def);
             bitIndex.append(quint32(r.bitIndex));
         }
-        anyArray = anyArray || r.kind == 1;
+        if (r.kind == 1) {
+            // The array sub-table keeps a row for every instance; without this link the reader would
+            // take another member for the row and give the array a plain instance's step.
+            vecPos[i] = i + 1;
+            anyArray = true;
+        }
         dxs.append(quint32(r.dx));
         dys.append(quint32(r.dy));
         rowsCol.append(r.kind == 1 ? quint32(qMax(r.rows, 1)) + 1 : 1);
@@ -115,7 +120,7 @@ QByteArray buildInstTable(const QList<WriteInstRecord> &instances, const QList<q
                       }),
         uintColumn(0x400, status),
     };
-    if (vectors || bits)
+    if (vectors || bits || anyArray)
         columns.append(uintColumn(0x104, vecPos));
     if (anyArray) {
         columns.append(emitterColumn(0x40c, [=](ByteWriter &w) {

@@ -148,7 +148,13 @@ QByteArray buildBoundaryTable(const QList<QList<ObjPoint>> &polygons, const QLis
                           w.zeros(12);
                           boxWords(w, given);
                       }),
-        emitterColumn(0x308, [&](ByteWriter &w) { w.bytes(buildGeomSubTable(polygons, quint32(w.size() % 8))); }),
+        // This table's directory offsets stand one word before each column, which already makes
+        // the spare word that readers skip before a nested sub-table: the block starts right here.
+        // A spare word after it keeps its last word inside the member as the directory gives it.
+        emitterColumn(0x308, [&](ByteWriter &w) {
+            w.bytes(buildGeomSubTable(polygons, quint32((w.size() + 4) % 8)).mid(4));
+            w.u32(0);
+        }),
         emitterColumn(0x103, [n](ByteWriter &w) { packInt16Array(w, QList<quint16>(n, 1)); }),
     };
     return writeColumnBlock(quint32(n), columns, 0, quint32(n), 0, true);

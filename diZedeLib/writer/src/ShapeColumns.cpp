@@ -74,14 +74,37 @@ const QByteArray &shapeTailBlock()
     return b;
 }
 
-void writeInlineOr(ByteWriter &w, const QList<quint32> &values, quint32 word, ArrayFallback fallback)
+QList<QByteArray> chainedRunMembers(const QList<QList<quint32>> &runs, quint32 trailingWord)
 {
-    if (packUIntArrayInline(w, values, word))
-        return;
-    if (fallback == ArrayFallback::Flagged)
-        packFlaggedUIntArray(w, values);
-    else
-        packUIntArray(w, values);
+    QList<QByteArray> members;
+    QByteArray carry; // last word of the run before
+    for (qsizetype k = 0; k <= runs.size(); ++k) {
+        ByteWriter m;
+        if (k == 0)
+            m.u32(0);
+        else
+            m.bytes(carry);
+        m.u32(kArrayMarker);
+        if (k == runs.size()) {
+            m.u32(trailingWord);
+            members.append(m.take());
+            break;
+        }
+        const QList<quint32> &run = runs.at(k);
+        const quint32 width = elementWidthOf(run);
+        m.u32(width);
+        ByteWriter values;
+        for (quint32 v : run)
+            values.uint(v, int(width));
+        values.padTo(4);
+        if (values.size() < 4)
+            values.zeros(4);
+        const QByteArray &all = values.data();
+        m.bytes(all.constData(), all.size() - 4);
+        carry = all.right(4);
+        members.append(m.take());
+    }
+    return members;
 }
 
 void writeBoxWords(ByteWriter &w, const ObjBox &b)
@@ -95,14 +118,12 @@ void writeBoxWords(ByteWriter &w, const ObjBox &b)
 QByteArray buildCompactLppHeader(const CompactPairHeader &in)
 {
     const quint32 rows = quint32(in.layerValues.size());
-    const quint32 purposeWidth = elementWidthOf(in.purposeValues);
-    const quint32 countWidth = elementWidthOf(in.countValues);
+    const QList<QByteArray> runs = chainedRunMembers({in.layerValues, in.purposeValues, in.countValues}, 1);
     QList<BlockColumn> cols;
     cols << emitterColumn(0x104, [](ByteWriter &w) { w.u32(kNoValue); w.u32(kArrayMarker); });
-    cols << emitterColumn(0x300, [](ByteWriter &w) { w.u32(0); w.u32(kArrayMarker); w.u32(1); });
-    cols << emitterColumn(0x301, [&](ByteWriter &w) { writeInlineOr(w, in.layerValues, purposeWidth, in.fallback); });
-    cols << emitterColumn(0x302, [&](ByteWriter &w) { writeInlineOr(w, in.purposeValues, countWidth, in.fallback); });
-    cols << emitterColumn(0x308, [&](ByteWriter &w) { writeInlineOr(w, in.countValues, 1, in.fallback); });
+    const quint64 runIds[] = {0x300, 0x301, 0x302, 0x308};
+    for (int k = 0; k < 4; ++k)
+        cols << fixedColumn(runIds[k], runs.at(k));
     cols << tailColumn(0x309, [&](ByteWriter &w) {
         writeFirstFourBytes(w, in.boxes.size(), true);
         w.u32(kArrayMarker);
@@ -115,16 +136,12 @@ QByteArray buildCompactLppHeader(const CompactPairHeader &in)
     return writeColumnBlock(rows, cols, 20, 0, 0, false);
 }
 
-QByteArray buildCompactLayerHeader(const QList<quint32> &layerValues, quint32 headerCount, quint32 overrideWord,
-                                   ArrayFallback fallback)
+QByteArray buildCompactLayerHeader(const QList<quint32> &layerValues, quint32 headerCount, quint32 overrideWord)
 {
     const qsizetype entries = layerValues.size();
     const QList<quint32> ones(entries, 1);
     const QList<quint32> twos(entries, 2);
     const qint64 patternWords = qint64(entries) * 4 - 1;
-    const auto onesColumn = [&](quint64 id) {
-        return emitterColumn(id, [&](ByteWriter &w) { writeInlineOr(w, ones, 1, fallback); });
-    };
     const auto emptyBoxColumn = [&](quint64 id) {
         return emitterColumn(id, [&, patternWords](ByteWriter &w) {
             w.u32(kEmptyHigh);
@@ -134,11 +151,10 @@ QByteArray buildCompactLayerHeader(const QList<quint32> &layerValues, quint32 he
     };
     QList<BlockColumn> cols;
     cols << emitterColumn(0x104, [](ByteWriter &w) { w.u32(kNoValue); w.u32(kArrayMarker); });
-    cols << emitterColumn(0x300, [](ByteWriter &w) { w.u32(0); w.u32(kArrayMarker); w.u32(1); });
-    cols << emitterColumn(0x301, [&](ByteWriter &w) { writeInlineOr(w, layerValues, 1, fallback); });
-    cols << onesColumn(0x302) << onesColumn(0x303) << onesColumn(0x304) << onesColumn(0x30b);
-    cols << emitterColumn(0x30c, [&](ByteWriter &w) { writeInlineOr(w, twos, 1, fallback); });
-    cols << onesColumn(0x30d);
+    const QList<QByteArray> runs = chainedRunMembers({layerValues, ones, ones, ones, ones, twos, ones}, 1);
+    const quint64 runIds[] = {0x300, 0x301, 0x302, 0x303, 0x304, 0x30b, 0x30c, 0x30d};
+    for (int k = 0; k < 8; ++k)
+        cols << fixedColumn(runIds[k], runs.at(k));
     cols << emitterColumn(0x30f, [&](ByteWriter &w) {
         writeFirstFourBytes(w, entries, false);
         w.u32(kArrayMarker);

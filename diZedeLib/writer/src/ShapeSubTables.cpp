@@ -44,13 +44,21 @@ quint64 doubleBits(double d)
 
 // A block of prepared columns, each appended unchanged.
 QByteArray preparedBlock(quint32 rows, const QList<QPair<quint64, QByteArray>> &columns, quint32 memberCapacity,
-                         quint32 rowCapacity)
+                         quint32 rowCapacity, quint32 phase)
 {
     QList<BlockColumn> cols;
     for (const auto &c : columns)
         cols << fixedColumn(c.first, c.second);
-    return writeColumnBlock(rows, cols, memberCapacity, rowCapacity, 0, false);
+    return writeColumnBlock(rows, cols, memberCapacity, rowCapacity, phase, false);
 }
+
+// A nested sub-table always stands one word after its column start (real files hold a spare word
+// there at either phase); the block itself is aligned for where it then begins.
+constexpr quint32 kNestedLead = 4;
+
+quint32 innerPhase(quint32 phase) { return (phase + kNestedLead) & 7u; }
+
+QByteArray nested(const QByteArray &block) { return QByteArray(kNestedLead, '\0') + block; }
 
 template <typename F>
 QByteArray emitted(F f)
@@ -62,15 +70,27 @@ QByteArray emitted(F f)
 
 QByteArray withoutLastFour(const QByteArray &b) { return b.left(b.size() >= 4 ? b.size() - 4 : 0); }
 
+// The full form of a column that opens with the previous column's last four bytes.
+QByteArray array(const QByteArray &lead, const QList<quint32> &values)
+{
+    return emitted([&](ByteWriter &w) {
+        w.bytes(lead);
+        packUIntArray(w, values);
+    });
+}
+
 } // namespace
 
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>> &pointLists, quint32 phase)
 {
     QList<BlockColumn> cols;
     cols << emitterColumn(0x300, [&](ByteWriter &w) { writePointListColumn(w, pointLists, 0xFFFFFFFFu); });
-    return alignedPrefix(phase, writeColumnBlock(quint32(pointLists.size()), cols, 6, 0, 0, false));
+    return nested(writeColumnBlock(quint32(pointLists.size()), cols, 6, 0, innerPhase(phase), false));
 }
 
+// Widths and extensions are stored plus one (0 means none). Each column is written as its full
+// form without the last four bytes, which open the next column; the last four of the style column
+// are the point-list column's tag, so a single path keeps its style too.
 QByteArray buildPathSubTable(const QList<PathRow> &rows, quint32 phase)
 {
     const qsizetype u = rows.size();
@@ -78,40 +98,32 @@ QByteArray buildPathSubTable(const QList<PathRow> &rows, quint32 phase)
     QList<quint8> styles;
     QList<QList<ObjPoint>> lists;
     for (const PathRow &r : rows) {
-        widths.append(quint32(r.width));
-        begins.append(quint32(r.beginExt));
-        ends.append(quint32(r.endExt));
+        widths.append(quint32(r.width) + 1);
+        begins.append(quint32(r.beginExt) + 1);
+        ends.append(quint32(r.endExt) + 1);
         styles.append(r.pathStyle < 4 ? r.pathStyle : 0);
         lists.append(r.points);
     }
-    QByteArray a, p0;
-    if (u == 1) {
-        a = emitted([&](ByteWriter &w) {
-            w.u32(0xFFFFFFFFu);
-            w.u32(kArrayMarker);
-            w.u32(elementWidthFor(widths.front()));
-        });
-        p0 = emitted([&](ByteWriter &w) { w.u32(widths.front()); });
-    } else {
-        a = emitted([&](ByteWriter &w) { packFlaggedUIntArray(w, widths); });
-        p0 = lastFour(a);
-    }
-    const QByteArray b = emitted([&](ByteWriter &w) { packClippedUIntArray(w, begins, p0); });
-    const QByteArray c = emitted([&](ByteWriter &w) { packClippedUIntArray(w, ends, lastFour(b)); });
+    const QByteArray a = array(QByteArray("\xFF\xFF\xFF\xFF", 4), widths);
+    const QByteArray b = array(lastFour(a), begins);
+    const QByteArray c = array(lastFour(b), ends);
     const QByteArray d = emitted([&](ByteWriter &w) {
         w.bytes(lastFour(c));
         w.u32(kArrayMarker);
-        // Up to four rows all style bytes stand here; above four the last four follow in the tag.
-        const qsizetype count = u <= 4 ? (u >= 2 ? u : 0) : u - 4;
-        for (qsizetype i = 0; i < count; ++i)
-            w.u8(styles[i]);
+        for (quint8 style : styles)
+            w.u8(style);
         w.padTo(4);
     });
     const QByteArray e = emitted([&](ByteWriter &w) { writePointListColumn(w, lists, lastFourWord(d)); });
     const quint32 rowCapacity = u <= 4 ? 8 : roundCapacity(quint32(u));
-    const QByteArray block =
-        preparedBlock(quint32(u), {{0x300, a}, {0x301, b}, {0x302, c}, {0x303, d}, {0x304, e}}, 10, rowCapacity);
-    return alignedPrefix(phase, block);
+    const QByteArray block = preparedBlock(quint32(u),
+                                           {{0x300, withoutLastFour(a)},
+                                            {0x301, withoutLastFour(b)},
+                                            {0x302, withoutLastFour(c)},
+                                            {0x303, withoutLastFour(d)},
+                                            {0x304, e}},
+                                           10, rowCapacity, innerPhase(phase));
+    return nested(block);
 }
 
 QByteArray buildTextSubTable(const QList<TextRow> &rows, const QList<quint64> &textOffsets, quint32 phase)
@@ -149,7 +161,15 @@ QByteArray buildTextSubTable(const QList<TextRow> &rows, const QList<quint64> &t
     } else if (n <= 4) {
         cols = {{0x302, emitted([&](ByteWriter &w) { packFlaggedUIntArray(w, strRefs); })},
                 {0x303, emitted([&](ByteWriter &w) { packHeadedUIntArray(w, heights); })},
-                {0x304, emitted([&](ByteWriter &w) { packPointPairs(w, origins); })},
+                // Real files hold the pairs right after the marker, as for more than four texts.
+                {0x304, emitted([&](ByteWriter &w) {
+                     w.u32(0);
+                     w.u32(kArrayMarker);
+                     for (const ObjPoint &p : origins) {
+                         w.i32(p.x);
+                         w.i32(p.y);
+                     }
+                 })},
                 {0x305, emitted([&](ByteWriter &w) { packByteArray(w, aligns); })},
                 {0x306, emitted([&](ByteWriter &w) { packByteArray(w, orients); })},
                 {0x307, emitted([&](ByteWriter &w) { packByteArray(w, fonts); })},
@@ -180,7 +200,7 @@ QByteArray buildTextSubTable(const QList<TextRow> &rows, const QList<quint64> &t
                 {0x300, bytesLast(fonts) + emitted([&](ByteWriter &w) { writeTextModeColumn(w, modes); })}};
         rowCapacity = roundCapacity(quint32(n));
     }
-    return alignedPrefix(phase, preparedBlock(quint32(n), cols, 12, rowCapacity));
+    return nested(preparedBlock(quint32(n), cols, 12, rowCapacity, innerPhase(phase)));
 }
 
 QByteArray buildArcSubTable(const QList<double> &starts, const QList<double> &stops, quint32 phase)
@@ -196,20 +216,30 @@ QByteArray buildArcSubTable(const QList<double> &starts, const QList<double> &st
     return writeColumnBlock(quint32(starts.size()), cols, 0, 0, phase, false);
 }
 
+// Laid out like the path columns: centres behind a marker, then the radii stored plus one (a hole
+// of 0 stays 0), each column without the last four bytes that open the next.
 QByteArray buildDonutSubTable(const QList<ObjPoint> &centres, const QList<quint32> &holes,
                               const QList<quint32> &radii, quint32 phase)
 {
-    QList<BlockColumn> cols;
-    cols << emitterColumn(0x300, [&](ByteWriter &w) {
-        w.zeros(12);
+    const auto plusOne = [](const QList<quint32> &values, bool zeroStays) {
+        QList<quint32> out;
+        out.reserve(values.size());
+        for (quint32 v : values)
+            out.append(zeroStays && v == 0 ? 0 : v + 1);
+        return out;
+    };
+    const QByteArray c = emitted([&](ByteWriter &w) {
+        w.u32(0);
+        w.u32(kArrayMarker);
         for (const ObjPoint &p : centres) {
             w.i32(p.x);
             w.i32(p.y);
         }
     });
-    cols << emitterColumn(0x301, [&](ByteWriter &w) { packUIntArray(w, holes); });
-    cols << emitterColumn(0x302, [&](ByteWriter &w) { packUIntArray(w, radii); });
-    return writeColumnBlock(quint32(centres.size()), cols, 0, 0, phase, false);
+    const QByteArray h = array(lastFour(c), plusOne(holes, true));
+    const QByteArray r = array(lastFour(h), plusOne(radii, false));
+    const QList<QPair<quint64, QByteArray>> cols = {{0x300, withoutLastFour(c)}, {0x301, withoutLastFour(h)}, {0x302, r}};
+    return nested(preparedBlock(quint32(centres.size()), cols, 0, 0, innerPhase(phase)));
 }
 
 void writeTextModeColumn(ByteWriter &w, const QList<quint8> &modes)

@@ -62,28 +62,6 @@ QByteArray buildCompactShapeBlock(const QList<ObjBox> &boxes, const QList<quint8
     return writeColumnBlock(figures, cols, 34, 0, 0, false);
 }
 
-// The stored one-pair images: the multi-pair blocks for one row (layer 3, purpose 1, count 1,
-// box 0, 0, 1000, 2000) followed by 4 zero bytes.
-const QByteArray &pairTemplate()
-{
-    static const QByteArray t = [] {
-        CompactPairHeader in;
-        in.layerValues = {4};
-        in.purposeValues = {22};
-        in.countValues = {2};
-        in.boxes = {ObjBox{0, 0, 1000, 2000}};
-        in.headerCount = 1;
-        return buildCompactLppHeader(in) + QByteArray(4, '\0');
-    }();
-    return t;
-}
-
-const QByteArray &layerTemplate()
-{
-    static const QByteArray t = buildCompactLayerHeader({4}, 1, 0, ArrayFallback::Plain) + QByteArray(4, '\0');
-    return t;
-}
-
 qint32 saturate(qint64 v)
 {
     return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
@@ -95,18 +73,17 @@ ShapeTables buildShapeTables(quint32 layer, quint32 purpose, const QList<ObjBox>
 {
     const ObjBox box = unionBox(boxes);
     const quint32 figures = quint32(boxes.size());
+    // Generated rather than patched from a one-row image, so that the width words announcing the
+    // layer and purpose values follow them (a layer of 255 or a purpose above 234 needs two bytes).
+    CompactPairHeader pair;
+    pair.layerValues = {layer + 1};
+    pair.purposeValues = {purpose == 0 ? 0 : purpose + 21};
+    pair.countValues = {figures + 1};
+    pair.boxes = {box};
+    pair.headerCount = 1;
     ShapeTables out;
-    out.lppHeader = pairTemplate();
-    setU32(out.lppHeader, 536, layer + 1);
-    setU32(out.lppHeader, 548, purpose == 0 ? 0 : purpose + 21);
-    setU32(out.lppHeader, 556, elementWidthFor(figures + 1));
-    setU32(out.lppHeader, 560, figures + 1);
-    setU32(out.lppHeader, 580, quint32(box.x1));
-    setU32(out.lppHeader, 584, quint32(box.y1));
-    setU32(out.lppHeader, 588, quint32(box.x2));
-    setU32(out.lppHeader, 592, quint32(box.y2));
-    out.layerHeader = layerTemplate();
-    setU32(out.layerHeader, 752, layer + 1);
+    out.lppHeader = buildCompactLppHeader(pair) + QByteArray(4, '\0');
+    out.layerHeader = buildCompactLayerHeader(pair.layerValues, 1, 0) + QByteArray(4, '\0');
     out.shape = buildCompactShapeBlock(boxes, codes, QList<quint32>(boxes.size(), 1));
     return out;
 }
@@ -124,7 +101,7 @@ ShapeTables buildMultiLppShapeTables(const QList<MultiLppRow> &rows, const QList
     pairs.headerCount = quint32(rows.size());
     ShapeTables out;
     out.lppHeader = buildCompactLppHeader(pairs);
-    out.layerHeader = buildCompactLayerHeader(pairs.layerValues, quint32(rows.size()), 0, ArrayFallback::Plain);
+    out.layerHeader = buildCompactLayerHeader(pairs.layerValues, quint32(rows.size()), 0);
     out.shape = buildCompactShapeBlock(boxes, codes, lppIndex);
     return out;
 }
@@ -184,14 +161,20 @@ void adjustStoredSingleShape(ShapeTables &sections, const WriteShapeRecord &figu
 {
     if (sections.lppHeader.size() < 594)
         return;
-    setU32(sections.lppHeader, 536, quint32(figure.layer) + 1);
-    setU32(sections.lppHeader, 548, quint32(figure.purpose) + 21);
+    const quint32 layerValue = quint32(figure.layer) + 1, purposeValue = quint32(figure.purpose) + 21;
+    // The words before each value announce its width.
+    setU32(sections.lppHeader, 532, elementWidthFor(layerValue));
+    setU32(sections.lppHeader, 536, layerValue);
+    setU32(sections.lppHeader, 544, elementWidthFor(purposeValue));
+    setU32(sections.lppHeader, 548, purposeValue);
     setU32(sections.lppHeader, 580, quint32(extent.x1));
     setU32(sections.lppHeader, 584, quint32(extent.y1));
     setU32(sections.lppHeader, 588, quint32(extent.x2));
     setU32(sections.lppHeader, 592, quint32(extent.y2));
-    if (sections.layerHeader.size() >= 756)
-        setU32(sections.layerHeader, 752, quint32(figure.layer) + 1);
+    if (sections.layerHeader.size() >= 756) {
+        setU32(sections.layerHeader, 748, elementWidthFor(layerValue));
+        setU32(sections.layerHeader, 752, layerValue);
+    }
 }
 
 ObjBox pointsBox(const QList<ObjPoint> &points)

@@ -198,14 +198,6 @@ protected:
 // File shape kind of each figure kind.
 constexpr quint8 kFileKind[10] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
 
-bool manhattan(const QList<ObjPoint> &pts)
-{
-    for (qsizetype i = 1; i < pts.size(); ++i)
-        if (pts.at(i).x != pts.at(i - 1).x && pts.at(i).y != pts.at(i - 1).y)
-            return false;
-    return true;
-}
-
 TEST_P(DesignRoundTrip, ShapesComeBackAsWritten)
 {
     const WriteDesign d = catalogue();
@@ -225,10 +217,7 @@ TEST_P(DesignRoundTrip, ShapesComeBackAsWritten)
             EXPECT_EQ(s.box.x2, w.box.x2);
             EXPECT_EQ(s.box.y2, w.box.y2);
         }
-        // Point lists that the reader takes in the explicit (dx, dy) form; the alternating
-        // form of Manhattan polygons and the diagonal path are KnownMismatches below.
-        const bool pointsCompared = w.kind == 4 || (w.kind == 2 && !manhattan(w.points)) || (w.kind == 1 && manhattan(w.points));
-        if (pointsCompared) {
+        if (w.kind == 1 || w.kind == 2 || w.kind == 4) {
             ASSERT_EQ(s.points.size(), w.points.size());
             for (qsizetype k = 0; k < w.points.size(); ++k) {
                 EXPECT_EQ(s.points.at(k).x, w.points.at(k).x);
@@ -244,11 +233,10 @@ TEST_P(DesignRoundTrip, ShapesComeBackAsWritten)
     }
 }
 
-// Sub-table forms of the shape builders that the reader decodes differently today: path widths
-// (read one less), diagonal paths and Manhattan polygons (first point), and text alignment and
-// orientation when the text sub-table stands behind other sub-tables. Kept to show the gap;
-// enable once the two sides agree.
-TEST_P(DesignRoundTrip, DISABLED_KnownMismatches)
+// Once decoded differently: path widths (stored plus one, as real files do), the first point of
+// diagonal paths and Manhattan polygons (the point heap counts from 1), and text attributes when
+// the text sub-table stands at phase 0 (real files keep a spare word before every sub-table).
+TEST_P(DesignRoundTrip, PathWidthsFirstPointsAndTextAttributesAgree)
 {
     const WriteDesign d = catalogue();
     auto r = writeAndOpen(d);
@@ -301,6 +289,7 @@ TEST_P(DesignRoundTrip, ConnectivityComesBackAsWritten)
         const QString want = d.connectivity.nets.at(i).name;
         EXPECT_EQ(nets.at(i).name, want.isEmpty() ? QStringLiteral("N__%1").arg(i + 1) : want);
         EXPECT_EQ(nets.at(i).isGlobal, i == 3) << i;
+        EXPECT_TRUE(nets.at(i).inBlock) << i;
     }
     const QList<TermRecord> &terms = r->terms();
     ASSERT_EQ(terms.size(), d.connectivity.terms.size());
@@ -364,6 +353,93 @@ TEST_P(DesignRoundTrip, ManyTextsKeepEveryAttribute)
         EXPECT_EQ(s.origin.x, w.origin.x) << i;
         EXPECT_EQ(s.origin.y, w.origin.y) << i;
     }
+}
+
+// The geometry index of the last rows stands in the word that opens the next member; it once held
+// the largest index instead, so a polygon in rows 5 to 7 of 8 (or the last of 250,000 shapes, at
+// two-byte width) lost its geometry and the reader dropped it.
+TEST_P(DesignRoundTrip, LastRowsKeepTheirGeometryIndex)
+{
+    struct Case {
+        int shapes;
+        int polygonEvery;
+    };
+    // One byte per index: the tail word holds rows 4.. of 5 to 8 rows and 8.. of 9; two bytes
+    // (more than 255 polygons): the last two rows.
+    for (const Case c : {Case{6, 6}, Case{7, 7}, Case{8, 2}, Case{9, 9}, Case{600, 2}, Case{1204, 4}}) {
+        SCOPED_TRACE(c.shapes);
+        WriteDesign d;
+        d.cellName = QStringLiteral("grid");
+        for (int i = 0; i < c.shapes; ++i) {
+            const qint32 x = (i % 100) * 200, y = (i / 100) * 200;
+            WriteShapeRecord s = rect(1 + i % 8, 0, {x, y, x + 100, y + 100});
+            if (i % c.polygonEvery == c.polygonEvery - 1) {
+                s.kind = 2;
+                s.points = {{x, y}, {x + 100, y}, {x + 50, y + 100}};
+            }
+            d.shapes.append(s);
+        }
+        auto r = writeAndOpen(d);
+        ASSERT_EQ(r->shapes().size(), d.shapes.size());
+        for (qsizetype i = 0; i < d.shapes.size(); ++i) {
+            EXPECT_EQ(r->shapes().at(i).kind, kFileKind[d.shapes.at(i).kind]) << i;
+            EXPECT_EQ(r->shapes().at(i).points.size(), d.shapes.at(i).points.size()) << i;
+        }
+    }
+}
+
+// A one-point or empty line once made every list of the line sub-table unreadable: they now come
+// back from their boxes (the reader's form of a line without a list), the other lines keep theirs.
+TEST_P(DesignRoundTrip, OnePointLineSparesTheOtherLines)
+{
+    WriteDesign d;
+    d.cellName = QStringLiteral("lines");
+    d.shapes.append(withPoints(4, 1, {{0, 0}, {10, 20}}));
+    d.shapes.append(withPoints(4, 1, {{-5, 7}}));
+    d.shapes.append(withPoints(4, 1, {{100, 0}, {100, 50}, {180, 50}}));
+    WriteShapeRecord empty = withPoints(4, 1, {});
+    empty.box = {3, 4, 30, 40};
+    d.shapes.append(empty);
+    auto r = writeAndOpen(d);
+    ASSERT_EQ(r->shapes().size(), 4);
+    EXPECT_EQ(r->shapes().at(0).points, (QList<Point>{{0, 0}, {10, 20}}));
+    EXPECT_EQ(r->shapes().at(1).points, (QList<Point>{{-5, 7}, {-5, 7}}));
+    EXPECT_EQ(r->shapes().at(2).points, (QList<Point>{{100, 0}, {100, 50}, {180, 50}}));
+    EXPECT_EQ(r->shapes().at(3).points, (QList<Point>{{3, 40}, {30, 4}})); // no list: the box's diagonal
+}
+
+// Arrays among plain instances, with no vector instance in the design: each keeps its own step.
+TEST_P(DesignRoundTrip, ArraysAfterPlainInstancesKeepTheirSteps)
+{
+    WriteDesign d;
+    d.cellName = QStringLiteral("arrays");
+    WriteInstRecord plain;
+    plain.libName = QStringLiteral("lib");
+    plain.cellName = QStringLiteral("inv");
+    plain.viewName = QStringLiteral("layout");
+    for (int i = 0; i < 3; ++i) {
+        WriteInstRecord w = plain;
+        w.name = QStringLiteral("I%1").arg(i);
+        w.origin = {i * 100, 0};
+        if (i == 2) {
+            w.kind = 1;
+            w.rows = 3;
+            w.columns = 5;
+            w.dx = 20;
+            w.dy = 30;
+        }
+        d.instances.append(w);
+    }
+    auto r = writeAndOpen(d);
+    const QList<InstRecord> &insts = r->instances();
+    ASSERT_EQ(insts.size(), 3);
+    EXPECT_FALSE(insts.at(0).isArray);
+    EXPECT_FALSE(insts.at(1).isArray);
+    ASSERT_TRUE(insts.at(2).isArray);
+    EXPECT_EQ(insts.at(2).rows, 3);
+    EXPECT_EQ(insts.at(2).columns, 5);
+    EXPECT_EQ(insts.at(2).spacingX, 20);
+    EXPECT_EQ(insts.at(2).spacingY, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndCompressed, DesignRoundTrip, ::testing::Values(false, true));

@@ -41,6 +41,13 @@ GeneralShapeTables general(const QList<WriteShapeRecord> &figures, const QList<q
 }
 
 std::string col(const QByteArray &block, quint64 id) { return hex(readDirectory(block).column(block, id)); }
+// A nested sub-table built for `phase`: the block after its spare leading word.
+QByteArray inner(const QByteArray &nested) { return nested.mid(4); }
+std::string subCol(const QByteArray &nested, quint64 id, quint32 phase = 0)
+{
+    const QByteArray b = inner(nested);
+    return hex(readDirectory(b, (phase + 4) % 8).column(b, id));
+}
 std::string spec(const char *s) { return hex(bytes(QString::fromLatin1(s))); }
 
 TEST(ShapeTables, OneRectangleOnOnePair)
@@ -254,11 +261,13 @@ TEST(GeneralShapes, ArcsAndDonuts)
     const QByteArray stops = ad.column(arcs, 0x302);
     std::memcpy(&stop, stops.constData() + 12, 8);
     EXPECT_EQ(stop, 0.25 + 1.5707963267948966);
+    // Donuts as real files hold them: a spare word, centres behind a marker, radii plus one, each
+    // column without the last four bytes that open the next.
     const QByteArray donuts = d.column(t.shape, 0x307);
-    const Directory dd = readDirectory(donuts, quint32(d.members[0x307].pos % 8));
-    EXPECT_EQ(hex(dd.column(donuts, 0x300)), spec("z12 w5 w5"));
-    EXPECT_EQ(hex(dd.column(donuts, 0x301)), spec("M w1 b04 z3"));
-    EXPECT_EQ(hex(dd.column(donuts, 0x302)), spec("M w1 b05 z3"));
+    const quint32 donutPhase = quint32(d.members[0x307].pos % 8);
+    EXPECT_EQ(subCol(donuts, 0x300, donutPhase), spec("w0 M w5"));
+    EXPECT_EQ(subCol(donuts, 0x301, donutPhase), spec("w5 M w1"));
+    EXPECT_EQ(subCol(donuts, 0x302, donutPhase), spec("b05 z3 M w1 b06 z3"));
 }
 
 TEST(GeneralShapes, RowCapacityOfTheShapeBlock)
@@ -304,11 +313,11 @@ TEST(SubTables, OneText)
         {0x302, "w0xFFFFFFFF M w1"}, {0x303, "w41 M w1"}, {0x304, "w11 M w100"},
         {0x305, "w-20 M"},           {0x306, "w2 M"},     {0x307, "w0 M"}};
     for (const auto &c : cols)
-        EXPECT_EQ(col(b, c.first), spec(c.second)) << c.first;
-    EXPECT_EQ(col(b, 0x300).substr(0, 59), spec("w3 w16 w1 w1 w6"));
-    EXPECT_EQ(readDirectory(b).column(b, 0x300).size(), 108);
+        EXPECT_EQ(subCol(b, c.first), spec(c.second)) << c.first;
+    EXPECT_EQ(subCol(b, 0x300).substr(0, 59), spec("w3 w16 w1 w1 w6"));
+    EXPECT_EQ(readDirectory(inner(b), 4).column(inner(b), 0x300).size(), 108);
     const QByteArray neg = buildTextSubTable({TextRow{QString(), {}, -7, 0, 0, 3, 6}}, {0}, 0);
-    EXPECT_EQ(col(neg, 0x304).substr(0, 11), spec("w1"));
+    EXPECT_EQ(subCol(neg, 0x304).substr(0, 11), spec("w1"));
 }
 
 TEST(SubTables, SeveralTexts)
@@ -317,36 +326,51 @@ TEST(SubTables, SeveralTexts)
     for (int i = 0; i < 6; ++i)
         rows << TextRow{QString(), {i, -i}, 10 * i, quint8(i % 9), 0, 3, quint8(i == 1 ? 2 : 6)};
     const QByteArray b = buildTextSubTable(rows, {0, 1, 2, 3, 4, 5}, 0);
-    const Directory d = readDirectory(b);
+    const Directory d = readDirectory(inner(b), 4);
     EXPECT_EQ(d.ids.mid(4), (QList<quint64>{0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x300}));
-    EXPECT_EQ(u32At(b, qsizetype(d.members[2].pos)), 8u);
+    EXPECT_EQ(u32At(inner(b), qsizetype(d.members[2].pos)), 8u);
     // The string references' last word opens the heights column.
-    EXPECT_EQ(col(b, 0x302), spec("w0xFFFFFFFF M w1 b01 b02 b03 b04"));
-    EXPECT_EQ(col(b, 0x303), spec("b05 b06 z2 M w1 b01 b0B b15 b1F"));
+    EXPECT_EQ(subCol(b, 0x302), spec("w0xFFFFFFFF M w1 b01 b02 b03 b04"));
+    EXPECT_EQ(subCol(b, 0x303), spec("b05 b06 z2 M w1 b01 b0B b15 b1F"));
+    // At either phase the block stands one spare word after the column start.
     const QByteArray three = buildTextSubTable(rows.mid(0, 3), {0, 1, 2}, 4);
-    EXPECT_EQ(three.left(8), bytes(QStringLiteral("z4 w4")));
-    EXPECT_EQ(col(three.mid(4), 0x305), spec("w0 M b00 b01 b02 z1"));
+    EXPECT_EQ(three.left(12), bytes(QStringLiteral("z4 w4 z4")));
+    EXPECT_EQ(subCol(three, 0x305, 4), spec("w0 M b00 b01 b02 z1"));
+    // Up to four texts the origins follow the marker directly, as in real files.
+    EXPECT_EQ(subCol(three, 0x304, 4), spec("w0 M w0 w0 w1 w-1 w2 w-2"));
 }
 
+// Widths and extensions plus one, each column without the last four bytes that open the next, the
+// style word as the point-list tag (as real files hold them).
 TEST(SubTables, OnePath)
 {
     const QByteArray b = buildPathSubTable({PathRow{{{0, 0}, {100, 0}}, 10, 5, 0, 0}}, 0);
-    EXPECT_EQ(col(b, 0x300), spec("w0xFFFFFFFF M w1"));
-    EXPECT_EQ(col(b, 0x301), spec("w10 M w0"));
-    EXPECT_EQ(col(b, 0x302), spec("w0 M w0"));
-    EXPECT_EQ(col(b, 0x303), spec("w0 M"));
-    EXPECT_EQ(col(b, 0x304).substr(0, 11), spec("w0xC8000000"));
-    const QByteArray two = buildPathSubTable({PathRow{{{0, 0}, {1, 0}}, 4, 5, 0, 0}, PathRow{{{0, 0}, {0, 1}}, 6, 2, 0, 0}}, 0);
-    // Style 5 is written as 0.
-    EXPECT_EQ(hex(readDirectory(two).column(two, 0x303).right(8)), spec("M b00 b02 z2"));
+    EXPECT_EQ(subCol(b, 0x300), spec("w0xFFFFFFFF M w1"));
+    EXPECT_EQ(subCol(b, 0x301), spec("w11 M w1"));
+    EXPECT_EQ(subCol(b, 0x302), spec("w1 M w1"));
+    EXPECT_EQ(subCol(b, 0x303), spec("w1 M"));
+    EXPECT_EQ(subCol(b, 0x304).substr(0, 23), spec("w0 M")); // style 5 is written as 0
+    const QByteArray styled = buildPathSubTable({PathRow{{{0, 0}, {100, 0}}, 4000, 1, 0, 0}}, 0);
+    EXPECT_EQ(subCol(styled, 0x301), spec("w4001 M w1"));
+    EXPECT_EQ(subCol(styled, 0x304).substr(0, 23), spec("w1 M"));
+    const QByteArray two =
+        buildPathSubTable({PathRow{{{0, 0}, {1, 0}}, 4, 5, 7, 300}, PathRow{{{0, 0}, {0, 1}}, 6, 2, 0, 0}}, 0);
+    EXPECT_EQ(subCol(two, 0x300), spec("w0xFFFFFFFF M w1"));
+    EXPECT_EQ(subCol(two, 0x301), spec("b05 b07 z2 M w1"));
+    EXPECT_EQ(subCol(two, 0x302), spec("b08 b01 z2 M w2"));
+    EXPECT_EQ(subCol(two, 0x303), spec("s301 s1 M"));
+    EXPECT_EQ(subCol(two, 0x304).substr(0, 23), spec("b00 b02 z2 M"));
 }
 
 TEST(SubTables, PhaseAndArcs)
 {
+    // Real files keep one spare word before every nested geometry block, at phase 0 too.
     const QByteArray g0 = buildGeomSubTable({{{0, 0}, {1, 1}}}, 0);
     const QByteArray g4 = buildGeomSubTable({{{0, 0}, {1, 1}}}, 4);
-    EXPECT_EQ(u32At(g0, 0), 4u);
-    EXPECT_EQ(g4, QByteArray(4, '\0') + g0);
+    EXPECT_EQ(g0.left(8), bytes(QStringLiteral("z4 w4")));
+    EXPECT_EQ(readDirectory(inner(g0), 4).headerPos, 4u); // the header is 8-aligned in the file
+    EXPECT_EQ(g4.left(12), bytes(QStringLiteral("z4 w4 z4")));
+    EXPECT_EQ(readDirectory(inner(g4), 0).headerPos, 8u);
     const QByteArray arcs = buildArcSubTable({0.0}, {1.5707963267948966}, 0);
     const Directory d = readDirectory(arcs);
     EXPECT_EQ(d.count, 6u);
@@ -355,6 +379,46 @@ TEST(SubTables, PhaseAndArcs)
     std::memcpy(&stop, d.column(arcs, 0x302).constData() + 12, 8);
     EXPECT_EQ(stop, 1.5707963267948966);
     EXPECT_EQ(d.column(arcs, 0x301), QByteArray(20, '\0'));
+}
+
+// Pair values chain as real files keep them: each run at its own width, announced at the end of
+// the member before and split so that a member opens with the last word of its own run. Four pairs
+// on layers 9, 11, 13, 9 with purposes drawing, drawing, drawing and pin (stored 20 and 272) give
+// the bytes of a real layout's LPPHeader; a layer of 255 is announced as two bytes wide.
+TEST(PairHeaderChain, RunsFollowTheRealFileForm)
+{
+    struct Case {
+        const char *name;
+        QList<quint32> layers, purposes, counts;
+        QMap<quint64, QString> want;
+    };
+    const QList<Case> cases = {
+        {"real four pairs", {10, 12, 14, 10}, {20, 20, 20, 272}, {6, 6, 6, 5},
+         {{0x300, "w0 M w1"}, {0x301, "b0a b0c b0e b0a M w2 s20 s20"}, {0x302, "s20 s272 M w1"},
+          {0x308, "b6 b6 b6 b5 M w1"}}},
+        {"wide layer", {256}, {22}, {2},
+         {{0x300, "w0 M w2"}, {0x301, "w256 M w1"}, {0x302, "w22 M w1"}, {0x308, "w2 M w1"}}},
+        {"three wide purposes", {10, 10, 10}, {35, 272, 273}, {2, 2, 2},
+         {{0x300, "w0 M w1"}, {0x301, "b0a b0a b0a b0 M w2 s35 s272"}, {0x302, "s273 s0 M w1"},
+          {0x308, "b2 b2 b2 b0 M w1"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CompactPairHeader in;
+        in.layerValues = c.layers;
+        in.purposeValues = c.purposes;
+        in.countValues = c.counts;
+        for (qsizetype i = 0; i < c.layers.size(); ++i)
+            in.boxes.append(ObjBox{0, 0, 10, 10});
+        in.headerCount = quint32(c.layers.size());
+        const QByteArray block = buildCompactLppHeader(in);
+        const Directory dir = readDirectory(block);
+        for (auto it = c.want.cbegin(); it != c.want.cend(); ++it)
+            EXPECT_EQ(hex(dir.column(block, it.key())), hex(bytes(it.value()))) << std::hex << it.key();
+        const QByteArray layers = buildCompactLayerHeader(c.layers, in.headerCount, 0);
+        const Directory ld = readDirectory(layers);
+        EXPECT_EQ(hex(ld.column(layers, 0x300)), hex(dir.column(block, 0x300)));
+    }
 }
 
 } // namespace

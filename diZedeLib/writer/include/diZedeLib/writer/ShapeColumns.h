@@ -13,16 +13,17 @@ enum : quint64 {
     kShapeSection = 0x10f,
 };
 
-// What the inline form falls back to when the values do not fit in 4 bytes.
-enum class ArrayFallback { Plain, Flagged };
-
 // Constant trailing blocks of the three sections (220, 268 and 292 bytes).
 const QByteArray &pairTailBlock();
 const QByteArray &layerTailBlock();
 const QByteArray &shapeTailBlock();
 
-// Inline form with `word`, else packUIntArray or packFlaggedUIntArray.
-void writeInlineOr(ByteWriter &w, const QList<quint32> &values, quint32 word, ArrayFallback fallback);
+// Value runs chained as the pair and layer headers keep them: each run at its own width, padded to
+// 4, announced by the marker and its width at the end of the member before. Member 0 is u32 0, the
+// first announcement and all but the last word of run 0; member k holds the last word of run k - 1,
+// the next announcement (the width of run k, or `trailingWord` after the last run) and all but the
+// last word of run k. The reader finds every run 4 bytes into the member before it.
+QList<QByteArray> chainedRunMembers(const QList<QList<quint32>> &runs, quint32 trailingWord);
 
 // Per-pair values of a compact pair header (one to four pairs).
 struct CompactPairHeader {
@@ -32,11 +33,9 @@ struct CompactPairHeader {
     QList<ObjBox> boxes;
     quint32 headerCount = 0;
     quint32 overrideWord = 0;
-    ArrayFallback fallback = ArrayFallback::Plain;
 };
 QByteArray buildCompactLppHeader(const CompactPairHeader &in);
-QByteArray buildCompactLayerHeader(const QList<quint32> &layerValues, quint32 headerCount, quint32 overrideWord,
-                                   ArrayFallback fallback);
+QByteArray buildCompactLayerHeader(const QList<quint32> &layerValues, quint32 headerCount, quint32 overrideWord);
 
 // Shape 0x302 after its lead words: one word per full group of four figures except the last group.
 void writeLppGroupWords(ByteWriter &w, const QList<quint32> &lppIndex);

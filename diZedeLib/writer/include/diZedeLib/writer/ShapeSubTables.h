@@ -28,8 +28,8 @@ struct TextRow {
 };
 
 // Every builder answers its block as it must stand at `phase` (position mod 8, 0 or 4) inside the
-// enclosing block: geometry, path and text blocks get a zero prefix, arc and donut blocks an
-// internal alignment.
+// enclosing block: geometry, path, text and donut blocks stand after one spare zero word (at
+// either phase, as in real files), arc blocks start at once with an internal alignment.
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>> &pointLists, quint32 phase);
 QByteArray buildPathSubTable(const QList<PathRow> &rows, quint32 phase);
 // textOffsets: one string-table offset per row (a missing one counts as 0).
