@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace oa {
 
@@ -69,6 +70,9 @@ public:
     // The PR boundary with a box or points, else the first boundary that has one, else an empty record.
     BoundaryRecord findPrBoundary();
     bool hasPrBoundary();
+    // The cell's bounding box as the file stores it (the top block's box; runs the object-table
+    // step); none when the file stores no box or only (0, 0, 0, 0) or an inverted one.
+    std::optional<Box> cellBoundingBox();
 
     OaDbReaderImpl &impl() { return *d; }
     const OaDbReaderImpl &impl() const { return *d; }

@@ -7,8 +7,14 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
-#include <tuple>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace oa {
 
@@ -22,31 +28,130 @@ constexpr qint64 kMaxDirectoryColumns = 100000;
 
 bool isTextKind(quint8 k) { return k >= 9 && k <= 15; }
 
-// Texts repeat in the file; a repeat has the same place, string and layer-purpose.
-struct TextKey {
-    qint32 x, y, layer, purpose;
-    bool reserved;
-    friend bool operator==(const TextKey &a, const TextKey &b)
+// Texts repeat in the file: a repeat has the same place, layer-purpose and string as the last text
+// kept at that place and layer-purpose. The table holds indexes into the kept shapes (open
+// addressing) rather than copies of keys and strings: a layout may hold a million texts.
+class TextRepeats {
+public:
+    explicit TextRepeats(qint64 expected)
     {
-        return std::tie(a.x, a.y, a.layer, a.purpose, a.reserved) == std::tie(b.x, b.y, b.layer, b.purpose, b.reserved);
+        qint64 capacity = 16;
+        while (capacity < 2 * expected && capacity < (qint64(1) << 30))
+            capacity *= 2;
+        m_slots.assign(size_t(capacity), -1);
     }
+
+    // True when r repeats the last text kept at its place; otherwise index (where r will be kept)
+    // becomes that last text.
+    bool repeats(const ShapeRecord &r, const QList<ShapeRecord> &kept, qint32 index)
+    {
+        if ((m_used + 1) * 2 > qint64(m_slots.size()))
+            grow(kept); // before r takes a slot: every slot then names a kept shape
+        qint32 &slot = m_slots[find(r, kept)];
+        if (slot < 0)
+            ++m_used;
+        else if (kept[slot].text == r.text)
+            return true;
+        slot = index;
+        return false;
+    }
+
+private:
+    static quint64 placeHash(const ShapeRecord &r)
+    {
+        quint64 h = (quint64(quint32(r.origin.x)) << 32 | quint32(r.origin.y)) * 0x9E3779B97F4A7C15ull;
+        h ^= (quint64(quint32(r.layer)) << 33 ^ quint64(quint32(r.purpose)) << 1 ^ quint64(r.reservedPurpose))
+            * 0xC2B2AE3D27D4EB4Full;
+        return h ^ (h >> 31);
+    }
+    static bool samePlace(const ShapeRecord &a, const ShapeRecord &b)
+    {
+        return a.origin == b.origin && a.layer == b.layer && a.purpose == b.purpose
+            && a.reservedPurpose == b.reservedPurpose;
+    }
+    size_t find(const ShapeRecord &r, const QList<ShapeRecord> &kept) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t at = size_t(placeHash(r)) & mask;
+        while (m_slots[at] >= 0 && !samePlace(kept[m_slots[at]], r))
+            at = (at + 1) & mask;
+        return at;
+    }
+    void grow(const QList<ShapeRecord> &kept)
+    {
+        std::vector<qint32> old(m_slots.size() * 2, -1);
+        old.swap(m_slots);
+        for (qint32 index : old)
+            if (index >= 0)
+                m_slots[find(kept[index], kept)] = index;
+    }
+
+    std::vector<qint32> m_slots;
+    qint64 m_used = 0;
 };
-size_t qHash(const TextKey &k, size_t seed = 0)
+
+// A big output list is written once from start to end; with small pages that is one page fault
+// per 4 KiB, which dominates the fill on some machines. Large pages are a hint the kernel may ignore.
+void adviseLargePages(const void *data, qint64 bytes)
 {
-    return qHashMulti(seed, k.x, k.y, k.layer, k.purpose, k.reserved);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr qint64 kWorthIt = 8 << 20;
+    if (bytes < kWorthIt)
+        return;
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return;
+    const quintptr begin = (quintptr(data) + page - 1) & ~quintptr(page - 1);
+    const quintptr end = (quintptr(data) + quintptr(bytes)) & ~quintptr(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+// readColumnLoose(image, start, end, out) where only the first rows elements are wanted. A narrow
+// column read to its full extent gives several elements per row, so the head is read first: with
+// at least two rows and the extent clear of the image end, the shorter read picks the same array
+// and gives the first elements of the full one.
+bool readLooseColumnHead(const QByteArray &image, qint64 start, qint64 end, qint64 rows, QList<qint32> &out)
+{
+    const qint64 head = sadd(start, sadd(20, rows < INT64_MAX / 8 ? 4 * rows : INT64_MAX / 2));
+    if (rows >= 2 && head < end && end <= qint64(image.size()) - 8 && readColumnLoose(image, start, head, out)
+        && out.size() >= rows)
+        return true;
+    return readColumnLoose(image, start, end, out);
 }
 
 } // namespace
 
+const StringEntry *ShapeTableReader::findString(quint64 offset) const
+{
+    // Texts mostly name strings in table order: the entry after the previous hit comes first.
+    const qsizetype n = m_strings.size();
+    const StringEntry *data = m_strings.constData();
+    const qsizetype hint = m_stringHint;
+    if (hint < n && data[hint].offset == offset && (hint + 1 == n || data[hint + 1].offset != offset)) {
+        m_stringHint = hint + 1;
+        return data + hint;
+    }
+    // The last of equal offsets wins, as a later entry replaces an earlier one.
+    const StringEntry *it = std::upper_bound(data, data + n, offset,
+                                             [](quint64 o, const StringEntry &e) { return o < e.offset; });
+    if (it == data || (it - 1)->offset != offset)
+        return nullptr;
+    m_stringHint = it - data;
+    return it - 1;
+}
+
 QString ShapeTableReader::lookupString(quint64 offset) const
 {
-    auto it = m_stringsByOffset.constFind(offset);
-    if (it != m_stringsByOffset.constEnd())
-        return *it;
+    if (const StringEntry *e = findString(offset))
+        return e->text;
     if (offset != 0) {
-        it = m_stringsByOffset.constFind(offset - 1);
-        if (it != m_stringsByOffset.constEnd())
-            return *it;
+        if (const StringEntry *e = findString(offset - 1))
+            return e->text;
     }
     return QString();
 }
@@ -221,15 +326,18 @@ void ShapeTableReader::decodeShapes(const QByteArray &image, bool swapped, const
     shapes.clear();
     lppRows.clear();
     layerHeaderRows.clear();
-    m_stringsByOffset.clear();
-    m_stringsByOffset.reserve(stringTable.size());
-    for (const StringEntry &s : stringTable)
-        m_stringsByOffset.insert(s.offset, s.text);
+    const auto byOffset = [](const StringEntry &a, const StringEntry &b) { return a.offset < b.offset; };
+    m_strings = stringTable; // shared, not copied, when already in offset order
+    if (!std::is_sorted(m_strings.cbegin(), m_strings.cend(), byOffset))
+        std::stable_sort(m_strings.begin(), m_strings.end(), byOffset);
+    m_stringHint = 0;
     m_lppEntries.clear();
     m_layerColumn.clear();
     m_maskColumn.clear();
     m_geometryIndexCache.clear();
     m_rowCaches.clear();
+    m_lastRowCache = nullptr;
+    m_lastRowCacheStart = -1;
     m_pathCache = PathCache();
     for (PathSegCache &c : m_pathSegCaches)
         c = PathSegCache();
@@ -259,9 +367,10 @@ QList<qint32> ShapeTableReader::readLppRefs(const Block &b) const
     const qint64 start = sadd(b.start, o);
     const qint64 ext = qMax(sadd(extent(columnSize(b.layout, 0x302, 32)), 4), sadd(b.rows * 4, 12));
     QList<qint32> column;
-    if (readColumnLoose(m_image, start, sadd(start, ext), column) && column.size() >= qMin<qint64>(b.rows, 2)) {
-        refs = column.mid(0, qMin<qint64>(b.rows, column.size()));
-        return refs;
+    if (readLooseColumnHead(m_image, start, sadd(start, ext), b.rows, column) && column.size() >= qMin<qint64>(b.rows, 2)) {
+        if (column.size() > b.rows)
+            column.resize(b.rows);
+        return column;
     }
     // Small tables keep one byte per row.
     if (fits(m_image, sadd(start, 12), b.rows)) {
@@ -297,11 +406,27 @@ void ShapeTableReader::decodeShapeRows(const Block &b)
     const QList<quint8> kinds = rowCache(b.start, b.layout).kinds;
     const qint64 reserve = qMin<qint64>(b.rows, 1000000);
     shapes.reserve(reserve);
-    QHash<TextKey, QString> seenTexts;
-    seenTexts.reserve(reserve);
+    adviseLargePages(shapes.constData(), qint64(shapes.capacity()) * qint64(sizeof(ShapeRecord)));
+    TextRepeats textRepeats(std::count_if(kinds.cbegin(), kinds.cend(), isTextKind));
     std::array<qint32, 16> kindCounter{};
     const qint64 o100 = columnOffset(b.layout, 0x100);
     const bool hasFlags = o100 >= 0 && columnSize(b.layout, 0x100, 0) != 0;
+    // Where the two text sub-tables lie, looked up once rather than per text row.
+    struct SubBounds {
+        bool present = false;
+        qint64 start = 0, end = 0;
+    };
+    const auto subBounds = [&](quint64 m) {
+        SubBounds sb;
+        const qint64 o = columnOffset(b.layout, m);
+        if (o < 0)
+            return sb;
+        sb.present = true;
+        sb.start = sadd(b.start, o);
+        sb.end = b.layout.sizes.contains(m) ? sadd(sb.start, extent(columnSize(b.layout, m, 0))) : b.end;
+        return sb;
+    };
+    const SubBounds plainTexts = subBounds(0x30e), evalTexts = subBounds(0x30f);
 
     for (qint64 i = 0; i < b.rows; ++i) {
         const quint8 k = i < kinds.size() ? kinds[i] : 0xFF;
@@ -332,23 +457,14 @@ void ShapeTableReader::decodeShapeRows(const Block &b)
 
         ShapeRecord r;
         if (isTextKind(k)) {
-            const quint64 member = k == 10 ? 0x30f : 0x30e;
-            const auto subBounds = [&](quint64 m, qint64 &s, qint64 &e) {
-                const qint64 o = columnOffset(b.layout, m);
-                if (o < 0)
-                    return false;
-                s = sadd(b.start, o);
-                e = b.layout.sizes.contains(m) ? sadd(s, extent(columnSize(b.layout, m, 0))) : b.end;
-                return true;
-            };
-            qint64 s = 0, e = 0;
+            const SubBounds &sub = k == 10 ? evalTexts : plainTexts;
             r.box = rowBox;
-            if (subBounds(member, s, e))
-                r = decodeTextRow(s, e, i, b.start, b.layout, rowBox);
-            if (k == 10 && r.text.isEmpty() && subBounds(0x30e, s, e)) {
-                ShapeRecord plain = decodeTextRow(s, e, i, b.start, b.layout, rowBox);
+            if (sub.present)
+                r = decodeTextRow(sub.start, sub.end, i, b.start, b.layout, rowBox);
+            if (k == 10 && r.text.isEmpty() && plainTexts.present) {
+                ShapeRecord plain = decodeTextRow(plainTexts.start, plainTexts.end, i, b.start, b.layout, rowBox);
                 if (!plain.text.isEmpty())
-                    r = plain;
+                    r = std::move(plain);
             }
             r.kind = k;
         } else if (k <= 3 || k == 8) {
@@ -385,13 +501,8 @@ void ShapeTableReader::decodeShapeRows(const Block &b)
         // no purpose either is dropped, unless it is a text.
         if (!resolved && r.layer == 0 && r.purpose == 0 && !isTextKind(k))
             continue;
-        if (isTextKind(k)) {
-            const TextKey key{r.origin.x, r.origin.y, r.layer, r.purpose, r.reservedPurpose};
-            auto it = seenTexts.find(key);
-            if (it != seenTexts.end() && *it == r.text)
-                continue;
-            seenTexts.insert(key, r.text);
-        }
+        if (isTextKind(k) && textRepeats.repeats(r, shapes, qint32(shapes.size())))
+            continue;
         shapes.append(std::move(r));
     }
 }

@@ -13,8 +13,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 using namespace oa;
 
@@ -79,6 +81,42 @@ Box grown(const Box &b, qint64 d)
 {
     const auto c = [](qint64 v) { return qint32(qBound(qint64(INT32_MIN), v, qint64(INT32_MAX))); };
     return {c(b.x1 - d), c(b.y1 - d), c(b.x2 + d), c(b.y2 + d)};
+}
+
+constexpr quint32 kMarkerTypeCode = 31; // markers (rule-check results) are figures of the cell too
+
+bool isText(const ShapeRecord &s) { return s.kind >= 9 && s.kind <= 15; }
+
+// The extent of what a cell draws itself: shape boxes, and for texts (whose extent is only
+// estimated here) their origins. False when there is nothing.
+bool drawnExtent(const QList<ShapeRecord> &shapes, Box &extent)
+{
+    bool any = false;
+    for (const ShapeRecord &s : shapes) {
+        const Box b = isText(s) ? Box{s.origin.x, s.origin.y, s.origin.x, s.origin.y} : s.box;
+        if (b.inverted())
+            continue;
+        extent = any ? Box{qMin(extent.x1, b.x1), qMin(extent.y1, b.y1), qMax(extent.x2, b.x2), qMax(extent.y2, b.y2)}
+                     : b;
+        any = true;
+    }
+    return any;
+}
+
+// Whether the file holds a non-empty table of the object type code.
+bool hasTable(const OaDbReader &handle, quint32 typeCode)
+{
+    const OaDbReaderImpl &d = handle.impl();
+    return std::any_of(d.toc.cbegin(), d.toc.cend(),
+                       [&](const FileTocEntry &e) { return !e.empty && d.dataTblMap.value(e.dataID) == typeCode; });
+}
+
+// The copies of the generated text cells scaled by two keep the box their generator gave them
+// before scaling (see ScaledTextCopiesKeepTheUnscaledBox).
+bool isScaledTextCopy(const QString &path)
+{
+    static const QRegularExpression name(QStringLiteral("/TEXT(#\\d+)?_m2(_v1)?/layout/layout\\.oa$"));
+    return name.match(path).hasMatch();
 }
 
 } // namespace
@@ -236,4 +274,59 @@ TEST(RealLayouts, HingeSegmentsGolden)
         EXPECT_EQ(r.shapes[i].width, 5000);
         EXPECT_EQ(r.shapes[i].points, lines[i]);
     }
+}
+
+// The cell's stored box bounds what the cell draws; a cell that draws only shapes (no texts,
+// instances, vias or markers) is bounded exactly.
+TEST(RealLayouts, ShapesLieInsideTheStoredCellBox)
+{
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    int checked = 0, exact = 0, scaledCopies = 0;
+    for (const QString &path : realLayouts(root)) {
+        OaDbReader handle;
+        ASSERT_TRUE(handle.open(path)) << path.toStdString();
+        const std::optional<Box> stored = handle.cellBoundingBox();
+        Box extent;
+        if (!stored || !drawnExtent(handle.shapes(), extent))
+            continue;
+        const std::string where = path.toStdString();
+        if (isScaledTextCopy(path)) {
+            ++scaledCopies;
+            EXPECT_FALSE(contains(*stored, extent)) << where;
+            continue;
+        }
+        ++checked;
+        EXPECT_TRUE(contains(*stored, extent)) << where;
+        const bool onlyShapes = handle.instances().isEmpty() && handle.vias().isEmpty()
+            && !hasTable(handle, kMarkerTypeCode) && std::none_of(handle.shapes().cbegin(), handle.shapes().cend(), isText);
+        if (onlyShapes) {
+            ++exact;
+            EXPECT_EQ(*stored, extent) << where;
+        }
+    }
+    EXPECT_GT(checked, 250);
+    EXPECT_GT(exact, 100);
+    EXPECT_EQ(scaledCopies, 30);
+}
+
+// Checked by hand: TEXT#244 is one glyph, and TEXT#244_m2 the same glyph scaled by two, whose
+// stored box is still the unscaled glyph's.
+TEST(RealLayouts, ScaledTextCopiesKeepTheUnscaledBox)
+{
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const Box glyph{150, 450, 1350, 1650};
+    OaDbReader plain, scaled;
+    ASSERT_TRUE(plain.open(root + QStringLiteral("/aureo_lib/TEXT#244/layout/layout.oa")));
+    ASSERT_TRUE(scaled.open(root + QStringLiteral("/aureo_lib/TEXT#244_m2/layout/layout.oa")));
+    EXPECT_EQ(plain.cellBoundingBox(), std::optional<Box>(glyph));
+    EXPECT_EQ(scaled.cellBoundingBox(), std::optional<Box>(glyph));
+    ASSERT_EQ(plain.shapes().size(), 1);
+    ASSERT_EQ(scaled.shapes().size(), 1);
+    EXPECT_EQ(plain.shapes()[0].box, glyph);
+    EXPECT_EQ(scaled.shapes()[0].box, (Box{300, 900, 2700, 3300}));
+    EXPECT_EQ(scaled.shapes()[0].kind, 7);
 }

@@ -56,6 +56,7 @@ struct TableRowCache {
     qint64 rows = 0;
     QList<quint8> kinds;         // 0xFF = no kind
     qint64 boxBase = -1;         // first row box, -1 without a box column
+    qint64 indexColumn = -1;     // offset of the geometry-index column, -1 when the table has none
     qint64 indexBase = -1;       // direct geometry-index array elements, -1 when not found
     int indexWidth = 0;
     QList<qint32> indexLoose;    // geometry indexes read loosely, when the direct array is absent
@@ -166,6 +167,7 @@ private:
                                           qint64 row);
     void resolveLayer(qint64 row, const QList<qint32> &lppRef, ShapeRecord &record, bool &resolved) const;
     qint32 resolvedLayerValue(const LppEntry &entry) const;
+    const StringEntry *findString(quint64 offset) const;
 
     void calibrateGeometryBase(GeometrySubTableIndex &index, quint8 kind, qint64 tableStart,
                                const TableColumnMap &map);
@@ -183,11 +185,15 @@ private:
     // sends every row into the search, and the budget keeps that linear in the file.
     mutable qint64 m_searchBudget = 200'000;
     ByteReader m_cursor;
-    QHash<quint64, QString> m_stringsByOffset;
+    QList<StringEntry> m_strings;        // the string table in offset order
+    mutable qsizetype m_stringHint = 0;  // where the next lookup looks first
     QList<LppEntry> m_lppEntries;
     QList<qint32> m_layerColumn, m_maskColumn;
     std::map<std::pair<qint64, quint64>, GeometrySubTableIndex> m_geometryIndexCache;
-    QHash<qint64, TableRowCache> m_rowCaches;
+    // Node-based so that the last one used can be kept by pointer: rows ask for it many times each.
+    std::map<qint64, TableRowCache> m_rowCaches;
+    TableRowCache *m_lastRowCache = nullptr;
+    qint64 m_lastRowCacheStart = -1;
     PathCache m_pathCache;
     PathSegCache m_pathSegCaches[2]; // along an axis, diagonal
     QList<SegStyle> m_segStyles;
