@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QTextStream;
+
 namespace oa {
 
 // Flag bits of decodeTables that select each step.
@@ -19,6 +21,15 @@ constexpr quint32 kObjectTableStepFlags = 0x80 | 0x100 | 0x200 | 0x400 | 0x800 |
 constexpr quint32 kDecodeCellView = 0x8fbe0;
 constexpr quint32 kDecodeTech = 0x30000;
 constexpr quint32 kDecodeDataProps = 0x80;
+
+// Switches of the text report, four bytes in this order.
+struct ReportOptions {
+    bool showToc = false;          // the table of contents
+    bool showStrings = false;      // the string table
+    bool showObjectTables = false; // the object-table summary and listings
+    bool sortStrings = false;      // the string table sorted by text
+};
+static_assert(sizeof(ReportOptions) == 4, "the report switches are four bytes");
 
 // Owns exactly one implementation record for its whole life; not copyable.
 class OaDbReader {
@@ -74,6 +85,10 @@ public:
     // step); none when the file stores no box or only (0, 0, 0, 0) or an inverted one.
     std::optional<Box> cellBoundingBox();
 
+    // Writes the readable report of the opened file. Runs the decode steps it needs; an OaError of
+    // a step passes through (the text written so far stays in the stream).
+    void writeReport(QTextStream &out, const ReportOptions &options);
+
     OaDbReaderImpl &impl() { return *d; }
     const OaDbReaderImpl &impl() const { return *d; }
 
@@ -89,6 +104,8 @@ const QString &lastError(const OaDbReader &handle);
 void decodeTables(OaDbReader &handle, quint32 flags);
 void ensureDecoded(OaDbReader &handle, quint32 flags);
 QString pcellSource(OaDbReader &handle);
+// The whole report as one text (see writeReport; an OaError of a decode step passes through).
+QString dumpText(OaDbReader &handle, const ReportOptions &options);
 
 // The three lazy decode steps, and the decoder each runs. A decoder fills its step's lists of the
 // record and may throw OaError.

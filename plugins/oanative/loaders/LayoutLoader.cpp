@@ -9,6 +9,7 @@
 #include "oaNativePlugInMain.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/OaError.h>
 #include <diZedeLib/shapes/FormatVocabulary.h>
 
 #include <QtCore/QDir>
@@ -78,8 +79,19 @@ QString LayoutLoader::dumpView(const QString &libraryDir, const QString &cell, c
     oa::OaDbReader reader;
     if (!reader.open(file))
         return reader.lastError();
-    // The readable report of a design file is not part of this build yet.
-    return QStringLiteral("%1: the text report of OpenAccess design files is not available in this build").arg(file);
+    // The host gets a text in every case: a table that fails to decode answers with the decoder's message.
+    try {
+        reader.decodeTables(oa::kDecodeCellView);
+        oa::ReportOptions options;
+        options.showToc = true;
+        options.showStrings = true;
+        options.showObjectTables = true;
+        return oa::dumpText(reader, options);
+    } catch (const oa::OaError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
 }
 
 LayoutLoader::Technology LayoutLoader::technologyOf(const QString &libraryDir, const QString &lib) const
