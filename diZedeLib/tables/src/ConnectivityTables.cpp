@@ -10,6 +10,26 @@ namespace oa {
 
 namespace {
 
+// Object type code of the design's instance table (read by the instance step, not dispatched here).
+constexpr quint32 kInstTableCode = 18;
+// Bit 15 of a row's kind word marks a freed row.
+constexpr quint16 kUnusedRowBit = 0x8000;
+
+// Real files link rows of one table by distance: a stored value s names the row s / 4 ahead
+// (s % 4 == 1) or behind (s % 4 == 3); any other value ends the chain.
+qint64 linkedRow(quint32 s, quint32 row)
+{
+    const qint64 step = qint64(s >> 2);
+    switch (s & 3) {
+    case 1:
+        return qint64(row) + step;
+    case 3:
+        return qint64(row) - step;
+    default:
+        return -1;
+    }
+}
+
 // Signal type named by a connect definition's lookup text, 0 when it names none.
 quint8 lookupSigType(const QString &lookup)
 {
@@ -21,6 +41,38 @@ quint8 lookupSigType(const QString &lookup)
     if (l.startsWith(QLatin1String("clock_")))
         return 3;
     return 0;
+}
+
+// The instance row of each instance terminal row, by the chains that start at the instance table's
+// member 0x401 (each instance's first terminal row) and go on by the terminal rows' member 0x304.
+// Empty when the file holds no such chains.
+QList<qint32> instanceChains(OaTableDecoder &decoder, const TableSpan &instTerms, quint32 rows,
+                             const QList<FileTocEntry> &toc, const QHash<quint64, quint32> &dataTblMap)
+{
+    const QList<qint32> next = decoder.columnIndexes(instTerms, 0x304);
+    if (next.isEmpty())
+        return {};
+    QList<qint32> firsts;
+    for (const FileTocEntry &e : toc) {
+        TableSpan inst;
+        if (e.empty || (e.dataID & kOccDataBit) || dataTblMap.value(e.dataID, ~0u) != kInstTableCode
+            || !decoder.openTable(e, inst))
+            continue;
+        // The column runs on past the used rows; only the table's rows are instances.
+        firsts = decoder.columnIndexes(inst, 0x401).mid(0, qsizetype(decoder.tableRowCount(inst)));
+        break;
+    }
+    QList<qint32> owner(qsizetype(rows), -1);
+    bool any = false;
+    for (qsizetype i = 0; i < firsts.size(); ++i) {
+        // Every row belongs to one instance at most, so a corrupt chain cannot loop.
+        for (qint64 r = firsts.at(i); r >= 0 && r < qint64(rows) && owner.at(r) == -1;
+             r = linkedRow(quint32(at(next, quint32(r))) + 1u, quint32(r))) {
+            owner[r] = qint32(i);
+            any = true;
+        }
+    }
+    return any ? owner : QList<qint32>();
 }
 
 } // namespace
@@ -64,6 +116,12 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry &entry)
 
     QSet<QString> taken;
     for (quint32 r = 0; r < rows; ++r) {
+        quint16 k = 0;
+        readKindColumn(t, r, k);
+        // A freed row keeps a stale word in its name column; it must not take the name of the
+        // live net that later rows still carry.
+        if (k & kUnusedRowBit)
+            continue;
         NetRecord n;
         n.id = r + 1;
         const qint32 v = at(nameNumbers, r);
@@ -74,8 +132,6 @@ void OaTableDecoder::decodeNetTable(const FileTocEntry &entry)
         if (taken.contains(n.name))
             continue; // a later row of an already taken name yields no record
         taken.insert(n.name);
-        quint16 k = 0;
-        readKindColumn(t, r, k);
         n.kind = k != 0 ? quint8(k & 3) : 3;
         n.inBlock = k & 4;
         n.inModule = k & 8;
@@ -133,8 +189,13 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry &entry)
     if (!isValidRowCount(rows))
         return;
     const QList<qint32> nets = columnIndexes(t, 0x300);
-    const QList<qint32> insts = columnIndexes(t, t.has(0x303) ? 0x303 : 0x104);
     const QList<qint32> terms = columnIndexes(t, 0x305);
+    // An instance column names each row's instance directly; real files instead chain the rows
+    // of each instance from the instance table.
+    QList<qint32> insts =
+        t.has(0x303) ? columnIndexes(t, 0x303) : instanceChains(*this, t, rows, tocEntries, dataTblMap);
+    if (insts.isEmpty())
+        insts = columnIndexes(t, 0x104);
     for (quint32 r = 0; r < rows; ++r) {
         InstTermRecord it;
         it.id = r + 1;

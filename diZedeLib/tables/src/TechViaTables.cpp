@@ -2,9 +2,56 @@
 #include <diZedeLib/tables/OaTableDecoder.h>
 #include "ColumnAccess.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace oa {
+
+namespace {
+
+constexpr quint32 kNoCode = 0xFFFFFFFFu;
+constexpr quint32 kTechLayerHeaderCode = 22;
+
+// The standard definitions' parameter blocks: count blocks of 88 bytes from first.
+struct ViaParamBlocks {
+    qint64 first = -1;
+    qint64 count = 0;
+};
+
+// Member 0x305 holds a nested table whose member 0x202 is the block array: a marker word (top two
+// bits set), an optional width word of 88, then the blocks. The nested columns count from the
+// nested table's own start.
+ViaParamBlocks findViaParamBlocks(ByteReader &reader, const QByteArray &image, const TableSpan &t)
+{
+    ViaParamBlocks out;
+    const qint64 s = t.column(0x305);
+    const qint64 limit = std::min<qint64>(t.end, image.size());
+    if (s < 0 || s >= limit)
+        return out;
+    for (qint64 k : {0, 4, 8}) {
+        TableColumnMap params;
+        if (!readTableLayout(reader, s + k, limit, params))
+            continue;
+        const qint64 o = columnOffset(params, 0x202);
+        if (o < 0 || o >= limit - (s + k))
+            continue;
+        const qint64 c = s + k + o;
+        const quint64 size = columnSize(params, 0x202, 0);
+        const qint64 end = size == 0 || size > quint64(limit - c) ? limit : c + qint64(size);
+        for (qint64 p = c; p + 4 <= end && p < c + 16; p += 4) {
+            if ((peekU32(image, p) & 0xC0000000u) != 0xC0000000u)
+                continue;
+            qint64 data = p + 4;
+            if ((end - data) % kStdViaParamsBytes == 4 && peekU32(image, data) == quint32(kStdViaParamsBytes))
+                data += 4;
+            out.first = data;
+            out.count = (end - data) / kStdViaParamsBytes;
+            return out;
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 QString OaTableDecoder::featureName(quint32 id)
 {
@@ -26,49 +73,63 @@ void OaTableDecoder::decodeViaDefTable(const FileTocEntry &entry)
         return;
     results.viaDefs.clear();
     const QList<qint32> names = columnWordsElseIndexes(t, 0x300);
-    QList<qint32> first = columnIndexes(t, 0x307);
-    if (first.isEmpty())
-        first = columnIndexes(t, 0x301);
-    QList<qint32> second = columnIndexes(t, 0x308);
-    if (second.isEmpty())
-        second = columnIndexes(t, 0x302);
-
-    // The parameter blocks: a nested directory at one of three positions naming the block index
-    // column (0x202) and the block array (0x200).
-    qint64 blockIndexAt = -1, blocksAt = -1;
-    const qint64 o = columnOffset(t.map, 0x305);
-    if (o >= 0) {
-        for (qint64 k : {0, 4, 8}) {
-            TableColumnMap params;
-            if (readTableLayout(reader, t.start + o + k, t.end, params) && columnOffset(params, 0x202) >= 0
-                && columnOffset(params, 0x200) >= 0) {
-                blockIndexAt = t.start + columnOffset(params, 0x202);
-                blocksAt = t.start + columnOffset(params, 0x200);
+    // Newer files refer to the layers through the technology's layer-header rows (0x307, 0x308),
+    // older ones to the Layer rows themselves (0x301, 0x302).
+    const bool throughHeaders = t.has(0x307) || t.has(0x308);
+    const QList<qint32> first = columnIndexes(t, throughHeaders ? 0x307 : 0x301);
+    const QList<qint32> second = columnIndexes(t, throughHeaders ? 0x308 : 0x302);
+    QList<qint32> headerLayers;
+    if (throughHeaders) {
+        for (const FileTocEntry &e : tocEntries) {
+            TableSpan h;
+            quint32 headerRows = 0;
+            if (!e.empty && dataTblMap.value(e.dataID, kNoCode) == kTechLayerHeaderCode
+                && openRowTable(e, h, headerRows)) {
+                headerLayers = columnIndexes(h, 0x300).mid(0, headerRows);
                 break;
             }
         }
     }
+    QHash<quint32, quint32> numberOfLayerId;
+    for (const NamedTechRow &n : results.layerNames) {
+        if (!numberOfLayerId.contains(n.id))
+            numberOfLayerId.insert(n.id, n.number);
+    }
+    // A column value is the referenced row minus one; -1 means none.
+    auto layerOf = [&](const QList<qint32> &column, quint32 r) -> qint32 {
+        const qint32 v = at(column, r);
+        if (v < 0)
+            return 0;
+        if (throughHeaders) {
+            // A layer-header row stores the layer number itself (plus one), so that it may name a layer
+            // of another technology.
+            const qint32 n = at(headerLayers, quint32(v));
+            return n < 0 ? 0 : n;
+        }
+        return qint32(numberOfLayerId.value(quint32(v) + 1, quint32(v)));
+    };
 
+    const ViaParamBlocks blocks = findViaParamBlocks(reader, image, t);
     QList<NamedTechRow> named;
+    quint32 standardRank = 0;
     for (quint32 r = 0; r < rows; ++r) {
+        quint16 kind = 0;
+        const bool custom = readKindColumn(t, r, kind) && (kind & 1);
+        // One block per row; a shorter array holds the standard definitions' blocks only.
+        const qint64 b = blocks.count >= qint64(rows) ? qint64(r) : qint64(standardRank);
+        standardRank += custom ? 0 : 1;
         ViaDefRecord v;
         if (r < quint32(names.size()))
             v.name = resolveNameRef(quint32(names.at(r)));
         if (v.name.isEmpty())
             continue;
         named.append({r + 1, 0, v.name});
-        quint16 kind = 0;
-        if (readKindColumn(t, r, kind) && (kind & 1))
-            continue; // a custom via definition
-        const qint32 l1 = at(first, r), l2 = at(second, r);
-        v.layer1 = r < quint32(first.size()) ? qint32(layerNumberOf(quint32(l1))) : 0;
-        v.layer2 = r < quint32(second.size()) ? qint32(layerNumberOf(quint32(l2))) : 0;
-        if (blockIndexAt >= 0 && blockIndexAt + 4 * qint64(r) + 4 <= image.size()) {
-            const quint32 c = peekU32(image, blockIndexAt + 4 * qint64(r));
-            if (!readStdViaParams(image, blocksAt + kStdViaParamsBytes * qint64(c), reader.swapped, v.params)
-                && c != 0)
-                readStdViaParams(image, blocksAt, reader.swapped, v.params);
-        }
+        if (custom)
+            continue;
+        v.layer1 = layerOf(first, r);
+        v.layer2 = layerOf(second, r);
+        if (b < blocks.count)
+            readStdViaParams(image, blocks.first + kStdViaParamsBytes * b, reader.swapped, v.params);
         results.viaDefs.append(v);
     }
     if (!named.isEmpty())

@@ -95,3 +95,57 @@ TEST(Connectivity, ConnectDefPrefixIsCaseSensitive)
     EXPECT_EQ(dec.results.nets[0].sigType, 0);
     EXPECT_EQ(dec.connectDefSigType("vdd_1"), 2);
 }
+
+// A freed net row keeps a stale name word: it yields no record and leaves the name to the live row.
+TEST(Connectivity, FreedNetRowsLeaveTheirNameToLiveNets)
+{
+    TestImage img = designWithNames({"a", "b"});
+    img.add(0x101, objcode::Net,
+            table(3, {{0x309, words({nameNo(0), nameNo(0), nameNo(1)})}, {0x103, kinds({0x8000, 0x6f, 0x6f})}}));
+    OaTableDecoder dec;
+    img.decode(dec, 0);
+    const auto &nets = dec.results.nets;
+    ASSERT_EQ(nets.size(), 2);
+    EXPECT_EQ(nets[0].id, 2u);
+    EXPECT_EQ(nets[0].name, "a");
+    EXPECT_TRUE(nets[0].inBlock);
+    EXPECT_EQ(nets[1].name, "b");
+}
+
+// Without an instance column, the instance table names each instance's first terminal row
+// (member 0x401) and each terminal row the next of its instance by distance (member 0x304:
+// 4d + 1 ahead, 4d + 3 behind, anything else the end).
+TEST(Connectivity, InstanceTerminalsFollowTheInstanceChains)
+{
+    struct Case {
+        const char *what;
+        QList<quint32> firsts, links;
+        QList<qint32> owners;
+    };
+    const Case cases[] = {
+        {"one instance chained backwards, one single", {2 + 1, 3 + 1}, {2, 7, 7, 2}, {0, 0, 0, 1}},
+        {"chain going forwards", {0 + 1, 3 + 1}, {4 * 2 + 1, 2, 4 * 1 + 3, 2}, {0, 0, 0, 1}},
+        {"links out of the table and back into a claimed row stop", {0 + 1, 1 + 1}, {4 * 90 + 1, 4 * 1 + 3, 2, 2},
+         {0, 1, -1, -1}},
+        {"first rows beyond the table are ignored", {9 + 1, 0}, {2, 2, 2, 2}, {-1, -1, -1, -1}},
+    };
+    for (const Case &c : cases) {
+        TestImage img;
+        img.add(0x107, 18, table(2, {{0x401, words(c.firsts)}}));
+        img.add(0x109, objcode::InstTerm,
+                table(4, {{0x300, words({1, 0, 2, 0})}, {0x304, words(c.links)}, {0x305, words({1, 2, 3, 1})},
+                          {0x103, kinds({0x68, 0x68, 0x68, 0x68})}}));
+        OaTableDecoder dec;
+        img.decode(dec, 0);
+        const auto &its = dec.results.instTerms;
+        ASSERT_EQ(its.size(), 4) << c.what;
+        for (int r = 0; r < 4; ++r) {
+            // Rows no chain reaches fall back to the 0x104 reading, which this table lacks.
+            EXPECT_EQ(its[r].inst, c.owners[r]) << c.what << " row " << r;
+            EXPECT_EQ(its[r].term, qint32(QList<int>({0, 1, 2, 0})[r]));
+            EXPECT_TRUE(its[r].inBlock);
+        }
+        EXPECT_EQ(its[0].net, 1);
+        EXPECT_EQ(its[1].net, -1);
+    }
+}

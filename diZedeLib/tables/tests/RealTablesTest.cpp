@@ -245,8 +245,9 @@ TEST(RealTables, SchematicsAndSymbolsHaveConsistentConnectivity)
     EXPECT_GT(nets, 0);
     EXPECT_GT(terms, 0);
     EXPECT_GT(pins, 0);
-    // Facts of the samples: three schematic pins carry no terminal, and one schematic connects 54
-    // instance terminals to rows that repeat an earlier net's name (flag 0x8000 rows).
+    // Facts of the samples: three schematic pins carry no terminal. Freed net rows (flag 0x8000)
+    // keep stale name words but yield no record, so every live net keeps its own row and no
+    // instance terminal has to find its net by name.
     EXPECT_EQ(pinsWithoutTerm, 3);
-    EXPECT_EQ(byName, 54);
+    EXPECT_EQ(byName, 0);
 }

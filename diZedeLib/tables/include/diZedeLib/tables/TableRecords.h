@@ -51,7 +51,7 @@ struct InstTermRecord {
     quint32 id = 0;
     qint32 inst = -1; // 0-based Inst row
     qint32 net = -1;  // the net's id (1-based)
-    qint32 term = -1; // 0-based Term row
+    qint32 term = -1; // 0-based Term row; in real files the terminal's position in the master
     quint8 kind = 0;  // instTermKindName
     bool implicit = false;
     bool inBlock = false;
@@ -61,7 +61,7 @@ struct InstTermRecord {
 struct PinRecord {
     quint32 id = 0;
     QString name;
-    qint32 term = -1; // 0-based Term row
+    qint32 term = -1; // 0-based Term row; in real files the terminal's position in the master
 };
 
 struct GlobalMemRecord {

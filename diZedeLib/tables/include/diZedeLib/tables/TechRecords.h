@@ -56,14 +56,15 @@ struct ViewTypeUnits {
     quint8 userUnit = 0;
 };
 
-// A standard via definition.
+// A standard via definition. Layers are layer numbers, 0 when the definition names none; the
+// parameter block's cutLayer is a layer number too.
 struct ViaDefRecord {
     QString name;
     qint32 layer1 = 0;
     qint32 layer2 = 0;
-    qint32 implant1Layer = 0;
+    qint32 implant1Layer = 0; // not decoded: no sample definition has implant layers
     qint32 implant2Layer = 0;
-    StdViaParams params;
+    StdViaParams params; // the default block when the file has none for this definition
 };
 
 struct ViaSpecRecord {
