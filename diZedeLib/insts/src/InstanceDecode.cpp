@@ -3,6 +3,7 @@
 #include <diZedeLib/insts/InstanceTableReader.h>
 
 #include "InstUtil.h"
+#include "TableBlocks.h"
 
 #include <QHash>
 #include <QStringList>
@@ -16,27 +17,6 @@ namespace oa {
 using namespace instdetail;
 
 namespace {
-
-struct Block {
-    qint64 start = 0, end = 0;
-    TableColumnMap map;
-};
-
-// Distance from the column at off to the next larger column offset, or def.
-quint64 extentAt(const TableColumnMap &map, qint64 off, quint64 def)
-{
-    bool found = false;
-    quint64 best = def;
-    for (auto it = map.offsets.cbegin(); it != map.offsets.cend(); ++it) {
-        if (quint64(it.value()) > quint64(off)) {
-            const quint64 d = quint64(it.value()) - quint64(off);
-            if (!found || d < best)
-                best = d;
-            found = true;
-        }
-    }
-    return best;
-}
 
 // Byte at, throwing like the other unchecked native reads.
 quint8 peekU8(const QByteArray &image, qint64 at)
@@ -79,7 +59,7 @@ struct SubTable {
 class InstanceDecoder {
 public:
     InstanceDecoder(InstanceTableReader &reader, const Block &inst, const Block &header)
-        : r_(reader), image_(reader.image()), inst_(inst), header_(header) {}
+        : r_(reader), image_(reader.image()), inst_(inst), master_(reader, header) {}
 
     void run();
 
@@ -91,14 +71,12 @@ private:
     void vectorValues(qint64 i, bool bit, InstRecord &rec);
     bool lookupIn(const SubTable &s, std::initializer_list<quint64> members, qint64 row, qint32 &value,
                   bool &present) const;
-    QString master(quint32 h);
 
     InstanceTableReader &r_;
     const QByteArray &image_;
     const Block &inst_;
-    const Block &header_;
     std::optional<SubTable> arraySub_, vectorSub_, bitSub_;
-    QHash<quint32, QString> masters_;
+    MasterNames master_;
 };
 
 qint64 InstanceDecoder::rowCount(qint64 refStart) const
@@ -228,17 +206,6 @@ void InstanceDecoder::vectorValues(qint64 i, bool bit, InstRecord &rec)
         rec.aux2 = v;
 }
 
-QString InstanceDecoder::master(quint32 h)
-{
-    // Empty results are kept too: a hostile row count must not re-read the header per row.
-    auto it = masters_.constFind(h);
-    if (it != masters_.cend())
-        return it.value();
-    const QString name = masterName(r_, header_.map, header_.start, header_.end, h);
-    masters_.insert(h, name);
-    return name;
-}
-
 void InstanceDecoder::run()
 {
     const TableColumnMap &d = inst_.map;
@@ -328,7 +295,7 @@ void InstanceDecoder::run()
         else if (i < refBytes.size() && refBytes[i] != 0)
             h = quint32(refBytes[i]);
 
-        const QString m = master(h);
+        const QString m = master_(h);
         if (m.isEmpty())
             continue;
         const qsizetype p = m.indexOf(QLatin1Char('/'));
@@ -348,6 +315,7 @@ void InstanceDecoder::run()
         else if (kind == 2 || kind == 3)
             vectorValues(i, kind == 3, rec);
         rec.headerIndex = qint32(h);
+        rec.row = qint32(i);
         r_.instances.append(rec);
     }
 }
@@ -400,13 +368,7 @@ QString masterName(const InstanceTableReader &reader, const TableColumnMap &head
     const QString fromColumns = masterFromColumns(reader, header, headerStart, headerEnd, k);
     if (!fromColumns.isEmpty())
         return fromColumns;
-    qint64 b = offsetOf(header, {0x400, 4});
-    if (b == -1 || quint64(b) > 128) {
-        b = columnOffset(header, 3);
-        if (b == -1 || quint64(b) > 128)
-            b = 4;
-    }
-    const qint64 base = addSat(headerStart, b);
+    const qint64 base = addSat(headerStart, headerNameBase(header));
     QString lib, cell, view;
     reader.readNameAt(headerStart, headerEnd, base + 860, k, lib);
     splitDotted(lib, cell, view);
@@ -433,13 +395,9 @@ QString masterName(const InstanceTableReader &reader, const TableColumnMap &head
 void decodeInstances(InstanceTableReader &reader, const FileTocEntry &instEntry, const FileTocEntry &headerEntry)
 {
     Block inst, header;
-    inst.start = instEntry.offset;
-    inst.end = addSatU(inst.start, instEntry.size);
-    header.start = headerEntry.offset;
-    header.end = addSatU(header.start, headerEntry.size);
-    if (!reader.findColumnDirectory(inst.start, inst.end, inst.map))
+    if (!readBlock(reader, instEntry, inst))
         return;
-    reader.findColumnDirectory(header.start, header.end, header.map);
+    readBlock(reader, headerEntry, header);  // without a header directory masters come from fixed positions
     if (std::getenv("DIZEDE_DEBUG_INSTTOC")) {
         traceDirectory("instToc", inst.map);
         traceDirectory("ihToc", header.map);

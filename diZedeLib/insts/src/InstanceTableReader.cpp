@@ -3,6 +3,7 @@
 #include <diZedeLib/insts/InstanceTableReader.h>
 
 #include "InstUtil.h"
+#include "TableBlocks.h"
 
 namespace oa {
 
@@ -340,5 +341,52 @@ void decodeInstancesAndVias(const QByteArray &image, bool swapped, const QHash<q
     out.vias = std::move(reader.vias);
     out.viaParams = std::move(reader.viaParams);
 }
+
+namespace instdetail {
+
+quint64 extentAt(const TableColumnMap &map, qint64 off, quint64 def)
+{
+    bool found = false;
+    quint64 best = def;
+    for (auto it = map.offsets.cbegin(); it != map.offsets.cend(); ++it) {
+        if (quint64(it.value()) > quint64(off)) {
+            const quint64 d = quint64(it.value()) - quint64(off);
+            if (!found || d < best)
+                best = d;
+            found = true;
+        }
+    }
+    return best;
+}
+
+bool readBlock(InstanceTableReader &reader, const FileTocEntry &entry, Block &block)
+{
+    block.start = entry.offset;
+    block.end = addSatU(block.start, entry.size);
+    return reader.findColumnDirectory(block.start, block.end, block.map);
+}
+
+qint64 headerNameBase(const TableColumnMap &header)
+{
+    qint64 b = offsetOf(header, {0x400, 4});
+    if (b == -1 || quint64(b) > 128) {
+        b = columnOffset(header, 3);
+        if (b == -1 || quint64(b) > 128)
+            b = 4;
+    }
+    return b;
+}
+
+QString MasterNames::operator()(quint32 h)
+{
+    auto it = names_.constFind(h);
+    if (it != names_.cend())
+        return it.value();
+    const QString name = masterName(reader_, header_.map, header_.start, header_.end, h);
+    names_.insert(h, name);
+    return name;
+}
+
+} // namespace instdetail
 
 } // namespace oa

@@ -64,7 +64,7 @@ bool readStdViaParams(const QByteArray &image, qint64 position, bool swapped, St
 
 void mergeStdViaParams(StdViaParams &via, const StdViaParams &def)
 {
-    // Word ranges of each value and the bit that keeps the via's own.
+    // Word ranges of each value and its bit: a clear bit keeps the via's own value.
     struct Field {
         int first, count;
         quint32 bit;
@@ -80,7 +80,7 @@ void mergeStdViaParams(StdViaParams &via, const StdViaParams &def)
     via.toWords(mine);
     def.toWords(theirs);
     for (const Field &f : kFields) {
-        if (via.overrideMask & f.bit)
+        if (!(via.overrideMask & f.bit))
             continue;
         for (int k = f.first; k < f.first + f.count; ++k)
             mine[k] = theirs[k];

@@ -3,6 +3,7 @@
 #include <diZedeLib/insts/InstanceTableReader.h>
 
 #include "InstUtil.h"
+#include "TableBlocks.h"
 
 #include <QHash>
 #include <QStringList>
@@ -13,25 +14,8 @@ using namespace instdetail;
 
 namespace {
 
-struct Block {
-    qint64 start = 0, end = 0;
-    TableColumnMap map;
-};
-
-quint64 extentAt(const TableColumnMap &map, qint64 off, quint64 def)
-{
-    bool found = false;
-    quint64 best = def;
-    for (auto it = map.offsets.cbegin(); it != map.offsets.cend(); ++it) {
-        if (quint64(it.value()) > quint64(off)) {
-            const quint64 d = quint64(it.value()) - quint64(off);
-            if (!found || d < best)
-                best = d;
-            found = true;
-        }
-    }
-    return best;
-}
+// More cuts per side than any real via has: a block claiming them is not a block.
+constexpr quint32 kMaxViaCuts = 65536;
 
 bool isGeneratedName(const QString &name)
 {
@@ -49,11 +33,73 @@ public:
 
 private:
     qint64 firstMapArray(qint64 g, qint64 limit);
+    void findBlockArray();
+    bool fitsColumn(qint64 data) const;
+    bool plausibleBlock(qint64 data) const;
+    bool realMask(qint64 data) const;
     const QByteArray &image_;
     qint64 start_, end_;
     bool swapped_;
     QHash<qint64, qint64> mapArrays_; // probe start -> first map array at or after it (-1 none)
+    bool arraySearched_ = false;
+    qint64 arrayFirst_ = -1; // first block of the column's block array (-1 none found)
+    qint64 arrayCount_ = 0;
 };
+
+// Column offsets point 4 bytes before the content, so a column's end may fall 4 bytes short of
+// its last block: either remainder means the blocks fill the column.
+bool ViaParamRowReader::fitsColumn(qint64 data) const
+{
+    const qint64 room = end_ - data;
+    return room >= qint64(StdViaParams::kBytes) - 4
+           && (room % StdViaParams::kBytes == 0 || room % StdViaParams::kBytes == StdViaParams::kBytes - 4);
+}
+
+// Cut counts of a real block are small; words of a row map or of another column rarely are.
+bool ViaParamRowReader::plausibleBlock(qint64 data) const
+{
+    StdViaParams b;
+    return readStdViaParams(image_, data, swapped_, b) && b.cutColumns <= kMaxViaCuts && b.cutRows <= kMaxViaCuts;
+}
+
+// Written masks keep every bit above the thirteen value bits set.
+bool ViaParamRowReader::realMask(qint64 data) const
+{
+    StdViaParams b;
+    return readStdViaParams(image_, data, swapped_, b) && (b.overrideMask & 0xFFFFC000u) == 0xFFFFC000u;
+}
+
+// The block array: a marker word, then either a width word of 88 and the blocks, or the blocks
+// right away (both forms are written). The form whose blocks fill the column wins; without a
+// usable column end only the width word marks an array.
+void ViaParamRowReader::findBlockArray()
+{
+    arraySearched_ = true;
+    const qint64 width = StdViaParams::kBytes;
+    const qint64 scanEnd = start_ + std::min<qint64>(end_ - start_, 256);
+    for (qint64 q = start_; q <= scanEnd - 12; q += 4) {
+        const quint32 marker = peekU32(image_, q); // throws past the image
+        if (!hasMarker(marker))
+            continue;
+        const quint32 next = peekU32(image_, q + 4);
+        // All ones is the "none" of a neighbouring word, not a marker; a width of 4 starts a row map.
+        const bool blocksNext = marker != 0xFFFFFFFFu && next != 4 && fitsColumn(q + 4) && plausibleBlock(q + 4);
+        qint64 data = -1;
+        if (next == quint32(width) && fitsColumn(q + 8))
+            data = q + 8;
+        else if (blocksNext)
+            data = q + 4;
+        else if (next == quint32(width))
+            data = q + 8;
+        else if (marker != 0xFFFFFFFFu && next != 4 && plausibleBlock(q + 4) && realMask(q + 4))
+            data = q + 4; // a column cut short: the first block's mask still shows the blocks
+        else
+            continue;
+        arrayFirst_ = data;
+        arrayCount_ = std::max<qint64>(0, (std::min<qint64>(end_, image_.size()) + 4 - data) / width);
+        return;
+    }
+}
 
 qint64 ViaParamRowReader::firstMapArray(qint64 g, qint64 limit)
 {
@@ -93,11 +139,12 @@ bool ViaParamRowReader::read(quint32 e, StdViaParams &block)
         if (q != -1 && qint64(e) < (limit - q - 8) / 4 && tryPeekU32(image_, q + 8 + 4 * qint64(e), v))
             mapped = v;
     }
-    const qint64 scanEnd = start_ + std::min<qint64>(end_ - start_, 256);
-    for (qint64 q = start_; q <= scanEnd - 12; q += 4) {
-        if (hasMarker(peekU32(image_, q)) && peekU32(image_, q + 4) == quint32(StdViaParams::kBytes)
-            && readStdViaParams(image_, q + 8 + qint64(StdViaParams::kBytes) * mapped, swapped_, block))
-            return true;
+    if (!arraySearched_)
+        findBlockArray();
+    if (arrayFirst_ != -1) {
+        // Rows past the array are not in the file: they keep the default block.
+        return qint64(mapped) < arrayCount_
+               && readStdViaParams(image_, arrayFirst_ + qint64(StdViaParams::kBytes) * mapped, swapped_, block);
     }
     for (qint64 h : {12, 8, 16, 20, 24}) {
         if (readStdViaParams(image_, start_ + qint64(StdViaParams::kBytes) * e + h, swapped_, block))
@@ -111,7 +158,7 @@ bool ViaParamRowReader::read(quint32 e, StdViaParams &block)
 class ViaDecoder {
 public:
     ViaDecoder(InstanceTableReader &reader, const Block &via, const Block &header)
-        : r_(reader), image_(reader.image()), via_(via), header_(header) {}
+        : r_(reader), image_(reader.image()), via_(via), header_(header), master_(reader, header) {}
     void run();
 
 private:
@@ -122,7 +169,6 @@ private:
     QString viaHeaderName(quint32 w) const;
     bool viaParamIndex(quint32 w, qint32 &index) const;
     QString viaDefName(quint32 w);
-    QString master(quint32 w);
     bool readOrigin(qint64 at, qint32 &x, qint32 &y) const;
 
     InstanceTableReader &r_;
@@ -130,7 +176,8 @@ private:
     const Block &via_;
     const Block &header_;
     QList<QString> names_;
-    QHash<quint32, QString> masters_, defNames_;
+    QHash<quint32, QString> defNames_;
+    MasterNames master_;
 };
 
 // Origins are in file order; a pair outside the image is not read.
@@ -256,14 +303,8 @@ QString ViaDecoder::viaHeaderName(quint32 w) const
         return QString();
     const qint64 row = qint64(w) - 1;
     const TableColumnMap &h = header_.map;
-    qint64 b = offsetOf(h, {0x400, 4});
-    if (b == -1 || quint64(b) > 128) {
-        b = columnOffset(h, 3);
-        if (b == -1 || quint64(b) > 128)
-            b = 4;
-    }
     QString name;
-    r_.readNameAt(header_.start, header_.end, addSat(header_.start, b + 860), row, name);
+    r_.readNameAt(header_.start, header_.end, addSat(header_.start, headerNameBase(h) + 860), row, name);
     const qint64 own = offsetOf(h, {0x400, 4});
     if (name.isEmpty() && own != -1)
         r_.readNameAt(header_.start, header_.end, addSat(header_.start, own), row, name);
@@ -288,8 +329,10 @@ bool ViaDecoder::viaParamIndex(quint32 w, qint32 &index) const
         const qint64 s = addSat(header_.start, off);
         const QList<qint32> &values = r_.firstColumn(
             {ColumnReader::Array, ColumnReader::Loose, ColumnReader::Values}, s, std::min(header_.end, addSat(s, 4096)));
-        if (row < values.size() && values[row] != -1 && values[row] != 0) {
-            index = values[row];
+        // Column values are the referenced row minus one, so 0 names the list's first block; the
+        // blocks' cut layers agree with the header rows' definitions only when read this way.
+        if (row < values.size() && values[row] >= 0 && values[row] < qint32(kMaxViaParamRows)) {
+            index = values[row] + 1;
             return true;
         }
     }
@@ -313,16 +356,6 @@ QString ViaDecoder::viaDefName(quint32 w)
     if (name.isEmpty())
         name = viaHeaderName(w);
     defNames_.insert(w, name);
-    return name;
-}
-
-QString ViaDecoder::master(quint32 w)
-{
-    auto it = masters_.constFind(w);
-    if (it != masters_.cend())
-        return it.value();
-    const QString name = masterName(r_, header_.map, header_.start, header_.end, w);
-    masters_.insert(w, name);
     return name;
 }
 
@@ -393,7 +426,7 @@ void ViaDecoder::run()
             }
         }
         if (rec.kind != 0) {
-            const QString m = master(w);
+            const QString m = master_(w);
             if (m.isEmpty())
                 continue;
             const QStringList parts = m.split(QLatin1Char('/'));
@@ -465,12 +498,7 @@ void decodeViaParams(InstanceTableReader &reader, const FileTocEntry &entry)
 void decodeVias(InstanceTableReader &reader, const FileTocEntry &viaEntry, const FileTocEntry &headerEntry)
 {
     Block via, header;
-    via.start = viaEntry.offset;
-    via.end = addSatU(via.start, viaEntry.size);
-    header.start = headerEntry.offset;
-    header.end = addSatU(header.start, headerEntry.size);
-    if (!reader.findColumnDirectory(via.start, via.end, via.map)
-        || !reader.findColumnDirectory(header.start, header.end, header.map))
+    if (!readBlock(reader, viaEntry, via) || !readBlock(reader, headerEntry, header))
         return;
     ViaDecoder(reader, via, header).run();
 }

@@ -77,6 +77,7 @@ TEST(DecodeInstances, ScalarArrayVectorAndSkippedRowsInBothByteOrders)
         EXPECT_EQ(a.orientation, 3);
         EXPECT_EQ(a.kind, 1);
         EXPECT_EQ(a.headerIndex, 1);
+        EXPECT_EQ(a.row, 0);
         EXPECT_EQ(a.isArray, 0);
 
         const InstRecord &b = r.instances[1];
@@ -84,6 +85,7 @@ TEST(DecodeInstances, ScalarArrayVectorAndSkippedRowsInBothByteOrders)
         EXPECT_EQ(b.libName + "/" + b.cellName + "/" + b.viewName, QStringLiteral("otherlib/nand/layout"));
         EXPECT_EQ(b.kind, 0);
         EXPECT_EQ(b.headerIndex, 2);
+        EXPECT_EQ(b.row, 1);
         EXPECT_EQ(b.isArray, 1);
         EXPECT_EQ(b.spacingX, 10);
         EXPECT_EQ(b.spacingY, 20);
@@ -94,6 +96,7 @@ TEST(DecodeInstances, ScalarArrayVectorAndSkippedRowsInBothByteOrders)
         EXPECT_EQ(c.kind, 2);
         EXPECT_EQ(c.x, 7);
         EXPECT_EQ(c.aux0, -1);
+        EXPECT_EQ(c.row, 2); // the implicit row 3 is left out
     }
 }
 

@@ -122,7 +122,7 @@ TEST(StdViaParams, ReadMergeAndGeometry)
     via.cutWidth = 5;
     via.cutHeight = 6;
     via.cutRows = 0;
-    via.overrideMask = kOverrideCutWidth;
+    via.overrideMask = ~quint32(kOverrideCutWidth); // only cutWidth is the via's own
     def.cutWidth = 50;
     def.cutHeight = 60;
     def.cutRows = 0;
@@ -132,7 +132,7 @@ TEST(StdViaParams, ReadMergeAndGeometry)
     EXPECT_EQ(via.cutHeight, 60);
     EXPECT_EQ(via.layer1Enc[0], 9);
     EXPECT_EQ(via.cutRows, 1u);
-    EXPECT_EQ(via.overrideMask, quint32(kOverrideCutWidth));
+    EXPECT_EQ(via.overrideMask, ~quint32(kOverrideCutWidth));
 
     StdViaParams one;
     one.cutWidth = 3;

@@ -237,3 +237,209 @@ TEST(RealInstances, LargeStringTablesNameRealMastersAndVias)
         }
     }
 }
+
+namespace {
+
+// What aureo.tf says of a standard via definition, in database units (1000 per micron).
+struct TfViaDef {
+    quint32 cutLayer = 0;
+    qint32 cutWidth = 0, cutHeight = 0, enclosure = 0;
+};
+
+// The standardViaDefs of aureo.tf: name -> cut layer number (from techLayers), cut size, enclosure.
+QHash<QString, TfViaDef> tfViaDefs(const QString &root)
+{
+    QFile f(root + QStringLiteral("/aureo.tf"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, quint32> layers;
+    QString defs;
+    bool inDefs = false;
+    for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char(';')))
+            continue;
+        const QRegularExpressionMatch layer =
+            QRegularExpression(QStringLiteral("^\\(\\s*(\\w+)\\s+(\\d+)\\s+\\w+\\s*\\)$")).match(line);
+        if (layer.hasMatch())
+            layers.insert(layer.captured(1), layer.captured(2).toUInt());
+        if (line.startsWith(QLatin1String("standardViaDefs(")))
+            inDefs = true;
+        else if (line.startsWith(QLatin1String(");standardViaDefs")))
+            inDefs = false;
+        else if (inDefs)
+            defs += line + QLatin1Char(' ');
+    }
+    QHash<QString, TfViaDef> out;
+    const QRegularExpression entry(QStringLiteral(
+        "\\(\\s*(\\w+)\\s+\\w+\\s+\\w+\\s+\\(\\s*\"(\\w+)\"\\s+([\\d.]+)\\s+([\\d.]+)\\s*\\)\\s*"
+        "\\(\\s*1\\s+1\\s+\\([^)]*\\)\\s*\\)\\s*\\(\\s*([\\d.]+)"));
+    QRegularExpressionMatchIterator it = entry.globalMatch(defs);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        TfViaDef d;
+        d.cutLayer = layers.value(m.captured(2), 9999);
+        d.cutWidth = qRound(m.captured(3).toDouble() * 1000);
+        d.cutHeight = qRound(m.captured(4).toDouble() * 1000);
+        d.enclosure = qRound(m.captured(5).toDouble() * 1000);
+        out.insert(m.captured(1), d);
+    }
+    return out;
+}
+
+StdViaParams tfBlock(const TfViaDef &d)
+{
+    StdViaParams p;
+    p.layer1Enc[0] = p.layer1Enc[1] = p.layer2Enc[0] = p.layer2Enc[1] = d.enclosure;
+    p.cutWidth = d.cutWidth;
+    p.cutHeight = d.cutHeight;
+    p.cutLayer = d.cutLayer;
+    return p;
+}
+
+} // namespace
+
+// Every via of a definition that carries a parameter block gets the block of its own header row:
+// the block's cut layer is the one aureo.tf gives the definition, its cut grid is sane and its
+// mask keeps the unused high bits set.
+TEST(RealInstances, StandardViaBlocksBelongToTheirDefinitions)
+{
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QHash<QString, TfViaDef> defs = tfViaDefs(root);
+    ASSERT_EQ(defs.value(QStringLiteral("HM1xHM2")).cutLayer, 14u);
+    ASSERT_EQ(defs.value(QStringLiteral("POLY1xHM1")).cutLayer, 13u);
+    ASSERT_EQ(defs.value(QStringLiteral("POLY1xHM1")).enclosure, 500);
+    int withParams = 0;
+    QDirIterator it(root, {QStringLiteral("layout.oa")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        InstViaDecodeResult r;
+        if (!decodeFile(path, r))
+            continue;
+        for (const ViaRecord &via : r.vias) {
+            if (via.kind != 0 || !via.hasParams)
+                continue;
+            const std::string where = path.toStdString() + " " + via.name.toStdString();
+            ++withParams;
+            ASSERT_TRUE(defs.contains(via.viaDefName)) << where;
+            EXPECT_EQ(via.params.cutLayer, defs.value(via.viaDefName).cutLayer) << where;
+            EXPECT_GT(via.params.cutWidth, 0) << where;
+            EXPECT_GT(via.params.cutHeight, 0) << where;
+            EXPECT_GE(via.params.cutColumns, 1u) << where;
+            EXPECT_LE(via.params.cutColumns, 100u) << where;
+            EXPECT_GE(via.params.cutRows, 1u) << where;
+            EXPECT_LE(via.params.cutRows, 100u) << where;
+            EXPECT_EQ(via.params.overrideMask & 0xFFFFC000u, 0xFFFFC000u) << where;
+        }
+    }
+    EXPECT_GT(withParams, 20);
+}
+
+// Hand-checked against the bytes: the design-via parameter column of a_04_04 is a marker word and
+// five 88-byte blocks (no width word); the header rows refer to blocks 0 to 4 in order.
+TEST(RealInstances, MaskRunViaParameterBlocks)
+{
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    InstViaDecodeResult r;
+    ASSERT_TRUE(decodeFile(root + QStringLiteral("/aureo_mask_run/a_04_04/layout/layout.oa"), r));
+    struct Want {
+        qint32 enc1[2], enc2[2], spacing, cut;
+        quint32 layer, grid, mask;
+    };
+    const Want want[] = {{{500, 500}, {500, 500}, 0, 1000, 13, 1, 0xFFFFFFFFu},
+                         {{500, 500}, {500, 500}, 0, 2000, 13, 1, 0xFFFFCFFEu},
+                         {{500, 500}, {500, 500}, 0, 1000, 14, 1, 0xFFFFFFFFu},
+                         {{0, 0}, {0, 0}, 0, 2000, 14, 1, 0xFFFFCFF8u},
+                         {{0, 1000}, {1000, 0}, 4000, 2000, 14, 2, 0xFFFFC8F8u}};
+    // The table claims eight rows; the three without a block keep the default one.
+    ASSERT_EQ(r.viaParams.size(), 8);
+    for (int k = 0; k < 5; ++k) {
+        const StdViaParams &p = r.viaParams[k];
+        const Want &w = want[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(p.layer1Enc[0], w.enc1[0]);
+        EXPECT_EQ(p.layer1Enc[1], w.enc1[1]);
+        EXPECT_EQ(p.layer2Enc[0], w.enc2[0]);
+        EXPECT_EQ(p.layer2Enc[1], w.enc2[1]);
+        EXPECT_EQ(p.cutSpacing[0], w.spacing);
+        EXPECT_EQ(p.cutSpacing[1], w.spacing);
+        EXPECT_EQ(p.cutWidth, w.cut);
+        EXPECT_EQ(p.cutHeight, w.cut);
+        EXPECT_EQ(p.cutLayer, w.layer);
+        EXPECT_EQ(p.cutColumns, w.grid);
+        EXPECT_EQ(p.cutRows, w.grid);
+        EXPECT_EQ(p.overrideMask, w.mask);
+    }
+    for (int k = 5; k < 8; ++k)
+        EXPECT_EQ(r.viaParams[k], StdViaParams()) << k;
+
+    // V__0 of POLY1xHM1 uses header row 0, the ten HM1xHM2 vias header row 2: definition blocks.
+    ASSERT_EQ(r.vias.size(), 11);
+    for (const ViaRecord &via : r.vias) {
+        const bool first = via.name == QLatin1String("V__0");
+        EXPECT_EQ(via.viaDefName, QLatin1String(first ? "POLY1xHM1" : "HM1xHM2")) << via.name.toStdString();
+        EXPECT_EQ(via.paramIndex, first ? 1 : 3) << via.name.toStdString();
+        EXPECT_EQ(via.params, r.viaParams[first ? 0 : 2]) << via.name.toStdString();
+    }
+
+    // Merged with the definition of aureo.tf, the 2 x 2 block keeps its own grid, spacing, cut and
+    // enclosures, and takes the cut layer from the definition.
+    const QHash<QString, TfViaDef> defs = tfViaDefs(root);
+    StdViaParams grid = r.viaParams[4];
+    mergeStdViaParams(grid, tfBlock(defs.value(QStringLiteral("HM1xHM2"))));
+    EXPECT_EQ(grid.cutColumns, 2u);
+    EXPECT_EQ(grid.cutRows, 2u);
+    EXPECT_EQ(grid.cutSpacing[0], 4000);
+    EXPECT_EQ(grid.cutWidth, 2000);
+    EXPECT_EQ(grid.layer1Enc[1], 1000);
+    EXPECT_EQ(grid.layer2Enc[1], 0);
+    EXPECT_EQ(grid.cutLayer, 14u);
+    StdViaParams plain = r.viaParams[2];
+    mergeStdViaParams(plain, tfBlock(defs.value(QStringLiteral("HM1xHM2"))));
+    EXPECT_EQ(plain.cutWidth, 1000);
+    EXPECT_EQ(plain.layer1Enc[0], 500);
+}
+
+// Hand-checked against the bytes: scumv24_breakout's vias use resized POLY1xHM1 blocks (marker-only
+// column of eleven blocks); after merging, the cut sizes and offsets are the via's own.
+TEST(RealInstances, ResizedStandardViasKeepTheirCuts)
+{
+    const QString root = samplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    InstViaDecodeResult r;
+    ASSERT_TRUE(decodeFile(root + QStringLiteral("/aureo_scumv24/scumv24_breakout/layout/layout.oa"), r));
+    ASSERT_EQ(r.viaParams.size(), 11);
+    const StdViaParams def = tfBlock(tfViaDefs(root).value(QStringLiteral("POLY1xHM1")));
+    struct Want {
+        const char *name;
+        qint32 paramIndex, width, height, originY, enclosure;
+    };
+    const Want want[] = {{"V__0", 6, 1000, 1000, 0, 500},   {"V__1", 7, 9000, 9000, -1750, 0},
+                         {"V__2", 8, 9000, 9000, -1450, 0}, {"V__3", 9, 5000, 9000, 0, 0},
+                         {"V__4", 6, 1000, 1000, 0, 500},   {"V__5", 6, 1000, 1000, 0, 500}};
+    ASSERT_EQ(r.vias.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const ViaRecord &via = r.vias[i];
+        const Want &w = want[i];
+        SCOPED_TRACE(w.name);
+        EXPECT_EQ(via.name, QLatin1String(w.name));
+        EXPECT_EQ(via.viaDefName, QLatin1String("POLY1xHM1"));
+        EXPECT_EQ(via.paramIndex, w.paramIndex);
+        StdViaParams p = via.params;
+        mergeStdViaParams(p, def);
+        EXPECT_EQ(p.cutWidth, w.width);
+        EXPECT_EQ(p.cutHeight, w.height);
+        EXPECT_EQ(p.originOffset[0], 0);
+        EXPECT_EQ(p.originOffset[1], w.originY);
+        EXPECT_EQ(p.layer1Enc[0], w.enclosure);
+        EXPECT_EQ(p.layer2Enc[1], w.enclosure);
+        EXPECT_EQ(p.cutLayer, 13u);
+        EXPECT_EQ(p.cutColumns, 1u);
+        EXPECT_EQ(p.cutRows, 1u);
+    }
+}

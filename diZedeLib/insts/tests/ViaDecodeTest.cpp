@@ -43,7 +43,7 @@ Image viaImage(bool swapped)
     h.append({0x400, columnArray(1, {1})});
     h.append({0x401, columnArray(1, {2})});
     h.append({0x402, columnArray(1, {3})});
-    h.append({0x407, columnArray(1, {3})}); // parameter index 2, read minus one: row 1
+    h.append({0x407, columnArray(1, {2})}); // read minus one: block 1 of the list, parameter index 2
     img.add(0x106, 42, block(h, swapped));
 
     QList<Column> v = countColumns(2);

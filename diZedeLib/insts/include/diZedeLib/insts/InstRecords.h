@@ -8,7 +8,8 @@
 
 namespace oa {
 
-// Bits of StdViaParams::overrideMask: a set bit means the via sets that value itself.
+// Bits of StdViaParams::overrideMask: a CLEAR bit means the via sets that value itself; a set bit
+// takes it from the via definition (definitions and unchanged vias carry all ones).
 enum StdViaOverride : quint32 {
     kOverrideLayer1Enc = 0x2,
     kOverrideLayer2Enc = 0x4,
@@ -65,6 +66,7 @@ struct InstRecord {
     qint32 rows = 0, columns = 0;
     qint32 aux0 = -1, aux1 = -1, aux2 = -1, aux3 = -1; // sub-table values of kinds 2 and 3
     qint32 headerIndex = -1; // 1-based row of the instance-header table
+    qint32 row = -1;         // 0-based row of the instance table: what owner indexes of properties name
 };
 
 // One placed via: of a via definition (kind 0) or of a master cell view.
@@ -93,7 +95,7 @@ struct ViaBox {
 };
 bool operator==(const ViaBox &a, const ViaBox &b);
 
-// Takes from def every value whose override bit is clear in via.overrideMask; the mask itself is
+// Takes from def every value whose override bit is set in via.overrideMask; the mask itself is
 // kept. A cut count of 0 becomes 1 afterwards.
 void mergeStdViaParams(StdViaParams &via, const StdViaParams &def);
 // Bounding box of the cut array, centred on originOffset (32-bit signed arithmetic, wrapping).
