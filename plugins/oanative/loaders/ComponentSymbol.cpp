@@ -131,8 +131,8 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
         QString colour = fallback;
         // A property names its shape by the row of the Shape table, which survives skipped rows.
         for (int p : index.owned(kShapeOwnerType, s.row))
-            if (properties[p].name == QLatin1String("color") && !properties[p].value.isEmpty())
-                colour = properties[p].value;
+            if (properties[p].name == QLatin1String("color") && !propertyText(properties[p]).isEmpty())
+                colour = propertyText(properties[p]);
         const bool colourDiffers = colour != fallback;
         switch (s.kind) {
         case 0:

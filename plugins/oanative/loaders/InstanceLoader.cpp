@@ -3,6 +3,7 @@
 
 #include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
+#include "loaders/InstanceParameters.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/PcellNames.h"
 #include "oaNativePlugInMain.h"
@@ -16,6 +17,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 using namespace OaLibFs;
 
@@ -79,14 +81,17 @@ QString LayoutLoader::placeMaster(const QString &name, const QString &designFile
     if (owner->cellExistsAnswer() || loadedThisLoad.contains(name))
         return name;
     if (cellsUnderWay.size() >= kMaxHierarchyDepth) {
+        // Not loaded and not referenced: the host never holds a reference to a cell it lacks.
         report(owner, QObject::tr("hierarchy deeper than %1 levels not loaded").arg(kMaxHierarchyDepth), name);
-        return name;
+        return QString();
     }
     return loadCell(designFile, lib, cell, view, masterDir, topLibrary);
 }
 
 void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary)
 {
+    std::optional<InstanceParameterIndex> stored;  // built on the first parameterised master
+    QHash<QString, QString> designFiles;  // per master view: a master placed many times is looked up once
     for (const auto &inst : reader.instances()) {
         if (inst.viewName == QLatin1String("PlandrelComponent")) {
             report(owner, QObject::tr("schematic devices cannot be loaded into layout window"), inst.cellName);
@@ -97,9 +102,14 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
             report(owner, QObject::tr("library not found"), inst.libName);
             continue;
         }
-        const QString designFile = (isSafeName(inst.cellName) && isSafeName(inst.viewName))
-                                       ? findDesignFile(viewDirPath(masterDir, inst.cellName, inst.viewName))
-                                       : QString();
+        const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
+        auto foundFile = designFiles.constFind(masterKey);
+        if (foundFile == designFiles.constEnd())
+            foundFile = designFiles.insert(masterKey, (isSafeName(inst.cellName) && isSafeName(inst.viewName))
+                                                          ? findDesignFile(viewDirPath(masterDir, inst.cellName,
+                                                                                       inst.viewName))
+                                                          : QString());
+        const QString designFile = *foundFile;
         if (designFile.isEmpty()) {
             report(owner, QObject::tr("cell not found"), inst.name);
             trace("zo22.xx inst master missing: %s/%s/%s\n", inst.libName.toUtf8().constData(),
@@ -108,13 +118,14 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
         }
         const QString libName = inst.libName.isEmpty() ? topLibrary : inst.libName;
         QString name;
-        const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
         auto cachedEvaluator = evaluatorCache.constFind(masterKey);
         if (cachedEvaluator == evaluatorCache.constEnd())
-            cachedEvaluator = evaluatorCache.insert(masterKey, pcellEvaluatorName(masterDir, inst.cellName, inst.viewName));
+            cachedEvaluator = evaluatorCache.insert(masterKey, pcellEvaluatorOfFile(designFile));
         const QString evaluator = *cachedEvaluator;
         if (isPcellEvaluatorName(evaluator)) {
-            name = placePcellInstance(reader, inst, evaluator, masterDir, libName, topLibrary);
+            if (!stored)
+                stored.emplace(reader);
+            name = placePcellInstance(*stored, inst, evaluator, masterDir, libName, topLibrary);
         } else {
             name = hostCellName(inst.cellName, inst.viewName, libName, topLibrary);
             try {
@@ -124,6 +135,8 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
                 report(owner, failure.text, inst.name);
                 continue;
             }
+            if (name.isEmpty())
+                continue;
         }
         const QPoint origin(inst.x, inst.y);
         const QString orientation = oa::orientationName(inst.orientation);
@@ -217,6 +230,8 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
                 report(owner, failure.text, via.name);
                 continue;
             }
+            if (name.isEmpty())
+                continue;
             emit owner->addCellRef(name, origin, orientation, via.name);
             trace("zo22.xx via %s -> %s at %d,%d\n", via.name.toUtf8().constData(), name.toUtf8().constData(), via.x,
                   via.y);
@@ -342,9 +357,8 @@ QString LayoutLoader::buildStdViaCell(const StdViaCell &cell, const QString &top
     return name;
 }
 
-qint32 instanceParameterSet(const oa::InstRecord &)
+qint32 instanceParameterSet(const oa::InstRecord &inst)
 {
-    // Where an instance keeps the number of its parameter set is not decoded yet: every placed
-    // parameterised cell takes its master's defaults.
-    return -1;
+    // A parameterised master's variant is an instance header of its own, which keeps the set.
+    return inst.headerIndex > 0 ? inst.headerIndex : -1;
 }

@@ -14,6 +14,7 @@
 #include <utility>
 
 class oaNativePlugInMain;
+class InstanceParameterIndex;
 namespace oa {
 class OaDbReader;
 struct InstRecord;
@@ -82,11 +83,13 @@ private:
     void loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary);
     void loadVias(oa::OaDbReader &reader, const QString &libraryDir, const QString &lib, const QString &topLibrary);
     QString masterLibraryDir(const QString &lib, const QString &libraryDir) const;
-    // Asks the host for a master and loads it when the host lacks it (and it was not sent already).
+    // Asks the host for a master and loads it when the host lacks it (and it was not sent already);
+    // "" when the hierarchy is too deep to load it (reported).
     QString placeMaster(const QString &name, const QString &designFile, const QString &lib, const QString &cell,
                         const QString &view, const QString &masterDir, const QString &topLibrary);
-    QString placePcellInstance(oa::OaDbReader &reader, const oa::InstRecord &inst, const QString &evaluator,
-                               const QString &masterDir, const QString &libName, const QString &topLibrary);
+    QString placePcellInstance(const InstanceParameterIndex &stored, const oa::InstRecord &inst,
+                               const QString &evaluator, const QString &masterDir, const QString &libName,
+                               const QString &topLibrary);
     void expandArray(const QString &name, const QPoint &origin, const QString &orientation, const QString &instName,
                      int dx, int dy, int columns, int rows);
     bool resolveStdVia(const oa::ViaRecord &via, oa::OaDbReader &tech, StdViaCell &cell, QString &error);
@@ -107,7 +110,7 @@ private:
     QHash<QString, PcellParameters> pcellDefaultsCache;
 };
 
-// The instance's parameter-set number, -1 when it has none.
+// The instance's parameter-set number: the 1-based row of its instance header, -1 when it has none.
 qint32 instanceParameterSet(const oa::InstRecord &inst);
 // Angle in degrees and mirror flag of an orientation name.
 std::pair<double, bool> parseOrientation(const QString &orientation);

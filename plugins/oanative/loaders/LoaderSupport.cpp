@@ -110,3 +110,10 @@ QString parameterListText(oa::OaDbReader &reader)
     }
     return text;
 }
+
+QString propertyText(const oa::PropRecord &property)
+{
+    // Value types 4 and 12 are the two string forms.
+    const bool isString = property.valueType == 4 || property.valueType == 12;
+    return isString ? unquote(property.value) : property.value;
+}

@@ -6,6 +6,7 @@
 
 namespace oa {
 class OaDbReader;
+struct PropRecord;
 }
 
 // Opens a design file and decodes everything a loader walks; false with the reader's error text.
@@ -20,6 +21,10 @@ QHash<int, QString> termNamesById(oa::OaDbReader &reader);
 QString angleBracketName(const QString &text);
 // The host's name of a master cell seen through one of its views ("view@cell", or "cell" for "symbol").
 QString componentName(const QString &cell, const QString &view);
+
+// A property's value as the file stores it: the reader shows string values in double quotes, the
+// file keeps them bare (a colour "red" is stored as red), so those quotes are taken off again.
+QString propertyText(const oa::PropRecord &property);
 
 // The design's parameters in the host's parameter-list text (last parameter first).
 QString parameterListText(oa::OaDbReader &reader);

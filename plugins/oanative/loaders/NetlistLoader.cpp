@@ -3,6 +3,7 @@
 
 #include "LibraryDirs.h"
 #include "oaNativePlugInMain.h"
+#include "loaders/InstanceParameters.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/LayoutLoader.h"
 #include "loaders/LoaderSupport.h"
@@ -19,12 +20,6 @@
 using namespace OaLibFs;
 
 namespace {
-
-// Properties that real tools keep on an instance to describe it rather than to parameterise it.
-bool isBookkeeping(const QString &name)
-{
-    return name == QLatin1String("masterChangeCount") || name == QLatin1String("instHeaderInst#");
-}
 
 // Sets name to value, replacing an earlier value of the same name in place.
 void setParameter(QStringList &names, QStringList &values, const QString &name, const QString &value)
@@ -70,7 +65,6 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
     oa::OaDbReader reader;
     openDesignOrFail(file, reader);
 
-    const QHash<int, QString> termNames = termNamesById(reader);
     QSet<QString> terminalNames;
     for (const oa::TermRecord &t : reader.terms())
         if (t.active)
@@ -94,44 +88,47 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
 
     const QHash<int, QString> netNames = netNamesById(reader);
     const QList<oa::InstTermRecord> &instTerms = reader.instTerms();
-    QHash<int, QList<int>> termsOfInstance;
-    for (int k = 0; k < instTerms.size(); ++k)
-        if (instTerms[k].inBlock)
-            termsOfInstance[instTerms[k].inst].append(k);
-    const QList<oa::PropRecord> &properties = reader.properties();
-    QHash<int, QList<int>> propertiesOfInstance;
-    for (int p = 0; p < properties.size(); ++p)
-        if (properties[p].ownerType == kInstanceOwnerType && !properties[p].name.isEmpty()
-            && !isBookkeeping(properties[p].name))
-            propertiesOfInstance[properties[p].ownerIndex].append(p);
+    const QHash<int, QList<int>> termsOfInstance = instTermsByInstance(reader);
+    MasterTerminals masterTerminals(owner);
+    const InstanceParameterIndex stored(reader);
 
     int unconnected = 0;
+    QHash<int, QString> unnamedNets; // net id -> its node name
     const QList<oa::InstRecord> &instances = reader.instances();
     for (int i = 0; i < instances.size(); ++i) {
         const oa::InstRecord &inst = instances[i];
-        // The master's values are defaults; what the instance itself stores wins.
+        // The master's values are defaults; what the instance stores wins, its own properties last.
         Parameters parameters =
             masterParameters(inst.libName.isEmpty() ? lib : inst.libName, inst.cellName, inst.viewName);
-        for (int p : propertiesOfInstance.value(i))
-            setParameter(parameters.names, parameters.values, properties[p].name, properties[p].value);
-        // The instance's parameter set, read as the parameterised-cell loader reads it.
-        PcellParameters fromSet{parameters.names, QStringList(), parameters.values};
-        applyInstanceParameters(reader, instanceParameterSet(inst), fromSet);
-        parameters.names = fromSet.names;
-        parameters.values = fromSet.values;
+        PcellParameters own{parameters.names, QStringList(), parameters.values};
+        stored.applyParameterSet(instanceParameterSet(inst), own);
+        stored.applyOwnProperties(inst.row, own);
+        parameters.names = own.names;
+        parameters.values = own.values;
 
         QStringList connections;
         QList<int> toNode;
-        for (int k : termsOfInstance.value(i)) {
+        for (int k : termsOfInstance.value(instanceRow(instances, i))) {
             const oa::InstTermRecord &it = instTerms[k];
-            // The instance terminal names its terminal by row; terminal ids are rows + 1.
-            const QString port = termNames.value(it.term < 0 ? -1 : it.term + 1, QStringLiteral("unnamed"));
+            // The instance terminal names the terminal of its master by position.
+            QString port = masterTerminals.name(inst.libName.isEmpty() ? lib : inst.libName, inst.cellName,
+                                                inst.viewName, it.term);
+            if (port.isEmpty())
+                port = QStringLiteral("unnamed");
             QString net = netNames.value(it.net);
             if (net.isEmpty()) {
-                // An unconnected terminal is a node of its own: sharing one would short unrelated pins.
-                do
-                    net = QStringLiteral("unnamed_%1").arg(++unconnected);
-                while (nodes.contains(net));
+                // An unconnected terminal is a node of its own: sharing one would short unrelated
+                // pins. Terminals on one net without a usable name still share that net's node.
+                const auto same = it.net < 0 ? unnamedNets.constEnd() : unnamedNets.constFind(it.net);
+                if (same != unnamedNets.constEnd()) {
+                    net = *same;
+                } else {
+                    do
+                        net = QStringLiteral("unnamed_%1").arg(++unconnected);
+                    while (nodes.contains(net));
+                    if (it.net >= 0)
+                        unnamedNets.insert(it.net, net);
+                }
             }
             auto node = nodes.constFind(net);
             if (node == nodes.constEnd()) {

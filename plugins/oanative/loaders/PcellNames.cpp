@@ -4,6 +4,7 @@
 #include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
+#include "loaders/InstanceParameters.h"
 #include "loaders/LayoutLoader.h"
 #include "loaders/LoaderSupport.h"
 #include "oaNativePlugInMain.h"
@@ -16,8 +17,6 @@
 using namespace OaLibFs;
 
 namespace {
-
-constexpr int kInstanceParamOwner = 16;
 
 QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view)
 {
@@ -39,11 +38,15 @@ void PcellParameters::usePlaceholderWhenEmpty()
 
 QString pcellEvaluatorName(const QString &libraryDir, const QString &cell, const QString &view)
 {
-    const QString file = designFileOf(libraryDir, cell, view);
-    if (file.isEmpty())
+    return pcellEvaluatorOfFile(designFileOf(libraryDir, cell, view));
+}
+
+QString pcellEvaluatorOfFile(const QString &designFile)
+{
+    if (designFile.isEmpty())
         return QString();
     oa::OaDbReader reader;
-    return reader.open(file) ? reader.pcellSource() : QString();
+    return reader.open(designFile) ? reader.pcellSource() : QString();
 }
 
 bool isPcellEvaluatorName(const QString &evaluator)
@@ -94,34 +97,6 @@ PcellParameters readPcellParameters(const QString &libraryDir, const QString &ce
         return PcellParameters{};
     }
     return parameters;
-}
-
-void applyInstanceParameters(oa::OaDbReader &placingDesign, qint32 setNumber, PcellParameters &parameters)
-{
-    if (setNumber == 0 || setNumber == -1)
-        return;
-    QHash<QString, int> position;
-    for (int i = 0; i < parameters.names.size(); ++i)
-        position.insert(parameters.names[i], i);
-    for (const auto &row : placingDesign.designParams()) {
-        if (row.ownerType != kInstanceParamOwner || row.name.isEmpty())
-            continue;
-        if (row.ownerIndex != setNumber && row.ownerIndex != setNumber - 1)
-            continue;
-        const QString type = paramTypeName(row.valueType);
-        const QString value = paramDefaultText(row.valueType, row.value);
-        const auto found = position.constFind(row.name);
-        if (found != position.constEnd()) {
-            parameters.values[*found] = value;
-            if (*found < parameters.types.size())
-                parameters.types[*found] = type;
-        } else {
-            position.insert(row.name, int(parameters.names.size()));
-            parameters.names << row.name;
-            parameters.types << type;
-            parameters.values << value;
-        }
-    }
 }
 
 QString parameterDigest(const QStringList &names, const QStringList &values)
@@ -176,15 +151,17 @@ QString loadPcellPlaceholder(oaNativePlugInMain *owner, const QString &lib, cons
     return cacheName;
 }
 
-QString LayoutLoader::placePcellInstance(oa::OaDbReader &reader, const oa::InstRecord &inst, const QString &evaluator,
-                                         const QString &masterDir, const QString &libName, const QString &topLibrary)
+QString LayoutLoader::placePcellInstance(const InstanceParameterIndex &stored, const oa::InstRecord &inst,
+                                         const QString &evaluator, const QString &masterDir, const QString &libName,
+                                         const QString &topLibrary)
 {
     const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
     auto cached = pcellDefaultsCache.constFind(masterKey);
     if (cached == pcellDefaultsCache.constEnd())
         cached = pcellDefaultsCache.insert(masterKey, readPcellParameters(masterDir, inst.cellName, inst.viewName));
-    PcellParameters parameters = *cached;
-    applyInstanceParameters(reader, instanceParameterSet(inst), parameters);
+    // The variant is what the instance's header stores; the properties on the instance row are
+    // the user's own and no parameters of the master.
+    PcellParameters parameters = stored.variant(masterKey, *cached, instanceParameterSet(inst));
     parameters.usePlaceholderWhenEmpty();
     const QString cacheName =
         pcellCacheCellName(inst.cellName, inst.viewName, libName, topLibrary, parameters.names, parameters.values);

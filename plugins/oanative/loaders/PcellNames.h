@@ -23,12 +23,12 @@ struct PcellParameters
 
 // The evaluator the view's design names, or "" (no design, unreadable, not parameterised).
 QString pcellEvaluatorName(const QString &libraryDir, const QString &cell, const QString &view);
+// The same for a design file already found.
+QString pcellEvaluatorOfFile(const QString &designFile);
 // Only evaluators this plug-in hands to the host: those beginning "cn" or "cds".
 bool isPcellEvaluatorName(const QString &evaluator);
 // The design's own parameters with their defaults.
 PcellParameters readPcellParameters(const QString &libraryDir, const QString &cell, const QString &view);
-// Overrides the defaults with the values of a placing instance's parameter set.
-void applyInstanceParameters(oa::OaDbReader &placingDesign, qint32 setNumber, PcellParameters &parameters);
 
 QString paramTypeName(quint8 code);
 QString paramDefaultText(quint8 code, const QString &text);

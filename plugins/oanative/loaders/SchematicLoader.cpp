@@ -6,7 +6,6 @@
 #include "loaders/CellEmitter.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/LoaderSupport.h"
-#include "loaders/CellEmitter.h"
 #include "loaders/SchematicShapes.h"
 #include "loaders/SymbolGeometry.h"
 
@@ -67,14 +66,11 @@ void SchematicLoader::openSchematic(const QString &lib, const QString &cell, con
 void SchematicLoader::loadPlacements(oa::OaDbReader &reader, const QString &lib)
 {
     const QHash<int, QString> netNames = netNamesById(reader);
-    const QHash<int, QString> termNames = termNamesById(reader);
     const QList<oa::InstRecord> &instances = reader.instances();
     // Connections grouped by instance row once, in file order.
-    QHash<int, QList<int>> termsOfInstance;
+    const QHash<int, QList<int>> termsOfInstance = instTermsByInstance(reader);
     const QList<oa::InstTermRecord> &instTerms = reader.instTerms();
-    for (int k = 0; k < instTerms.size(); ++k)
-        if (instTerms[k].inBlock)
-            termsOfInstance[instTerms[k].inst].append(k);
+    MasterTerminals masterTerminals(owner);
 
     for (int i = 0; i < instances.size(); ++i) {
         const oa::InstRecord &inst = instances[i];
@@ -91,15 +87,13 @@ void SchematicLoader::loadPlacements(oa::OaDbReader &reader, const QString &lib)
         // A vector instance keeps its range in the first two values of its vector sub-table.
         if (inst.kind == 2 && inst.aux1 != -1 && inst.aux2 != -1)
             emit owner->upgradeToVectorPlacement(inst.aux1, inst.aux2);
-        for (int k : termsOfInstance.value(i)) {
+        for (int k : termsOfInstance.value(instanceRow(instances, i))) {
             const oa::InstTermRecord &it = instTerms[k];
-            // The instance terminal names its terminal by row; terminal ids are rows + 1.
-            const auto port = it.term < 0 ? termNames.constEnd() : termNames.constFind(it.term + 1);
-            if (port == termNames.constEnd())
-                continue;
+            // The instance terminal names the terminal of its master by position.
+            const QString port = masterTerminals.name(libName, inst.cellName, inst.viewName, it.term);
             const QString net = netNames.value(it.net);
-            if (!net.isEmpty())
-                emit owner->setVectorPlacementConnection(*port, net);
+            if (!port.isEmpty() && !net.isEmpty())
+                emit owner->setVectorPlacementConnection(port, net);
         }
         if (verbose)
             std::printf("zo22.xx schematic placement %s at %d,%d\n", inst.name.toUtf8().constData(), inst.x, inst.y);
@@ -131,7 +125,7 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
         for (int p : index.owned(kShapeOwnerType, s.row)) {
             const oa::PropRecord &prop = properties[p];
             if (prop.name == QLatin1String("color"))
-                colour = prop.value;
+                colour = propertyText(prop);
             else if (prop.name == QLatin1String("labelOffset"))
                 labelOffset = parseLabelOffset(prop.value);
             else if (prop.name == QLatin1String("bus"))
@@ -189,14 +183,16 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
             const auto pinRow = pinRowById.constFind(shapePinId(s));
             if (pinRow != pinRowById.constEnd()) {
                 const oa::PinRecord &pin = pins[*pinRow];
-                if (pin.name.isEmpty())
+                // The pin names its terminal by row (terminal ids are rows + 1); real files leave
+                // the pin's own name empty, so the terminal's name comes first.
+                const bool named = pin.term >= 0 && termNames.contains(pin.term + 1);
+                name = named ? termNames.value(pin.term + 1) : pin.name;
+                rawName = named && pin.term < terms.size() ? terms[pin.term].name : pin.name;
+                if (name.isEmpty())
                     break;
-                // The pin names its terminal by row; terminal ids are rows + 1.
-                name = pin.term >= 0 && termNames.contains(pin.term + 1) ? termNames.value(pin.term + 1) : pin.name;
-                rawName = pin.term >= 0 && pin.term < terms.size() ? terms[pin.term].name : pin.name;
             } else {
-                // Symbols as real tools write them leave the pin of a pin figure unnamed: the
-                // label beside the figure chooses the terminal, so every terminal still gets its port.
+                // A pin figure that names no pin: the label beside it chooses the terminal, so
+                // every terminal still gets its port.
                 const int row = labelledTerminalRow(terms, nearbyLabel(shapes, boxCentre(s)), emittedRaw);
                 if (row < 0)
                     break;

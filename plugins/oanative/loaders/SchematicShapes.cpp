@@ -1,6 +1,8 @@
 // Small helpers that the schematic, netlist and component loaders share about design rows.
 #include "loaders/SchematicShapes.h"
 
+#include "LibraryDirs.h"
+#include "oaNativePlugInMain.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/LoaderSupport.h"
 
@@ -27,8 +29,8 @@ QString layerDefaultColor(int layer)
     }
 }
 
-// The decoder keeps a shape's association as one of three kinds: schematic files give wires
-// kind 1 with the id of their net, and pin figures kind 3 with the id of their pin.
+// The decoder keeps a shape's association as one of three kinds: schematic files give wires and
+// wire labels kind 1 with the id of their net, and pin figures kind 3 with the id of their pin.
 int shapeNetId(const oa::ShapeRecord &shape)
 {
     return shape.assocKind == 1 ? shape.assocValue1 : -1;
@@ -106,4 +108,37 @@ int labelledTerminalRow(const QList<oa::TermRecord> &terms, const QString &label
 QPoint boxCentre(const oa::ShapeRecord &shape)
 {
     return QPoint(int((qint64(shape.box.x1) + shape.box.x2) / 2), int((qint64(shape.box.y1) + shape.box.y2) / 2));
+}
+
+QHash<int, QList<int>> instTermsByInstance(oa::OaDbReader &reader)
+{
+    QHash<int, QList<int>> rows;
+    const QList<oa::InstTermRecord> &instTerms = reader.instTerms();
+    for (int k = 0; k < instTerms.size(); ++k)
+        if (instTerms[k].inBlock && instTerms[k].inst >= 0)
+            rows[instTerms[k].inst].append(k);
+    return rows;
+}
+
+int instanceRow(const QList<oa::InstRecord> &instances, int position)
+{
+    const int row = instances[position].row;
+    return row >= 0 ? row : position;
+}
+
+QString MasterTerminals::name(const QString &lib, const QString &cell, const QString &view, int position)
+{
+    const QString key = lib + QLatin1Char('\n') + cell + QLatin1Char('\n') + view;
+    auto found = cache.constFind(key);
+    if (found == cache.constEnd()) {
+        QStringList names;
+        const QString dir = owner->resolveLibraryDir(lib, QString());
+        const QString file = dir.isEmpty() ? QString() : OaLibFs::findDesignFile(OaLibFs::viewDirPath(dir, cell, view));
+        oa::OaDbReader master;
+        if (!file.isEmpty() && liesInside(dir, file) && openDesignQuietly(file, master))
+            for (const oa::TermRecord &t : master.terms())
+                names << (t.active ? angleBracketName(t.name) : QString());
+        found = cache.insert(key, names);
+    }
+    return position >= 0 && position < found->size() ? found->at(position) : QString();
 }

@@ -3,12 +3,17 @@
 
 #include <diZedeLib/shapes/ShapeRecord.h>
 
+#include <diZedeLib/insts/InstRecords.h>
 #include <diZedeLib/tables/TableRecords.h>
 
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QPoint>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
+class oaNativePlugInMain;
 namespace oa {
 class OaDbReader;
 }
@@ -54,3 +59,24 @@ QString nearbyLabel(const QList<oa::ShapeRecord> &shapes, QPoint centre);
 int labelledTerminalRow(const QList<oa::TermRecord> &terms, const QString &label, const QSet<QString> &taken);
 // The centre of a shape's box, halves cut toward zero.
 QPoint boxCentre(const oa::ShapeRecord &shape);
+
+// The positions in reader.instTerms() of the terminals of the design's block, in file order,
+// grouped by the instance-table row they belong to.
+QHash<int, QList<int>> instTermsByInstance(oa::OaDbReader &reader);
+// The instance-table row of the instance at list position; the position when the row is unknown.
+int instanceRow(const QList<oa::InstRecord> &instances, int position);
+
+// An instance terminal names its master's terminal by position: the names come from the master
+// view, read once per load and only inside its library.
+class MasterTerminals
+{
+public:
+    explicit MasterTerminals(oaNativePlugInMain *owner) : owner(owner) {}
+    // The name (angle brackets) of the terminal at position in lib/cell/view; empty when the master
+    // cannot be read or has no such terminal.
+    QString name(const QString &lib, const QString &cell, const QString &view, int position);
+
+private:
+    oaNativePlugInMain *owner;
+    QHash<QString, QStringList> cache;
+};

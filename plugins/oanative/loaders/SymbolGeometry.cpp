@@ -216,8 +216,11 @@ QPolygon pathOutline(const QPolygon &points, int width)
     return outline;
 }
 
-QPoint parseLabelOffset(const QString &text)
+QPoint parseLabelOffset(const QString &value)
 {
+    // The reader hands string values over in double quotes; the offset is the text inside them.
+    const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+    const QString text = quoted ? value.mid(1, value.size() - 2) : value;
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     if (blank < 1)
         return QPoint(0, 0);

@@ -19,5 +19,6 @@ QString convertLabelExpression(const QString &text, const QString &cell);
 QString portTypeName(int sigType, int termType);
 // A closed outline of the given width around a path's centre line; empty below two points or width 1.
 QPolygon pathOutline(const QPolygon &points, int width);
-// "10 -20" -> (10, -20); a text without a blank after its first character gives (0, 0).
+// "10 -20" (also in the reader's double quotes) -> (10, -20); a text without a blank after its
+// first character gives (0, 0).
 QPoint parseLabelOffset(const QString &text);

@@ -2,11 +2,17 @@
 // resistor, hostile libraries made in a temp dir, and every schematic, symbol and component of the real kit.
 #include "PluginFixture.h"
 
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/writer/DesignWriter.h>
+
+#include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+
+#include <utility>
 
 namespace {
 
@@ -60,6 +66,40 @@ protected:
         useLibDefs("DEFINE lib ../libs/lib\n");
         return dir;
     }
+    // Writes one design file of a temp library through our own database writer.
+    void writeDesign(const QString &relativeFile, const oa::WriteDesign &design)
+    {
+        QString error;
+        ASSERT_TRUE(oa::writeDesign(tempPath(relativeFile), design, error)) << error.toStdString();
+    }
+    // The terminal names (angle brackets) of a master view of the kit, by position; empty when the
+    // master lies outside the kit or has no terminals.
+    QStringList masterTerminals(const QString &lib, const QString &cell, const QString &view)
+    {
+        const QString key = lib + QLatin1Char('/') + cell + QLatin1Char('/') + view;
+        if (!terminalCache.contains(key)) {
+            QStringList names;
+            const QString dir = core->getLibraryPath(lib) + QLatin1Char('/') + key.mid(lib.size() + 1);
+            const QStringList files = QDir(dir).entryList({QStringLiteral("*.oa")}, QDir::Files);
+            oa::OaDbReader reader;
+            const bool inKit = !core->getLibraryPath(lib).isEmpty() && !files.isEmpty();
+            if (inKit && reader.open(dir + QLatin1Char('/') + files.first())) {
+                for (const oa::TermRecord &t : reader.terms())
+                    names << QString(t.name).replace(QLatin1Char('['), QLatin1Char('<')).replace(QLatin1Char(']'),
+                                                                                               QLatin1Char('>'));
+            }
+            terminalCache.insert(key, names);
+        }
+        return terminalCache.value(key);
+    }
+    struct Placement {
+        QStringList masterTerminals;
+        QList<QPair<QString, QString>> connections; // port, net
+    };
+    struct SweepStats {
+        int wires = 0, wiresWithNet = 0, placements = 0, placementsWithConnections = 0;
+    } stats;
+    QHash<QString, QStringList> terminalCache;
     bool useRealKit()
     {
         kit = QString::fromLocal8Bit(qgetenv("PLANDREL_SAMPLES")) + QStringLiteral("/aureo-pdk");
@@ -71,9 +111,11 @@ protected:
     QString kit;
 };
 
-// Checked by hand against the decoded rows of sch.oa: five design properties, three placements
-// (masters in libraries this kit lacks), two in-block connections, the empty pin-layer text and
-// four wires, the first on net TERM2.
+// Checked by hand against the rows of sch.oa: five design properties; three placements whose
+// masters lie in libraries this kit lacks, so R0's two terminals (master positions 0 and 1, on
+// TERM1 and TERM2) cannot be named and give no connection, and the pins PIN0 and PIN1 are the
+// figures of the schematic's own pins, not instances with terminals; the empty pin-layer text; four
+// wires, the two from PIN0 to R0's upper end on TERM1 and the two from its lower end to PIN1 on TERM2.
 TEST_F(SchematicLoading, BundledResistorSchematicGolden)
 {
     useBundledKit();
@@ -86,17 +128,15 @@ TEST_F(SchematicLoading, BundledResistorSchematicGolden)
         QStringLiteral("addCellData(\"pin#\", \"2\")"),
         QStringLiteral("addPlacement(\"res\", \"analogLib.oa\", (-150,60), \"\")"),
         QStringLiteral("setDataString(\"devicename\", \"R0\")"),
-        QStringLiteral("setVectorPlacementConnection(\"TERM1\", \"TERM1\")"),
         QStringLiteral("addPlacement(\"symbolr@iopin\", \"basic.oa\", (-170,90), \"\")"),
         QStringLiteral("setDataString(\"devicename\", \"PIN0\")"),
-        QStringLiteral("setVectorPlacementConnection(\"TERM2\", \"TERM2\")"),
         QStringLiteral("addPlacement(\"symbolr@iopin\", \"basic.oa\", (-170,-30), \"\")"),
         QStringLiteral("setDataString(\"devicename\", \"PIN1\")"),
         QStringLiteral("addText((0,0), \"pinColor\", \"\", 0, 0)"),
-        QStringLiteral("addWire([(-170,90) (-150,90)], \"TERM2\")"),
-        QStringLiteral("addWire([(-150,60) (-150,90)], \"\")"),
-        QStringLiteral("addWire([(-150,-30) (-150,0)], \"\")"),
-        QStringLiteral("addWire([(-180,-30) (-150,-30)], \"\")"),
+        QStringLiteral("addWire([(-170,90) (-150,90)], \"TERM1\")"),
+        QStringLiteral("addWire([(-150,60) (-150,90)], \"TERM1\")"),
+        QStringLiteral("addWire([(-150,-30) (-150,0)], \"TERM2\")"),
+        QStringLiteral("addWire([(-180,-30) (-150,-30)], \"TERM2\")"),
     };
     EXPECT_EQ(signalLines(host.log()).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
@@ -127,8 +167,9 @@ TEST_F(SchematicLoading, BundledResistorSymbolGolden)
     EXPECT_EQ(signalLines(host.log()).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
-// Both terminals are nets of the schematic and so external; the resistor's parameter is the value
-// stored on its instance (its master library is not in this kit); PIN1 has no connection.
+// Both terminals are nets of the schematic and so external; R0's two terminals sit on TERM1 and
+// TERM2 but its master library is not in this kit, so they cannot be named; its parameter is the
+// value stored on its instance; the pins are no devices with terminals.
 TEST_F(SchematicLoading, BundledResistorNetlistGolden)
 {
     useBundledKit();
@@ -136,8 +177,8 @@ TEST_F(SchematicLoading, BundledResistorNetlistGolden)
     const QStringList expected = {
         QStringLiteral("netlistAddNode(\"TERM1\", 1, true)"),
         QStringLiteral("netlistAddNode(\"TERM2\", 2, true)"),
-        QStringLiteral("netlistAddDevice(\"R0\", \"res\", [TERM1], [1], [r], [\"pPar(\"R\")*1e-9\"])"),
-        QStringLiteral("netlistAddDevice(\"PIN0\", \"iopin\", [TERM2], [2], [], [])"),
+        QStringLiteral("netlistAddDevice(\"R0\", \"res\", [unnamed, unnamed], [1, 2], [r], [\"pPar(\"R\")*1e-9\"])"),
+        QStringLiteral("netlistAddDevice(\"PIN0\", \"iopin\", [], [], [], [])"),
         QStringLiteral("netlistAddDevice(\"PIN1\", \"iopin\", [], [], [], [])"),
     };
     EXPECT_EQ(signalLines(host.log()).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
@@ -175,6 +216,68 @@ TEST_F(SchematicLoading, BundledResistorComponentGolden)
         QStringLiteral("compOffset((318,20))"),
     };
     EXPECT_EQ(signalLines(log.mid(1)).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// Two devices each leave their terminal B unconnected: each such terminal is a node of its own, so
+// the two are not shorted. Their terminals A share one net, which the writer stores without a name
+// the loader can use: they still share that net's node. Ports are the master's terminals by position.
+TEST_F(SchematicLoading, UnconnectedTerminalsAreNotShorted)
+{
+    makeLibrary(QStringLiteral("libs/lib"));
+    useLibDefs("DEFINE lib ../libs/lib\n");
+    oa::WriteDesign master;
+    master.cellName = QStringLiteral("dev");
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")}) {
+        oa::WriteNetRecord net;
+        net.name = name;
+        master.connectivity.nets << net;
+        oa::WriteTermRecord term;
+        term.name = name;
+        term.net = qint32(master.connectivity.nets.size()) - 1;
+        master.connectivity.terms << term;
+    }
+    writeDesign(QStringLiteral("libs/lib/dev/symbol/symbol.oa"), master);
+
+    oa::WriteDesign top;
+    top.cellName = QStringLiteral("top");
+    oa::WriteNetRecord shared;
+    shared.name = QStringLiteral("n1");
+    top.connectivity.nets << shared;
+    for (int i = 0; i < 2; ++i) {
+        oa::WriteInstRecord inst;
+        inst.name = QStringLiteral("I%1").arg(i);
+        inst.libName = QStringLiteral("lib");
+        inst.cellName = QStringLiteral("dev");
+        inst.viewName = QStringLiteral("symbol");
+        inst.origin = {100 * i, 0};
+        top.instances << inst;
+        top.connectivity.instTerms << oa::WriteInstTermRecord{i, 0, 0} << oa::WriteInstTermRecord{i, -1, 1};
+    }
+    writeDesign(QStringLiteral("libs/lib/top/schematic/sch.oa"), top);
+
+    core->loadNetlist(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("schematic"));
+    EXPECT_TRUE(signalsNamed("reportError").isEmpty());
+    QSet<int> announced;
+    for (const RecordedSignal &s : signalsNamed("netlistAddNode"))
+        announced.insert(s.args.value(1).toInt());
+    const QList<RecordedSignal> devices = signalsNamed("netlistAddDevice");
+    ASSERT_EQ(devices.size(), 2);
+    QList<QList<int>> nodes;
+    for (const RecordedSignal &d : devices) {
+        EXPECT_EQ(d.args.value(2).toStringList(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QList<int> toNode;
+        for (const QVariant &n : d.args.value(3).toList()) {
+            toNode << n.toInt();
+            EXPECT_TRUE(announced.contains(n.toInt()));
+        }
+        ASSERT_EQ(toNode.size(), 2);
+        nodes << toNode;
+    }
+    EXPECT_EQ(devices[0].args.value(0).toString(), QStringLiteral("I0"));
+    EXPECT_EQ(nodes[0][0], nodes[1][0]); // A and A: one net
+    EXPECT_NE(nodes[0][1], nodes[1][1]); // B and B: not shorted
+    EXPECT_NE(nodes[0][1], nodes[0][0]);
+    EXPECT_NE(nodes[1][1], nodes[0][0]);
 }
 
 // A view without a design file and a design file that is no database both end the load with
@@ -277,7 +380,9 @@ TEST_F(SchematicLoading, ComponentNamesAndViews)
 }
 
 // Every schematic and symbol of the real kit opens (the two empty sample files excepted), every
-// placement names a master that exists, every wire has two points, a symbol's ports are its terminals.
+// placement names a master that exists, every wire has two points and a net of the netlist, every
+// placement of a kit master is connected by its master's terminal names, a symbol's ports are its
+// terminals.
 TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
 {
     if (!useRealKit())
@@ -294,13 +399,28 @@ TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
                 core->openSchematic(lib, cell, view, QString());
                 QStringList problems;
                 QSet<QString> ports;
+                QSet<QString> wireNets;
+                QList<Placement> placements;
                 for (const RecordedSignal &s : host.log()) {
                     if (s.name == "reportError" && s.args.value(1).toInt() == 0) {
                         problems << QStringLiteral("aborted");
-                    } else if (s.name == "addWire" && s.args.value(0).value<QPolygon>().size() < 2) {
-                        problems << QStringLiteral("wire of fewer than two points");
+                    } else if (s.name == "addWire") {
+                        if (s.args.value(0).value<QPolygon>().size() < 2)
+                            problems << QStringLiteral("wire of fewer than two points");
+                        // Every wire of the kit's schematics belongs to a net.
+                        ++stats.wires;
+                        if (s.args.value(1).toString().isEmpty())
+                            problems << QStringLiteral("wire without a net");
+                        else
+                            ++stats.wiresWithNet;
+                        wireNets.insert(s.args.value(1).toString());
+                    } else if (s.name == "addWireLabel") {
+                        wireNets.insert(s.args.value(1).toString());
                     } else if (s.name == "addPort") {
                         ports.insert(s.args.value(1).toString());
+                    } else if (s.name == "setVectorPlacementConnection" && !placements.isEmpty()) {
+                        placements.last().connections
+                            << qMakePair(s.args.value(0).toString(), s.args.value(1).toString());
                     } else if (s.name == "addPlacement") {
                         // Masters in libraries this kit does not ship (analogLib, basic) cannot be checked.
                         QString masterLib = s.args.value(1).toString();
@@ -312,6 +432,35 @@ TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
                         if (core->isLibrary(core->getLibraryPath(masterLib))
                             && !core->getViews(masterLib, masterCell).contains(masterView))
                             problems << QStringLiteral("missing master ") + masterLib + QLatin1Char('/') + name;
+                        placements << Placement{masterTerminals(masterLib, masterCell, masterView), {}};
+                    }
+                }
+                // Wires and connections name nets of the schematic's netlist.
+                QSet<QString> nodes;
+                if (type == QLatin1String("schematic")) {
+                    host.recorder().clear();
+                    core->loadNetlist(lib, cell, view);
+                    for (const RecordedSignal &n : signalsNamed("netlistAddNode"))
+                        nodes.insert(n.args.value(0).toString());
+                    for (const QString &net : std::as_const(wireNets))
+                        if (!net.isEmpty() && !nodes.contains(net))
+                            problems << QStringLiteral("wire on net ") + net + QStringLiteral(" outside the netlist");
+                }
+                // A placement of a master in the kit connects its terminals, each at most once, by the
+                // master's names.
+                for (const Placement &p : placements) {
+                    ++stats.placements;
+                    stats.placementsWithConnections += p.connections.isEmpty() ? 0 : 1;
+                    if (!p.masterTerminals.isEmpty() && p.connections.isEmpty())
+                        problems << QStringLiteral("placement of a kit master without connections");
+                    QSet<QString> seen;
+                    for (const auto &c : p.connections) {
+                        if (!p.masterTerminals.contains(c.first) || seen.contains(c.first))
+                            problems << QStringLiteral("connection of port ") + c.first;
+                        seen.insert(c.first);
+                        if (!nodes.contains(c.second))
+                            problems << QStringLiteral("connection to net ") + c.second
+                                            + QStringLiteral(" outside the netlist");
                     }
                 }
                 const QFileInfo file(core->getLibraryPath(lib) + QLatin1Char('/') + cell + QLatin1Char('/') + view + QStringLiteral("/sch.oa"));
@@ -337,15 +486,21 @@ TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
     }
     EXPECT_GE(opened, 38);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    // The kit's schematics draw 1063 wires, all on nets; 315 of the 740 placements are of masters in
+    // the kit with terminals, each connected (the rest are pins and masters of analogLib and basic,
+    // which the kit lacks: their terminals cannot be named).
+    EXPECT_EQ(stats.wiresWithNet, stats.wires);
+    EXPECT_GE(stats.wires, 1063);
+    EXPECT_GE(stats.placementsWithConnections, 315);
 }
 
-// The netlist of every real schematic: nodes are announced before the devices that use them, and
-// every unconnected terminal has a node of its own.
+// The netlist of every real schematic: nodes are announced before the devices that use them, once
+// each, and a device names each terminal of its master at most once.
 TEST_F(SchematicLoading, EveryRealNetlistLoads)
 {
     if (!useRealKit())
         GTEST_SKIP() << "real sample kit not found at " << kit.toStdString();
-    int loaded = 0;
+    int loaded = 0, connections = 0, namedConnections = 0;
     QStringList failures;
     for (const QString &lib : core->getLibraries()) {
         for (const QString &cell : core->getCells(lib)) {
@@ -366,6 +521,18 @@ TEST_F(SchematicLoading, EveryRealNetlistLoads)
                     for (const QVariant &n : s.args.value(3).toList())
                         if (!nodes.contains(n.toInt()))
                             problems << QStringLiteral("unknown node");
+                    // A device's ports are distinct terminals of its master.
+                    const QStringList ports = s.args.value(2).toStringList();
+                    QSet<QString> seen;
+                    for (const QString &port : ports) {
+                        ++connections;
+                        if (port == QLatin1String("unnamed"))
+                            continue;
+                        ++namedConnections;
+                        if (seen.contains(port))
+                            problems << QStringLiteral("port twice: ") + port;
+                        seen.insert(port);
+                    }
                 } else if (s.name == "reportError" && s.args.value(1).toInt() == 0) {
                     problems << QStringLiteral("aborted");
                 }
@@ -378,6 +545,10 @@ TEST_F(SchematicLoading, EveryRealNetlistLoads)
     }
     EXPECT_GE(loaded, 20);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    // 728 of the kit's 970 device connections name their master's terminal; the others are of
+    // masters in libraries the kit lacks.
+    EXPECT_GE(connections, 970);
+    EXPECT_GE(namedConnections, 728);
 }
 
 // Every component of every real library loads without an abort; a symbol's ports are its terminals.
