@@ -200,6 +200,8 @@ private:
     void updateCellData(const char *operation, const QString &lib, const QString &cell,
                         const std::function<bool(QHash<QString, QString> &)> &change);
     void trace(const char *format, ...) const;
+    // Ends every open save without writing (a begin that failed).
+    void abandonSaves();
 
     LibDefs libDefs;
     LayoutLoader layoutLoader;

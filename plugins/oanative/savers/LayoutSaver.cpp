@@ -1,87 +1,217 @@
-// Collects a layout view the host saves and writes it on saveClose.
+// Collects a layout view the host saves as write records and writes it as the view's layout.oa on saveClose.
 #include "savers/LayoutSaver.h"
 
 #include "oaNativePlugInMain.h"
 #include "savers/SaveTarget.h"
 
+#include <algorithm>
 #include <cstdio>
 
-void LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir,
-                             bool withNets, const QStringList &nets, const QStringList &terminals)
+namespace {
+
+QList<oa::ObjPoint> objPoints(const QPolygon &polygon)
 {
-    items.clear();
+    QList<oa::ObjPoint> points;
+    points.reserve(polygon.size());
+    for (const QPoint &p : polygon)
+        points.append(oa::ObjPoint{p.x(), p.y()});
+    return points;
+}
+
+// The host's text presentation number (vertical part x 1, horizontal part x 4) to the file's alignment.
+quint8 textAlignment(int presentation)
+{
+    switch (presentation) {
+    case 1: return 3;
+    case 2: return 6;
+    case 4: return 1;
+    case 5: return 4;
+    case 6: return 7;
+    case 8: return 2;
+    case 9: return 5;
+    case 10: return 8;
+    default: return 0;
+    }
+}
+
+// The host's path type to the file's path style: 1 round, 2 extended, anything else truncated.
+quint8 pathStyle(int pathType)
+{
+    return pathType == 1 ? 2 : pathType == 2 ? 1 : 0;
+}
+
+} // namespace
+
+bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QString &view,
+                             const QString &libraryDir, bool withNets, const QStringList &nets,
+                             const QStringList &terminals)
+{
+    Q_UNUSED(lib);
+    abandon();
     target = oanative::saveTargetFile(libraryDir, cell, view, QStringLiteral("layout.oa"));
     if (target.isEmpty()) {
-        // A name that would lead outside the library: no save begins.
-        active = false;
         oanative::reportSaveFailure(owner, QStringLiteral("invalid cell or view name: \"%1/%2\"").arg(cell, view));
-        return;
+        return false;
     }
     active = true;
+    collected.cellName = cell;
+    if (withNets) {
+        oa::WriteConnectivity &c = collected.connectivity;
+        for (const QString &net : nets) {
+            if (net.isEmpty())
+                continue;
+            c.nets.append(oa::WriteNetRecord{net, 3, 0, 0});
+            if (terminals.contains(net)) {
+                c.terms.append(oa::WriteTermRecord{net, 3, 2, qint32(c.nets.size() - 1)});
+                c.pins.append(oa::WritePinRecord{net, qint32(c.terms.size() - 1)});
+            }
+        }
+    }
     if (verbose) {
         std::printf("zo22.xx: saveLayout -> %s\n", target.toUtf8().constData());
         std::fflush(stdout);
     }
-    if (withNets) {
-        for (const QString &net : nets) {
-            if (!net.isEmpty())
-                add("net", {net, terminals.contains(net)});
-        }
-    }
-    Q_UNUSED(lib);
+    return true;
 }
 
-void LayoutSaver::add(const char *kind, QVariantList args)
+void LayoutSaver::addShape(oa::WriteShapeRecord shape)
 {
     if (active)
-        items.append(CollectedItem{QString::fromLatin1(kind), std::move(args)});
+        collected.shapes.append(std::move(shape));
 }
 
-void LayoutSaver::saveBox(const QRect &box, int layer, int datatype) { add("saveBox", {box, layer, datatype}); }
+void LayoutSaver::saveBox(const QRect &box, int layer, int datatype)
+{
+    oa::WriteShapeRecord s;
+    s.kind = quint8(oa::WriteShapeKind::Rect);
+    s.layer = layer;
+    s.purpose = datatype;
+    // The far edges from position and size: QRect's right() and bottom() stop one short of them,
+    // which would shrink every box by one unit at each save.
+    s.box = oanative::clampedBox(box.x(), box.y(), qint64(box.x()) + box.width(), qint64(box.y()) + box.height());
+    addShape(std::move(s));
+}
 
 void LayoutSaver::savePolygon(const QPolygon &points, int layer, int datatype)
 {
-    add("savePolygon", {points, layer, datatype});
+    if (points.size() < 2)
+        return;
+    oa::WriteShapeRecord s;
+    s.kind = quint8(oa::WriteShapeKind::Polygon);
+    s.layer = layer;
+    s.purpose = datatype;
+    s.points = objPoints(points);
+    addShape(std::move(s));
 }
 
 void LayoutSaver::savePath(const QPolygon &points, int width, int layer, int datatype, int pathType)
 {
-    add("savePath", {points, width, layer, datatype, pathType});
+    if (points.size() < 2)
+        return;
+    oa::WriteShapeRecord s;
+    s.layer = layer;
+    s.purpose = datatype;
+    s.points = objPoints(points);
+    if (width > 0) {
+        s.kind = quint8(oa::WriteShapeKind::Path);
+        s.width = width;
+        s.pathStyle = pathStyle(pathType);
+    } else {
+        s.kind = quint8(oa::WriteShapeKind::Line);
+    }
+    addShape(std::move(s));
 }
 
 void LayoutSaver::saveText(int layer, int datatype, const QString &text, const QPoint &pos, int alignment,
                            const QString &trans, int height)
 {
-    add("saveText", {layer, datatype, text, pos, alignment, trans, height});
+    oa::WriteShapeRecord s;
+    s.kind = quint8(oa::WriteShapeKind::Text);
+    s.layer = layer;
+    s.purpose = datatype;
+    s.text = text;
+    s.origin = oa::ObjPoint{pos.x(), pos.y()};
+    s.height = height;
+    s.orientation = oanative::orientationCode(trans);
+    s.alignment = textAlignment(alignment);
+    // An estimate of the extent: the file wants a box, the host sends none.
+    const qint64 h = std::max(height, 1);
+    const qint64 n = std::max<qint64>(text.size(), 1);
+    s.box = oanative::clampedBox(pos.x(), pos.y() - h, pos.x() + h * n, pos.y() + h);
+    addShape(std::move(s));
+}
+
+void LayoutSaver::addPlacement(quint8 kind, const QString &lib, const QString &cell, const QString &view,
+                               const QPoint &pos, const QString &trans, oa::WriteInstRecord inst)
+{
+    if (!active)
+        return;
+    inst.kind = kind;
+    inst.origin = oa::ObjPoint{pos.x(), pos.y()};
+    inst.orientation = oanative::orientationCode(trans);
+    inst.libName = lib;
+    inst.cellName = cell;
+    inst.viewName = view;
+    collected.instances.append(std::move(inst));
 }
 
 void LayoutSaver::saveVia(const QString &lib, const QString &cell, const QString &view, const QPoint &pos,
                           const QString &trans, const QString &devicename)
 {
-    add("saveVia", {lib, cell, view, pos, trans, devicename});
+    oa::WriteInstRecord inst;
+    inst.name = devicename;
+    addPlacement(0, lib, cell, view, pos, trans, std::move(inst));
 }
 
 void LayoutSaver::saveCellrefArray(const QString &lib, const QString &cell, const QString &view, const QPoint &pos,
                                    const QString &trans, const QString &name, int sx, int sy, int nx, int ny)
 {
-    add("saveCellrefArray", {lib, cell, view, pos, trans, name, sx, sy, nx, ny});
+    oa::WriteInstRecord inst;
+    inst.name = name;
+    inst.dx = sx;
+    inst.dy = sy;
+    inst.rows = std::max(ny, 1);
+    inst.columns = std::max(nx, 1);
+    addPlacement(1, lib, cell, view, pos, trans, std::move(inst));
 }
 
 void LayoutSaver::saveCellrefMultiplier(const QString &lib, const QString &cell, const QString &view,
                                         const QPoint &pos, const QString &trans, const QString &devicename,
                                         int count)
 {
-    add("saveCellrefMultiplier", {lib, cell, view, pos, trans, devicename, count});
+    oa::WriteInstRecord inst;
+    inst.name = devicename;
+    if (devicename.isEmpty()) {
+        // A placement without a device name belongs to no vector: a plain, unnamed instance.
+        addPlacement(0, lib, cell, view, pos, trans, std::move(inst));
+        return;
+    }
+    inst.baseName = devicename;
+    inst.bitIndex = std::max(count, 0);
+    addPlacement(3, lib, cell, view, pos, trans, std::move(inst));
 }
 
-void LayoutSaver::savePrBoundary(const QPolygon &boundary) { add("savePrBoundary", {boundary}); }
+void LayoutSaver::savePrBoundary(const QPolygon &boundary)
+{
+    if (active && boundary.size() >= 3)
+        collected.connectivity.prBoundaries.append(objPoints(boundary));
+}
+
+void LayoutSaver::abandon()
+{
+    active = false;
+    target.clear();
+    collected = oa::WriteDesign();
+}
 
 bool LayoutSaver::saveClose()
 {
     if (!active)
         return false;
-    oanative::failSave(owner, verbose, "zo22.xx: saveClose failed: %s\n", oanative::writerUnavailableMessage());
-    active = false;
-    items.clear();
-    return false;
+    QString error;
+    const bool ok = oanative::writeViewFile(target, collected, error);
+    abandon();
+    if (!ok)
+        oanative::failSave(owner, verbose, "zo22.xx: saveClose failed: %s\n", error);
+    return ok;
 }

@@ -1,7 +1,7 @@
-// Collects a layout view the host saves and writes it as the view's layout.oa on saveClose.
+// Collects a layout view the host saves as write records and writes it as the view's layout.oa on saveClose.
 #pragma once
 
-#include "savers/CollectedItem.h"
+#include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
@@ -18,7 +18,9 @@ public:
     bool verbose = false;
     bool active = false;
 
-    void saveLayout(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir,
+    // Begins a save, dropping anything collected and not closed. False (reported to the host, no save
+    // active) when the cell or view name would lead outside the library.
+    bool saveLayout(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir,
                     bool withNets, const QStringList &nets, const QStringList &terminals);
     void saveBox(const QRect &box, int layer, int datatype);
     void savePolygon(const QPolygon &points, int layer, int datatype);
@@ -33,16 +35,21 @@ public:
                                const QPoint &pos, const QString &trans, const QString &devicename,
                                int count);
     void savePrBoundary(const QPolygon &boundary);
-    // Writes the collected view; false (with the message reported to the host) when it fails.
+    // Writes the collected view and ends the save; false (with the message reported to the host) when
+    // the write fails. The collected records are dropped either way.
     bool saveClose();
+    // Ends the save without writing.
+    void abandon();
 
     const QString &targetFile() const { return target; }
-    const QList<CollectedItem> &collected() const { return items; }
+    const oa::WriteDesign &design() const { return collected; }
 
 private:
-    void add(const char *kind, QVariantList args);
+    void addShape(oa::WriteShapeRecord shape);
+    void addPlacement(quint8 kind, const QString &lib, const QString &cell, const QString &view,
+                      const QPoint &pos, const QString &trans, oa::WriteInstRecord inst);
 
     oaNativePlugInMain *owner;
     QString target;
-    QList<CollectedItem> items;
+    oa::WriteDesign collected;
 };

@@ -1,15 +1,45 @@
-// Where a save writes, and how a failed save reaches the host.
+// Where a save writes, how it writes the view's design file, and how a failed save reaches the host.
 #include "savers/SaveTarget.h"
 
 #include "LibraryDirs.h"
-#include "PathExpansion.h"
-
-using namespace OaLibFs;
 #include "oaNativePlugInMain.h"
 
+#include <diZedeLib/shapes/FormatVocabulary.h>
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+
+using namespace OaLibFs;
 
 namespace oanative {
+
+namespace {
+
+QByteArray masterTagText(const QString &fileName)
+{
+    return "-- Master.tag File, Rev:1.0\n" + fileName.toUtf8() + '\n';
+}
+
+bool nameInMasterTag(const QString &viewDir, const QString &fileName, QString &error)
+{
+    const QString tagPath = viewDir + QStringLiteral("/master.tag");
+    if (masterTagDesignName(viewDir) == fileName)
+        return true;
+    QSaveFile tag(tagPath);
+    tag.setDirectWriteFallback(false);
+    const QByteArray text = masterTagText(fileName);
+    if (!tag.open(QIODevice::WriteOnly) || tag.write(text) != text.size() || !tag.commit()) {
+        error = QStringLiteral("cannot write %1: %2").arg(tagPath, tag.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view,
                        const QString &fileName)
@@ -17,6 +47,14 @@ QString saveTargetFile(const QString &libraryDir, const QString &cell, const QSt
     if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
         return QString();
     return viewDirPath(libraryDir, cell, view) + QLatin1Char('/') + fileName;
+}
+
+bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error)
+{
+    if (!oa::writeDesign(file, design, error))
+        return false;
+    const QFileInfo info(file);
+    return nameInMasterTag(info.absolutePath(), info.fileName(), error);
 }
 
 void reportSaveFailure(oaNativePlugInMain *owner, const QString &cause)
@@ -34,9 +72,16 @@ void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, 
     reportSaveFailure(owner, cause);
 }
 
-QString writerUnavailableMessage()
+quint8 orientationCode(const QString &name) { return oa::orientationCode(name); }
+
+QString pointText(int x, int y) { return QStringLiteral("%1 %2").arg(x).arg(y); }
+
+oa::ObjBox clampedBox(qint64 x1, qint64 y1, qint64 x2, qint64 y2)
 {
-    return QStringLiteral("writing OpenAccess design files is not available in this build");
+    auto clamp = [](qint64 v) {
+        return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    };
+    return oa::ObjBox{clamp(x1), clamp(y1), clamp(x2), clamp(y2)};
 }
 
 } // namespace oanative

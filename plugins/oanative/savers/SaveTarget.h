@@ -1,5 +1,7 @@
-// Where a save writes, and how a failed save reaches the host.
+// Where a save writes, how it writes the view's design file, and how a failed save reaches the host.
 #pragma once
+
+#include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QString>
 
@@ -10,13 +12,19 @@ namespace oanative {
 // The design file of a view inside the library, or "" when a name would lead outside it.
 QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view,
                        const QString &fileName);
+// Writes the design file and makes the view's master.tag name it, so a reader of the view finds
+// what was saved and not an older design file beside it. False with the cause.
+bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error);
 // Tells the host that a save failed: "Aborted." and the cause, as a load failure does.
 void reportSaveFailure(oaNativePlugInMain *owner, const QString &cause);
 // A save that could not be written: the trace (with its "%s" for the cause, when tracing) and the report.
 void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, const QString &cause);
 
-// The database writer that turns collected items into a design file. Until it is built, every
-// write fails with this message, so no save is ever reported as done when nothing was written.
-QString writerUnavailableMessage();
+// The orientation name of the host to its code 0..7; names that are not known give 0.
+quint8 orientationCode(const QString &name);
+// "x y" of a point, as point properties store it.
+QString pointText(int x, int y);
+// Corners of a rectangle, each computed without overflow (clamped to the coordinate range).
+oa::ObjBox clampedBox(qint64 x1, qint64 y1, qint64 x2, qint64 y2);
 
 } // namespace oanative

@@ -1,54 +1,545 @@
-// Collects a schematic or symbol view the host saves and writes it on saveClose.
+// Collects a schematic or symbol view the host saves as write records and writes it on saveClose.
 #include "savers/SchematicSaver.h"
 
 #include "oaNativePlugInMain.h"
 #include "savers/SaveTarget.h"
 
+#include <algorithm>
 #include <cstdio>
 
-void SchematicSaver::begin(const char *what, const QString &fileName, const QString &lib, const QString &cell,
-                           const QString &view, const QString &libraryDir)
+namespace {
+
+// Drawing layers of schematic figures (all with purpose 0).
+constexpr qint32 kWireLayer = 228;
+constexpr qint32 kPinLayer = 229;
+constexpr qint32 kEvalTextLayer = 230;
+constexpr qint32 kDrawingLayer = 231;
+constexpr qint32 kInstanceLayer = 236;
+
+// Owner types of properties. Owners are stored as rows of their table: the first shape or instance
+// is row 0, and the design's own properties belong to its top block, row 0 of the block table, as
+// in files that other tools write. (Counting owners from 1 attaches every property to the next
+// figure, and design properties with no row are not read back as the design's.)
+constexpr qint32 kInstanceOwner = 18;
+constexpr qint32 kShapeOwner = 26;
+constexpr qint32 kBlockOwner = 61;
+
+// Value types of properties.
+constexpr quint8 kIntValue = 0;
+constexpr quint8 kStringValue = 4;
+constexpr quint8 kDoubleValue = 6;
+constexpr quint8 kBoolValue = 8;
+
+const QString kInstanceLayerPrefix = QStringLiteral("instanceLayer:");
+
+quint8 termTypeForText(const QString &type)
 {
-    items.clear();
+    if (type == QLatin1String("analogIn") || type == QLatin1String("digitalIn"))
+        return 0;
+    if (type == QLatin1String("analogOut") || type == QLatin1String("digitalOut"))
+        return 1;
+    return 2;
+}
+
+oa::WriteShapeRecord shape(oa::WriteShapeKind kind, qint32 layer)
+{
+    oa::WriteShapeRecord s;
+    s.kind = quint8(kind);
+    s.layer = layer;
+    return s;
+}
+
+QList<oa::ObjPoint> objPoints(const QPolygon &polygon)
+{
+    QList<oa::ObjPoint> points;
+    points.reserve(polygon.size());
+    for (const QPoint &p : polygon)
+        points.append(oa::ObjPoint{p.x(), p.y()});
+    return points;
+}
+
+// A square of half side r around p.
+oa::ObjBox around(const QPoint &p, int r)
+{
+    return oanative::clampedBox(qint64(p.x()) - r, qint64(p.y()) - r, qint64(p.x()) + r, qint64(p.y()) + r);
+}
+
+// A text's estimated extent: height h per character, from base - below to base + h.
+oa::ObjBox textBox(const QPoint &origin, qint64 h, const QString &text, qint64 below)
+{
+    const qint64 n = std::max<qint64>(text.size(), 1);
+    return oanative::clampedBox(origin.x(), origin.y() - below, origin.x() + h * n, origin.y() + h);
+}
+
+} // namespace
+
+bool SchematicSaver::begin(const char *what, const QString &fileName, const QString &cell, const QString &view,
+                           const QString &libraryDir)
+{
+    abandon();
     target = oanative::saveTargetFile(libraryDir, cell, view, fileName);
     if (target.isEmpty()) {
-        active = false;
         oanative::reportSaveFailure(owner, QStringLiteral("invalid cell or view name: \"%1/%2\"").arg(cell, view));
-        return;
+        return false;
     }
     active = true;
+    collected.cellName = cell;
     if (verbose) {
         std::printf("zo22.xx: save%s -> %s\n", what, target.toUtf8().constData());
         std::fflush(stdout);
     }
-    Q_UNUSED(lib);
+    return true;
 }
 
-void SchematicSaver::saveSchematic(const QString &lib, const QString &cell, const QString &view,
+bool SchematicSaver::saveSchematic(const QString &, const QString &cell, const QString &view,
                                    const QString &libraryDir)
 {
-    begin("Schematic", QStringLiteral("schematic.oa"), lib, cell, view, libraryDir);
+    return begin("Schematic", QStringLiteral("schematic.oa"), cell, view, libraryDir);
 }
 
-void SchematicSaver::saveSymbol(const QString &lib, const QString &cell, const QString &view,
-                                const QString &libraryDir)
+bool SchematicSaver::saveSymbol(const QString &, const QString &cell, const QString &view, const QString &libraryDir)
 {
-    begin("Symbol", QStringLiteral("symbol.oa"), lib, cell, view, libraryDir);
+    return begin("Symbol", QStringLiteral("symbol.oa"), cell, view, libraryDir);
 }
 
-void SchematicSaver::collect(const char *kind, QVariantList args)
+void SchematicSaver::abandon()
 {
-    if (active)
-        items.append(CollectedItem{QString::fromLatin1(kind), std::move(args)});
+    active = false;
+    target.clear();
+    collected = oa::WriteDesign();
+    netIdToNet.clear();
+    netIdToTerm.clear();
+    netIdToPin.clear();
+    netNameToNet.clear();
+    currentInstance = -1;
 }
 
 bool SchematicSaver::saveClose()
 {
     if (!active)
         return false;
-    oanative::failSave(owner, verbose, "zo22.xx: component saveClose failed: %s\n",
-                       oanative::writerUnavailableMessage());
-    active = false;
-    items.clear();
-    return false;
+    QString error;
+    const bool ok = oanative::writeViewFile(target, collected, error);
+    abandon();
+    if (!ok)
+        oanative::failSave(owner, verbose, "zo22.xx: component saveClose failed: %s\n", error);
+    return ok;
+}
+
+// --- nets, terminals and pins -------------------------------------------------------------------
+
+int SchematicSaver::netIndexForName(const QString &name)
+{
+    const auto found = netNameToNet.constFind(name);
+    if (found != netNameToNet.constEnd())
+        return *found;
+    collected.connectivity.nets.append(oa::WriteNetRecord{name, 3, 0, 0});
+    const int index = int(collected.connectivity.nets.size() - 1);
+    netNameToNet.insert(name, index);
+    return index;
+}
+
+// Appends a terminal on net and its pin; returns the pin's index.
+int SchematicSaver::addTerminal(const QString &name, quint8 termType, int net)
+{
+    oa::WriteConnectivity &c = collected.connectivity;
+    c.terms.append(oa::WriteTermRecord{name, 3, termType, net});
+    c.pins.append(oa::WritePinRecord{name, qint32(c.terms.size() - 1)});
+    return int(c.pins.size() - 1);
+}
+
+int SchematicSaver::addSymbolTerminal(const QString &name, const QString &type)
+{
+    oa::WriteConnectivity &c = collected.connectivity;
+    c.nets.append(oa::WriteNetRecord{name, 3, 0, 0});
+    const int net = int(c.nets.size() - 1);
+    netNameToNet.insert(name, net);
+    return addTerminal(name, termTypeForText(type), net);
+}
+
+void SchematicSaver::saveNet(int id, const QString &name, int kind)
+{
+    if (!active)
+        return;
+    // The name is kept whole: bus bits such as D<0> and D<1> are different nets, and cutting the
+    // bracket group off would merge them into one net named D.
+    oa::WriteConnectivity &c = collected.connectivity;
+    c.nets.append(oa::WriteNetRecord{name, 3, 0, 0});
+    const int net = int(c.nets.size() - 1);
+    netIdToNet.insert(id, net);
+    netNameToNet.insert(name, net);
+    if (kind == 1 || kind == 2) {
+        const int pin = addTerminal(name, 2, net);
+        netIdToTerm.insert(id, int(c.terms.size() - 1));
+        netIdToPin.insert(id, pin);
+    }
+}
+
+void SchematicSaver::saveGlobalNet(const QString &name)
+{
+    if (active)
+        netIndexForName(name);
+}
+
+void SchematicSaver::savePlacementConnection(int id)
+{
+    if (!active || currentInstance < 0 || !netIdToNet.contains(id))
+        return;
+    collected.connectivity.instTerms.append(oa::WriteInstTermRecord{currentInstance, netIdToNet.value(id), -1});
+}
+
+void SchematicSaver::saveVectorPlacementConnection(const QString &, const QString &net)
+{
+    if (!active || currentInstance < 0)
+        return;
+    collected.connectivity.instTerms.append(oa::WriteInstTermRecord{currentInstance, netIndexForName(net), -1});
+}
+
+// --- figures -------------------------------------------------------------------------------------
+
+void SchematicSaver::addShape(oa::WriteShapeRecord s)
+{
+    collected.shapes.append(std::move(s));
+}
+
+// A property of the figure appended last.
+void SchematicSaver::addShapeProperty(const QString &name, const QString &value)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = kStringValue;
+    p.stringValue = value;
+    p.ownerType = kShapeOwner;
+    p.owner = qint32(collected.shapes.size() - 1);
+    collected.connectivity.props.append(p);
+}
+
+void SchematicSaver::saveWire(const QPolygon &points, int id)
+{
+    if (!active || points.size() < 2)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Line, kWireLayer);
+    s.points = objPoints(points);
+    s.net = netIdToNet.value(id, -1);
+    addShape(std::move(s));
+}
+
+void SchematicSaver::saveBus(const QPolygon &points, const QString &name)
+{
+    if (!active || points.size() < 2)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Line, kWireLayer);
+    s.points = objPoints(points);
+    if (!name.isEmpty())
+        s.net = netIndexForName(name);
+    addShape(std::move(s));
+    if (name.isEmpty())
+        addShapeProperty(QStringLiteral("bus"), QStringLiteral("true"));
+}
+
+void SchematicSaver::saveWireDot(const QPoint &pos, int id)
+{
+    if (!active)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Dot, kWireLayer);
+    s.box = around(pos, 0);
+    if (mode == 0 && id >= 0)
+        s.net = netIdToNet.value(id, -1);
+    addShape(std::move(s));
+}
+
+void SchematicSaver::saveNetDot(int id, const QPoint &pos)
+{
+    if (!active)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Dot, kPinLayer);
+    s.box = around(pos, 0);
+    s.net = netIdToNet.value(id, -1);
+    addShape(std::move(s));
+}
+
+void SchematicSaver::saveWireLabel(const QString &name, const QPoint &pos, const QPoint &offset, int id, int height)
+{
+    if (!active)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Text, kWireLayer);
+    s.text = name;
+    s.origin = oa::ObjPoint{pos.x(), pos.y()};
+    s.height = height;
+    const qint64 h = std::max(height, 1);
+    s.box = textBox(pos, h, name, h);
+    if (id >= 0)
+        s.net = netIdToNet.value(id, -1);
+    addShape(std::move(s));
+    addShapeProperty(QStringLiteral("labelOffset"), oanative::pointText(offset.x(), offset.y()));
+}
+
+void SchematicSaver::addPinFigure(oa::WriteShapeRecord s, const QString &type, const QString &symbol)
+{
+    addShape(std::move(s));
+    if (!type.isEmpty())
+        addShapeProperty(QStringLiteral("type"), type);
+    if (!symbol.isEmpty())
+        addShapeProperty(QStringLiteral("symbol"), symbol);
+}
+
+void SchematicSaver::savePinInstance(int id, const QPoint &pos, bool isGlobal, const QString &type,
+                                     const QString &symbol)
+{
+    if (!active)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Rect, kPinLayer);
+    s.box = around(pos, 8);
+    if (isGlobal) {
+        s.net = netIdToNet.value(id, -1);
+    } else {
+        s.pin = netIdToPin.value(id, -1);
+        const int term = netIdToTerm.value(id, -1);
+        if (term >= 0 && term < collected.connectivity.terms.size())
+            collected.connectivity.terms[term].termType = termTypeForText(type);
+    }
+    addPinFigure(std::move(s), type, symbol);
+}
+
+void SchematicSaver::busport(const QString &name, const QPoint &pos, bool isGlobal, const QString &type,
+                             const QString &symbol)
+{
+    if (!active)
+        return;
+    const int net = netIndexForName(name);
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Rect, kPinLayer);
+    s.box = around(pos, 8);
+    if (isGlobal)
+        s.net = net;
+    else
+        s.pin = addTerminal(name, termTypeForText(type), net);
+    addPinFigure(std::move(s), type, symbol);
+}
+
+void SchematicSaver::saveTermText(const QString &name, const QPoint &pos, const QString &type)
+{
+    if (!active)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Rect, kPinLayer);
+    s.pin = addSymbolTerminal(name, type);
+    s.box = around(pos, 6);
+    addPinFigure(std::move(s), type, QString());
+}
+
+void SchematicSaver::saveTermPolygonLabel(const QPolygon &points, const QString &name, const QString &type)
+{
+    if (!active || points.size() < 2)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Polygon, kPinLayer);
+    s.pin = addSymbolTerminal(name, type);
+    s.points = objPoints(points);
+    addPinFigure(std::move(s), type, QString());
+}
+
+void SchematicSaver::saveTermRectLabel(int x1, int y1, int x2, int y2, const QString &name, const QString &type)
+{
+    if (!active)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Rect, kPinLayer);
+    s.pin = addSymbolTerminal(name, type);
+    s.box = oa::ObjBox{x1, y1, x2, y2};
+    addPinFigure(std::move(s), type, QString());
+}
+
+void SchematicSaver::addColored(oa::WriteShapeRecord s, const QString &color)
+{
+    addShape(std::move(s));
+    if (!color.isEmpty())
+        addShapeProperty(QStringLiteral("color"), color);
+}
+
+void SchematicSaver::saveColorRect(int x1, int y1, int x2, int y2, const QString &color)
+{
+    if (!active)
+        return;
+    const bool instanceLayer = color.startsWith(kInstanceLayerPrefix);
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Rect, instanceLayer ? kInstanceLayer : kDrawingLayer);
+    s.box = oa::ObjBox{x1, y1, x2, y2};
+    addColored(std::move(s), instanceLayer ? color.mid(kInstanceLayerPrefix.size()) : color);
+}
+
+void SchematicSaver::saveColorEllipse(int x1, int y1, int x2, int y2, const QString &color)
+{
+    if (!active)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Ellipse, kDrawingLayer);
+    s.box = oa::ObjBox{x1, y1, x2, y2};
+    addColored(std::move(s), color);
+}
+
+void SchematicSaver::saveColorPolygon(const QPolygon &points, const QString &color)
+{
+    if (!active || points.size() < 2)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Polygon, kDrawingLayer);
+    s.points = objPoints(points);
+    addColored(std::move(s), color);
+}
+
+void SchematicSaver::saveColorLine(const QPolygon &points, const QString &color)
+{
+    if (!active || points.size() < 2)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Line, kDrawingLayer);
+    s.points = objPoints(points);
+    addColored(std::move(s), color);
+}
+
+void SchematicSaver::saveColorText(const QString &text, const QPoint &pos, const QString &color, int rotation,
+                                   int height)
+{
+    if (!active)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Text, kDrawingLayer);
+    s.text = text;
+    s.origin = oa::ObjPoint{pos.x(), pos.y()};
+    s.height = height > 0 ? height : 12;
+    s.alignment = 2;
+    switch (((rotation % 360) + 360) % 360) {
+    case 90: s.orientation = 1; break;
+    case 180: s.orientation = 2; break;
+    case 270: s.orientation = 3; break;
+    default: s.orientation = 0; break;
+    }
+    s.box = textBox(pos, s.height, text, 0);
+    addColored(std::move(s), color);
+}
+
+void SchematicSaver::saveEvalText(const QString &text, const QPoint &pos)
+{
+    if (!active)
+        return;
+    oa::WriteShapeRecord s = shape(oa::WriteShapeKind::EvalText, kEvalTextLayer);
+    s.text = text;
+    s.origin = oa::ObjPoint{pos.x(), pos.y()};
+    s.height = 12;
+    s.box = textBox(pos, 12, text, 0);
+    addShape(std::move(s));
+}
+
+// --- instances and properties ----------------------------------------------------------------------
+
+void SchematicSaver::addInstance(oa::WriteInstRecord inst, const QString &lib, const QString &cell,
+                                 const QString &view, const QPoint &pos, const QString &trans)
+{
+    inst.origin = oa::ObjPoint{pos.x(), pos.y()};
+    inst.orientation = oanative::orientationCode(trans);
+    inst.libName = lib;
+    inst.cellName = cell;
+    inst.viewName = view;
+    collected.instances.append(std::move(inst));
+    currentInstance = int(collected.instances.size() - 1);
+}
+
+void SchematicSaver::saveInstance(const QString &lib, const QString &cell, const QString &view,
+                                  const QString &name, const QPoint &pos, const QString &trans)
+{
+    if (!active)
+        return;
+    oa::WriteInstRecord inst;
+    inst.kind = 0;
+    inst.name = name;
+    addInstance(std::move(inst), lib, cell, view, pos, trans);
+}
+
+void SchematicSaver::saveVectorInstance(const QString &lib, const QString &cell, const QString &view,
+                                        const QString &name, const QPoint &pos, const QString &trans, int start,
+                                        int stop)
+{
+    if (!active)
+        return;
+    oa::WriteInstRecord inst;
+    inst.name = name;
+    inst.baseName = name;
+    if (start == stop) {
+        inst.kind = 3;
+        inst.bitIndex = std::max(start, 0);
+    } else {
+        inst.kind = 2;
+        inst.rangeStart = std::min(start, stop);
+        inst.rangeStop = std::max(start, stop);
+    }
+    addInstance(std::move(inst), lib, cell, view, pos, trans);
+}
+
+void SchematicSaver::addInstanceProperty(oa::WritePropRecord prop)
+{
+    if (!active || currentInstance < 0)
+        return;
+    prop.ownerType = kInstanceOwner;
+    prop.owner = currentInstance;
+    collected.connectivity.props.append(std::move(prop));
+}
+
+void SchematicSaver::saveStringProperty(const QString &name, const QString &value)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = kStringValue;
+    p.stringValue = value;
+    addInstanceProperty(std::move(p));
+}
+
+void SchematicSaver::saveIntProperty(const QString &name, int value)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = kIntValue;
+    p.intValue = value;
+    addInstanceProperty(std::move(p));
+}
+
+void SchematicSaver::saveDoubleProperty(const QString &name, double value)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = kDoubleValue;
+    p.doubleValue = value;
+    addInstanceProperty(std::move(p));
+}
+
+void SchematicSaver::saveBoolProperty(const QString &name, bool value)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = kBoolValue;
+    p.boolValue = value ? 1 : 0;
+    addInstanceProperty(std::move(p));
+}
+
+void SchematicSaver::savePointProperty(const QString &name, const QPoint &value)
+{
+    saveStringProperty(name, oanative::pointText(value.x(), value.y()));
+}
+
+void SchematicSaver::addDesignProperty(oa::WritePropRecord prop)
+{
+    if (!active)
+        return;
+    prop.ownerType = kBlockOwner;
+    prop.owner = 0;
+    collected.connectivity.props.append(std::move(prop));
+}
+
+void SchematicSaver::saveDesignStringProperty(const QString &name, const QString &value)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = kStringValue;
+    p.stringValue = value;
+    addDesignProperty(std::move(p));
+}
+
+void SchematicSaver::saveDesignIntProperty(const QString &name, int value)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = kIntValue;
+    p.intValue = value;
+    addDesignProperty(std::move(p));
 }

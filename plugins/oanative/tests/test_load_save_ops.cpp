@@ -145,15 +145,19 @@ TEST_F(LoadSaveOps, SaveCollectsOnlyWhileActiveAndReportsAFailedWrite)
     core->saveLayout(QStringLiteral("nosuch"), QStringLiteral("c"), QStringLiteral("layout"), false, {}, {});
     core->saveClose();
     EXPECT_TRUE(host.log().isEmpty());
+    EXPECT_EQ(treeDigest(), before);
 
-    core->saveLayout(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("layout"), false, {}, {});
+    // A regular file where the cell's directory belongs: the design file cannot be written.
+    writeFile(tempPath(QStringLiteral("libs/lib/blocked")), "not a directory");
+    const QByteArray blocked = treeDigest();
+    core->saveLayout(QStringLiteral("lib"), QStringLiteral("blocked"), QStringLiteral("layout"), false, {}, {});
     core->saveBox(QRect(0, 0, 5, 5), 1, 0, QStringLiteral("pin"));
     core->saveClose();
     const QList<RecordedSignal> errors = signalsNamed("reportError");
     ASSERT_EQ(errors.size(), 2);
     EXPECT_EQ(errors[0].args.value(0).toString(), QStringLiteral("Aborted."));
     EXPECT_EQ(errors[1].args.value(1).toInt(), 1);
-    EXPECT_EQ(treeDigest(), before);
+    EXPECT_EQ(treeDigest(), blocked);
 
     // The save ended: a second close reports nothing more.
     core->saveClose();

@@ -1,0 +1,771 @@
+// Saves through the plug-in's save operations and reads the written views back: the same content returns.
+#include "PluginFixture.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+
+#include <functional>
+
+namespace {
+
+// A master as the host knows it: library, cell and view of a loaded cell.
+struct MasterKey
+{
+    QString lib, cell, view;
+    QString text() const { return lib + QLatin1Char('/') + cell + QLatin1Char('/') + view; }
+};
+
+RecordedSignal sig(const char *name, QVariantList args)
+{
+    RecordedSignal s;
+    s.name = name;
+    s.args = std::move(args);
+    return s;
+}
+
+// One loaded cell, as the host received it: its own signals (nested master loads left out).
+struct ReceivedCell
+{
+    QString hostName;
+    QList<RecordedSignal> content;
+};
+
+// Splits a load's signals into the top cell's content and the masters (host name -> key) it sent.
+class StreamReader
+{
+public:
+    ReceivedCell topCell(const QList<RecordedSignal> &log)
+    {
+        ReceivedCell top;
+        QList<QString> stack;
+        QString pendingName;
+        for (const RecordedSignal &s : log) {
+            if (s.name == "addCell") {
+                stack.append(s.args.value(0).toString());
+                pendingName = stack.last();
+                if (stack.size() == 1)
+                    top.hostName = pendingName;
+                continue;
+            }
+            if (s.name == "endCell") {
+                if (!stack.isEmpty())
+                    stack.removeLast();
+                continue;
+            }
+            if (s.name == "pcellPluginMissing") {
+                // A parameterised master stands in under its cache name.
+                masters.insert(s.args.value(0).toString(),
+                               MasterKey{s.args.value(3).toString(), s.args.value(1).toString(), s.args.value(4).toString()});
+                continue;
+            }
+            if (s.name == "addCellNumData") {
+                MasterKey &key = masters[pendingName];
+                const QString value = s.args.value(1).toString();
+                switch (s.args.value(0).toInt()) {
+                case 1: key.lib = value; break;
+                case 3: key.cell = value; break;
+                case 4: key.view = value; break;
+                default: break;
+                }
+                continue;
+            }
+            if (stack.size() == 1)
+                top.content.append(s);
+        }
+        return top;
+    }
+
+    QHash<QString, MasterKey> masters;
+};
+
+std::string lines(const QStringList &list) { return list.join(QLatin1Char('\n')).toStdString(); }
+
+// What a layout save cannot carry: compared loosely, named where a test uses it.
+enum Loose : unsigned {
+    Exact = 0,
+    LayoutProperties = 1 // the layout save operations carry no shape or cell properties
+};
+
+RecordedSignal loosened(RecordedSignal s, unsigned loose)
+{
+    if ((loose & LayoutProperties) && (s.name == "addProperty" || s.name == "addCellData"))
+        return RecordedSignal();
+    return s;
+}
+
+// The signals that carry a layout's content, with master names replaced by their keys.
+QStringList normalisedLayout(const QList<RecordedSignal> &content, const QHash<QString, MasterKey> &masters,
+                             unsigned loose = Exact)
+{
+    static const QList<QByteArray> kContent = {"addBox", "addPolygon", "addPath", "addText", "addCellRef",
+                                               "addCellRefArray", "addPin", "addCellData", "addProperty",
+                                               "prBoundary"};
+    QStringList lines;
+    for (RecordedSignal s : content) {
+        if (!kContent.contains(s.name))
+            continue;
+        if ((s.name == "addCellRef" || s.name == "addCellRefArray") && masters.contains(s.args.value(0).toString()))
+            s.args[0] = masters.value(s.args.value(0).toString()).text();
+        const RecordedSignal kept = loosened(s, loose);
+        if (!kept.name.isEmpty())
+            lines << kept.toText();
+    }
+    return lines;
+}
+
+// The signals that carry a schematic's content. The save operations have no arc: arcs are saved as
+// lines. Polygons are compared without a closing point, which the reader adds to stored polygons.
+// Values are compared as text: the host hands every value back as a string, and cell data and text
+// values arrive in the reader's double quotes. An empty text's height is not compared: the saver
+// gives an empty text the default height.
+QString unquoted(const QString &value);
+
+QStringList normalisedSchematic(const QList<RecordedSignal> &content)
+{
+    QStringList lines;
+    for (RecordedSignal s : content) {
+        if (s.name == "reportError" || s.name == "existCell")
+            continue;
+        if (s.name == "addArc")
+            s.name = "addPolyline";
+        if (s.name == "addPolygon") {
+            QPolygon points = s.args.value(0).value<QPolygon>();
+            if (points.size() > 1 && points.first() == points.last())
+                points.removeLast();
+            s.args[0] = QVariant::fromValue(points);
+        }
+        if (s.name == "addCellData")
+            s.args[1] = unquoted(s.args[1].toString());
+        if (s.name == "addText") {
+            s.args[1] = unquoted(s.args[1].toString());
+            if (s.args[2].toString().isEmpty())
+                s.args[4] = QStringLiteral("height");
+        }
+        lines << s.toText();
+    }
+    return lines;
+}
+
+// Text values of properties come back in double quotes; the host hands back the bare text.
+QString unquoted(const QString &value)
+{
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// The host's cap code back to its path type (1 round, 2 extended).
+int pathTypeOfCaps(int caps) { return caps == 1 ? 1 : caps == 2 ? 2 : 0; }
+
+// Plays a received layout cell back through the save operations, as the host saves a layout.
+void replayLayout(oaPlugInCore *core, const MasterKey &target, const QList<RecordedSignal> &content,
+                  const QHash<QString, MasterKey> &masters)
+{
+    QStringList pins;
+    for (const RecordedSignal &s : content)
+        if (s.name == "addPin")
+            pins << s.args.value(0).toString();
+    core->saveLayout(target.lib, target.cell, target.view, !pins.isEmpty(), pins, pins);
+    for (const RecordedSignal &s : content) {
+        const QVariantList &a = s.args;
+        if (s.name == "addBox") {
+            core->saveBox(QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()), a[4].toInt(), a[5].toInt(),
+                          QString());
+        } else if (s.name == "addPolygon") {
+            core->savePolygon(a[1].toInt(), a[2].toInt(), a[0].value<QPolygon>(), QString());
+        } else if (s.name == "addPath") {
+            core->savePath(a[0].value<QPolygon>(), a[3].toInt(), a[1].toInt(), a[2].toInt(),
+                           pathTypeOfCaps(a[4].toInt()), QString());
+        } else if (s.name == "addText") {
+            core->saveText(a[3].toInt(), a[4].toInt(), a[0].toString(), a[1].toPoint(), a[5].toInt(), a[6].toString(),
+                           a[2].toInt());
+        } else if (s.name == "addCellRef") {
+            const MasterKey m = masters.value(a[0].toString());
+            // The host hands a plain placement over as a placement of its device name.
+            core->saveCellrefMultiplier(m.lib, m.cell, m.view, a[1].toPoint(), a[2].toString(), a[3].toString(), {},
+                                        {}, {}, {});
+        } else if (s.name == "addCellRefArray") {
+            const MasterKey m = masters.value(a[0].toString());
+            core->saveCellrefArray(m.lib, m.cell, m.view, a[1].toPoint(), a[6].toString(), a[7].toString(), {}, {},
+                                   a[2].toInt(), a[3].toInt(), a[4].toInt(), a[5].toInt());
+        } else if (s.name == "prBoundary") {
+            core->savePrBoundary(a[0].value<QPolygon>());
+        }
+    }
+    core->saveClose();
+}
+
+// Plays a received schematic or symbol back through the save operations.
+void replaySchematic(oaPlugInCore *core, const MasterKey &target, bool symbol, const QList<RecordedSignal> &content)
+{
+    if (symbol)
+        core->saveSymbol(target.lib, target.cell, target.view);
+    else
+        core->saveSchematic(target.lib, target.cell, target.view);
+    // Nets first: the host numbers its nets and names the ones with a terminal.
+    QHash<QString, int> netIds;
+    QSet<QString> ports;
+    for (const RecordedSignal &s : content)
+        if (s.name == "addPort")
+            ports.insert(s.args.value(1).toString());
+    auto netId = [&](const QString &name) {
+        if (name.isEmpty())
+            return -1;
+        if (!netIds.contains(name)) {
+            netIds.insert(name, int(netIds.size()) + 1);
+            core->saveNet(netIds.value(name), name, !symbol && ports.contains(name) ? 1 : 0);
+        }
+        return netIds.value(name);
+    };
+    for (const RecordedSignal &s : content) {
+        if (s.name == "addWire")
+            netId(s.args.value(1).toString());
+        else if (s.name == "addPort" && !symbol)
+            netId(s.args.value(1).toString());
+    }
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const RecordedSignal &s = content[i];
+        const QVariantList &a = s.args;
+        if (s.name == "addCellData") {
+            core->saveDesignStringProperty(a[0].toString(), unquoted(a[1].toString()));
+        } else if (s.name == "addPlacement") {
+            // The placement's name, range and connections follow it.
+            QString device;
+            int start = 0, stop = 0;
+            bool vector = false;
+            QList<std::pair<QString, QString>> connections;
+            while (i + 1 < content.size()) {
+                const RecordedSignal &n = content[i + 1];
+                if (n.name == "setDataString" && n.args.value(0).toString() == QLatin1String("devicename"))
+                    device = n.args.value(1).toString();
+                else if (n.name == "upgradeToVectorPlacement")
+                    vector = true, start = n.args.value(0).toInt(), stop = n.args.value(1).toInt();
+                else if (n.name == "setVectorPlacementConnection")
+                    connections.append({n.args.value(0).toString(), n.args.value(1).toString()});
+                else
+                    break;
+                ++i;
+            }
+            QString cell = a[0].toString();
+            QString view = QStringLiteral("symbol");
+            const qsizetype at = cell.indexOf(QLatin1Char('@'));
+            if (at > 0) {
+                view = cell.left(at);
+                cell = cell.mid(at + 1);
+            }
+            QString lib = a[1].toString();
+            if (lib.endsWith(QLatin1String(".oa")))
+                lib.chop(3);
+            else
+                view = QStringLiteral("PlandrelComponent");
+            if (vector)
+                core->saveVectorInstance(lib, cell, view, device, a[2].toPoint(), a[3].toString(), start, stop);
+            else
+                core->saveInstance(lib, cell, view, device, a[2].toPoint(), a[3].toString());
+            for (const auto &c : connections)
+                core->saveVectorPlacementConnection(c.first, c.second);
+        } else if (s.name == "addWire") {
+            core->saveWire(a[0].value<QPolygon>(), netId(a[1].toString()));
+        } else if (s.name == "addBus") {
+            core->saveBus(a[0].value<QPolygon>(), QString());
+        } else if (s.name == "addWireDot") {
+            core->saveWireDot(a[0].toPoint(), -1);
+        } else if (s.name == "addGround") {
+            core->saveNetDot(-1, a[0].toPoint());
+        } else if (s.name == "addWireLabel") {
+            core->saveWireLabel(a[1].toString(), a[0].toPoint(), a[2].toPoint(), -1, 0);
+        } else if (s.name == "addPort") {
+            if (symbol)
+                core->saveTermText(a[1].toString(), a[0].toPoint(), QString());
+            else
+                core->savePinInstance(netId(a[1].toString()), a[0].toPoint(), false, QString(), QString());
+        } else if (s.name == "addText") {
+            core->saveColorText(a[2].toString(), a[0].toPoint(), a[1].toString(), a[3].toInt(), a[4].toInt());
+        } else if (s.name == "addRect") {
+            const QPoint p = a[0].toPoint(), q = a[1].toPoint();
+            core->saveColorRect(p.x(), p.y(), q.x(), q.y(), a[2].toString());
+        } else if (s.name == "addCircle") {
+            const QPoint p = a[0].toPoint(), q = a[1].toPoint();
+            core->saveColorEllipse(p.x(), p.y(), q.x(), q.y(), a[2].toString());
+        } else if (s.name == "addPolygon") {
+            QPolygon points = a[0].value<QPolygon>();
+            if (points.size() > 1 && points.first() == points.last())
+                points.removeLast();
+            core->saveColorPolygon(points, a[1].toString());
+        } else if (s.name == "addPolyline" || s.name == "addArc") {
+            core->saveColorLine(a[0].value<QPolygon>(), a[1].toString());
+        }
+    }
+    core->saveClose();
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    }
+}
+
+struct RealCell
+{
+    const char *cell;
+    const char *view;
+    unsigned loose;
+};
+
+QString rootDir(const char *root)
+{
+    const QByteArray env = qgetenv(qstrcmp(root, "testdata") == 0 ? "PLANDREL_TESTDATA" : "PLANDREL_SAMPLES");
+    return QString::fromLocal8Bit(env);
+}
+
+class SaveRoundTrip : public PluginFixture
+{
+protected:
+    // An empty library "rtlib" for the saves, and any source libraries, defined in the work dir's lib.defs.
+    void defineLibraries(const QList<std::pair<QString, QString>> &extra = {})
+    {
+        makeLibrary(QStringLiteral("libs/rtlib"));
+        QByteArray defs = "DEFINE rtlib ../libs/rtlib\n";
+        for (const auto &lib : extra)
+            defs += "DEFINE " + lib.first.toUtf8() + ' ' + lib.second.toUtf8() + '\n';
+        writeFile(tempPath(QStringLiteral("work/lib.defs")), defs);
+    }
+
+    QList<RecordedSignal> loadLog(const std::function<void()> &load)
+    {
+        host.recorder().clear();
+        load();
+        return host.log();
+    }
+
+    ReceivedCell openLayoutCell(const MasterKey &key)
+    {
+        return streams.topCell(loadLog([&] { core->openLayout(key.lib, key.cell, key.view, QString()); }));
+    }
+
+    QList<RecordedSignal> openSchematicView(const MasterKey &key)
+    {
+        return loadLog([&] { core->openSchematic(key.lib, key.cell, key.view, QString()); });
+    }
+
+    QStringList errorsOf(const QList<RecordedSignal> &log) const
+    {
+        QStringList errors;
+        for (const RecordedSignal &s : log)
+            if (s.name == "reportError" && s.args.value(1).toInt() < 2)
+                errors << s.toText();
+        return errors;
+    }
+
+    void roundTripLayouts(const char *root, const char *dir, const QList<RealCell> &cells);
+
+    StreamReader streams;
+};
+
+// ---- a catalogue of host save scripts --------------------------------------------------------------
+
+struct LayoutScript
+{
+    const char *what;
+    QList<RecordedSignal> content;
+    unsigned loose = Exact;
+};
+
+QPolygon poly(std::initializer_list<QPoint> points) { return QPolygon(QList<QPoint>(points)); }
+
+QList<LayoutScript> layoutCatalogue()
+{
+    return {
+        {"one box", {sig("addBox", {0, 0, 100, 50, 1, 0})}},
+        {"boxes on several layers and datatypes",
+         {sig("addBox", {-10, -20, 30, 40, 7, 0}), sig("addBox", {5, 5, 1, 1, 7, 3}),
+          sig("addBox", {1000, 2000, 3000, 4000, 63, 40})}},
+        {"shapes of several kinds on several purposes of one layer",
+         {sig("addBox", {500, 0, 1000, 2000, 9, 0}), sig("addBox", {500, 0, 1000, 2000, 9, 14}),
+          sig("addPath", {QVariant::fromValue(poly({{0, 1000}, {500, 1000}})), 9, 0, 2000, 0, 0, 0}),
+          sig("addBox", {0, 0, 500, 2000, 9, 251})}},
+        {"polygon",
+         {sig("addPolygon", {QVariant::fromValue(poly({{0, 0}, {100, 0}, {100, 50}, {40, 90}, {0, 50}})), 3, 0})}},
+        {"lines and paths of each style",
+         {sig("addPath", {QVariant::fromValue(poly({{0, 0}, {100, 0}, {100, 100}})), 2, 0, 0, 0, 0, 0}),
+          sig("addPath", {QVariant::fromValue(poly({{0, 10}, {200, 10}})), 2, 1, 10, 0, 0, 0}),
+          sig("addPath", {QVariant::fromValue(poly({{0, 20}, {0, 220}})), 2, 1, 20, 1, 0, 0}),
+          sig("addPath", {QVariant::fromValue(poly({{0, 30}, {300, 30}})), 4, 0, 8, 2, 0, 0})}},
+        {"texts", {sig("addText", {QStringLiteral("VDD"), QPoint(10, 20), 5, 9, 0, 0, QString()})}},
+        {"pins and shapes", {sig("addBox", {0, 0, 10, 10, 1, 0}), sig("addPin", {QStringLiteral("A")}),
+                             sig("addPin", {QStringLiteral("D<0>")}), sig("addPin", {QStringLiteral("D<1>")})}},
+        {"pr boundary",
+         {sig("addBox", {0, 0, 10, 10, 1, 0}),
+          sig("prBoundary", {QVariant::fromValue(poly({{0, 0}, {500, 0}, {500, 400}, {0, 400}}))})}},
+        {"instances and arrays of a master",
+         {sig("addCellRef", {QStringLiteral("leaf"), QPoint(100, 200), QString(), QStringLiteral("I0")}),
+          sig("addCellRef", {QStringLiteral("leaf"), QPoint(-300, 50), QStringLiteral("R90"), QStringLiteral("I1")}),
+          sig("addCellRefArray", {QStringLiteral("leaf"), QPoint(0, 0), 20, 30, 4, 2, QString(),
+                                  QStringLiteral("A0")})}},
+    };
+}
+
+// The master that the instance scripts place.
+const QList<RecordedSignal> &leafContent()
+{
+    static const QList<RecordedSignal> leaf = {sig("addBox", {0, 0, 10, 10, 1, 0})};
+    return leaf;
+}
+
+} // namespace
+
+TEST_F(SaveRoundTrip, LayoutScriptsReadBackAsSaved)
+{
+    defineLibraries();
+    const QHash<QString, MasterKey> masters = {
+        {QStringLiteral("leaf"), MasterKey{QStringLiteral("rtlib"), QStringLiteral("leaf"), QStringLiteral("layout")}}};
+    replayLayout(core, masters.value(QStringLiteral("leaf")), leafContent(), {});
+    for (const LayoutScript &script : layoutCatalogue()) {
+        SCOPED_TRACE(script.what);
+        const MasterKey target{QStringLiteral("rtlib"), QStringLiteral("top"), QStringLiteral("layout")};
+        host.recorder().clear();
+        replayLayout(core, target, script.content, masters);
+        EXPECT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        host.cells.clear();
+        const ReceivedCell back = openLayoutCell(target);
+        EXPECT_EQ(lines(normalisedLayout(back.content, streams.masters, script.loose)),
+                  lines(normalisedLayout(script.content, masters, script.loose)));
+    }
+}
+
+
+// ---- real cells ------------------------------------------------------------------------------------
+
+// Opens each cell of a copied real library, saves what arrived into rtlib, opens the saved cell:
+// the same content must arrive again. Skips when the library is absent.
+void SaveRoundTrip::roundTripLayouts(const char *root, const char *dir, const QList<RealCell> &cells)
+{
+    const QString source = rootDir(root) + QLatin1Char('/') + QLatin1String(dir);
+    if (rootDir(root).isEmpty() || !QFileInfo::exists(source))
+        GTEST_SKIP() << "sample library absent: " << source.toStdString();
+    const QString copy = tempPath(QStringLiteral("src/aureo_lib"));
+    copyTree(source, copy);
+    defineLibraries({{QStringLiteral("aureo_lib"), copy}});
+    for (const RealCell &c : cells) {
+        SCOPED_TRACE(c.cell);
+        host.cells.clear();
+        const MasterKey original{QStringLiteral("aureo_lib"), QLatin1String(c.cell), QLatin1String(c.view)};
+        const ReceivedCell first = openLayoutCell(original);
+        QStringList head;
+        for (const RecordedSignal &s : host.log().mid(0, 6))
+            head << s.toText().left(200);
+        ASSERT_FALSE(first.content.isEmpty()) << head.join('\n').toStdString();
+        const MasterKey saved{QStringLiteral("rtlib"), QLatin1String(c.cell), QLatin1String(c.view)};
+        host.recorder().clear();
+        replayLayout(core, saved, first.content, streams.masters);
+        EXPECT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        host.cells.clear();
+        const ReceivedCell back = openLayoutCell(saved);
+        EXPECT_EQ(lines(normalisedLayout(back.content, streams.masters, c.loose)),
+                  lines(normalisedLayout(first.content, streams.masters, c.loose)));
+    }
+}
+
+TEST_F(SaveRoundTrip, RepositorySampleLayoutsReadBackAsSaved)
+{
+    roundTripLayouts("testdata", "aureo-mini/aureo_lib",
+                     {{"ProbePad2", "layout", Exact}, {"resistor", "layout", Exact},
+                      {"a", "layout", Exact},});
+}
+
+TEST_F(SaveRoundTrip, KitLayoutsReadBackAsSaved)
+{
+    roundTripLayouts("samples", "aureo-pdk/aureo_lib",
+                     {{"leg", "layout", LayoutProperties}, {"dummy", "layout", LayoutProperties}, {"TOP", "layout", Exact},
+                      {"inchworm_and_spring", "layout", Exact}});
+}
+
+// Opens real schematics and symbols, saves what arrived into rtlib, opens the saved view again.
+TEST_F(SaveRoundTrip, RealSchematicsReadBackAsSaved)
+{
+    const QString source = rootDir("testdata") + QStringLiteral("/aureo-mini/aureo_lib");
+    if (rootDir("testdata").isEmpty() || !QFileInfo::exists(source))
+        GTEST_SKIP() << "sample library absent: " << source.toStdString();
+    const QString copy = tempPath(QStringLiteral("src/aureo_lib"));
+    copyTree(source, copy);
+    defineLibraries({{QStringLiteral("aureo_lib"), copy}});
+    struct View
+    {
+        const char *cell, *view;
+        bool symbol;
+    };
+    for (const View &v : {View{"resistor", "schematic", false}, View{"bridge", "schematic", false},
+                          View{"resistor", "symbol", true}, View{"MEMSPDemo", "symbol", true}}) {
+        SCOPED_TRACE(std::string(v.cell) + "/" + v.view);
+        const QList<RecordedSignal> first =
+            openSchematicView(MasterKey{QStringLiteral("aureo_lib"), QLatin1String(v.cell), QLatin1String(v.view)});
+        ASSERT_TRUE(errorsOf(first).isEmpty()) << errorsOf(first).join('\n').toStdString();
+        ASSERT_FALSE(first.isEmpty());
+        const MasterKey saved{QStringLiteral("rtlib"), QLatin1String(v.cell), QLatin1String(v.view)};
+        host.recorder().clear();
+        replaySchematic(core, saved, v.symbol, first);
+        EXPECT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        const QList<RecordedSignal> back = openSchematicView(saved);
+        EXPECT_EQ(lines(normalisedSchematic(back)), lines(normalisedSchematic(first)));
+    }
+}
+
+// ---- faults -----------------------------------------------------------------------------------------
+
+namespace {
+
+QStringList netNamesOf(const QString &file)
+{
+    oa::OaDbReader reader;
+    if (!reader.open(file))
+        return {QStringLiteral("cannot open: ") + reader.lastError()};
+    QStringList names;
+    for (const auto &net : reader.nets())
+        names << net.name;
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST_F(SaveRoundTrip, BusBitsKeepTheirOwnNames)
+{
+    defineLibraries();
+    core->saveSchematic(QStringLiteral("rtlib"), QStringLiteral("bus"), QStringLiteral("schematic"));
+    core->saveNet(1, QStringLiteral("D<0>"), 0);
+    core->saveNet(2, QStringLiteral("D<1>"), 1);
+    core->saveNet(3, QStringLiteral("A<0:3>"), 0);
+    core->saveWire(poly({{0, 0}, {10, 0}}), 1);
+    core->saveWire(poly({{0, 10}, {10, 10}}), 2);
+    core->savePinInstance(2, QPoint(10, 10), false, QStringLiteral("inputOutput"), QString());
+    core->saveClose();
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    const QStringList names = netNamesOf(tempPath(QStringLiteral("libs/rtlib/bus/schematic/schematic.oa")));
+    // The reader may show bus bits in either bracket notation.
+    QStringList angled;
+    for (QString name : names)
+        angled << name.replace(QLatin1Char('['), QLatin1Char('<')).replace(QLatin1Char(']'), QLatin1Char('>'));
+    EXPECT_TRUE(angled.contains(QStringLiteral("D<0>"))) << angled.join(' ').toStdString();
+    EXPECT_TRUE(angled.contains(QStringLiteral("D<1>"))) << angled.join(' ').toStdString();
+    EXPECT_FALSE(angled.contains(QStringLiteral("D"))) << angled.join(' ').toStdString();
+}
+
+TEST_F(SaveRoundTrip, FailedWritesReachTheHost)
+{
+    defineLibraries();
+    // A regular file where the cell's directory belongs: the design file cannot be written.
+    writeFile(tempPath(QStringLiteral("libs/rtlib/blocked")), "a file, not a cell directory");
+    struct Case
+    {
+        const char *what;
+        std::function<void()> begin;
+    };
+    const QList<Case> cases = {
+        {"layout", [&] { core->saveLayout("rtlib", "blocked", "layout", false, {}, {}); }},
+        {"schematic", [&] { core->saveSchematic("rtlib", "blocked", "schematic"); }},
+        {"symbol", [&] { core->saveSymbol("rtlib", "blocked", "symbol"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.recorder().clear();
+        c.begin();
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+        core->saveClose();
+        const QStringList errors = errorsOf(host.log());
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_EQ(errors[0], QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+        EXPECT_TRUE(errors[1].contains(QStringLiteral("blocked"))) << errors[1].toStdString();
+        // The save ended with the failure: another close reports nothing.
+        core->saveClose();
+        EXPECT_EQ(errorsOf(host.log()).size(), 2);
+    }
+}
+
+TEST_F(SaveRoundTrip, FailedBeginLeavesNoEarlierSaveActive)
+{
+    defineLibraries();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> earlier;
+        std::function<void()> failedBegin;
+    };
+    const QList<Case> cases = {
+        {"layout, then an unknown library", [&] { core->saveLayout("rtlib", "early", "layout", false, {}, {}); },
+         [&] { core->saveLayout("nosuch", "late", "layout", false, {}, {}); }},
+        {"schematic, then an unknown library", [&] { core->saveSchematic("rtlib", "early", "schematic"); },
+         [&] { core->saveSymbol("nosuch", "late", "symbol"); }},
+        {"schematic, then a layout name outside the library",
+         [&] { core->saveSchematic("rtlib", "early", "schematic"); },
+         [&] { core->saveLayout("rtlib", "../late", "layout", false, {}, {}); }},
+        {"layout, then a symbol view outside the library",
+         [&] { core->saveLayout("rtlib", "early", "layout", false, {}, {}); },
+         [&] { core->saveSymbol("rtlib", "late", "../../v"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.earlier();
+        c.failedBegin();
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+        core->saveCellrefMultiplier("rtlib", "leaf", "layout", QPoint(0, 0), QString(), QStringLiteral("M1"), {}, {},
+                                    {}, {});
+        core->saveClose();
+        EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("libs/rtlib/early"))));
+    }
+}
+
+TEST_F(SaveRoundTrip, NamesNeverLeadOutsideTheLibrary)
+{
+    defineLibraries();
+    const QByteArray before = treeDigest();
+    const QList<std::pair<QString, QString>> names = {
+        {"../escape", "layout"}, {"c", "../../escape"}, {"/tmp/escape", "layout"}, {"c", "/abs"},
+        {"..", "layout"},        {"", "layout"},        {"c", ""},                 {"c/d", "layout"}};
+    for (const auto &n : names) {
+        SCOPED_TRACE((n.first + QLatin1Char('|') + n.second).toStdString());
+        host.recorder().clear();
+        core->saveLayout(QStringLiteral("rtlib"), n.first, n.second, false, {}, {});
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveClose();
+        core->saveSchematic(QStringLiteral("rtlib"), n.first, n.second);
+        core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+        core->saveClose();
+        // Each refused begin is reported once: "Aborted." and the cause.
+        EXPECT_EQ(errorsOf(host.log()).size(), 4);
+    }
+    EXPECT_EQ(treeDigest(), before);
+}
+
+TEST_F(SaveRoundTrip, SavedViewIsTheOneReadBackBesideAnOlderDesignFile)
+{
+    defineLibraries();
+    // A view as other tools leave it: its design file named "sch.oa" in master.tag.
+    writeFile(tempPath(QStringLiteral("libs/rtlib/c/schematic/sch.oa")), "an older design");
+    writeFile(tempPath(QStringLiteral("libs/rtlib/c/schematic/master.tag")), "-- Master.tag File, Rev:1.0\nsch.oa\n");
+    core->saveSchematic(QStringLiteral("rtlib"), QStringLiteral("c"), QStringLiteral("schematic"));
+    core->saveColorLine(poly({{0, 0}, {40, 0}, {40, 40}}), QStringLiteral("red"));
+    core->saveClose();
+    const QList<RecordedSignal> back =
+        openSchematicView(MasterKey{QStringLiteral("rtlib"), QStringLiteral("c"), QStringLiteral("schematic")});
+    ASSERT_TRUE(errorsOf(back).isEmpty()) << errorsOf(back).join('\n').toStdString();
+    EXPECT_EQ(lines(normalisedSchematic(back)), "addPolyline([(0,0) (40,0) (40,40)], \"red\")");
+}
+
+TEST_F(SaveRoundTrip, MultiplierPlacementsReadBackAsPlacements)
+{
+    defineLibraries();
+    const MasterKey leaf{QStringLiteral("rtlib"), QStringLiteral("leaf"), QStringLiteral("layout")};
+    replayLayout(core, leaf, leafContent(), {});
+    core->saveLayout(QStringLiteral("rtlib"), QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    for (const QPoint &p : {QPoint(0, 0), QPoint(100, 0)})
+        core->saveCellrefMultiplier(leaf.lib, leaf.cell, leaf.view, p, QString(), QStringLiteral("M1"), {}, {}, {}, {});
+    core->saveCellrefMultiplier(leaf.lib, leaf.cell, leaf.view, QPoint(0, 50), QStringLiteral("R90"), QString(), {}, {},
+                                {}, {});
+    core->saveClose();
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    host.cells.clear();
+    const ReceivedCell back =
+        openLayoutCell(MasterKey{QStringLiteral("rtlib"), QStringLiteral("top"), QStringLiteral("layout")});
+    const QStringList got = normalisedLayout(back.content, streams.masters);
+    ASSERT_EQ(got.size(), 3) << lines(got);
+    EXPECT_EQ(got[0], QStringLiteral("addCellRef(\"rtlib/leaf/layout\", (0,0), \"\", \"M1\")"));
+    EXPECT_EQ(got[1], QStringLiteral("addCellRef(\"rtlib/leaf/layout\", (100,0), \"\", \"M1\")"));
+    // An unnamed placement comes back under the name the reader gives unnamed instances.
+    EXPECT_TRUE(got[2].startsWith(QStringLiteral("addCellRef(\"rtlib/leaf/layout\", (0,50), \"R90\", \"I__")))
+        << got[2].toStdString();
+}
+
+namespace {
+
+struct SchematicScript
+{
+    const char *what;
+    bool symbol;
+    QList<RecordedSignal> content;
+};
+
+QList<SchematicScript> schematicCatalogue()
+{
+    const QVariant line = QVariant::fromValue(poly({{0, 0}, {50, 0}, {50, 30}}));
+    return {
+        {"wires, bus, dots and a label", false,
+         {sig("addWire", {line, QStringLiteral("n1")}), sig("addBus", {QVariant::fromValue(poly({{0, 100}, {80, 100}}))}),
+          sig("addWireDot", {QPoint(50, 0)}), sig("addGround", {QPoint(0, -40)}),
+          sig("addWireLabel", {QPoint(10, 5), QStringLiteral("n1"), QPoint(2, 3)})}},
+        {"drawing", false,
+         {sig("addRect", {QPoint(0, 0), QPoint(40, 20), QStringLiteral("red")}),
+          sig("addCircle", {QPoint(-10, -10), QPoint(10, 10), QStringLiteral("blue")}),
+          sig("addPolygon", {QVariant::fromValue(poly({{0, 0}, {30, 0}, {15, 25}, {0, 0}})), QStringLiteral("green")}),
+          sig("addPolyline", {line, QStringLiteral("black")}),
+          sig("addText", {QPoint(5, 5), QStringLiteral("black"), QStringLiteral("hello"), 90, 10}),
+          sig("addText", {QPoint(9, 9), QStringLiteral("black"), QStringLiteral("upside"), 180, 14})}},
+        {"placements", false,
+         {sig("addPlacement", {QStringLiteral("res"), QStringLiteral("rtlib.oa"), QPoint(100, 0), QStringLiteral("R90")}),
+          sig("setDataString", {QStringLiteral("devicename"), QStringLiteral("R0")}),
+          sig("addPlacement", {QStringLiteral("res"), QStringLiteral("rtlib.oa"), QPoint(200, 0), QString()}),
+          sig("setDataString", {QStringLiteral("devicename"), QStringLiteral("R1")})}},
+        {"symbol ports and body", true,
+         {sig("addRect", {QPoint(0, -20), QPoint(60, 20), QStringLiteral("deviceColor")}),
+          sig("addPort", {QPoint(0, 0), QStringLiteral("A")}), sig("addPort", {QPoint(60, 0), QStringLiteral("B<0>")}),
+          sig("addPort", {QPoint(60, 10), QStringLiteral("B<1>")})}},
+    };
+}
+
+} // namespace
+
+TEST_F(SaveRoundTrip, SchematicScriptsReadBackAsSaved)
+{
+    defineLibraries();
+    // The master the placements name.
+    core->saveSymbol(QStringLiteral("rtlib"), QStringLiteral("res"), QStringLiteral("symbol"));
+    core->saveColorRect(0, 0, 10, 10, QStringLiteral("red"));
+    core->saveClose();
+    for (const SchematicScript &script : schematicCatalogue()) {
+        SCOPED_TRACE(script.what);
+        const MasterKey target{QStringLiteral("rtlib"), QStringLiteral("sheet"),
+                               QLatin1String(script.symbol ? "symbol" : "schematic")};
+        host.recorder().clear();
+        replaySchematic(core, target, script.symbol, script.content);
+        EXPECT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        const QList<RecordedSignal> back = openSchematicView(target);
+        EXPECT_EQ(lines(normalisedSchematic(back)), lines(normalisedSchematic(script.content)));
+    }
+}
+
+TEST_F(SaveRoundTrip, PropertiesBelongToTheirOwnObjects)
+{
+    defineLibraries();
+    core->saveSchematic(QStringLiteral("rtlib"), QStringLiteral("props"), QStringLiteral("schematic"));
+    core->saveIntProperty(QStringLiteral("ignored"), 1);  // before any instance: no owner, not kept
+    core->saveInstance("rtlib", "res", "symbol", QStringLiteral("I0"), QPoint(0, 0), QString());
+    core->saveInstance("rtlib", "res", "symbol", QStringLiteral("I1"), QPoint(50, 0), QString());
+    core->saveIntProperty(QStringLiteral("w"), 7);
+    core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+    core->saveColorRect(0, 0, 9, 9, QStringLiteral("blue"));
+    core->saveDesignStringProperty(QStringLiteral("note"), QStringLiteral("kept"));
+    core->saveClose();
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+
+    oa::OaDbReader reader;
+    ASSERT_TRUE(reader.open(tempPath(QStringLiteral("libs/rtlib/props/schematic/schematic.oa"))))
+        << reader.lastError().toStdString();
+    QStringList owned;
+    for (const auto &p : reader.properties())
+        owned << QStringLiteral("%1 %2/%3").arg(p.name).arg(p.ownerType).arg(p.ownerIndex);
+    owned.sort();
+    // Owners are table rows: the second instance is row 1, the second rectangle row 1, the design's
+    // own properties belong to its top block.
+    EXPECT_EQ(owned.join(QStringLiteral(", ")), QStringLiteral("color 26/0, color 26/1, note 61/0, w 18/1"));
+}
