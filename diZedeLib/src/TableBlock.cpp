@@ -72,19 +72,22 @@ qint64 locateColumn(const TableColumnMap &map, quint64 dataID)
 quint64 columnExtent(const TableColumnMap &map, quint64 dataID, quint64 defaultSize)
 {
     const qint64 off = locateColumn(map, dataID);
-    if (off == -1)
-        return defaultSize;
+    return off == -1 ? defaultSize : extentFromOffset(map, off, defaultSize);
+}
+
+quint64 extentFromOffset(const TableColumnMap &map, qint64 offset, quint64 defaultSize)
+{
     bool found = false;
-    quint64 best = 0;
+    quint64 best = defaultSize;
     for (auto it = map.offsets.cbegin(); it != map.offsets.cend(); ++it) {
-        if (quint64(it.value()) > quint64(off)) {
-            const quint64 d = quint64(it.value()) - quint64(off);
+        if (quint64(it.value()) > quint64(offset)) {
+            const quint64 d = quint64(it.value()) - quint64(offset);
             if (!found || d < best)
                 best = d;
             found = true;
         }
     }
-    return found ? best : defaultSize;
+    return best;
 }
 
 namespace {

@@ -32,6 +32,8 @@ quint64 columnSize(const TableColumnMap &map, quint64 dataID, quint64 defaultSiz
 qint64 locateColumn(const TableColumnMap &map, quint64 dataID);
 // Distance to the next column start after this member's, or defaultSize.
 quint64 columnExtent(const TableColumnMap &map, quint64 dataID, quint64 defaultSize);
+// The distance from a column offset to the next member's offset, or defaultSize for the last member.
+quint64 extentFromOffset(const TableColumnMap &map, qint64 offset, quint64 defaultSize);
 
 // Column-array readers: find the array at one of the reader's probe offsets from columnStart and
 // decode (end - (P + 8)) / step elements. out is cleared; false when no probe works. Never throw.

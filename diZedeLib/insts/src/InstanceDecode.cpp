@@ -102,7 +102,7 @@ const SubTable &InstanceDecoder::subTable(std::initializer_list<quint64> members
     if (off == -1)
         return *slot;
     slot->start = addSat(inst_.start, off);
-    slot->end = std::min(inst_.end, addSatU(slot->start, extentAt(inst_.map, off, 512)));
+    slot->end = std::min(inst_.end, addSatU(slot->start, extentFromOffset(inst_.map, off, 512)));
     slot->ok = r_.findColumnDirectory(slot->start, slot->end, slot->map);
     return *slot;
 }
@@ -126,7 +126,7 @@ void InstanceDecoder::arrayParameters(qint64 i, InstRecord &rec)
         if (off == -1)
             return;
         const qint64 c = addSat(s.start, off);
-        const qint64 e = std::max(s.end, addSatU(c, extentAt(s.map, off, 64)));
+        const qint64 e = std::max(s.end, addSatU(c, extentFromOffset(s.map, off, 64)));
         const qint64 need = addSat(c, addSat(16, row * 4));
         if (row < 0 || e < need || !inImage(image_, 0, need))
             return;
@@ -155,7 +155,7 @@ void InstanceDecoder::arrayParameters(qint64 i, InstRecord &rec)
                 return;
             const qint64 c = addSat(s.start, off);
             const QList<qint32> &values =
-                r_.column(ColumnReader::Array, c, std::max(s.end, addSatU(c, extentAt(s.map, off, 64))));
+                r_.column(ColumnReader::Array, c, std::max(s.end, addSatU(c, extentFromOffset(s.map, off, 64))));
             if (row >= values.size() || values[row] < 1 || values[row] > 32767)
                 return;
             counts[k] = values[row];
@@ -181,7 +181,7 @@ bool InstanceDecoder::lookupIn(const SubTable &s, std::initializer_list<quint64>
     if (!present)
         return false;
     const qint64 c = addSat(s.start, off);
-    return r_.lookupNearIndex(c, std::max(s.end, addSatU(c, extentAt(s.map, off, 64))), row, value);
+    return r_.lookupNearIndex(c, std::max(s.end, addSatU(c, extentFromOffset(s.map, off, 64))), row, value);
 }
 
 void InstanceDecoder::vectorValues(qint64 i, bool bit, InstRecord &rec)
@@ -228,14 +228,14 @@ void InstanceDecoder::run()
     QList<qint32> nameRefs;
     if (nameCol != -1) {
         const qint64 s = addSat(inst_.start, nameCol);
-        nameRefs = r_.column(ColumnReader::Array, s, std::min(inst_.end, addSatU(s, extentAt(d, nameCol, 4 * n + 40))));
+        nameRefs = r_.column(ColumnReader::Array, s, std::min(inst_.end, addSatU(s, extentFromOffset(d, nameCol, 4 * n + 40))));
     }
     const qint64 statusCol = offsetOf(d, {0x400, 4});
     QList<qint32> statuses, statusesLong;
     if (statusCol != -1) {
         const qint64 s = addSat(inst_.start, statusCol);
-        r_.readHalfwordColumn(s, std::min(inst_.end, addSatU(s, extentAt(d, statusCol, 2 * n + 40))), statuses);
-        r_.readHalfwordColumn(s, std::min(inst_.end, addSatU(s, extentAt(d, statusCol, 64))), statusesLong);
+        r_.readHalfwordColumn(s, std::min(inst_.end, addSatU(s, extentFromOffset(d, statusCol, 2 * n + 40))), statuses);
+        r_.readHalfwordColumn(s, std::min(inst_.end, addSatU(s, extentFromOffset(d, statusCol, 64))), statusesLong);
     }
     const qint64 flagsCol = offsetOf(d, {0x103, 3, 1});
     const qint64 flagsAt = flagsCol == -1 ? -1 : addSat(addSat(inst_.start, flagsCol), 20);

@@ -344,21 +344,6 @@ void decodeInstancesAndVias(const QByteArray &image, bool swapped, const QHash<q
 
 namespace instdetail {
 
-quint64 extentAt(const TableColumnMap &map, qint64 off, quint64 def)
-{
-    bool found = false;
-    quint64 best = def;
-    for (auto it = map.offsets.cbegin(); it != map.offsets.cend(); ++it) {
-        if (quint64(it.value()) > quint64(off)) {
-            const quint64 d = quint64(it.value()) - quint64(off);
-            if (!found || d < best)
-                best = d;
-            found = true;
-        }
-    }
-    return best;
-}
-
 bool readBlock(InstanceTableReader &reader, const FileTocEntry &entry, Block &block)
 {
     block.start = entry.offset;

@@ -15,9 +15,6 @@ struct Block {
     TableColumnMap map;
 };
 
-// Distance from the column at off to the next larger column offset, or def.
-quint64 extentAt(const TableColumnMap &map, qint64 off, quint64 def);
-
 // The table a table-of-contents entry points at. False when no column directory is found in it
 // (the range is set either way).
 bool readBlock(InstanceTableReader &reader, const FileTocEntry &entry, Block &block);

@@ -259,7 +259,7 @@ void ViaDecoder::buildViaDefNames()
     const qint64 refCol = offsetOf(h, {0x403, 3, 4});
     if (refCol != -1) {
         const qint64 s = addSat(header_.start, refCol);
-        refs = r_.firstColumn(kinds, s, std::min(header_.end, addSatU(s, extentAt(h, refCol, 2048))));
+        refs = r_.firstColumn(kinds, s, std::min(header_.end, addSatU(s, extentFromOffset(h, refCol, 2048))));
         if (refs.isEmpty() && header_.end >= addSat(s, 872))
             refs = r_.firstColumn(kinds, s + 860, header_.end);
     }
@@ -372,7 +372,7 @@ void ViaDecoder::run()
     if (n == 0)
         return;
     const qint64 u = refCol == -1 ? -1 : addSat(via_.start, refCol);
-    const qint64 refEnd = u == -1 ? -1 : std::min(via_.end, addSatU(u, extentAt(d, refCol, 64)));
+    const qint64 refEnd = u == -1 ? -1 : std::min(via_.end, addSatU(u, extentFromOffset(d, refCol, 64)));
     const QList<qint32> refBytes = u == -1 ? QList<qint32>() : headerRefBytes(u, refEnd, n);
     buildViaDefNames();
 
@@ -380,14 +380,14 @@ void ViaDecoder::run()
     const qint64 statusCol = offsetOf(d, {0x400, 4});
     if (statusCol != -1) {
         const qint64 s = addSat(via_.start, statusCol);
-        r_.readHalfwordColumn(s, std::min(via_.end, addSatU(s, extentAt(d, statusCol, 64))), statuses);
+        r_.readHalfwordColumn(s, std::min(via_.end, addSatU(s, extentFromOffset(d, statusCol, 64))), statuses);
     }
     const qint64 flagsCol = offsetOf(d, {0x103, 3, 1});
     const qint64 flagsAt = flagsCol == -1 ? -1 : addSat(addSat(via_.start, flagsCol), 20);
     QList<qint32> nameRefs;
     if (nameCol != -1) {
         const qint64 s = addSat(via_.start, nameCol);
-        nameRefs = r_.column(ColumnReader::Array, s, std::min(via_.end, addSatU(s, extentAt(d, nameCol, 64))));
+        nameRefs = r_.column(ColumnReader::Array, s, std::min(via_.end, addSatU(s, extentFromOffset(d, nameCol, 64))));
     }
 
     for (qint64 i = 0; i < n; ++i) {
@@ -484,7 +484,7 @@ void decodeViaParams(InstanceTableReader &reader, const FileTocEntry &entry)
     if (col == -1)
         return;
     const qint64 colStart = addSat(start, col);
-    const qint64 colEnd = std::min(end, addSatU(colStart, extentAt(map, col, 8192)));
+    const qint64 colEnd = std::min(end, addSatU(colStart, extentFromOffset(map, col, 8192)));
     QList<StdViaParams> params(count);
     ViaParamRowReader rows(reader.image(), colStart, colEnd, reader.swapped());
     for (quint32 r = 0; r < count; ++r) {

@@ -9,15 +9,6 @@
 
 namespace {
 
-QList<oa::ObjPoint> objPoints(const QPolygon &polygon)
-{
-    QList<oa::ObjPoint> points;
-    points.reserve(polygon.size());
-    for (const QPoint &p : polygon)
-        points.append(oa::ObjPoint{p.x(), p.y()});
-    return points;
-}
-
 // The host's text presentation number (vertical part x 1, horizontal part x 4) to the file's alignment.
 quint8 textAlignment(int presentation)
 {
@@ -100,7 +91,7 @@ void LayoutSaver::savePolygon(const QPolygon &points, int layer, int datatype)
     s.kind = quint8(oa::WriteShapeKind::Polygon);
     s.layer = layer;
     s.purpose = datatype;
-    s.points = objPoints(points);
+    s.points = oanative::objPoints(points);
     addShape(std::move(s));
 }
 
@@ -111,7 +102,7 @@ void LayoutSaver::savePath(const QPolygon &points, int width, int layer, int dat
     oa::WriteShapeRecord s;
     s.layer = layer;
     s.purpose = datatype;
-    s.points = objPoints(points);
+    s.points = oanative::objPoints(points);
     if (width > 0) {
         s.kind = quint8(oa::WriteShapeKind::Path);
         s.width = width;
@@ -194,7 +185,7 @@ void LayoutSaver::saveCellrefMultiplier(const QString &lib, const QString &cell,
 void LayoutSaver::savePrBoundary(const QPolygon &boundary)
 {
     if (active && boundary.size() >= 3)
-        collected.connectivity.prBoundaries.append(objPoints(boundary));
+        collected.connectivity.prBoundaries.append(oanative::objPoints(boundary));
 }
 
 void LayoutSaver::abandon()

@@ -84,4 +84,13 @@ oa::ObjBox clampedBox(qint64 x1, qint64 y1, qint64 x2, qint64 y2)
     return oa::ObjBox{clamp(x1), clamp(y1), clamp(x2), clamp(y2)};
 }
 
+QList<oa::ObjPoint> objPoints(const QPolygon &polygon)
+{
+    QList<oa::ObjPoint> points;
+    points.reserve(polygon.size());
+    for (const QPoint &p : polygon)
+        points.append(oa::ObjPoint{p.x(), p.y()});
+    return points;
+}
+
 } // namespace oanative

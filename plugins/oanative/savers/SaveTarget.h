@@ -4,6 +4,7 @@
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QString>
+#include <QtGui/QPolygon>
 
 class oaNativePlugInMain;
 
@@ -24,6 +25,8 @@ void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, 
 quint8 orientationCode(const QString &name);
 // "x y" of a point, as point properties store it.
 QString pointText(int x, int y);
+// The points of a host polygon as write records.
+QList<oa::ObjPoint> objPoints(const QPolygon &polygon);
 // Corners of a rectangle, each computed without overflow (clamped to the coordinate range).
 oa::ObjBox clampedBox(qint64 x1, qint64 y1, qint64 x2, qint64 y2);
 

@@ -30,6 +30,25 @@ constexpr quint8 kStringValue = 4;
 constexpr quint8 kDoubleValue = 6;
 constexpr quint8 kBoolValue = 8;
 
+// A property record of one value type; the owner is set where it is collected.
+oa::WritePropRecord stringProp(const QString &name, const QString &value)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = kStringValue;
+    p.stringValue = value;
+    return p;
+}
+
+oa::WritePropRecord intProp(const QString &name, int value)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = kIntValue;
+    p.intValue = value;
+    return p;
+}
+
 const QString kInstanceLayerPrefix = QStringLiteral("instanceLayer:");
 
 quint8 termTypeForText(const QString &type)
@@ -47,15 +66,6 @@ oa::WriteShapeRecord shape(oa::WriteShapeKind kind, qint32 layer)
     s.kind = quint8(kind);
     s.layer = layer;
     return s;
-}
-
-QList<oa::ObjPoint> objPoints(const QPolygon &polygon)
-{
-    QList<oa::ObjPoint> points;
-    points.reserve(polygon.size());
-    for (const QPoint &p : polygon)
-        points.append(oa::ObjPoint{p.x(), p.y()});
-    return points;
 }
 
 // A square of half side r around p.
@@ -205,10 +215,7 @@ void SchematicSaver::addShape(oa::WriteShapeRecord s)
 // A property of the figure appended last.
 void SchematicSaver::addShapeProperty(const QString &name, const QString &value)
 {
-    oa::WritePropRecord p;
-    p.name = name;
-    p.valueType = kStringValue;
-    p.stringValue = value;
+    oa::WritePropRecord p = stringProp(name, value);
     p.ownerType = kShapeOwner;
     p.owner = qint32(collected.shapes.size() - 1);
     collected.connectivity.props.append(p);
@@ -219,7 +226,7 @@ void SchematicSaver::saveWire(const QPolygon &points, int id)
     if (!active || points.size() < 2)
         return;
     oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Line, kWireLayer);
-    s.points = objPoints(points);
+    s.points = oanative::objPoints(points);
     s.net = netIdToNet.value(id, -1);
     addShape(std::move(s));
 }
@@ -229,7 +236,7 @@ void SchematicSaver::saveBus(const QPolygon &points, const QString &name)
     if (!active || points.size() < 2)
         return;
     oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Line, kWireLayer);
-    s.points = objPoints(points);
+    s.points = oanative::objPoints(points);
     if (!name.isEmpty())
         s.net = netIndexForName(name);
     addShape(std::move(s));
@@ -332,7 +339,7 @@ void SchematicSaver::saveTermPolygonLabel(const QPolygon &points, const QString 
         return;
     oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Polygon, kPinLayer);
     s.pin = addSymbolTerminal(name, type);
-    s.points = objPoints(points);
+    s.points = oanative::objPoints(points);
     addPinFigure(std::move(s), type, QString());
 }
 
@@ -377,7 +384,7 @@ void SchematicSaver::saveColorPolygon(const QPolygon &points, const QString &col
     if (!active || points.size() < 2)
         return;
     oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Polygon, kDrawingLayer);
-    s.points = objPoints(points);
+    s.points = oanative::objPoints(points);
     addColored(std::move(s), color);
 }
 
@@ -386,7 +393,7 @@ void SchematicSaver::saveColorLine(const QPolygon &points, const QString &color)
     if (!active || points.size() < 2)
         return;
     oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Line, kDrawingLayer);
-    s.points = objPoints(points);
+    s.points = oanative::objPoints(points);
     addColored(std::move(s), color);
 }
 
@@ -478,20 +485,12 @@ void SchematicSaver::addInstanceProperty(oa::WritePropRecord prop)
 
 void SchematicSaver::saveStringProperty(const QString &name, const QString &value)
 {
-    oa::WritePropRecord p;
-    p.name = name;
-    p.valueType = kStringValue;
-    p.stringValue = value;
-    addInstanceProperty(std::move(p));
+    addInstanceProperty(stringProp(name, value));
 }
 
 void SchematicSaver::saveIntProperty(const QString &name, int value)
 {
-    oa::WritePropRecord p;
-    p.name = name;
-    p.valueType = kIntValue;
-    p.intValue = value;
-    addInstanceProperty(std::move(p));
+    addInstanceProperty(intProp(name, value));
 }
 
 void SchematicSaver::saveDoubleProperty(const QString &name, double value)
@@ -528,18 +527,10 @@ void SchematicSaver::addDesignProperty(oa::WritePropRecord prop)
 
 void SchematicSaver::saveDesignStringProperty(const QString &name, const QString &value)
 {
-    oa::WritePropRecord p;
-    p.name = name;
-    p.valueType = kStringValue;
-    p.stringValue = value;
-    addDesignProperty(std::move(p));
+    addDesignProperty(stringProp(name, value));
 }
 
 void SchematicSaver::saveDesignIntProperty(const QString &name, int value)
 {
-    oa::WritePropRecord p;
-    p.name = name;
-    p.valueType = kIntValue;
-    p.intValue = value;
-    addDesignProperty(std::move(p));
+    addDesignProperty(intProp(name, value));
 }
