@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -59,7 +60,8 @@ struct SubTable {
 class InstanceDecoder {
 public:
     InstanceDecoder(InstanceTableReader &reader, const Block &inst, const Block &header)
-        : r_(reader), image_(reader.image()), inst_(inst), master_(reader, header) {}
+        : r_(reader), image_(reader.image()), inst_(inst), master_(reader, header),
+          masterTerms_(masterTermNames(reader, header.map, header.start, header.end)) {}
 
     void run();
 
@@ -77,6 +79,7 @@ private:
     const Block &inst_;
     std::optional<SubTable> arraySub_, vectorSub_, bitSub_;
     MasterNames master_;
+    QList<QStringList> masterTerms_;
 };
 
 qint64 InstanceDecoder::rowCount(qint64 refStart) const
@@ -314,6 +317,7 @@ void InstanceDecoder::run()
             arrayParameters(i, rec);
         else if (kind == 2 || kind == 3)
             vectorValues(i, kind == 3, rec);
+        rec.masterTerms = masterTerms_.value(qint64(h) - 1);
         rec.headerIndex = qint32(h);
         rec.row = qint32(i);
         r_.instances.append(rec);
@@ -358,6 +362,67 @@ QString masterFromColumns(const InstanceTableReader &reader, const TableColumnMa
 }
 
 } // namespace
+
+namespace {
+
+// End of the column starting at off: the next column start in the directory, else the block end.
+qint64 columnEnd(const TableColumnMap &header, qint64 off, qint64 blockLength)
+{
+    return std::min<qint64>(blockLength, off + qint64(extentFromOffset(header, off, quint64(blockLength - off))));
+}
+
+// One array of the terminal list: a width word (1, 2 or 4) then n values of that width, padded
+// to a word. False when it does not fit before end.
+bool readSizedArray(const QByteArray &image, qint64 &at, qint64 end, qint64 n, QList<quint32> &values)
+{
+    quint32 width = 0;
+    if (at + 4 > end || !tryPeekU32(image, at, width) || (width != 1 && width != 2 && width != 4))
+        return false;
+    at += 4;
+    const qint64 bytes = (n * width + 3) / 4 * 4;
+    if (bytes > end - at || !inImage(image, at, bytes))
+        return false;
+    values.clear();
+    for (qint64 i = 0; i < n; ++i) {
+        const qint64 p = at + i * width;
+        values.append(width == 1 ? quint8(image.at(p)) : width == 2 ? peekU16(image, p) : peekU32(image, p));
+    }
+    at += bytes;
+    return true;
+}
+
+} // namespace
+
+QList<QStringList> masterTermNames(const InstanceTableReader &reader, const TableColumnMap &header,
+                                   qint64 headerStart, qint64 headerEnd)
+{
+    // Member 0x100 holds one byte per header row: its master's terminal count plus one, 0 when the
+    // header keeps no list. Member 0x507 then holds a word, and per listed header two sized arrays
+    // of that many values: the header's own 0x503 byte repeated, and the terminal names as odd
+    // name references (position * 2 + 1).
+    const qint64 length = headerEnd - headerStart;
+    const qint64 countsOff = columnOffset(header, 0x100), listOff = columnOffset(header, 0x507);
+    if (countsOff < 0 || listOff < 0 || countsOff >= length || listOff >= length)
+        return {};
+    const QByteArray &image = reader.image();
+    const qint64 countsEnd = addSat(headerStart, columnEnd(header, countsOff, length));
+    qint64 at = addSat(headerStart, listOff) + 4;
+    const qint64 end = addSat(headerStart, columnEnd(header, listOff, length));
+    QList<QStringList> lists;
+    QList<quint32> tags, refs;
+    for (qint64 p = addSat(headerStart, countsOff); p < countsEnd && inImage(image, p, 1); ++p) {
+        const qint64 count = quint8(image.at(p));
+        QStringList names;
+        if (count > 0) {
+            if (!readSizedArray(image, at, end, count - 1, tags) || !readSizedArray(image, at, end, count - 1, refs))
+                return lists;  // lists past a broken one cannot be placed
+            for (quint32 r : refs)
+                names << ((r & 1) ? reader.nameIndexText((r - 1) / 2) : QString());
+        }
+        lists.append(names);
+    }
+    return lists;
+}
 
 QString masterName(const InstanceTableReader &reader, const TableColumnMap &header, qint64 headerStart,
                    qint64 headerEnd, quint32 h)

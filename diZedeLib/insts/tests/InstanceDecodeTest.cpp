@@ -141,3 +141,69 @@ TEST(DecodeInstances, MissingHeaderTableDecodesNothing)
     img.map.remove(0x105);
     EXPECT_TRUE(decode(img, false).instances.isEmpty());
 }
+
+namespace {
+
+// A header block holding only the terminal-count column (0x100) and the terminal lists (0x507).
+struct TermListFixture {
+    InstanceTableReader reader;
+    TableColumnMap map;
+    qint64 end = 0;
+
+    TermListFixture(const QByteArray &counts, const QByteArray &lists)
+    {
+        map.members = {0x100, 0x507};
+        map.offsets.insert(0x100, 0);
+        map.offsets.insert(0x507, counts.size());
+        const QByteArray image = counts + lists;
+        end = image.size();
+        reader.setImage(image, false);
+        reader.setStrings({{10, QStringLiteral("PLUS")}, {20, QStringLiteral("MINUS")}, {30, QStringLiteral("Pad")}});
+        reader.setNameIndex({0, 0, 0, 0, 0, 22, 42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62});
+    }
+    QList<QStringList> lists() const { return masterTermNames(reader, map, 0, end); }
+};
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+} // namespace
+
+TEST(MasterTermNames, ListsFollowTheHeadersThatKeepThem)
+{
+    // Header 1: two terminals (byte names), header 2: none, header 3: one (halfword name).
+    const TermListFixture f(bytes({3, 0, 2, 0}),
+                            words({0, 1}) + bytes({2, 2, 0, 0}) + words({1}) + bytes({0x0b, 0x0d, 0, 0}) + words({2}) +
+                                bytes({7, 0, 0, 0}) + words({2}) + bytes({0x37, 0, 0, 0}));
+    const QList<QStringList> lists = f.lists();
+    ASSERT_EQ(lists.size(), 4);
+    EXPECT_EQ(lists[0], QStringList({QStringLiteral("PLUS"), QStringLiteral("MINUS")}));
+    EXPECT_TRUE(lists[1].isEmpty());
+    EXPECT_EQ(lists[2], QStringList({QStringLiteral("Pad")}));
+    EXPECT_TRUE(lists[3].isEmpty());
+}
+
+TEST(MasterTermNames, BrokenListsStopTheDecodeWithoutReadingPastTheColumn)
+{
+    struct Case {
+        const char *what;
+        QByteArray counts, lists;
+        int expected;
+    };
+    const Case cases[] = {
+        {"count beyond the column", bytes({200, 0, 0, 0}), words({0, 1}) + bytes({2, 2, 0, 0}), 0},
+        {"bad width", bytes({3, 0, 0, 0}), words({0, 3}) + bytes({2, 2, 0, 0}) + words({1, 0}), 0},
+        {"names cut short", bytes({3, 0, 0, 0}), words({0, 1}) + bytes({2, 2, 0, 0}) + words({4, 0}), 0},
+        {"second list missing", bytes({2, 2, 0, 0}), words({0, 1}) + bytes({2, 0, 0, 0}) + words({1}) + bytes({0x0b, 0, 0, 0}), 1},
+        {"empty list column", bytes({2, 0, 0, 0}), QByteArray(), 0},
+    };
+    for (const Case &c : cases) {
+        const TermListFixture f(c.counts, c.lists);
+        EXPECT_EQ(f.lists().size(), c.expected) << c.what;
+    }
+}

@@ -111,8 +111,7 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
         for (int k : termsOfInstance.value(instanceRow(instances, i))) {
             const oa::InstTermRecord &it = instTerms[k];
             // The instance terminal names the terminal of its master by position.
-            QString port = masterTerminals.name(inst.libName.isEmpty() ? lib : inst.libName, inst.cellName,
-                                                inst.viewName, it.term);
+            QString port = masterTerminals.name(inst, inst.libName.isEmpty() ? lib : inst.libName, it.term);
             if (port.isEmpty())
                 port = QStringLiteral("unnamed");
             QString net = netNames.value(it.net);

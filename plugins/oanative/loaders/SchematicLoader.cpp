@@ -90,7 +90,7 @@ void SchematicLoader::loadPlacements(oa::OaDbReader &reader, const QString &lib)
         for (int k : termsOfInstance.value(instanceRow(instances, i))) {
             const oa::InstTermRecord &it = instTerms[k];
             // The instance terminal names the terminal of its master by position.
-            const QString port = masterTerminals.name(libName, inst.cellName, inst.viewName, it.term);
+            const QString port = masterTerminals.name(inst, libName, it.term);
             const QString net = netNames.value(it.net);
             if (!port.isEmpty() && !net.isEmpty())
                 emit owner->setVectorPlacementConnection(port, net);

@@ -142,3 +142,13 @@ QString MasterTerminals::name(const QString &lib, const QString &cell, const QSt
     }
     return position >= 0 && position < found->size() ? found->at(position) : QString();
 }
+
+QString MasterTerminals::name(const oa::InstRecord &inst, const QString &lib, int position)
+{
+    const QString own = name(lib, inst.cellName, inst.viewName, position);
+    // A master file that was read is the authority, even where it has no such terminal.
+    const QString key = lib + QLatin1Char('\n') + inst.cellName + QLatin1Char('\n') + inst.viewName;
+    if (!cache.value(key).isEmpty() || position < 0 || position >= inst.masterTerms.size())
+        return own;
+    return inst.masterTerms.at(position).isEmpty() ? QString() : angleBracketName(inst.masterTerms.at(position));
+}

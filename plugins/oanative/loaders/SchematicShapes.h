@@ -75,6 +75,9 @@ public:
     // The name (angle brackets) of the terminal at position in lib/cell/view; empty when the master
     // cannot be read or has no such terminal.
     QString name(const QString &lib, const QString &cell, const QString &view, int position);
+    // The same for a placed instance (lib is its library, defaulted by the caller): the master's own
+    // file first, else the terminal names the placing design keeps for that master.
+    QString name(const oa::InstRecord &inst, const QString &lib, int position);
 
 private:
     oaNativePlugInMain *owner;

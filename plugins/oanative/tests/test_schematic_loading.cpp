@@ -112,9 +112,9 @@ protected:
 };
 
 // Checked by hand against the rows of sch.oa: five design properties; three placements whose
-// masters lie in libraries this kit lacks, so R0's two terminals (master positions 0 and 1, on
-// TERM1 and TERM2) cannot be named and give no connection, and the pins PIN0 and PIN1 are the
-// figures of the schematic's own pins, not instances with terminals; the empty pin-layer text; four
+// masters lie in libraries this kit lacks: R0's two terminals (master positions 0 and 1, on TERM1
+// and TERM2) are named PLUS and MINUS by the list the design keeps for its master; the pins PIN0 and
+// PIN1 are the figures of the schematic's own pins, not instances with terminals; the empty pin-layer text; four
 // wires, the two from PIN0 to R0's upper end on TERM1 and the two from its lower end to PIN1 on TERM2.
 TEST_F(SchematicLoading, BundledResistorSchematicGolden)
 {
@@ -128,6 +128,8 @@ TEST_F(SchematicLoading, BundledResistorSchematicGolden)
         QStringLiteral("addCellData(\"pin#\", \"2\")"),
         QStringLiteral("addPlacement(\"res\", \"analogLib.oa\", (-150,60), \"\")"),
         QStringLiteral("setDataString(\"devicename\", \"R0\")"),
+        QStringLiteral("setVectorPlacementConnection(\"PLUS\", \"TERM1\")"),
+        QStringLiteral("setVectorPlacementConnection(\"MINUS\", \"TERM2\")"),
         QStringLiteral("addPlacement(\"symbolr@iopin\", \"basic.oa\", (-170,90), \"\")"),
         QStringLiteral("setDataString(\"devicename\", \"PIN0\")"),
         QStringLiteral("addPlacement(\"symbolr@iopin\", \"basic.oa\", (-170,-30), \"\")"),
@@ -168,7 +170,8 @@ TEST_F(SchematicLoading, BundledResistorSymbolGolden)
 }
 
 // Both terminals are nets of the schematic and so external; R0's two terminals sit on TERM1 and
-// TERM2 but its master library is not in this kit, so they cannot be named; its parameter is the
+// TERM2; its master library is not in this kit, so they are named PLUS and MINUS from the list the
+// schematic keeps for its master; its parameter is the
 // value stored on its instance; the pins are no devices with terminals.
 TEST_F(SchematicLoading, BundledResistorNetlistGolden)
 {
@@ -177,7 +180,7 @@ TEST_F(SchematicLoading, BundledResistorNetlistGolden)
     const QStringList expected = {
         QStringLiteral("netlistAddNode(\"TERM1\", 1, true)"),
         QStringLiteral("netlistAddNode(\"TERM2\", 2, true)"),
-        QStringLiteral("netlistAddDevice(\"R0\", \"res\", [unnamed, unnamed], [1, 2], [r], [\"pPar(\"R\")*1e-9\"])"),
+        QStringLiteral("netlistAddDevice(\"R0\", \"res\", [PLUS, MINUS], [1, 2], [r], [\"pPar(\"R\")*1e-9\"])"),
         QStringLiteral("netlistAddDevice(\"PIN0\", \"iopin\", [], [], [], [])"),
         QStringLiteral("netlistAddDevice(\"PIN1\", \"iopin\", [], [], [], [])"),
     };
@@ -447,7 +450,7 @@ TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
                             problems << QStringLiteral("wire on net ") + net + QStringLiteral(" outside the netlist");
                 }
                 // A placement of a master in the kit connects its terminals, each at most once, by the
-                // master's names.
+                // master's names; a master outside the kit is named by what the placing design keeps.
                 for (const Placement &p : placements) {
                     ++stats.placements;
                     stats.placementsWithConnections += p.connections.isEmpty() ? 0 : 1;
@@ -455,7 +458,8 @@ TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
                         problems << QStringLiteral("placement of a kit master without connections");
                     QSet<QString> seen;
                     for (const auto &c : p.connections) {
-                        if (!p.masterTerminals.contains(c.first) || seen.contains(c.first))
+                        if ((!p.masterTerminals.isEmpty() && !p.masterTerminals.contains(c.first))
+                            || seen.contains(c.first))
                             problems << QStringLiteral("connection of port ") + c.first;
                         seen.insert(c.first);
                         if (!nodes.contains(c.second))
@@ -486,12 +490,12 @@ TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
     }
     EXPECT_GE(opened, 38);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
-    // The kit's schematics draw 1063 wires, all on nets; 315 of the 740 placements are of masters in
-    // the kit with terminals, each connected (the rest are pins and masters of analogLib and basic,
-    // which the kit lacks: their terminals cannot be named).
+    // The kit's schematics draw 1063 wires, all on nets; 553 of the 740 placements are connected: 315 of
+    // masters in the kit, 238 of analogLib and basic masters named by the placing design (the rest are
+    // pins and masters without terminals).
     EXPECT_EQ(stats.wiresWithNet, stats.wires);
     EXPECT_GE(stats.wires, 1063);
-    EXPECT_GE(stats.placementsWithConnections, 315);
+    EXPECT_GE(stats.placementsWithConnections, 553);
 }
 
 // The netlist of every real schematic: nodes are announced before the devices that use them, once
@@ -545,10 +549,10 @@ TEST_F(SchematicLoading, EveryRealNetlistLoads)
     }
     EXPECT_GE(loaded, 20);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
-    // 728 of the kit's 970 device connections name their master's terminal; the others are of
-    // masters in libraries the kit lacks.
+    // All 970 device connections of the kit name their master's terminal, masters of libraries the kit
+    // lacks included (by the names the placing design keeps for them).
     EXPECT_GE(connections, 970);
-    EXPECT_GE(namedConnections, 728);
+    EXPECT_EQ(namedConnections, connections);
 }
 
 // Every component of every real library loads without an abort; a symbol's ports are its terminals.

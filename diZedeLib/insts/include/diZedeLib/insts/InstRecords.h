@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -67,6 +68,7 @@ struct InstRecord {
     qint32 aux0 = -1, aux1 = -1, aux2 = -1, aux3 = -1; // sub-table values of kinds 2 and 3
     qint32 headerIndex = -1; // 1-based row of the instance-header table
     qint32 row = -1;         // 0-based row of the instance table: what owner indexes of properties name
+    QStringList masterTerms; // the master's terminal names in order as this design keeps them, or empty
 };
 
 // One placed via: of a via definition (kind 0) or of a master cell view.

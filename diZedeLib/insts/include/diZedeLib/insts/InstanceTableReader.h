@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <tuple>
@@ -100,6 +101,11 @@ void decodeInstances(InstanceTableReader &reader, const FileTocEntry &inst, cons
 // "lib/cell/view" of 1-based header row h, or empty.
 QString masterName(const InstanceTableReader &reader, const TableColumnMap &header, qint64 headerStart,
                    qint64 headerEnd, quint32 h);
+
+// Per header row (0-based), the terminal names of its master in order, as the placing design keeps
+// them; an empty list when the header keeps none. Lists after a malformed one are left out.
+QList<QStringList> masterTermNames(const InstanceTableReader &reader, const TableColumnMap &header,
+                                   qint64 headerStart, qint64 headerEnd);
 
 // Via tables.
 void decodeViaParams(InstanceTableReader &reader, const FileTocEntry &entry);
