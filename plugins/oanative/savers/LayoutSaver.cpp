@@ -138,11 +138,7 @@ void LayoutSaver::addPlacement(quint8 kind, const QString &lib, const QString &c
     if (!active)
         return;
     inst.kind = kind;
-    inst.origin = oa::ObjPoint{pos.x(), pos.y()};
-    inst.orientation = oanative::orientationCode(trans);
-    inst.libName = lib;
-    inst.cellName = cell;
-    inst.viewName = view;
+    oanative::placeInstance(inst, lib, cell, view, pos, trans);
     collected.instances.append(std::move(inst));
 }
 

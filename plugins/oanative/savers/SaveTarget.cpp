@@ -93,4 +93,14 @@ QList<oa::ObjPoint> objPoints(const QPolygon &polygon)
     return points;
 }
 
+void placeInstance(oa::WriteInstRecord &inst, const QString &lib, const QString &cell, const QString &view,
+                   const QPoint &pos, const QString &trans)
+{
+    inst.origin = oa::ObjPoint{pos.x(), pos.y()};
+    inst.orientation = orientationCode(trans);
+    inst.libName = lib;
+    inst.cellName = cell;
+    inst.viewName = view;
+}
+
 } // namespace oanative

@@ -25,6 +25,9 @@ void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, 
 quint8 orientationCode(const QString &name);
 // "x y" of a point, as point properties store it.
 QString pointText(int x, int y);
+// Fills where and what an instance places: origin, orientation and the master's names.
+void placeInstance(oa::WriteInstRecord &inst, const QString &lib, const QString &cell, const QString &view,
+                   const QPoint &pos, const QString &trans);
 // The points of a host polygon as write records.
 QList<oa::ObjPoint> objPoints(const QPolygon &polygon);
 // Corners of a rectangle, each computed without overflow (clamped to the coordinate range).

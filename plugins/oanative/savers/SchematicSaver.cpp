@@ -434,11 +434,7 @@ void SchematicSaver::saveEvalText(const QString &text, const QPoint &pos)
 void SchematicSaver::addInstance(oa::WriteInstRecord inst, const QString &lib, const QString &cell,
                                  const QString &view, const QPoint &pos, const QString &trans)
 {
-    inst.origin = oa::ObjPoint{pos.x(), pos.y()};
-    inst.orientation = oanative::orientationCode(trans);
-    inst.libName = lib;
-    inst.cellName = cell;
-    inst.viewName = view;
+    oanative::placeInstance(inst, lib, cell, view, pos, trans);
     collected.instances.append(std::move(inst));
     currentInstance = int(collected.instances.size() - 1);
 }
