@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # build.sh [release|asan|fuzz]: configures (once) and builds one build tree under build/.
+# PLANDREL_JOBS limits the parallel compile jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
@@ -13,4 +14,4 @@ esac
 if [[ ! -f $dir/build.ninja ]]; then
   cmake -S . -B "$dir" -G Ninja "${opts[@]}" >/dev/null
 fi
-cmake --build "$dir" -- -j"$(nproc)"
+cmake --build "$dir" -- -j"${PLANDREL_JOBS:-$(nproc)}"
