@@ -25,3 +25,17 @@ if [[ -n $cell ]]; then
   run summary "$lib" "$cell" layout
   run open "$lib" "$cell" layout
 fi
+
+# The C-library binding plug-ins through the macro registry stand-in: each plug-in loaded with
+# QPluginLoader (headers, registrations), then calls through the trampolines. strlen is not bound:
+# the string plug-in binds memory-block functions only.
+mhost=build/release/standins/macroregistry/plandrel-macro-host
+mrun() { echo "\$ plandrel-macro-host $*"; "$mhost" --plugin-dir build/release/plugins-out "$@" || true; echo; }
+mrun info
+mrun list cbdummy
+mrun call sqrt 2
+mrun call toupper 97
+mrun call strtol ff 16
+mrun call strtol 12abc 10
+mrun call strlen hello
+mrun call abs -2147483648
