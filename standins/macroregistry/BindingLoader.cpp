@@ -43,4 +43,21 @@ std::unique_ptr<LoadedBinding> loadBinding(const QString &name, QString *error, 
     return b;
 }
 
+std::vector<std::unique_ptr<LoadedBinding>> loadAllBindings(MacroRegistry *registry, QString *error,
+                                                            const QString &dir)
+{
+    std::vector<std::unique_ptr<LoadedBinding>> all;
+    for (const QString &name : bindingPluginNames()) {
+        QString failure;
+        auto b = loadBinding(name, &failure, dir);
+        if (!b) {
+            *error += failure + QLatin1Char('\n');
+            continue;
+        }
+        b->plugin->registerBindings(registry);
+        all.push_back(std::move(b));
+    }
+    return all;
+}
+
 } // namespace macrohost

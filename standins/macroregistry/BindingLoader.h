@@ -32,4 +32,9 @@ QString bindingPluginPath(const QString &name, const QString &dir = QString());
 // Loads one plug-in; on failure returns null and error says why.
 std::unique_ptr<LoadedBinding> loadBinding(const QString &name, QString *error, const QString &dir = QString());
 
+// Loads the nine plug-ins and registers each with registry, in order. Plug-ins that fail to load are
+// left out and error lists why (one line each).
+std::vector<std::unique_ptr<LoadedBinding>> loadAllBindings(MacroRegistry *registry, QString *error,
+                                                            const QString &dir = QString());
+
 } // namespace macrohost

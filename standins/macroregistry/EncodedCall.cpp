@@ -32,12 +32,14 @@ public:
         return v;
     }
 
+    // A length byte, then as many bytes as it says and the input still has.
     std::string text()
     {
-        const std::size_t length = std::min<std::size_t>(byte(), size_ - std::min(pos_, size_));
-        std::string s(reinterpret_cast<const char *>(data_ + std::min(pos_, size_)), length);
-        pos_ += length;
-        return s;
+        const std::size_t wanted = byte();
+        const std::size_t at = std::min(pos_, size_);
+        const std::size_t length = std::min(wanted, size_ - at);
+        pos_ = at + length;
+        return length ? std::string(reinterpret_cast<const char *>(data_) + at, length) : std::string();
     }
 
 private:

@@ -99,16 +99,11 @@ int info(const QStringList &names, const QString &dir, bool list)
 int call(const QString &function, const QStringList &args, const QString &dir)
 {
     MacroRegistryStandin registry;
-    std::vector<std::unique_ptr<LoadedBinding>> loaded;
-    for (const QString &name : bindingPluginNames()) {
-        QString error;
-        auto binding = loadBinding(name, &error, dir);
-        if (!binding) {
-            out() << error << "\n";
-            return 1;
-        }
-        binding->plugin->registerBindings(&registry);
-        loaded.push_back(std::move(binding));
+    QString error;
+    const auto loaded = loadAllBindings(&registry, &error, dir);
+    if (!error.isEmpty()) {
+        out() << error;
+        return 1;
     }
     const Registration *callee = registry.function(function.toStdString());
     if (!callee) {

@@ -46,16 +46,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     MacroRegistryStandin registry;
-    std::vector<std::unique_ptr<LoadedBinding>> loaded;
-    for (const QString &name : bindingPluginNames()) {
-        QString error;
-        auto b = loadBinding(name, &error, dir);
-        if (!b) {
-            std::printf("cannot load %s\n", qPrintable(error));
-            return 2;
-        }
-        b->plugin->registerBindings(&registry);
-        loaded.push_back(std::move(b));
+    QString error;
+    const auto loaded = loadAllBindings(&registry, &error, dir);
+    if (!error.isEmpty()) {
+        std::printf("cannot load the plug-ins:\n%s", qPrintable(error));
+        return 2;
     }
 
     static unsigned char a[64], b[64];

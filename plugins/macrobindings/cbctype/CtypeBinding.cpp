@@ -8,23 +8,21 @@
 namespace {
 
 // An argument of 0 or more is reduced to its low 8 bits; EOF passes on; any other negative value
-// gives the answer for no character class.
-template <int (*F)(int)>
-int classify(int c)
+// gives no character class (a classification) or comes back unchanged (a conversion).
+template <int (*F)(int), bool Conversion>
+int characterCall(int c)
 {
     if (c >= 0)
         return F(c & 0xff);
-    return c == EOF ? F(EOF) : 0;
+    if (c == EOF)
+        return F(EOF);
+    return Conversion ? c : 0;
 }
 
-// As classify; another negative value comes back unchanged.
 template <int (*F)(int)>
-int convert(int c)
-{
-    if (c >= 0)
-        return F(c & 0xff);
-    return c == EOF ? F(EOF) : c;
-}
+constexpr auto classify = characterCall<F, false>;
+template <int (*F)(int)>
+constexpr auto convert = characterCall<F, true>;
 
 } // namespace
 

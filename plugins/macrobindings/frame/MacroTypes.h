@@ -23,6 +23,17 @@ struct MacroType<void>
     static constexpr MacroTypeCode code = MacroVoid;
 };
 
+// A value type read and delivered through one pair of registry operations.
+template <class T, MacroTypeCode Code, T (MacroRegistry::*Read)(MacroCallFrame *, int),
+          void (MacroRegistry::*Deliver)(MacroCallFrame *, T)>
+struct RegistryValue
+{
+    static constexpr MacroTypeCode code = Code;
+    static T read(MacroRegistry *r, MacroCallFrame *f, int i) { return (r->*Read)(f, i); }
+    static void deliver(MacroRegistry *r, MacroCallFrame *f, T v) { (r->*Deliver)(f, v); }
+};
+
+// No binding has a bool parameter: bool is a result only.
 template <>
 struct MacroType<bool>
 {
@@ -31,35 +42,25 @@ struct MacroType<bool>
 };
 
 template <>
-struct MacroType<int>
+struct MacroType<int> : RegistryValue<int, MacroInt, &MacroRegistry::argInt, &MacroRegistry::returnInt>
 {
-    static constexpr MacroTypeCode code = MacroInt;
-    static int read(MacroRegistry *r, MacroCallFrame *f, int i) { return r->argInt(f, i); }
-    static void deliver(MacroRegistry *r, MacroCallFrame *f, int v) { r->returnInt(f, v); }
 };
 
 template <>
 struct MacroType<std::int64_t>
+    : RegistryValue<std::int64_t, MacroInt64, &MacroRegistry::argInt64, &MacroRegistry::returnInt64>
 {
-    static constexpr MacroTypeCode code = MacroInt64;
-    static std::int64_t read(MacroRegistry *r, MacroCallFrame *f, int i) { return r->argInt64(f, i); }
-    static void deliver(MacroRegistry *r, MacroCallFrame *f, std::int64_t v) { r->returnInt64(f, v); }
 };
 
 template <>
-struct MacroType<double>
+struct MacroType<double> : RegistryValue<double, MacroDouble, &MacroRegistry::argDouble, &MacroRegistry::returnDouble>
 {
-    static constexpr MacroTypeCode code = MacroDouble;
-    static double read(MacroRegistry *r, MacroCallFrame *f, int i) { return r->argDouble(f, i); }
-    static void deliver(MacroRegistry *r, MacroCallFrame *f, double v) { r->returnDouble(f, v); }
 };
 
 template <>
 struct MacroType<const char *>
+    : RegistryValue<const char *, MacroText, &MacroRegistry::argString, &MacroRegistry::returnString>
 {
-    static constexpr MacroTypeCode code = MacroText;
-    static const char *read(MacroRegistry *r, MacroCallFrame *f, int i) { return r->argString(f, i); }
-    static void deliver(MacroRegistry *r, MacroCallFrame *f, const char *v) { r->returnString(f, v); }
 };
 
 // Pointers: to constant data or to a registered class's object code 7, any other code 6.

@@ -25,16 +25,7 @@ protected:
     {
         static Loaded *l = [] {
             auto *all = new Loaded; // lives to the end of the process, like the host's plug-ins
-            for (const QString &name : macrohost::bindingPluginNames()) {
-                QString error;
-                auto b = macrohost::loadBinding(name, &error);
-                if (!b) {
-                    all->error += error + "\n";
-                    continue;
-                }
-                b->plugin->registerBindings(&all->registry);
-                all->bindings.push_back(std::move(b));
-            }
+            all->bindings = macrohost::loadAllBindings(&all->registry, &all->error);
             return all;
         }();
         return *l;
