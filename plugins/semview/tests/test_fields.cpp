@@ -1,0 +1,113 @@
+// Answer fields: texts, the stage position's five fields, image data; fields running past the body.
+#include "SemFields.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QtEndian>
+
+#include <cmath>
+
+namespace {
+
+QByteArray le32(quint32 v)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian(v, out.data());
+    return out;
+}
+
+// A well-formed text field: length (text + zeros, a multiple of 4), text, zeros.
+QByteArray field(const QByteArray &text)
+{
+    const quint32 length = quint32((text.size() + 4) / 4 * 4);
+    return le32(length) + text + QByteArray(length - text.size(), '\0');
+}
+
+} // namespace
+
+TEST(SemFields, TextEndsAtItsFirstZeroAndTheNextFieldFollowsTheLength)
+{
+    const QByteArray body = le32(12) + QByteArray("ab\0cdefghijk", 12) + field("second");
+    sem::FieldReader reader(body);
+    EXPECT_EQ(reader.text(), QByteArray("ab"));
+    EXPECT_EQ(reader.offset(), 16);
+    EXPECT_EQ(reader.text(), QByteArray("second"));
+    EXPECT_FALSE(reader.text()) << "the body is used up";
+}
+
+TEST(SemFields, TextWithoutZeroStaysInsideItsField)
+{
+    const QByteArray body = le32(4) + "abcd" + field("x");
+    sem::FieldReader reader(body);
+    EXPECT_EQ(reader.text(), QByteArray("abcd"));
+    EXPECT_EQ(reader.text(), QByteArray("x"));
+}
+
+TEST(SemFields, LengthsPastTheBodyAreMalformed)
+{
+    const QByteArray cases[] = {
+        le32(1000) + "12.5",       // length beyond the body
+        le32(0xffffffffu) + "0.5", // would wrap a 32-bit sum
+        le32(0x7ffffffcu),
+        QByteArray("\x04\0", 2),   // not even a whole length field
+        QByteArray(),
+    };
+    for (const QByteArray &body : cases) {
+        EXPECT_FALSE(sem::decodeText(body)) << body.toHex().constData();
+        EXPECT_FALSE(sem::decodeStagePosition(body));
+        EXPECT_FALSE(sem::decodeTextPair(body));
+    }
+}
+
+TEST(SemFields, StagePositionReadsTiltWithoutItsLengthField)
+{
+    // The tilt's own length field says 1000; the text after it is read to its zero byte anyway.
+    const QByteArray body = field("1.5") + field("-2.25") + field("10") + field("90") + le32(1000) +
+                            QByteArray("0.75\0\0\0\0", 8);
+    const auto position = sem::decodeStagePosition(body);
+    ASSERT_TRUE(position);
+    EXPECT_DOUBLE_EQ(position->x, 1.5);
+    EXPECT_DOUBLE_EQ(position->y, -2.25);
+    EXPECT_DOUBLE_EQ(position->z, 10);
+    EXPECT_DOUBLE_EQ(position->rotation, 90);
+    EXPECT_DOUBLE_EQ(position->tilt, 0.75);
+
+    // Tilt text running to the body's end without a zero byte still ends there.
+    const auto unterminated = sem::decodeStagePosition(field("1") + field("2") + field("3") + field("4") +
+                                                       le32(8) + "5.5");
+    ASSERT_TRUE(unterminated);
+    EXPECT_DOUBLE_EQ(unterminated->tilt, 5.5);
+}
+
+TEST(SemFields, StagePositionWithoutRoomForTiltIsMalformed)
+{
+    const QByteArray four = field("1") + field("2") + field("3") + field("4");
+    EXPECT_FALSE(sem::decodeStagePosition(four));
+    EXPECT_FALSE(sem::decodeStagePosition(four + QByteArray(3, '\0')));
+    EXPECT_TRUE(sem::decodeStagePosition(four + QByteArray(4, '\0'))) << "empty tilt text reads as 0";
+}
+
+TEST(SemFields, NumbersThatAreNoFiniteNumbersReadAsZero)
+{
+    EXPECT_EQ(sem::numberFromText("abc"), 0.0);
+    EXPECT_EQ(sem::numberFromText(""), 0.0);
+    EXPECT_EQ(sem::numberFromText("nan"), 0.0);
+    EXPECT_EQ(sem::numberFromText("inf"), 0.0);
+    EXPECT_EQ(sem::numberFromText("1e999"), 0.0);
+    EXPECT_DOUBLE_EQ(sem::numberFromText("1.000000e-01"), 0.1);
+    EXPECT_DOUBLE_EQ(sem::numberFromText(" 2.5 "), 2.5);
+}
+
+TEST(SemFields, ImageChunkNeedsItsIndex)
+{
+    for (int size : {0, 8, 12, 19})
+        EXPECT_FALSE(sem::decodeImageChunk(QByteArray(size, '\1'))) << size;
+    const QByteArray body = le32(0) + le32(0) + le32(1000) + le32(0) + le32(0) + "\x01\x02\x03";
+    const auto chunk = sem::decodeImageChunk(body);
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->firstPixel, 1000u);
+    EXPECT_EQ(chunk->pixels.toByteArray(), QByteArray("\x01\x02\x03"));
+    const auto empty = sem::decodeImageChunk(body.left(20));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->pixels.isEmpty());
+}
