@@ -1,6 +1,7 @@
 // The microscope client: connection sequence, poll, scan set-up, answer handling and image assembly.
 #include "tescan.h"
 
+#include "SemAnswer.h"
 #include "SemFields.h"
 
 #include <QtCore/QSignalBlocker>
@@ -382,11 +383,11 @@ void tescan::read()
 
 void tescan::handleAnswer(const sem::MessageView &message)
 {
-    const std::optional<Command> command = sem::commandFromName(message.name);
-    const QByteArray name = printable(message.name);
-    auto malformed = [&] { printf("malformed answer %s size: %u\n", name.constData(), message.bodyLength); };
-    switch (command.value_or(Command::ScData)) {
-    case Command::TcpRegDataPort:
+    using Kind = sem::Answer::Kind;
+    const sem::Answer answer = sem::decodeAnswer(message);
+    const QByteArray name = printable(answer.name);
+    switch (answer.kind) {
+    case Kind::DataPortRegistered:
         // Only the answer the session waits for opens the data connection; a late or repeated one
         // must not tear down a data connection that is up or being made.
         if (clientState == CommandUp)
@@ -394,75 +395,48 @@ void tescan::handleAnswer(const sem::MessageView &message)
         else
             printf("TcpRegDataPort answer ignored in state %d\n", clientState);
         return;
-    case Command::DtEnumDetectors:
-        if (const auto text = sem::decodeText(message.body))
-            emit detectorInfo(QString::fromLatin1(*text), currentDetector);
-        else
-            malformed();
+    case Kind::DetectorList:
+        emit detectorInfo(QString::fromLatin1(answer.text), currentDetector);
         return;
-    case Command::TcpGetVersion:
-    case Command::TcpGetSWVersion:
-        if (const auto text = sem::decodeText(message.body)) {
-            const QString label = *command == Command::TcpGetVersion ? QStringLiteral("info: Version: ")
-                                                                      : QStringLiteral("info: SW-Version: ");
-            emit setStatus(label + QString::fromLatin1(*text));
-        } else {
-            malformed();
+    case Kind::Version:
+        emit setStatus(QStringLiteral("info: Version: ") + QString::fromLatin1(answer.text));
+        return;
+    case Kind::SoftwareVersion:
+        emit setStatus(QStringLiteral("info: SW-Version: ") + QString::fromLatin1(answer.text));
+        return;
+    case Kind::StagePosition:
+        applyStagePosition(answer.stage);
+        return;
+    case Kind::ViewField:
+        if (answer.number != currentViewField) {
+            currentViewField = answer.number;
+            emit zoomed();
         }
         return;
-    case Command::StgGetPosition:
-        handleStagePosition(message);
+    case Kind::ScanStarted:
         return;
-    case Command::GetViewField:
-        handleViewField(message);
+    case Kind::WorkingDistance:
+        printf("working distance: %f\n", answer.number);
         return;
-    case Command::ScScanXY:
+    case Kind::GainBlack:
+        printf("DtGetGainBlack gain: %s\n", printable(answer.text).constData());
+        printf("DtGetGainBlack black: %s\n", printable(answer.second).constData());
         return;
-    case Command::GetWD:
-        if (const auto text = sem::decodeText(message.body))
-            printf("working distance: %f\n", sem::numberFromText(*text));
-        else
-            malformed();
+    case Kind::Malformed:
+        printf("malformed answer %s size: %u\n", name.constData(), answer.bodyLength);
         return;
-    case Command::DtGetGainBlack:
-        if (const auto texts = sem::decodeTextPair(message.body)) {
-            printf("DtGetGainBlack gain: %s\n", printable(texts->first).constData());
-            printf("DtGetGainBlack black: %s\n", printable(texts->second).constData());
-        } else {
-            malformed();
-        }
-        return;
-    default:
-        printf("unsupported responce %s size: %u\n", name.constData(), message.bodyLength);
+    case Kind::Unsupported:
+        printf("unsupported responce %s size: %u\n", name.constData(), answer.bodyLength);
         return;
     }
 }
 
-void tescan::handleStagePosition(const sem::MessageView &message)
+void tescan::applyStagePosition(const sem::StagePosition &position)
 {
-    const std::optional<sem::StagePosition> position = sem::decodeStagePosition(message.body);
-    if (!position) {
-        printf("malformed answer StgGetPosition size: %u\n", message.bodyLength);
-        return;
-    }
-    const bool moved = position->x != stage.x || position->y != stage.y || position->rotation != stage.rotation;
-    stage = {position->x, position->y, position->z, position->rotation, position->tilt};
+    const bool moved = position.x != stage.x || position.y != stage.y || position.rotation != stage.rotation;
+    stage = position;
     if (moved && currentViewField != 0)
         emit stageMoved();
-}
-
-void tescan::handleViewField(const sem::MessageView &message)
-{
-    const std::optional<QByteArray> text = sem::decodeText(message.body);
-    if (!text) {
-        printf("malformed answer GetViewField size: %u\n", message.bodyLength);
-        return;
-    }
-    const double value = sem::numberFromText(*text);
-    if (value != currentViewField) {
-        currentViewField = value;
-        emit zoomed();
-    }
 }
 
 // ---- data connection ----

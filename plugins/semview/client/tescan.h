@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ScanImage.h"
+#include "SemFields.h"
 #include "SemInput.h"
 #include "SemMessage.h"
 #include "SemProtocol.h"
@@ -102,8 +103,7 @@ private:
     void sendScan();
     void sendDetectorSelection();
     void handleAnswer(const sem::MessageView &message);
-    void handleStagePosition(const sem::MessageView &message);
-    void handleViewField(const sem::MessageView &message);
+    void applyStagePosition(const sem::StagePosition &position);
     bool writeImage(const sem::MessageView &message);
     void dumpDataHeader(const sem::MessageView &message) const;
     void startDataConnection();
@@ -123,10 +123,7 @@ private:
     quint8 flag = 0;
     int registeredDataPort;
     sem::ScanImage scan;
-    struct
-    {
-        double x = 0, y = 0, z = 0, rotation = 0, tilt = 0;
-    } stage;
+    sem::StagePosition stage;
     double currentViewField = 0;
     int clientState = Constructed;
     QString serverHost;

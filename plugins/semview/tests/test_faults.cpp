@@ -248,7 +248,8 @@ TEST_F(Faults, DataPortMessageOtherThanImageDataClearsTheInputOnly)
 {
     makeClient(1, 500, 16, false);
     ASSERT_TRUE(connectClient());
-    sim.sendOnData(semsim::Answer("Unexpected").integer(1).bytes());
+    // Exactly a header: complete at 32 bytes, so it does not linger in the input.
+    sim.sendOnData(semsim::Answer("Unexpected").bytes());
     ASSERT_TRUE(serverBarrier());
     QTest::qWait(20);
     EXPECT_EQ(client->state(), tescan::DataUp);

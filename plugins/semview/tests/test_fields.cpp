@@ -1,4 +1,5 @@
 // Answer fields: texts, the stage position's five fields, image data; fields running past the body.
+#include "SemAnswer.h"
 #include "SemFields.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +111,47 @@ TEST(SemFields, ImageChunkNeedsItsIndex)
     const auto empty = sem::decodeImageChunk(body.left(20));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->pixels.isEmpty());
+}
+
+TEST(SemAnswer, NameSelectsTheDecoder)
+{
+    using Kind = sem::Answer::Kind;
+    const QByteArray stage = field("1") + field("2") + field("3") + field("4") + field("5");
+    struct Case
+    {
+        QByteArray name;
+        QByteArray body;
+        Kind kind;
+        QByteArray text;
+        double number;
+    };
+    const Case cases[] = {
+        {"TcpRegDataPort", le32(0), Kind::DataPortRegistered, "", 0},
+        {"TcpRegDataPort", QByteArray(), Kind::DataPortRegistered, "", 0}, // its integer is not read
+        {"DtEnumDetectors", field("a.name=SE\na=0"), Kind::DetectorList, "a.name=SE\na=0", 0},
+        {"TcpGetVersion", field("1.0"), Kind::Version, "1.0", 0},
+        {"TcpGetSWVersion", field("2.0"), Kind::SoftwareVersion, "2.0", 0},
+        {"StgGetPosition", stage, Kind::StagePosition, "", 0},
+        {"GetViewField", field("1.5e-01"), Kind::ViewField, "", 0.15},
+        {"GetWD", field("10.5"), Kind::WorkingDistance, "", 10.5},
+        {"DtGetGainBlack", field("42") + field("17"), Kind::GainBlack, "42", 0},
+        {"ScScanXY", le32(0), Kind::ScanStarted, "", 0},
+        {"ScStopScan", QByteArray(), Kind::Unsupported, "", 0}, // sent, never answered
+        {"NoSuchName", QByteArray(12, 'x'), Kind::Unsupported, "", 0},
+        {"DtEnumDetectors", le32(99) + "SE", Kind::Malformed, "", 0},
+        {"StgGetPosition", stage.left(stage.size() - 8), Kind::Malformed, "", 0},
+        {"GetViewField", QByteArray(), Kind::Malformed, "", 0},
+        {"DtGetGainBlack", field("42"), Kind::Malformed, "", 0},
+    };
+    for (const Case &c : cases) {
+        sem::MessageView view;
+        view.name = c.name;
+        view.body = c.body;
+        view.bodyLength = quint32(c.body.size());
+        const sem::Answer answer = sem::decodeAnswer(view);
+        EXPECT_EQ(answer.kind, c.kind) << c.name.constData() << " " << c.body.toHex().constData();
+        EXPECT_EQ(answer.name, c.name);
+        EXPECT_EQ(answer.text, c.text) << c.name.constData();
+        EXPECT_DOUBLE_EQ(answer.number, c.number) << c.name.constData();
+    }
 }

@@ -144,3 +144,16 @@ TEST_F(Session, LaterDetectorAnswersCarryTheCurrentDetector)
     EXPECT_EQ(detectors[1][0].toString(), "a.name=X\na.index=5");
     EXPECT_EQ(detectors[1][1].toInt(), 2);
 }
+
+TEST_F(Session, ConnectWhileConnectedStartsOver)
+{
+    makeClient();
+    QSignalSpy commandConnections(&sim, &semsim::SimulatedMicroscope::commandConnected);
+    ASSERT_TRUE(connectClient());
+    ASSERT_TRUE(connectClient());
+    EXPECT_EQ(commandConnections.size(), 2);
+    EXPECT_EQ(sim.received("TcpRegDataPort").size(), 2);
+    EXPECT_EQ(statuses.count("connecting..."), 2);
+    EXPECT_FALSE(statuses.contains("disconnected...")) << "the old connection is dropped quietly";
+    ASSERT_TRUE(waitFor([&] { return client->viewField() == semsim::SimulatedMicroscope::DefaultViewField; }));
+}
