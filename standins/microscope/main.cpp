@@ -15,18 +15,18 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Simulated microscope remote-control server on 127.0.0.1 (commands on PORT, image data on PORT + 1)."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Command port (0: a free pair)."),
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Command port (default 8300; 0: a free pair)."),
                                         QStringLiteral("PORT"), QStringLiteral("8300"));
-    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Run time limit."),
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Run time limit in seconds (default 300)."),
                                            QStringLiteral("S"), QStringLiteral("300"));
     const QCommandLineOption faultsOption(
         QStringLiteral("faults"),
         QStringLiteral("Comma-separated faults to inject: ") + semsim::SimulatedMicroscope::faultNames().join(u", "),
         QStringLiteral("LIST"));
-    const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Frames per scan (0: endless)."),
+    const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Frames per scan (default 0: endless)."),
                                           QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption chunkOption(QStringLiteral("pixels-per-message"),
-                                         QStringLiteral("Pixels per image message."), QStringLiteral("N"),
+                                         QStringLiteral("Pixels per image message (default 16384)."), QStringLiteral("N"),
                                          QStringLiteral("16384"));
     const QCommandLineOption unthrottledOption(QStringLiteral("unthrottled"),
                                                QStringLiteral("Stream as fast as the client reads, not at the "
