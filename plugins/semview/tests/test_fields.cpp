@@ -1,4 +1,5 @@
 // Answer fields: texts, the stage position's five fields, image data; fields running past the body.
+#include "ScanImage.h"
 #include "SemAnswer.h"
 #include "SemFields.h"
 
@@ -153,5 +154,49 @@ TEST(SemAnswer, NameSelectsTheDecoder)
         EXPECT_EQ(answer.name, c.name);
         EXPECT_EQ(answer.text, c.text) << c.name.constData();
         EXPECT_DOUBLE_EQ(answer.number, c.number) << c.name.constData();
+    }
+}
+
+TEST(SemAnswer, MangledStreamsStayInsideTheirBuffers)
+{
+    // Valid answers with bytes flipped, cut and repeated, split at random: every read must stay in bounds
+    // (the sanitizer build checks), and the input must never hold more than the limit plus one append.
+    const QByteArray stage = field("1") + field("2") + field("3") + field("4") + field("5");
+    QByteArray valid;
+    for (const auto &[name, body] : {std::pair<QByteArray, QByteArray>{"StgGetPosition", stage},
+                                     {"DtGetGainBlack", field("42") + field("17")},
+                                     {"TcpGetVersion", field("1.0")},
+                                     {"ScData", QByteArray(20, '\0') + QByteArray(64, '\x80')}}) {
+        QByteArray header = name + QByteArray(16 - name.size(), '\0') + le32(quint32(body.size())) +
+                            QByteArray(12, '\0');
+        valid += header + body;
+    }
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    sem::ScanImage scan(8);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray stream = valid;
+        for (int flips = int(next() % 8); flips > 0; --flips)
+            stream[qsizetype(next() % stream.size())] = char(next() >> 24);
+        stream.truncate(qsizetype(next() % (stream.size() + 1)));
+        sem::SemInput input(256);
+        qsizetype at = 0;
+        while (at < stream.size()) {
+            const qsizetype piece = qMin<qsizetype>(1 + next() % 40, stream.size() - at);
+            input.append(QByteArrayView(stream).sliced(at, piece));
+            at += piece;
+            sem::MessageView m;
+            sem::SemInput::Status status;
+            while ((status = input.take(m)) == sem::SemInput::Status::Ready) {
+                sem::decodeAnswer(m);
+                if (const auto chunk = sem::decodeImageChunk(m.body))
+                    scan.write(chunk->firstPixel, reinterpret_cast<const uchar *>(chunk->pixels.data()),
+                               chunk->pixels.size());
+            }
+            if (status == sem::SemInput::Status::Oversized)
+                break;
+            input.compact();
+            ASSERT_LE(input.held(), 2 * (32 + 256 + 40));
+        }
     }
 }
