@@ -12,22 +12,24 @@ QByteArray le32(quint32 value)
     return out;
 }
 
-Take takeMessage(QByteArray &buffer, WireMessage &out, quint32 maxBody)
+Take takeMessage(const QByteArray &buffer, qsizetype &offset, WireMessage &out, quint32 maxBody)
 {
-    if (buffer.size() < WireHeaderSize)
+    const qsizetype available = buffer.size() - offset;
+    if (available < WireHeaderSize)
         return Take::Incomplete;
-    const quint32 length = qFromLittleEndian<quint32>(buffer.constData() + 16);
+    const char *head = buffer.constData() + offset;
+    const quint32 length = qFromLittleEndian<quint32>(head + 16);
     if (length > maxBody)
         return Take::TooLong;
-    if (buffer.size() - WireHeaderSize < qsizetype(length))
+    if (available - WireHeaderSize < qsizetype(length))
         return Take::Incomplete;
-    out.header = buffer.left(WireHeaderSize);
+    out.header = QByteArray(head, WireHeaderSize);
     const int zero = out.header.left(16).indexOf('\0');
     out.name = out.header.left(zero < 0 ? 16 : zero);
     out.bodyLength = length;
     out.flag = quint8(out.header.at(25));
-    out.body = buffer.mid(WireHeaderSize, length);
-    buffer.remove(0, WireHeaderSize + length);
+    out.body = QByteArray(head + WireHeaderSize, length);
+    offset += WireHeaderSize + length;
     return Take::Message;
 }
 

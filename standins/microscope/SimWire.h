@@ -21,9 +21,10 @@ struct WireMessage
 
 enum class Take { Message, Incomplete, TooLong };
 
-// Moves the first whole message of `buffer` into `out`. TooLong when its header announces more than
-// `maxBody` bytes (the buffer is then left as it is).
-Take takeMessage(QByteArray &buffer, WireMessage &out, quint32 maxBody);
+// Copies the whole message at `offset` of `buffer` into `out` and moves `offset` past it. TooLong when its
+// header announces more than `maxBody` bytes (`offset` then stays). The caller drops the bytes before
+// `offset` once per batch.
+Take takeMessage(const QByteArray &buffer, qsizetype &offset, WireMessage &out, quint32 maxBody);
 
 // The body read as 4-byte little-endian integers (a trailing part shorter than 4 bytes is ignored).
 QList<qint32> integerArguments(const QByteArray &body);

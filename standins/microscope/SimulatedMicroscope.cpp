@@ -117,6 +117,11 @@ void SimulatedMicroscope::setLateMilliseconds(int milliseconds)
     lateMs = qMax(0, milliseconds);
 }
 
+qsizetype SimulatedMicroscope::receivedCount(const QByteArray &name) const
+{
+    return counts.value(name);
+}
+
 QList<ReceivedMessage> SimulatedMicroscope::received(const QByteArray &name) const
 {
     QList<ReceivedMessage> out;
@@ -221,21 +226,23 @@ void SimulatedMicroscope::commandBytes()
 {
     if (!command)
         return;
+    QPointer<SimConnection> connection = command;
+    qsizetype offset = 0;
     WireMessage message;
-    for (;;) {
-        const Take taken = takeMessage(command->input(), message, MaxCommandBody);
-        if (taken == Take::Incomplete)
-            return;
-        if (taken == Take::TooLong) {
-            command->close();
-            return;
-        }
+    Take taken;
+    while ((taken = takeMessage(connection->input(), offset, message, MaxCommandBody)) == Take::Message) {
         record.append({ReceivedMessage::Channel::Command, message});
+        counts[message.name] += 1;
         emit messageReceived(message.name);
         handle(message);
-        if (!command)
-            return;
+        if (command != connection)
+            return; // closed or replaced while answering
     }
+    if (taken == Take::TooLong) {
+        connection->close();
+        return;
+    }
+    connection->input().remove(0, offset);
 }
 
 void SimulatedMicroscope::dataBytes()
@@ -243,11 +250,14 @@ void SimulatedMicroscope::dataBytes()
     // The client writes nothing on the data connection; whatever comes is recorded.
     if (!data)
         return;
+    qsizetype offset = 0;
     WireMessage message;
-    while (takeMessage(data->input(), message, MaxCommandBody) == Take::Message) {
+    while (takeMessage(data->input(), offset, message, MaxCommandBody) == Take::Message) {
         record.append({ReceivedMessage::Channel::Data, message});
+        counts[message.name] += 1;
         emit messageReceived(message.name);
     }
+    data->input().remove(0, offset);
 }
 
 // ---- commands ----

@@ -9,6 +9,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFlags>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -79,7 +80,12 @@ public:
 
     const QList<ReceivedMessage> &received() const { return record; }
     QList<ReceivedMessage> received(const QByteArray &name) const;
-    void clearReceived() { record.clear(); }
+    qsizetype receivedCount(const QByteArray &name) const;
+    void clearReceived()
+    {
+        record.clear();
+        counts.clear();
+    }
 
     Stage stage() const { return stagePosition; }
     void setStage(const Stage &stage) { stagePosition = stage; }
@@ -130,6 +136,7 @@ private:
     QString lastError;
     Faults activeFaults;
     QList<ReceivedMessage> record;
+    QHash<QByteArray, qsizetype> counts;
 
     Stage stagePosition;
     double viewFieldMm = DefaultViewField;

@@ -54,12 +54,12 @@ bool ClientFixture::waitFor(const std::function<bool()> &predicate, int timeoutM
 
 bool ClientFixture::waitReceived(const QByteArray &name, qsizetype count, int timeoutMs)
 {
-    return waitFor([&] { return sim.received(name).size() >= count; }, timeoutMs);
+    return waitFor([&] { return sim.receivedCount(name) >= count; }, timeoutMs);
 }
 
 bool ClientFixture::clientBarrier()
 {
-    const qsizetype before = sim.received("TestBarrier").size();
+    const qsizetype before = sim.receivedCount("TestBarrier");
     client->beginCommand(QStringLiteral("TestBarrier"));
     client->sendCommand();
     return waitReceived("TestBarrier", before + 1);

@@ -138,5 +138,5 @@ TEST_F(Commands, PollReregistersWithAFreshPortUntilAnswered)
     EXPECT_EQ(client->state(), tescan::CommandUp);
     EXPECT_EQ(statuses.last(), "connecting data channel...");
     // Every tick also polls the stage and the view field.
-    EXPECT_GE(sim.received("StgGetPosition").size(), 2);
+    EXPECT_GE(sim.receivedCount("StgGetPosition"), 2);
 }

@@ -197,7 +197,7 @@ TEST_F(Faults, LateRegistrationAnswersLeaveALiveSessionAlone)
     QSignalSpy dataConnections(&sim, &Sim::dataConnected);
     ASSERT_TRUE(connectClient(3000));
     // The poll re-registered while the first answer was on its way; those answers arrive later.
-    ASSERT_GE(sim.received("TcpRegDataPort").size(), 2);
+    ASSERT_GE(sim.receivedCount("TcpRegDataPort"), 2);
     QTest::qWait(900);
     EXPECT_EQ(client->state(), tescan::DataUp);
     EXPECT_EQ(dataConnections.size(), 1);
@@ -237,7 +237,7 @@ TEST_F(Faults, DataPortNumberStaysAPortAfterThousandsOfTicks)
         previous = port;
     }
     EXPECT_GE(wraps, 1);
-    ASSERT_TRUE(waitFor([&] { return sim.received("TcpRegDataPort").size() >= 13001; }, 10000));
+    ASSERT_TRUE(waitReceived("TcpRegDataPort", 13001, 10000));
     for (const semsim::ReceivedMessage &r : sim.received("TcpRegDataPort")) {
         const qint32 port = r.integers().value(0);
         ASSERT_TRUE(port >= tescan::DataPortBase && port <= 65535) << port;

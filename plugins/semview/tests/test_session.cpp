@@ -98,7 +98,7 @@ TEST_F(Session, PollReportsOnlyRealChanges)
     ASSERT_TRUE(connectClient());
 
     auto poll = [&] {
-        const qsizetype seen = sim.received("GetViewField").size();
+        const qsizetype seen = sim.receivedCount("GetViewField");
         return waitReceived("GetViewField", seen + 1, 2000) && serverBarrier();
     };
     ASSERT_TRUE(poll());
@@ -152,7 +152,7 @@ TEST_F(Session, ConnectWhileConnectedStartsOver)
     ASSERT_TRUE(connectClient());
     ASSERT_TRUE(connectClient());
     EXPECT_EQ(commandConnections.size(), 2);
-    EXPECT_EQ(sim.received("TcpRegDataPort").size(), 2);
+    EXPECT_EQ(sim.receivedCount("TcpRegDataPort"), 2);
     EXPECT_EQ(statuses.count("connecting..."), 2);
     EXPECT_FALSE(statuses.contains("disconnected...")) << "the old connection is dropped quietly";
     ASSERT_TRUE(waitFor([&] { return client->viewField() == semsim::SimulatedMicroscope::DefaultViewField; }));
