@@ -8,7 +8,6 @@
 #include <QPoint>
 #include <QRect>
 
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -96,10 +95,9 @@ template <int Slot, class F, bool Create = false> HostApiFunction recorder()
     return reinterpret_cast<HostApiFunction>(&Recorder<Slot, F, Create>::call);
 }
 
-template <int K, std::size_t I> void installRow(HostApiTable &t)
+template <int K, std::size_t I, class RowT> void installRow(HostApiTable &t)
 {
-    constexpr auto &row = std::get<I>(sb::ClassMembers<K>::rows);
-    using RowT = std::decay_t<decltype(row)>;
+    constexpr const RowT &row = static_cast<const sb::RowLeaf<I, RowT> &>(sb::ClassMembers<K>::rows).row;
     using Fns = sb::HostFunctions<RowT>;
     constexpr int slot = row.slot;
     t.slot[slot] = recorder<slot, typename Fns::Call, RowT::kind == sb::RowKind::Create>();
@@ -107,9 +105,15 @@ template <int K, std::size_t I> void installRow(HostApiTable &t)
         t.slot[slot + 1] = recorder<slot + 1, typename Fns::Setter>();
 }
 
-template <int K, std::size_t... I> void installClass(HostApiTable &t, std::index_sequence<I...>)
+template <int K, std::size_t... I, class... R>
+void installRows(HostApiTable &t, const sb::RowListOf<std::index_sequence<I...>, R...> &)
 {
-    (installRow<K, I>(t), ...);
+    (installRow<K, I, R>(t), ...);
+}
+
+template <int K> void installClass(HostApiTable &t)
+{
+    installRows<K>(t, sb::ClassMembers<K>::rows);
     constexpr int deleter = hostClassRuns[K].deleter;
     if constexpr (deleter >= 0)
         t.slot[deleter] = recorder<deleter, sb::DeleterFn>();
@@ -117,9 +121,7 @@ template <int K, std::size_t... I> void installClass(HostApiTable &t, std::index
 
 template <std::size_t... K> void installAll(HostApiTable &t, std::index_sequence<K...>)
 {
-    (installClass<int(K)>(t, std::make_index_sequence<std::tuple_size_v<
-                                     std::decay_t<decltype(sb::ClassMembers<int(K)>::rows)>>>{}),
-     ...);
+    (installClass<int(K)>(t), ...);
 }
 
 } // namespace

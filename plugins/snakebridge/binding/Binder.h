@@ -1,12 +1,17 @@
 // Produces the Python registration of a host-object class from its member rows: every member
 // converts its arguments, calls its one host slot and converts the result back.
+//
+// Included only by the generated registration source of each bound class (one translation unit per
+// class), never by the rest of the plug-in. A member is a small call object that carries its slot, so
+// all members of one class with the same signature share one instantiation of the binding library's
+// dispatcher: the compile time of a class grows with its distinct signatures, not its rows.
 #pragma once
 
-#include "../decl/AllMembers.h"
+#include "../decl/ClassCatalog.h"
 #include "../engine/HostApi.h"
 #include "Casters.h"
+#include "HostClasses.h"
 
-#include <tuple>
 #include <type_traits>
 
 namespace sb {
@@ -46,6 +51,7 @@ struct process_attribute<sb::NamedArgs> : process_attribute_default<sb::NamedArg
             case sb::DefaultKind::Text: def = str(spec.text); break;
             case sb::DefaultKind::NoneObject: def = none(); break;
             }
+            // The binding library shows the default's repr in the signature text.
             r->args.emplace_back(spec.name, nullptr, def.release(), /*convert=*/true, /*none=*/true);
         }
     }
@@ -129,108 +135,145 @@ inline OutT<R> callHost(int slot, HA &&...args)
         return Out<R>::convert(f(std::forward<HA>(args)...));
 }
 
-template <int K, NonePolicy P = nonePolicyOf(K)>
-struct ClassBinder
+// The call objects of the members of class K under None policy P, one per row kind and signature.
+template <int K, NonePolicy P>
+struct MemberCalls
 {
     using Self = InT<Obj<K>, P>;
+
+    template <class Sig> struct Create;
+    template <class... A> struct Create<void(A...)>
+    {
+        int slot;
+        H<K> operator()(InT<A, P>... args) const
+        {
+            using F = typename HostFunctionsOf<RowKind::Create, void(A...)>::Call;
+            void *object = hostFunction<F>(slot)(toHost(std::move(args))...);
+            return H<K>(object, true, deleterOfKind(K));
+        }
+    };
+
+    template <class Sig> struct Method;
+    template <class R, class... A> struct Method<R(A...)>
+    {
+        int slot;
+        OutT<R> operator()(Self self, InT<A, P>... args) const
+        {
+            using F = typename HostFunctionsOf<RowKind::Method, R(A...)>::Call;
+            return callHost<R, F>(slot, toHost(self), toHost(std::move(args))...);
+        }
+    };
+    // A member that hands back the object itself; its host function returns nothing.
+    template <class... A> struct Method<SelfResult(A...)>
+    {
+        int slot;
+        py::object operator()(Self self, InT<A, P>... args) const
+        {
+            using F = typename HostFunctionsOf<RowKind::Method, SelfResult(A...)>::Call;
+            callHost<void, F>(slot, toHost(self), toHost(std::move(args))...);
+            return py::reinterpret_borrow<py::object>(self.source);
+        }
+    };
+
+    template <class Sig> struct Static;
+    template <class R, class... A> struct Static<R(A...)>
+    {
+        int slot;
+        OutT<R> operator()(InT<A, P>... args) const
+        {
+            using F = typename HostFunctionsOf<RowKind::Static, R(A...)>::Call;
+            return callHost<R, F>(slot, toHost(std::move(args))...);
+        }
+    };
+
+    template <class T> struct Getter
+    {
+        int slot;
+        OutT<T> operator()(Self self) const
+        {
+            return callHost<T, typename HostFunctionsOf<RowKind::Property, T()>::Call>(slot, toHost(self));
+        }
+    };
+    template <class T> struct Setter
+    {
+        int slot;
+        void operator()(Self self, InT<T, P> value) const
+        {
+            callHost<void, typename HostFunctionsOf<RowKind::Property, T()>::Setter>(slot, toHost(self),
+                                                                                     toHost(std::move(value)));
+        }
+    };
+    // Reached through the class; the class object the binding passes first is ignored.
+    template <class T> struct StaticGetter
+    {
+        int slot;
+        OutT<T> operator()(const py::object &) const
+        {
+            return callHost<T, typename HostFunctionsOf<RowKind::StaticProperty, T()>::Call>(slot);
+        }
+    };
+    template <class T> struct StaticSetter
+    {
+        int slot;
+        void operator()(const py::object &, InT<T, P> value) const
+        {
+            callHost<void, typename HostFunctionsOf<RowKind::StaticProperty, T()>::Setter>(slot,
+                                                                                           toHost(std::move(value)));
+        }
+    };
+};
+
+template <int K, NonePolicy P>
+struct ClassBinder
+{
+    using Calls = MemberCalls<K, P>;
     py::class_<H<K>> &cls;
 
-    template <class... A>
-    void bind(const Row<RowKind::Create, void(A...)> &row)
+    template <class Sig> void bind(const Row<RowKind::Create, Sig> &row)
     {
-        const int slot = row.slot;
-        using F = typename HostFunctionsOf<RowKind::Create, void(A...)>::Call;
-        cls.def(py::init([slot](InT<A, P>... args) {
-                    void *object = hostFunction<F>(slot)(toHost(std::move(args))...);
-                    return H<K>(object, true, deleterOfKind(K));
-                }),
-                namedArgs(row));
+        cls.def(py::init(typename Calls::template Create<Sig>{row.slot}), namedArgs(row));
     }
-
-    template <class R, class... A>
-    void bind(const Row<RowKind::Method, R(A...)> &row)
+    template <class Sig> void bind(const Row<RowKind::Method, Sig> &row)
     {
-        const int slot = row.slot;
-        using F = typename HostFunctionsOf<RowKind::Method, R(A...)>::Call;
-        if constexpr (std::is_same_v<R, SelfResult>) {
-            cls.def(row.name, [slot](Self self, InT<A, P>... args) {
-                        callHost<void, F>(slot, toHost(self), toHost(std::move(args))...);
-                        return py::reinterpret_borrow<py::object>(self.source);
-                    },
-                    namedArgs(row));
-        } else {
-            cls.def(row.name, [slot](Self self, InT<A, P>... args) -> OutT<R> {
-                        return callHost<R, F>(slot, toHost(self), toHost(std::move(args))...);
-                    },
-                    namedArgs(row));
-        }
+        cls.def(row.name, typename Calls::template Method<Sig>{row.slot}, namedArgs(row));
     }
-
-    template <class R, class... A>
-    void bind(const Row<RowKind::Static, R(A...)> &row)
+    template <class Sig> void bind(const Row<RowKind::Static, Sig> &row)
     {
-        const int slot = row.slot;
-        using F = typename HostFunctionsOf<RowKind::Static, R(A...)>::Call;
-        cls.def_static(row.name, [slot](InT<A, P>... args) -> OutT<R> {
-                           return callHost<R, F>(slot, toHost(std::move(args))...);
-                       },
-                       namedArgs(row));
+        cls.def_static(row.name, typename Calls::template Static<Sig>{row.slot}, namedArgs(row));
     }
-
-    template <class T>
-    void bind(const Row<RowKind::Property, T()> &row)
+    template <class T> void bind(const Row<RowKind::Property, T()> &row)
     {
-        cls.def_property(row.name, getter<T>(row.slot), setter<T>(row.slot + 1));
+        cls.def_property(row.name, py::cpp_function(typename Calls::template Getter<T>{row.slot}, py::is_method(cls)),
+                         py::cpp_function(typename Calls::template Setter<T>{row.slot + 1}, py::is_method(cls)));
     }
-
-    template <class T>
-    void bind(const Row<RowKind::ReadOnlyProperty, T()> &row)
+    template <class T> void bind(const Row<RowKind::ReadOnlyProperty, T()> &row)
     {
-        cls.def_property_readonly(row.name, getter<T>(row.slot));
+        cls.def_property_readonly(row.name,
+                                  py::cpp_function(typename Calls::template Getter<T>{row.slot}, py::is_method(cls)));
     }
-
-    // Reached through the class; the class object the binding passes first is ignored.
-    template <class T>
-    void bind(const Row<RowKind::StaticProperty, T()> &row)
+    template <class T> void bind(const Row<RowKind::StaticProperty, T()> &row)
     {
-        const int slot = row.slot;
-        using G = typename HostFunctionsOf<RowKind::StaticProperty, T()>::Call;
-        using S = typename HostFunctionsOf<RowKind::StaticProperty, T()>::Setter;
-        cls.def_property_static(
-            row.name,
-            py::cpp_function([slot](const py::object &) -> OutT<T> { return callHost<T, G>(slot); }),
-            py::cpp_function([slot](const py::object &, InT<T, P> value) {
-                callHost<void, S>(slot + 1, toHost(std::move(value)));
-            }));
-    }
-
-private:
-    template <class T>
-    py::cpp_function getter(int slot)
-    {
-        using G = typename HostFunctionsOf<RowKind::Property, T()>::Call;
-        return py::cpp_function([slot](Self self) -> OutT<T> { return callHost<T, G>(slot, toHost(self)); },
-                                py::is_method(cls));
-    }
-    template <class T>
-    py::cpp_function setter(int slot)
-    {
-        using S = typename HostFunctionsOf<RowKind::Property, T()>::Setter;
-        return py::cpp_function(
-            [slot](Self self, InT<T, P> value) { callHost<void, S>(slot, toHost(self), toHost(std::move(value))); },
-            py::is_method(cls));
+        cls.def_property_static(row.name, py::cpp_function(typename Calls::template StaticGetter<T>{row.slot}),
+                                py::cpp_function(typename Calls::template StaticSetter<T>{row.slot + 1}));
     }
 };
 
 // Creates the class of kind K in the module: __bool__ first, then the rows in registration order.
+// Defined here, instantiated once per bound class by its generated registration source.
 template <int K>
 void registerHostClass(py::module_ &m)
 {
+    using Members = ClassMembers<K>;
     static_assert(followsSlotRule<K>(), "the declared slots of this class do not follow the slot rule");
-    py::class_<H<K>> cls(m, hostClassRuns[K].name);
-    cls.def("__bool__", [](const H<K> &h) { return h.hostObject != nullptr; });
-    ClassBinder<K> binder{cls};
-    std::apply([&binder](const auto &...row) { (binder.bind(row), ...); }, ClassMembers<K>::rows);
+    py::class_<H<K>> cls = defineHostClass<K>(m);
+    ClassBinder<K, Members::nonePolicy> binder{cls};
+    Members::rows.forEach([&binder](const auto &row) { binder.bind(row); });
 }
 
 } // namespace sb
+
+// The whole content of a class's generated registration source.
+#define SB_REGISTER_HOST_CLASS(name) \
+    namespace sb { \
+    template void registerHostClass<kind::name>(py::module_ &); \
+    }

@@ -3,6 +3,7 @@
 #include "Module.h"
 
 #include "../decl/ClassCatalog.h"
+#include "BoundKinds.h"
 #include "HostClasses.h"
 #include "ValueClasses.h"
 
@@ -14,22 +15,28 @@ namespace sb {
 
 namespace py = pybind11;
 
+// The registration of each bound class, null for the shells.
+using Register = void (*)(py::module_ &);
+template <int K, bool Bound = isBoundKind(K)> constexpr Register boundRegistration = nullptr;
+template <int K> constexpr Register boundRegistration<K, true> = &registerHostClass<K>;
+
 template <std::size_t... K>
-static void registerByKind(int k, py::module_ &m, std::index_sequence<K...>)
+static Register boundRegistrationOf(int k, std::index_sequence<K...>)
 {
-    using Fn = void (*)(py::module_ &);
-    static constexpr Fn fns[] = {&registerHostClass<int(K)>...};
-    fns[k](m);
+    static constexpr Register fns[] = {boundRegistration<int(K)>...};
+    return fns[k];
 }
 
 void registerHostClassOfKind(int k, py::module_ &m)
 {
-    registerByKind(k, m, std::make_index_sequence<HostClassCount>{});
+    if (const Register r = boundRegistrationOf(k, std::make_index_sequence<HostClassCount>{}))
+        r(m);
+    else
+        registerShellClass(k, m);
 }
 
 void definePlandrelPyModule(py::module_ &m)
 {
-    using Register = void (*)(py::module_ &);
     static constexpr Register valueClasses[] = {registerQPoint, registerPoint, registerQRect, registerRect,
                                                 registerQColor, registerPointerInt, registerPointerDouble};
     int next = 0;

@@ -1,5 +1,7 @@
-// Every member table of the module, for the plug-in's registration and the test host's fake table.
+// Every member table of the module, for the test host's fake table and the tests: the catalogue, and the
+// header of each class in the class list of CMakeLists.txt (generated BoundClasses.h).
 #pragma once
 
-#include "EntryClassMembers.h"
-#include "HostListMembers.h"
+#include "ClassCatalog.h"
+
+#include <BoundClasses.h>

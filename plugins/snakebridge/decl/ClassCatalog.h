@@ -6,22 +6,32 @@
 
 #include <HostApiTable.h>
 
-#include <tuple>
 
 namespace sb {
 
-// Member rows of the host-object class of kind K, in registration order. A class whose binding is still
-// to come is a shell: registered with its handle kind and __bool__, no rows yet.
-template <int K> struct ClassMembers
-{
-    static constexpr std::tuple<> rows{};
-    static constexpr bool complete = false;
-};
-
-// What a member does with None for a host-object or value argument.
+// What a member does with None for a host-object or value argument (and with self holding no handle).
 enum class NonePolicy : std::uint8_t {
     RuntimeError, // refused in the exact pass, then a reference-cast RuntimeError with no host call
     TypeError     // refused in both passes: the next overload is tried, at last a TypeError
+};
+
+// Conventions that a group of classes shares; a class's member declaration derives from its group's.
+template <NonePolicy P> struct MemberConventions
+{
+    static constexpr NonePolicy nonePolicy = P;
+};
+// The engine's own classes and the drawing fields refuse None late, as a reference-cast RuntimeError.
+using EngineClass = MemberConventions<NonePolicy::RuntimeError>;
+// The cell, application, schematic, tool and settings classes refuse None as a type mismatch.
+using BindingClass = MemberConventions<NonePolicy::TypeError>;
+
+// Member rows of the host-object class of kind K, in registration order. A class whose binding is still
+// to come is a shell: registered with its handle kind and __bool__, no rows yet. A bound class
+// specialises this in decl/classes/<name>.h.
+template <int K> struct ClassMembers : BindingClass
+{
+    static constexpr RowList<> rows{};
+    static constexpr bool complete = false;
 };
 
 // Handle kinds of the classes named in member rows.
@@ -36,20 +46,6 @@ enum : int {
     sElementList = 36, schematic = 37, schematicDisplay = 38, setup = 39, sheet = 40, sheetList = 41,
     strans = 42, stringList = 43, symbol = 44, textDisplay = 45, textEdit = 46, view3dModule = 47
 };
-}
-
-// The engine's own classes and the drawing-field classes refuse None late; the later binding
-// subsystems refuse it as a type mismatch.
-constexpr NonePolicy nonePolicyOf(int k)
-{
-    switch (k) {
-    case kind::strans: case kind::intList: case kind::doubleList: case kind::stringList:
-    case kind::pointArray: case kind::project: case kind::layout: case kind::drawingField:
-    case kind::drawingField3d:
-        return NonePolicy::RuntimeError;
-    default:
-        return NonePolicy::TypeError;
-    }
 }
 
 // Registration order of the module; value classes have kind -1.

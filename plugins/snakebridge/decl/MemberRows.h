@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
 #include <type_traits>
 
 namespace sb {
@@ -155,14 +154,31 @@ template <class RowT> constexpr RowInfo infoOf(const RowT &r)
     return {RowT::kind, r.name, r.slot, r.fixed, int(RowT::arity)};
 }
 
-template <class Tuple, std::size_t... I>
-constexpr auto rowInfosImpl(const Tuple &t, std::index_sequence<I...>)
+// The rows of a class in registration order: a flat list (one base per row), so that a class of several
+// hundred rows costs the compiler little; std::tuple nests one level per element.
+template <std::size_t I, class RowT> struct RowLeaf
 {
-    return std::array<RowInfo, sizeof...(I)>{{infoOf(std::get<I>(t))...}};
-}
-template <class... R> constexpr auto rowInfos(const std::tuple<R...> &t)
+    RowT row;
+};
+
+template <class Seq, class... R> struct RowListOf;
+template <std::size_t... I, class... R>
+struct RowListOf<std::index_sequence<I...>, R...> : RowLeaf<I, R>...
 {
-    return rowInfosImpl(t, std::index_sequence_for<R...>{});
+    static constexpr std::size_t size = sizeof...(R);
+
+    // Calls f(row) for every row in order.
+    template <class F> constexpr void forEach(F &&f) const { (f(static_cast<const RowLeaf<I, R> &>(*this).row), ...); }
+};
+template <class... R> using RowList = RowListOf<std::index_sequence_for<R...>, R...>;
+
+// The member rows of a class: rows(method<...>(...), property<...>(...), ...).
+template <class... R> constexpr RowList<R...> rows(R... r) { return RowList<R...>{{r}...}; }
+
+template <std::size_t... I, class... R>
+constexpr std::array<RowInfo, sizeof...(R)> rowInfos(const RowListOf<std::index_sequence<I...>, R...> &list)
+{
+    return {{infoOf(static_cast<const RowLeaf<I, R> &>(list).row)...}};
 }
 
 } // namespace sb

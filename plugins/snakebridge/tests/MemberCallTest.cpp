@@ -1,18 +1,31 @@
-// Every declared member of the classes bound so far, called through the fake host table with distinct
+// Every declared member of every bound class, called through the fake host table with distinct
 // argument values: it must land on its slot with its arguments in order, convert the host's result, and
-// free owned results exactly once.
+// free owned results exactly once. The cases, the objects they work on and the way to reach each object
+// all come from the member tables: a class added to the class list is tested without touching this file.
 #include "PluginFixture.h"
 
 #include "decl/AllMembers.h"
 
-#include <functional>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 using namespace sb;
 
 namespace {
 
-int objectIdOf(int k) { return 50 + k; }
+// Fake object numbers: the object a class's members run on, and the j-th object argument of a kind.
+int selfId(int k) { return 200 + 10 * k + 9; }
+int argId(int k, int j) { return 200 + 10 * k + j; }
+constexpr int maxObjectArgs = 9;
+
+// (kind, position) of every object argument the cases use, so that the set-up makes exactly those.
+std::set<std::pair<int, int>> &objectArgsUsed()
+{
+    static std::set<std::pair<int, int>> used;
+    return used;
+}
 
 // A Python argument value for position j and how the host sees it.
 template <class T> struct Sample;
@@ -20,6 +33,11 @@ template <> struct Sample<int>
 {
     static QString py(int j) { return QString::number(11 + 10 * j); }
     static QString host(int j) { return py(j); }
+};
+template <> struct Sample<Short>
+{
+    static QString py(int j) { return QString::number(-12 - j); }
+    static QString host(int j) { return py(j) + QLatin1Char('s'); }
 };
 template <> struct Sample<double>
 {
@@ -46,16 +64,51 @@ template <> struct Sample<QPoint>
     static QString py(int j) { return QStringLiteral("P.point(%1, -%2)").arg(j + 1).arg(j + 2); }
     static QString host(int j) { return QStringLiteral("(%1,-%2)").arg(j + 1).arg(j + 2); }
 };
+template <> struct Sample<QRect>
+{
+    // rect.set takes two corners, the first becoming left and bottom.
+    static QString py(int j)
+    {
+        return QStringLiteral("(lambda r: (r.set(%1, -%2, %3, %4), r)[1])(P.rect())").arg(j + 1).arg(j + 2).arg(j + 30).arg(j + 40);
+    }
+    static QString host(int j) { return QStringLiteral("[%1,%2,%3,-%4]").arg(j + 1).arg(j + 40).arg(j + 30).arg(j + 2); }
+};
+template <> struct Sample<QColor>
+{
+    static QString py(int j) { return QStringLiteral("P.QColor(%1, 2, 3)").arg(j + 1); }
+    static QString host(int j) { return QStringLiteral("#ff%10203").arg(j + 1, 2, 16, QLatin1Char('0')); }
+};
 template <> struct Sample<UInt32>
 {
     static QString py(int j) { return QString::number(4000000000u + unsigned(j)); }
     static QString host(int j) { return py(j) + QLatin1Char('u'); }
 };
+template <> struct Sample<IntCell>
+{
+    static QString py(int) { return QStringLiteral("P.pointerInt()"); }
+    static QString host(int) { return QStringLiteral("int*"); }
+};
+template <> struct Sample<DoubleCell>
+{
+    static QString py(int) { return QStringLiteral("P.pointerDouble()"); }
+    static QString host(int) { return QStringLiteral("double*"); }
+};
+// An out-parameter record: the host gets an address that is no host object.
+template <class... A> struct Sample<RawPtr<A...>>
+{
+    static QString py(int j) { return j % 2 ? QStringLiteral("P.pointerDouble()") : QStringLiteral("P.pointerInt()"); }
+    static QString host(int) { return QStringLiteral("ptr"); }
+};
 template <int K> struct Sample<Obj<K>>
 {
-    static QString py(int) { return QStringLiteral("O[%1]").arg(K); }
-    static QString host(int) { return QStringLiteral("#%1").arg(objectIdOf(K)); }
+    static QString py(int j)
+    {
+        objectArgsUsed().insert({K, j});
+        return QStringLiteral("A[%1][%2]").arg(K).arg(j);
+    }
+    static QString host(int j) { return QStringLiteral("#%1").arg(argId(K, j)); }
 };
+template <int K> struct Sample<ObjOrNone<K>> : Sample<Obj<K>> {};
 
 // What the host answers for a result and what Python prints for it; extra is a call that follows the
 // script's release of the result.
@@ -68,11 +121,16 @@ struct Answer
 template <class R> struct ResultSample;
 template <> struct ResultSample<void> { static Answer get() { return {{}, QStringLiteral("None"), {}}; } };
 template <> struct ResultSample<int> { static Answer get() { return {-4242, QStringLiteral("-4242"), {}}; } };
+template <> struct ResultSample<Short> { static Answer get() { return {-42, QStringLiteral("-42"), {}}; } };
 template <> struct ResultSample<double> { static Answer get() { return {2.75, QStringLiteral("2.75"), {}}; } };
 template <> struct ResultSample<bool> { static Answer get() { return {true, QStringLiteral("True"), {}}; } };
 template <> struct ResultSample<QString>
 {
     static Answer get() { return {QStringLiteral("rü"), QStringLiteral("'rü'"), {}}; }
+};
+template <> struct ResultSample<QStringList>
+{
+    static Answer get() { return {QStringList{QStringLiteral("x"), QStringLiteral("ü")}, QStringLiteral("['x', 'ü']"), {}}; }
 };
 template <> struct ResultSample<PyPoint>
 {
@@ -110,32 +168,58 @@ template <class... A> QString pyArgs() { return argTexts<A...>(true, std::index_
 template <class... A> QStringList hostArgs() { return argTexts<A...>(false, std::index_sequence_for<A...>{}); }
 
 QString call(int slot, const QStringList &args) { return QStringLiteral("%1(%2)").arg(slot).arg(args.join(',')); }
+QString className(int k) { return QStringLiteral("P.") + hostClassRuns[k].name; }
+QString selfOf(int k) { return QStringLiteral("O[%1]").arg(k); }
+
+// The kind of host object a result tag yields (-1: none), and whether Python then owns it.
+template <class T> struct Yields { static constexpr int kind = -1; static constexpr bool owned = false; };
+template <int K> struct Yields<Obj<K>> { static constexpr int kind = K; static constexpr bool owned = false; };
+template <int K> struct Yields<Owned<K>> { static constexpr int kind = K; static constexpr bool owned = true; };
+
+// A member that yields an object of some kind: how the set-up reaches objects of that kind.
+struct Producer
+{
+    int kind;
+    int slot;
+    bool owned;
+    int needsSelf;          // kind of the object the member runs on, -1 for a class member
+    QString expression;     // Python expression that yields the object
+};
 
 template <int K> struct CaseMaker
 {
     std::vector<MemberCase> &out;
-    QString cls() const { return QStringLiteral("P.") + hostClassRuns[K].name; }
-    QString self() const { return QStringLiteral("O[%1]").arg(K); }
-    QString selfHost() const { return QStringLiteral("#%1").arg(objectIdOf(K)); }
+    std::vector<Producer> &producers;
+
+    template <class T> void producer(int slot, bool ownedAnyway, int needsSelf, const QString &expression)
+    {
+        if constexpr (Yields<T>::kind >= 0)
+            producers.push_back({Yields<T>::kind, slot, Yields<T>::owned || ownedAnyway, needsSelf, expression});
+    }
 
     template <class... A> void add(const Row<RowKind::Create, void(A...)> &row)
     {
         Answer a{91, QStringLiteral("%1:True").arg(hostClassRuns[K].name),
                  call(hostClassRuns[K].deleter, {QStringLiteral("#91")})};
-        out.push_back({cls() + "()", "R = " + cls() + "(" + pyArgs<A...>() + ")", row.slot, a,
-                       {call(row.slot, hostArgs<A...>())}});
+        const QString expression = className(K) + "(" + pyArgs<A...>() + ")";
+        out.push_back({className(K) + "()", "R = " + expression, row.slot, a, {call(row.slot, hostArgs<A...>())}});
+        producer<Owned<K>>(row.slot, true, -1, expression);
     }
     template <class R, class... A> void add(const Row<RowKind::Method, R(A...)> &row)
     {
         QStringList args = hostArgs<A...>();
-        args.prepend(selfHost());
-        out.push_back({QString::fromUtf8(row.name), "R = " + self() + "." + row.name + "(" + pyArgs<A...>() + ")",
-                       row.slot, ResultSample<R>::get(), {call(row.slot, args)}});
+        args.prepend(QStringLiteral("#%1").arg(selfId(K)));
+        const QString expression = selfOf(K) + "." + row.name + "(" + pyArgs<A...>() + ")";
+        out.push_back({QString::fromUtf8(row.name), "R = " + expression, row.slot, ResultSample<R>::get(),
+                       {call(row.slot, args)}});
+        producer<R>(row.slot, false, K, expression);
     }
     template <class R, class... A> void add(const Row<RowKind::Static, R(A...)> &row)
     {
-        out.push_back({QString::fromUtf8(row.name), "R = " + cls() + "." + row.name + "(" + pyArgs<A...>() + ")",
-                       row.slot, ResultSample<R>::get(), {call(row.slot, hostArgs<A...>())}});
+        const QString expression = className(K) + "." + row.name + "(" + pyArgs<A...>() + ")";
+        out.push_back({QString::fromUtf8(row.name), "R = " + expression, row.slot, ResultSample<R>::get(),
+                       {call(row.slot, hostArgs<A...>())}});
+        producer<R>(row.slot, false, -1, expression);
     }
     template <class T> void addGetter(const char *name, int slot, const QString &owner, const QStringList &args)
     {
@@ -150,88 +234,177 @@ template <int K> struct CaseMaker
     }
     template <class T> void add(const Row<RowKind::Property, T()> &row)
     {
-        addGetter<T>(row.name, row.slot, self(), {selfHost()});
-        addSetter<T>(row.name, row.slot + 1, self(), {selfHost()});
+        const QStringList self{QStringLiteral("#%1").arg(selfId(K))};
+        addGetter<T>(row.name, row.slot, selfOf(K), self);
+        addSetter<T>(row.name, row.slot + 1, selfOf(K), self);
+        producer<T>(row.slot, false, K, selfOf(K) + "." + row.name);
     }
     template <class T> void add(const Row<RowKind::ReadOnlyProperty, T()> &row)
     {
-        addGetter<T>(row.name, row.slot, self(), {selfHost()});
+        addGetter<T>(row.name, row.slot, selfOf(K), {QStringLiteral("#%1").arg(selfId(K))});
+        producer<T>(row.slot, false, K, selfOf(K) + "." + row.name);
     }
     template <class T> void add(const Row<RowKind::StaticProperty, T()> &row)
     {
-        addGetter<T>(row.name, row.slot, cls(), {});
-        addSetter<T>(row.name, row.slot + 1, cls(), {});
+        addGetter<T>(row.name, row.slot, className(K), {});
+        addSetter<T>(row.name, row.slot + 1, className(K), {});
+        producer<T>(row.slot, false, -1, className(K) + "." + row.name);
     }
 };
 
-template <int K> void casesOf(std::vector<MemberCase> &out)
+// Member rows with named arguments: the fragments their signature text must show.
+struct NamedMember
 {
-    CaseMaker<K> maker{out};
-    std::apply([&maker](const auto &...row) { (maker.add(row), ...); }, ClassMembers<K>::rows);
+    QString member;
+    QStringList fragments;
+};
+
+QString defaultText(const ArgSpec &a)
+{
+    switch (a.def) {
+    case DefaultKind::NoDefault: return {};
+    case DefaultKind::Int: return QString::number(a.intValue);
+    case DefaultKind::Float: return QString::number(a.floatValue, 'g', 17);
+    case DefaultKind::Bool: return a.intValue ? QStringLiteral("True") : QStringLiteral("False");
+    case DefaultKind::Text: return QStringLiteral("'%1'").arg(QString::fromUtf8(a.text));
+    case DefaultKind::NoneObject: return QStringLiteral("None");
+    }
+    return {};
 }
 
-// Objects the cases work on, obtained through members whose results the fake host fixes.
-struct Source
+template <int K> void namedMembersOf(std::vector<NamedMember> &out)
 {
-    int kind;
-    int slot;
-    const char *expression;
+    ClassMembers<K>::rows.forEach([&out](const auto &row) {
+        if (!row.named || row.kind == RowKind::Create)
+            return;
+        NamedMember m{className(K) + "." + row.name, {}};
+        for (const ArgSpec &a : row.args) {
+            QString f = QString::fromUtf8(a.name) + QStringLiteral(": ");
+            m.fragments.append(f);
+            if (a.def != DefaultKind::NoDefault)
+                m.fragments.append(QStringLiteral(" = ") + defaultText(a));
+        }
+        out.push_back(m);
+    });
+}
+
+struct AllCases
+{
+    std::vector<MemberCase> cases;
+    std::vector<Producer> producers;
+    std::vector<NamedMember> named;
+    std::vector<int> boundKinds;
 };
-const Source sources[] = {
-    {kind::layout, HostApiSlot::CurrentLayout, "P.project.currentLayout()"},
-    {kind::schematic, HostApiSlot::CurrentSchematic, "P.project.currentSchematic()"},
-    {kind::textEdit, HostApiSlot::CurrentTextEditor, "P.project.currentTextEditor()"},
-    {kind::layout3d, 1147, "P.project.getLayout3d(O[23])"},
-    {kind::strans, 1582, "P.strans()"},
-    {kind::intList, 832, "P.intList()"},
-    {kind::doubleList, 343, "P.doubleList()"},
-    {kind::stringList, 1594, "P.stringList()"},
-    {kind::pointArray, 1082, "P.pointArray()"},
-    {kind::drawingField, HostApiSlot::LayoutDrawing, "O[23].drawing"},
-    {kind::backgroundModule, 965, "O[23].backgroundTool"},
-    {kind::barcodeModule, 967, "O[23].barcodeTool"},
-    {kind::booleanHandler, 969, "O[23].booleanTool"},
-    {kind::drc, 971, "O[23].drcTool"},
-    {kind::extractionModule, 973, "O[23].extractionTool"},
-    {kind::netListModule, 975, "O[23].netlistTool"},
-    {kind::view3dModule, 977, "O[23].view3dTool"},
-};
+
+template <std::size_t... K> AllCases collect(std::index_sequence<K...>)
+{
+    AllCases all;
+    auto one = [&all](auto k) {
+        constexpr int kind = decltype(k)::value;
+        if constexpr (ClassMembers<kind>::rows.size > 0) {
+            all.boundKinds.push_back(kind);
+            CaseMaker<kind> maker{all.cases, all.producers};
+            ClassMembers<kind>::rows.forEach([&maker](const auto &row) { maker.add(row); });
+            namedMembersOf<kind>(all.named);
+        }
+    };
+    (one(std::integral_constant<int, int(K)>{}), ...);
+    return all;
+}
+
+const AllCases &allCases()
+{
+    static const AllCases all = collect(std::make_index_sequence<HostClassCount>{});
+    return all;
+}
+
+// Chooses for every kind it can the first producer whose object (and object arguments) are reachable,
+// in rounds from the class members on: the way a script would reach an object of that kind.
+std::vector<Producer> reachingProducers(const std::vector<Producer> &producers)
+{
+    std::vector<Producer> order;
+    std::set<int> reached;
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (const Producer &p : producers) {
+            if (reached.count(p.kind) || (p.needsSelf >= 0 && !reached.count(p.needsSelf)))
+                continue;
+            bool argsReached = true;
+            for (int k = 0; k < HostClassCount; ++k)
+                if (p.expression.contains(QStringLiteral("A[%1]").arg(k)) && !reached.count(k))
+                    argsReached = false;
+            if (!argsReached)
+                continue;
+            reached.insert(p.kind);
+            order.push_back(p);
+            progress = true;
+        }
+    }
+    return order;
+}
+
+bool hasInstanceMembers(int kind)
+{
+    for (const MemberCase &c : allCases().cases)
+        if (c.expression.contains(selfOf(kind) + QLatin1Char('.')))
+            return true;
+    return false;
+}
 
 } // namespace
 
 class MemberCallTest : public PluginTest
 {
+protected:
+    // Makes O[k] and the A[k][j] the cases use, each through the member that reaches kind k.
+    std::vector<std::pair<int, bool>> makeObjects(const std::vector<Producer> &reaching)
+    {
+        std::vector<std::pair<int, bool>> made; // (object number, owned)
+        py(QStringLiteral("import PlandrelPy as P\nO = {}\nA = {}\n"));
+        for (const Producer &p : reaching) {
+            std::vector<std::pair<QString, int>> targets{{selfOf(p.kind), selfId(p.kind)}};
+            for (const auto &[k, j] : objectArgsUsed())
+                if (k == p.kind)
+                    targets.push_back({QStringLiteral("A.setdefault(%1, {})[%2]").arg(k).arg(j), argId(k, j)});
+            for (const auto &[target, id] : targets) {
+                fake->setResult(p.slot, id);
+                py(QStringLiteral("%1 = %2\n").arg(target, p.expression));
+                made.push_back({id, p.owned});
+            }
+            fake->setResult(p.slot, QVariant()); // back to the default; cases set their own
+        }
+        return made;
+    }
 };
+
+TEST_F(MemberCallTest, EveryBoundClassIsReachedFromTheModule)
+{
+    const std::vector<Producer> reaching = reachingProducers(allCases().producers);
+    for (int k : allCases().boundKinds) {
+        if (!hasInstanceMembers(k))
+            continue;
+        bool found = false;
+        for (const Producer &p : reaching)
+            found = found || p.kind == k;
+        EXPECT_TRUE(found) << hostClassRuns[k].name << " has members on objects, but no member of a bound class yields one";
+    }
+}
 
 TEST_F(MemberCallTest, EveryMemberCallsItsSlotWithItsArguments)
 {
-    std::vector<MemberCase> cases;
-    casesOf<kind::strans>(cases);
-    casesOf<kind::intList>(cases);
-    casesOf<kind::doubleList>(cases);
-    casesOf<kind::stringList>(cases);
-    casesOf<kind::pointArray>(cases);
-    casesOf<kind::project>(cases);
-    casesOf<kind::layout>(cases);
-    ASSERT_GT(cases.size(), 160u);
+    const AllCases &all = allCases();
+    ASSERT_GT(all.cases.size(), 450u);
+    const std::vector<std::pair<int, bool>> made = makeObjects(reachingProducers(all.producers));
 
-    QString setup = QStringLiteral(
+    py(QStringLiteral(
         "import PlandrelPy as P\n"
-        "O = {}\n"
         "def D(r):\n"
         "    if r is None: return 'None'\n"
         "    if isinstance(r, (bool, int, float, str, list)): return repr(r)\n"
         "    if type(r).__name__ == 'point': return 'point' + repr(r)\n"
-        "    return type(r).__name__ + ':' + str(bool(r))\n");
-    for (const Source &s : sources) {
-        fake->setResult(s.slot, objectIdOf(s.kind));
-        setup += QStringLiteral("O[%1] = %2\n").arg(s.kind).arg(QString::fromUtf8(s.expression));
-    }
-    py(setup);
-    for (const Source &s : sources)
-        fake->setResult(s.slot, QVariant()); // back to the defaults; cases set their own
+        "    return type(r).__name__ + ':' + str(bool(r))\n"));
 
-    for (const MemberCase &c : cases) {
+    for (const MemberCase &c : all.cases) {
         SCOPED_TRACE(c.label.toStdString() + " slot " + std::to_string(c.slot));
         fake->setResult(c.slot, c.answer.value);
         QStringList expected = c.calls;
@@ -246,10 +419,29 @@ TEST_F(MemberCallTest, EveryMemberCallsItsSlotWithItsArguments)
         EXPECT_EQ(output, c.answer.shown + QLatin1Char('\n'));
         fake->setResult(c.slot, QVariant());
     }
+
+    // Dropping the set-up's objects frees the owned ones once each and the borrowed ones never.
     fake->clearCalls();
-    py(QStringLiteral("O.clear()\n"));
-    // The five owned objects of the set-up are freed once each.
-    for (int k : {kind::strans, kind::intList, kind::doubleList, kind::stringList, kind::pointArray})
-        EXPECT_EQ(fake->calls().count(call(hostClassRuns[k].deleter, {QStringLiteral("#%1").arg(objectIdOf(k))})), 1)
-            << hostClassRuns[k].name;
+    py(QStringLiteral("O.clear()\nA.clear()\n"));
+    const QStringList calls = fake->calls();
+    for (const auto &[id, owned] : made) {
+        const QString freed = QStringLiteral("(#%1)").arg(id);
+        int count = 0;
+        for (const QString &c : calls)
+            count += c.endsWith(freed) ? 1 : 0;
+        EXPECT_EQ(count, owned ? 1 : 0) << "object #" << id;
+    }
+}
+
+TEST_F(MemberCallTest, SignatureTextsShowArgumentNamesAndDefaults)
+{
+    QString script = QStringLiteral("import PlandrelPy as P\nbad = []\n");
+    for (const NamedMember &m : allCases().named) {
+        QStringList quoted;
+        for (const QString &f : m.fragments)
+            quoted.append(QLatin1Char('\'') + f + QLatin1Char('\''));
+        script += QStringLiteral("bad += [('%1', f) for f in [%2] if f not in %1.__doc__]\n").arg(m.member, quoted.join(", "));
+    }
+    script += QStringLiteral("print(bad)\n");
+    EXPECT_EQ(py(script), QStringLiteral("[]\n"));
 }

@@ -139,7 +139,7 @@ TEST(SlotRule, EveryDeclaredSlotIsTheSlotTheRuleGives)
         else
             EXPECT_LE(laid.last, run.last);
     }
-    EXPECT_EQ(declaredClasses, 7); // strans, the three lists, pointArray, project, layout
+    EXPECT_EQ(declaredClasses, int(std::size(boundKinds))); // every class of the class list, and no other
 }
 
 TEST(SlotRule, FixedSlotMembersStandOutsideTheRuns)
@@ -159,6 +159,13 @@ TEST(SlotRule, FixedSlotMembersStandOutsideTheRuns)
 
 TEST(SlotRule, KnownSlotsOfTheTables)
 {
+    EXPECT_EQ(slotOf(kind::drawingField, "addConvexPolygon"), 357);
+    EXPECT_EQ(slotOf(kind::drawingField, "pathSelect"), 474);
+    EXPECT_EQ(slotOf(kind::drawingField, "setMirrorx"), 546);
+    EXPECT_EQ(slotOf(kind::drawingField, "previousCell"), 591); // setter at 592
+    EXPECT_EQ(slotOf(kind::drawingField3d, "addCell"), 593);
+    EXPECT_EQ(slotOf(kind::drawingField3d, "firstCell"), 621);
+    EXPECT_EQ(slotOf(kind::layout3d, "drawing"), 995);
     EXPECT_EQ(slotOf(kind::project, "defaultGui"), 1149); // setter at 1150
     EXPECT_EQ(slotOf(kind::layout, "debug"), 983);
     EXPECT_EQ(slotOf(kind::layout, "objectVisible"), 986);
@@ -183,9 +190,9 @@ TEST(SlotRule, ReservedSlotsAreSkipped)
 
 TEST(SlotRule, TheBuildTimeCheckFindsATypo)
 {
-    constexpr auto good = std::make_tuple(create<void()>(343), method<void(double)>("append", 345),
+    constexpr auto good = rows(create<void()>(343), method<void(double)>("append", 345),
                                           property<int>("p", 346), method<void()>("after", 348));
-    constexpr auto typo = std::make_tuple(create<void()>(343), method<void(double)>("append", 345),
+    constexpr auto typo = rows(create<void()>(343), method<void(double)>("append", 345),
                                           property<int>("p", 346), method<void()>("after", 347));
     static_assert(checkRun(rowInfos(good), 343).badRow == -1);
     static_assert(checkRun(rowInfos(good), 343).deleter == 344);

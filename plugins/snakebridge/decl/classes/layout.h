@@ -1,42 +1,14 @@
-// Member rows of the entry classes project and layout.
+// Member rows of layout, a layout window.
 #pragma once
 
-#include "ClassCatalog.h"
+#include "../ClassCatalog.h"
 
 namespace sb {
 
-template <> struct ClassMembers<kind::project>
-{
-    using Layout = Obj<kind::layout>;
-    using Schematic = Obj<kind::schematic>;
-    using TextEdit = Obj<kind::textEdit>;
-    using Layout3d = Obj<kind::layout3d>;
-    static constexpr auto rows = std::make_tuple(
-        staticMethod<Layout()>("newLayout", 1135),
-        staticMethod<Schematic()>("newSchematic", 1136),
-        staticMethod<void(Layout)>("closeLayout", 1137),
-        staticMethod<void(Schematic)>("closeSchematic", 1138),
-        staticMethod<Schematic(Layout)>("getSchematic", 1139),
-        staticMethod<Layout(Schematic)>("getLayout", 1140),
-        staticMethod<bool(Layout)>("hasSchematic", 1141),
-        staticMethod<TextEdit()>("getCentralTextEditor", 1142),
-        staticMethod<TextEdit(bool)>("getOpenTextEditor", 1143, a("centralFirst", false)),
-        staticMethod<int()>("lastReportRang", 1144),
-        staticMethod<QString()>("lastReportText", 1145),
-        staticMethod<void()>("updateMacros", 1146),
-        staticMethod<Layout3d(Layout)>("getLayout3d", 1147),
-        staticMethod<void(Layout3d)>("closeLayout3d", 1148),
-        staticProperty<bool>("defaultGui", 1149),
-        staticMethod<Layout()>("currentLayout", HostApiSlot::CurrentLayout).atFixedSlot(),
-        staticMethod<Schematic()>("currentSchematic", HostApiSlot::CurrentSchematic).atFixedSlot(),
-        staticMethod<TextEdit()>("currentTextEditor", HostApiSlot::CurrentTextEditor).atFixedSlot());
-    static constexpr bool complete = true;
-};
-
-template <> struct ClassMembers<kind::layout>
+template <> struct ClassMembers<kind::layout> : EngineClass
 {
     using S = QString;
-    static constexpr auto rows = std::make_tuple(
+    static constexpr auto rows = sb::rows(
         method<void()>("closeDesign", 909),
         method<void()>("choose", 910),
         method<void()>("chooseImport", 911),
