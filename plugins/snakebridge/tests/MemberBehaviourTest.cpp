@@ -4,15 +4,6 @@
 
 namespace {
 
-// Each case runs with P (the module) and L (a layout window, host object #1) at hand.
-struct BehaviourCase
-{
-    const char *name;
-    const char *script;
-    const char *output;
-    QStringList calls;
-};
-
 const char *const prelude =
     "import PlandrelPy as P\n"
     "L = P.project.currentLayout()\n"
@@ -23,15 +14,8 @@ const char *const prelude =
     "        return type(e).__name__ + ':' + str(e).split('\\n')[0]\n"
     "    return 'no error'\n";
 
-QStringList q(std::initializer_list<const char *> l)
-{
-    QStringList out;
-    for (const char *s : l)
-        out.append(QString::fromUtf8(s));
-    return out;
-}
-
-const BehaviourCase behaviourCases[] = {
+// Each case runs with P (the module) and L (a layout window, host object #1) at hand.
+const std::vector<BehaviourCase> behaviourCases = {
     {"getText defaults its value", "L.getText('c', 'l')", "", q({"913(#1,\"c\",\"l\",\"\")"})},
     {"getText by keywords", "L.getText(caption='c', lable='l', value='v')", "", q({"913(#1,\"c\",\"l\",\"v\")"})},
     {"getText refuses other keywords", "print(err(lambda: L.getText('c', label='l')))",
@@ -106,20 +90,7 @@ class MemberBehaviourTest : public PluginTest
 
 TEST_F(MemberBehaviourTest, ConventionsSeenFromScripts)
 {
-    for (const BehaviourCase &c : behaviourCases) {
-        SCOPED_TRACE(c.name);
-        fake = std::make_unique<hostapi::FakeHostApi>(); // fresh object numbers for every case
-        driver()->script()->setHostApi(fake->table());
-        fake->setResult(971, 9);
-        fake->setResult(4, 1);
-        py(QString::fromUtf8(prelude));
-        QString output;
-        const QStringList calls = callsOf(QStringLiteral("import PlandrelPy as P\n") + QString::fromUtf8(c.script) + "\n",
-                                          &output);
-        EXPECT_EQ(output, QString::fromUtf8(c.output));
-        EXPECT_EQ(calls, c.calls);
-        py(QStringLiteral("del L\n"));
-    }
+    expectBehaviour(behaviourCases, prelude, {{971, 9}, {4, 1}});
 }
 
 TEST_F(MemberBehaviourTest, NullCreateResultGivesAFalseObjectThatFreesNothing)

@@ -10,7 +10,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
+
+// One script of a behaviour table: what it prints and the host calls it makes, in order.
+struct BehaviourCase
+{
+    const char *name;
+    const char *script;
+    const char *output;
+    QStringList calls;
+};
+
+inline QStringList q(std::initializer_list<const char *> l)
+{
+    QStringList out;
+    for (const char *s : l)
+        out.append(QString::fromUtf8(s));
+    return out;
+}
 
 class PluginTest : public ::testing::Test
 {
@@ -64,6 +84,25 @@ protected:
         c.removeLast();  // 3()
         c.removeLast();  // 1()
         return c;
+    }
+
+    // Runs every case in a fresh fake table (fresh object numbers) whose slots answer results, after
+    // prelude; the case's output and host calls must be those of the table.
+    void expectBehaviour(const std::vector<BehaviourCase> &cases, const char *prelude,
+                         const std::vector<std::pair<int, int>> &results)
+    {
+        for (const BehaviourCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            fake = std::make_unique<hostapi::FakeHostApi>();
+            driver()->script()->setHostApi(fake->table());
+            for (const auto &[slot, object] : results)
+                fake->setResult(slot, object);
+            py(QString::fromUtf8(prelude));
+            QString output;
+            const QStringList calls = callsOf(QString::fromUtf8(c.script) + QLatin1Char('\n'), &output);
+            EXPECT_EQ(output, QString::fromUtf8(c.output));
+            EXPECT_EQ(calls, c.calls);
+        }
     }
 
     static std::unique_ptr<hostapi::HostDriver> &driver()
