@@ -39,3 +39,9 @@ mrun call strtol ff 16
 mrun call strtol 12abc 10
 mrun call strlen hello
 mrun call abs -2147483648
+
+# The scripting plug-in: a script draws in the drawing field of the current layout window through the
+# host table stand-in, which lists every call it received with the member behind its slot.
+echo "\$ plandrel-script-host --objects plugins/snakebridge/demo/drawing.py"
+build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --objects \
+  plugins/snakebridge/demo/drawing.py

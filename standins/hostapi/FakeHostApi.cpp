@@ -64,7 +64,7 @@ template <class R> R answer(int slot, bool create)
     if constexpr (std::is_pointer_v<R>) {
         if (activeFake->hasResult(slot))
             return static_cast<R>(activeFake->object(activeFake->resultFor(slot).toInt()));
-        return create ? static_cast<R>(activeFake->freshObject()) : nullptr;
+        return static_cast<R>(create ? activeFake->freshObject() : activeFake->defaultObject(slot));
     } else if constexpr (std::is_same_v<R, qint16>) {
         return qint16(activeFake->resultFor(slot).toInt());
     } else {
@@ -100,9 +100,14 @@ template <int K, std::size_t I, class RowT> void installRow(HostApiTable &t)
     constexpr const RowT &row = static_cast<const sb::RowLeaf<I, RowT> &>(sb::ClassMembers<K>::rows).row;
     using Fns = sb::HostFunctions<RowT>;
     constexpr int slot = row.slot;
+    const QString name = QString::fromUtf8(hostClassRuns[K].name) + QLatin1Char('.') + QString::fromUtf8(row.name);
     t.slot[slot] = recorder<slot, typename Fns::Call, RowT::kind == sb::RowKind::Create>();
-    if constexpr (RowT::kind == sb::RowKind::Property || RowT::kind == sb::RowKind::StaticProperty)
+    constexpr bool writable = RowT::kind == sb::RowKind::Property || RowT::kind == sb::RowKind::StaticProperty;
+    activeFake->nameSlot(slot, writable ? name + QStringLiteral(" get") : name);
+    if constexpr (writable) {
         t.slot[slot + 1] = recorder<slot + 1, typename Fns::Setter>();
+        activeFake->nameSlot(slot + 1, name + QStringLiteral(" set"));
+    }
 }
 
 template <int K, std::size_t... I, class... R>
@@ -115,8 +120,10 @@ template <int K> void installClass(HostApiTable &t)
 {
     installRows<K>(t, sb::ClassMembers<K>::rows);
     constexpr int deleter = hostClassRuns[K].deleter;
-    if constexpr (deleter >= 0)
+    if constexpr (deleter >= 0) {
         t.slot[deleter] = recorder<deleter, sb::DeleterFn>();
+        activeFake->nameSlot(deleter, QString::fromUtf8(hostClassRuns[K].name) + QStringLiteral(" deleter"));
+    }
 }
 
 template <std::size_t... K> void installAll(HostApiTable &t, std::index_sequence<K...>)
@@ -143,6 +150,15 @@ FakeHostApi::FakeHostApi()
     t.slot[HostApiSlot::PointManhattanDistanceTo] =
         recorder<HostApiSlot::PointManhattanDistanceTo, sb::PointManhattanFn>();
     installAll(t, std::make_index_sequence<HostClassCount>{});
+    const std::pair<int, const char *> fixedNames[] = {
+        {HostApiSlot::RunBegin, "run begins"}, {HostApiSlot::RunEnd, "run ends"},
+        {HostApiSlot::RunFileName, "run file name"}, {HostApiSlot::RunFinished, "run finished"},
+        {HostApiSlot::PointLength, "point.length"}, {HostApiSlot::PointDistanceTo, "point.distanceTo"},
+        {HostApiSlot::PointDistanceToLine, "point.distanceToLine"},
+        {HostApiSlot::PointDistanceToLineAbs, "point.distanceToLineAbs"},
+        {HostApiSlot::PointManhattanDistanceTo, "point.manhattanDistanceTo"}};
+    for (const auto &[slot, name] : fixedNames)
+        nameSlot(slot, QString::fromUtf8(name));
 }
 
 FakeHostApi::~FakeHostApi()
@@ -177,6 +193,16 @@ int FakeHostApi::objectId(const void *p) const
 }
 
 void *FakeHostApi::freshObject() { return object(nextFresh_++); }
+
+void *FakeHostApi::defaultObject(int slot)
+{
+    if (!answerObjects_)
+        return nullptr;
+    auto it = slotObjects_.find(slot);
+    if (it == slotObjects_.end())
+        it = slotObjects_.insert(slot, nextSlotObject_++);
+    return object(*it);
+}
 
 int FakeHostApi::count(int slot) const
 {

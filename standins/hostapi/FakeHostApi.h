@@ -31,11 +31,18 @@ public:
     void setResult(int slot, const QVariant &value);
     // The value that slot writes through the int* or double* cells it receives.
     void setOutValue(int slot, const QVariant &value);
+    // When set, a host object result without a setting is an object of its own per slot (numbered in the
+    // order of first use) instead of null, so that a script can walk from one class to the next.
+    void setAnswerObjects(bool on) { answerObjects_ = on; }
     void clearSlot(int slot);
 
     // Fake host objects: stable addresses numbered from 1.
     void *object(int id);
     int objectId(const void *p) const; // 0 for null, -1 for an address that is no fake object
+
+    // What a slot is for, e.g. "layout.getText", "drawingField.gridX set", "stringList.__init__",
+    // "stringList deleter"; empty for a slot no member uses.
+    QString slotName(int slot) const { return names_.value(slot); }
 
     // Calls in order, each as slot "(" arguments ")", e.g. 913(#1,"cap","lab","").
     QStringList calls() const { return calls_; }
@@ -47,6 +54,8 @@ public:
     QVariant resultFor(int slot) const { return results_.value(slot); }
     bool hasResult(int slot) const { return results_.contains(slot); }
     void *freshObject();
+    void *defaultObject(int slot);
+    void nameSlot(int slot, const QString &name) { names_.insert(slot, name); }
     QVariant outValue(int slot) const { return outValues_.value(slot); }
 
 private:
@@ -56,6 +65,10 @@ private:
     QStringList calls_;
     std::deque<int> objects_;
     int nextFresh_ = 100;
+    bool answerObjects_ = false;
+    QHash<int, int> slotObjects_;
+    int nextSlotObject_ = 1;
+    QHash<int, QString> names_;
 };
 
 } // namespace hostapi

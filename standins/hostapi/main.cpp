@@ -1,5 +1,6 @@
 // plandrel-script-host: runs Python scripts through the scripting plug-in with the fake host table and
-// prints each run's output, exit code and the host calls it made.
+// prints each run's output, exit code and the host calls it made, one a line with the member behind
+// its slot. With --objects every host object result is a fake object instead of null.
 #include "FakeHostApi.h"
 #include "HostDriver.h"
 
@@ -12,13 +13,21 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        out << "usage: plandrel-script-host [--plugins DIR] script.py...\n";
+        out << "usage: plandrel-script-host [--plugins DIR] [--objects] script.py...\n";
         return 2;
     }
     QString dir;
-    if (args.size() >= 2 && args.first() == QLatin1String("--plugins")) {
-        dir = args.at(1);
-        args = args.mid(2);
+    bool objects = false;
+    for (bool option = true; option && !args.isEmpty();) {
+        if (args.size() >= 2 && args.first() == QLatin1String("--plugins")) {
+            dir = args.at(1);
+            args = args.mid(2);
+        } else if (args.first() == QLatin1String("--objects")) {
+            objects = true;
+            args.removeFirst();
+        } else {
+            option = false;
+        }
     }
     hostapi::HostDriver driver;
     QString error;
@@ -27,6 +36,7 @@ int main(int argc, char **argv)
         return 2;
     }
     hostapi::FakeHostApi fake;
+    fake.setAnswerObjects(objects);
     driver.script()->setHostApi(fake.table());
     int worst = 0;
     for (const QString &file : args) {
@@ -35,7 +45,12 @@ int main(int argc, char **argv)
         out << "== " << file << " (exit code " << run.exitCode << ")\n" << run.output;
         if (!run.output.endsWith(QLatin1Char('\n')))
             out << "\n";
-        out << "-- host calls: " << fake.calls().join(QLatin1Char(' ')) << "\n";
+        out << "-- host calls:\n";
+        for (const QString &call : fake.calls()) {
+            const int slot = call.left(call.indexOf(QLatin1Char('('))).toInt();
+            out << "   " << call.left(call.indexOf(QLatin1Char('('))).rightJustified(4) << " "
+                << fake.slotName(slot) << call.mid(call.indexOf(QLatin1Char('('))) << "\n";
+        }
         worst = qMax(worst, run.exitCode);
     }
     return worst;
