@@ -1,15 +1,8 @@
-// Builds the fake table from the member declarations: one typed recorder per declared slot, so each
-// slot is called through exactly the form its member declares.
-#include "FakeHostApi.h"
+// Builds the fake table from the member declarations: the fixed slots and the deleters here, the rows of
+// each bound class in its generated source (FakeRecorders.h).
+#include "FakeRecorders.h"
 
-#include "decl/AllMembers.h"
-
-#include <QColor>
-#include <QPoint>
-#include <QRect>
-
-#include <type_traits>
-#include <utility>
+#include <BoundKinds.h>
 
 namespace hostapi {
 
@@ -17,108 +10,21 @@ namespace {
 
 FakeHostApi *activeFake = nullptr;
 
-inline QString describe(int v) { return QString::number(v); }
-inline QString describe(quint32 v) { return QString::number(v) + QLatin1Char('u'); }
-inline QString describe(qint16 v) { return QString::number(v) + QLatin1Char('s'); }
-inline QString describe(qint64 v) { return QString::number(v); }
-inline QString describe(double v) { return QString::number(v, 'g', 17); }
-inline QString describe(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString describe(const QString &v) { return QLatin1Char('"') + v + QLatin1Char('"'); }
-inline QString describe(const QStringList &v)
-{
-    QStringList parts;
-    for (const QString &s : v)
-        parts.append(describe(s));
-    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
-}
-inline QString describe(const QPoint &p) { return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y()); }
-inline QString describe(const QRect &r)
-{
-    return QStringLiteral("[%1,%2,%3,%4]").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
-}
-inline QString describe(const QColor &c) { return c.name(QColor::HexArgb); }
-inline QString describe(const void *p)
-{
-    const int id = activeFake->objectId(p);
-    if (id == 0)
-        return QStringLiteral("null");
-    return id > 0 ? QStringLiteral("#%1").arg(id) : QStringLiteral("ptr");
-}
-inline QString describe(int *p) { return p ? QStringLiteral("int*") : QStringLiteral("null"); }
-inline QString describe(double *p) { return p ? QStringLiteral("double*") : QStringLiteral("null"); }
+using recorders::recorder;
 
-template <class T> void writeOut(int, const T &) {}
-inline void writeOut(int slot, int *p)
+// The rows of a bound class, installed by its generated source; a shell has none.
+template <int K, bool Bound = sb::isBoundKind(K)> struct ClassRows
 {
-    if (p && activeFake->outValue(slot).isValid())
-        *p = activeFake->outValue(slot).toInt();
-}
-inline void writeOut(int slot, double *p)
-{
-    if (p && activeFake->outValue(slot).isValid())
-        *p = activeFake->outValue(slot).toDouble();
-}
-
-template <class R> R answer(int slot, bool create)
-{
-    if constexpr (std::is_pointer_v<R>) {
-        if (activeFake->hasResult(slot))
-            return static_cast<R>(activeFake->object(activeFake->resultFor(slot).toInt()));
-        return static_cast<R>(create ? activeFake->freshObject() : activeFake->defaultObject(slot));
-    } else if constexpr (std::is_same_v<R, qint16>) {
-        return qint16(activeFake->resultFor(slot).toInt());
-    } else {
-        return activeFake->resultFor(slot).template value<R>();
-    }
-}
-
-template <int Slot, class F, bool Create = false> struct Recorder;
-template <int Slot, class R, class... A, bool Create> struct Recorder<Slot, R (*)(A...), Create>
-{
-    static R call(A... args)
-    {
-        if (!activeFake) { // a handle that outlived its test's fake host
-            if constexpr (!std::is_void_v<R>)
-                return R{};
-            else
-                return;
-        }
-        activeFake->record(Slot, QStringList{describe(args)...});
-        (writeOut(Slot, args), ...);
-        if constexpr (!std::is_void_v<R>)
-            return answer<R>(Slot, Create);
-    }
+    static void install(HostApiTable &) {}
 };
-
-template <int Slot, class F, bool Create = false> HostApiFunction recorder()
+template <int K> struct ClassRows<K, true>
 {
-    return reinterpret_cast<HostApiFunction>(&Recorder<Slot, F, Create>::call);
-}
-
-template <int K, std::size_t I, class RowT> void installRow(HostApiTable &t)
-{
-    constexpr const RowT &row = static_cast<const sb::RowLeaf<I, RowT> &>(sb::ClassMembers<K>::rows).row;
-    using Fns = sb::HostFunctions<RowT>;
-    constexpr int slot = row.slot;
-    const QString name = QString::fromUtf8(hostClassRuns[K].name) + QLatin1Char('.') + QString::fromUtf8(row.name);
-    t.slot[slot] = recorder<slot, typename Fns::Call, RowT::kind == sb::RowKind::Create>();
-    constexpr bool writable = RowT::kind == sb::RowKind::Property || RowT::kind == sb::RowKind::StaticProperty;
-    activeFake->nameSlot(slot, writable ? name + QStringLiteral(" get") : name);
-    if constexpr (writable) {
-        t.slot[slot + 1] = recorder<slot + 1, typename Fns::Setter>();
-        activeFake->nameSlot(slot + 1, name + QStringLiteral(" set"));
-    }
-}
-
-template <int K, std::size_t... I, class... R>
-void installRows(HostApiTable &t, const sb::RowListOf<std::index_sequence<I...>, R...> &)
-{
-    (installRow<K, I, R>(t), ...);
-}
+    static void install(HostApiTable &t) { installClassRows<K>(t); }
+};
 
 template <int K> void installClass(HostApiTable &t)
 {
-    installRows<K>(t, sb::ClassMembers<K>::rows);
+    ClassRows<K>::install(t);
     constexpr int deleter = hostClassRuns[K].deleter;
     if constexpr (deleter >= 0) {
         t.slot[deleter] = recorder<deleter, sb::DeleterFn>();

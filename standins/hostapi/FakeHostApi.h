@@ -13,6 +13,10 @@
 
 namespace hostapi {
 
+// Installs the recorders of the rows of the bound class of kind K (FakeClassRows.h, instantiated in the
+// class's generated source).
+template <int K> void installClassRows(HostApiTable &t);
+
 class FakeHostApi
 {
 public:
