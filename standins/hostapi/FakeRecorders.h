@@ -72,10 +72,12 @@ template <class R> R answer(int slot, bool create)
     }
 }
 
-template <int Slot, class F, bool Create = false> struct Recorder;
-template <int Slot, class R, class... A, bool Create> struct Recorder<Slot, R (*)(A...), Create>
+// What every recorder of the host function form F does, with its slot as an argument: shared by all
+// slots of one form, so that a class of many rows costs little code.
+template <class F, bool Create> struct Recording;
+template <class R, class... A, bool Create> struct Recording<R (*)(A...), Create>
 {
-    static R call(A... args)
+    [[gnu::noinline]] static R call(int slot, A... args)
     {
         if (!FakeHostApi::active()) { // a handle that outlived its test's fake host
             if constexpr (!std::is_void_v<R>)
@@ -83,11 +85,18 @@ template <int Slot, class R, class... A, bool Create> struct Recorder<Slot, R (*
             else
                 return;
         }
-        FakeHostApi::active()->record(Slot, QStringList{describe(args)...});
-        (writeOut(Slot, args), ...);
+        FakeHostApi::active()->record(slot, QStringList{describe(args)...});
+        (writeOut(slot, args), ...);
         if constexpr (!std::is_void_v<R>)
-            return answer<R>(Slot, Create);
+            return answer<R>(slot, Create);
     }
+};
+
+// The function in one slot: passes its slot on to the recording of its form.
+template <int Slot, class F, bool Create = false> struct Recorder;
+template <int Slot, class R, class... A, bool Create> struct Recorder<Slot, R (*)(A...), Create>
+{
+    static R call(A... args) { return Recording<R (*)(A...), Create>::call(Slot, std::move(args)...); }
 };
 
 template <int Slot, class F, bool Create = false> HostApiFunction recorder()
