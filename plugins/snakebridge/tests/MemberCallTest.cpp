@@ -112,7 +112,14 @@ TEST_F(MemberCallTest, EveryMemberCallsItsSlotWithItsArguments)
 {
     const AllCases &all = allCases();
     ASSERT_GT(all.cases.size(), 450u);
-    const std::vector<std::pair<int, bool>> made = makeObjects(reachingProducers(all.producers));
+    const std::vector<Producer> reaching = reachingProducers(all.producers);
+    for (const auto &[k, j] : objectArgsUsed()) {
+        bool found = false;
+        for (const Producer &p : reaching)
+            found = found || p.kind == k;
+        ASSERT_TRUE(found) << "members take a " << hostClassRuns[k].name << ", but no member of a bound class yields one";
+    }
+    const std::vector<std::pair<int, bool>> made = makeObjects(reaching);
 
     py(QStringLiteral(
         "import PlandrelPy as P\n"
