@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+class QImage;
 
 namespace semsim {
 
@@ -24,5 +27,7 @@ private:
 quint8 patternPixel(int n, int frame, int x, int y);
 // The whole frame at once.
 QByteArray patternFrame(int n, int frame);
+// Where a received n × n image differs from frame `frame` ("" when every pixel is the frame's grey).
+QString frameMismatch(const QImage &image, int frame);
 
 } // namespace semsim

@@ -74,24 +74,7 @@ bool ClientFixture::serverBarrier()
 
 QString ClientFixture::frameMismatch(const QImage &image, int frame)
 {
-    const int n = image.width();
-    if (image.height() != n)
-        return QStringLiteral("image is %1 x %2").arg(image.width()).arg(image.height());
-    const QByteArray expected = semsim::patternFrame(n, frame);
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            const int g = quint8(expected.at(qsizetype(y) * n + x));
-            if (image.pixel(x, y) != qRgb(g, g, g)) {
-                return QStringLiteral("pixel (%1, %2) is %3, frame %4 has grey %5")
-                    .arg(x)
-                    .arg(y)
-                    .arg(image.pixel(x, y), 8, 16, QLatin1Char('0'))
-                    .arg(frame)
-                    .arg(g);
-            }
-        }
-    }
-    return QString();
+    return semsim::frameMismatch(image, frame);
 }
 
 bool ClientFixture::waitForFrame(int frame, int timeoutMs)

@@ -1,0 +1,42 @@
+// The semview plug-in loaded through the background host stand-in, with the simulated microscope on
+// 127.0.0.1 and a settings store of the test's own.
+#pragma once
+
+#include "BackgroundHost.h"
+#include "SimulatedMicroscope.h"
+#include "backgroundSEM.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QVariant>
+
+class PluginFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The plug-in object's own view of its state (read-only accessors).
+    backgroundSEM &sem() const;
+
+    // Activates the plug-in and connects it to the simulator through the panel; waits for the first
+    // placement unless the simulator reports no view field.
+    bool activateAndConnect();
+    bool connectPanel();
+    bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 3000);
+    bool waitReceived(const QByteArray &name, qsizetype count, int timeoutMs = 3000);
+    // Moves the simulator's stage and waits until the plug-in has placed the image for it.
+    bool moveStage(QPointF stage);
+    // Commands received since `from`, without the poll, as "Name" or "Name/arguments".
+    QStringList commandsSince(qsizetype from) const;
+    // Lets the client's poll run twice, so anything it would send has arrived.
+    void settle();
+
+    static void store(const QString &key, const QVariant &value);
+    static QVariant stored(const QString &key);
+
+    QTemporaryDir settingsFolder;
+    semsim::SimulatedMicroscope sim;
+    BackgroundHost host;
+};
