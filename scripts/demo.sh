@@ -45,3 +45,16 @@ mrun call abs -2147483648
 echo "\$ plandrel-script-host --objects plugins/snakebridge/demo/drawing.py"
 build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --objects \
   plugins/snakebridge/demo/drawing.py
+
+# The SEM background plug-in through the background host stand-in, against the simulated microscope
+# (started here on a free pair of ports; it stops by itself after a minute). The host loads semview,
+# connects it, receives one frame, and saves the background image and the control panel as pictures.
+sim_log="$work/sem-simulator.log"
+build/release/standins/microscope/sem-simulator --port 0 --seconds 60 --frames 1 > "$sim_log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 50); do grep -q listening "$sim_log" && break; sleep 0.1; done
+sem_port=$(grep -o '127\.0\.0\.1:[0-9]*' "$sim_log" | head -1 | cut -d: -f2)
+echo "\$ plandrel-bg-host --port $sem_port --out build/demo"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" build/release/standins/bghost/plandrel-bg-host --port "$sem_port" --out build/demo
+kill "$sim_pid" 2>/dev/null || true
+echo

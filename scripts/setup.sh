@@ -10,6 +10,7 @@ PACKAGES=(
   python3-dev pybind11-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
+  fonts-dejavu-core
 )
 
 missing=()

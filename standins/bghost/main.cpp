@@ -147,8 +147,8 @@ int main(int argc, char **argv)
     out.mkpath(QStringLiteral("."));
     const QString imageFile = out.filePath(QStringLiteral("semview-background.png"));
     const QString panelFile = out.filePath(QStringLiteral("semview-panel.png"));
-    host.hostWindow()->show();
-    QApplication::processEvents();
+    // Laid out as the docked window would show it, without asking the platform for a window.
+    host.hostWindow()->adjustSize();
     if (!host.image.save(imageFile) || !host.panel()->grab().save(panelFile)) {
         fprintf(stderr, "plandrel-bg-host: cannot write the pictures into %s\n", qPrintable(out.absolutePath()));
         return 1;

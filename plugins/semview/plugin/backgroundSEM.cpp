@@ -77,7 +77,7 @@ backgroundSEM::~backgroundSEM()
     if (client) {
         // A session that reached the microscope has values worth keeping, even when the user disconnected
         // before closing: the alignments recorded in it would be lost otherwise.
-        if (client->state() > tescan::DataConnecting || dataConnectionSeen)
+        if (dataConnectionSeen)
             writeSettings();
         client.reset();
     }
@@ -109,6 +109,14 @@ QImage backgroundSEM::backgroundImage()
 QString backgroundSEM::pluginName()
 {
     return QStringLiteral("TeScan SEM");
+}
+
+QVariantMap backgroundSEM::storedAlignments() const
+{
+    QVariantMap out;
+    for (auto it = alignMap.cbegin(); it != alignMap.cend(); ++it)
+        out.insert(it.key(), QVariant::fromValue(QPolygonF(it.value())));
+    return out;
 }
 
 void backgroundSEM::setUnitScale(double metresPerUnit)
@@ -190,8 +198,11 @@ void backgroundSEM::connectPanelAndClient()
     connect(c, &tescan::zoomed, this, &backgroundSEM::updatePos);
     connect(c, &tescan::stageMoved, this, &backgroundSEM::updatePos);
     connect(c, &tescan::setStatus, this, [this] {
-        if (client && client->state() == tescan::DataUp)
+        if (client && client->state() == tescan::DataUp) {
             dataConnectionSeen = true;
+            sessionHost = client->host();
+            sessionPort = client->port();
+        }
     });
     if (!panel)
         return;
@@ -210,8 +221,8 @@ void backgroundSEM::writeSettings()
 {
     semview::SemSettings s;
     s.imageSize = client->imageSize();
-    s.port = client->port();
-    s.host = client->host();
+    s.port = sessionPort;
+    s.host = sessionHost;
     s.detector = client->detector();
     s.dwellTime = client->dwellTime();
     s.display = display;

@@ -12,7 +12,9 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
+#include <QtCore/QVariantMap>
 #include <QtGui/QImage>
+#include <QtGui/QPolygonF>
 #include <QtGui/QTransform>
 
 #include <memory>
@@ -30,6 +32,15 @@ class backgroundSEM : public QObject, public backgroundPlugIn
     Q_OBJECT
     Q_PLUGIN_METADATA(IID backgroundPlugIn_metadata_iid)
     Q_INTERFACES(backgroundPlugIn)
+    // Read-only state for tests and diagnostics.
+    Q_PROPERTY(int alignmentStep READ alignmentStep)
+    Q_PROPERTY(int displayMode READ displayMode)
+    Q_PROPERTY(QTransform alignmentTransform READ alignmentTransform)
+    Q_PROPERTY(QPolygonF pointList READ pointPolygon)
+    Q_PROPERTY(QVariantMap alignmentMap READ storedAlignments)
+    Q_PROPERTY(QString designName READ designName)
+    Q_PROPERTY(QPointF lastStage READ lastStage)
+    Q_PROPERTY(double lastViewField READ lastViewFieldSeen)
 
 public:
     // Alignment steps.
@@ -53,12 +64,13 @@ public:
     void viewChanged(double scale, int x, int y, int width, int height) override;
     void setDesignName(QString name) override;
 
-    // Read-only state, for tests and diagnostics.
     int alignmentStep() const { return alignStep; }
     int displayMode() const { return display; }
-    const QTransform &alignmentTransform() const { return alignment; }
-    const QList<QPointF> &pointList() const { return points; }
-    const semview::AlignmentMap &alignmentMap() const { return alignMap; }
+    QTransform alignmentTransform() const { return alignment; }
+    // The point list as design point, stage point, design point, ...
+    QPolygonF pointPolygon() const { return QPolygonF(points); }
+    // Design name → its stored point list (QPolygonF).
+    QVariantMap storedAlignments() const;
     QString designName() const { return design; }
     QPointF lastStage() const { return QPointF(lastStageX, lastStageY); }
     double lastViewFieldSeen() const { return lastViewField; }
@@ -128,7 +140,10 @@ private:
     int alignStep = NotActivated;
     QTransform alignment;
     bool stageToViewRequested = false;
+    // The server of the last session whose data connection came up: what the settings keep.
     bool dataConnectionSeen = false;
+    QString sessionHost;
+    int sessionPort = 0;
     // Signals of a placement update, sent once the host's placement holds the new values.
     bool pendingImageUpdate = false;
     bool pendingCentre = false;

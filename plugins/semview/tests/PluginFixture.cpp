@@ -3,6 +3,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
+#include <QtGui/QPolygonF>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpinBox>
 
@@ -29,9 +30,24 @@ void PluginFixture::TearDown()
     QCoreApplication::processEvents();
 }
 
-backgroundSEM &PluginFixture::sem() const
+namespace {
+
+QList<QPointF> pointsOf(const QVariant &value)
 {
-    return *static_cast<backgroundSEM *>(host.object()->qt_metacast("backgroundSEM"));
+    const QPolygonF polygon = value.value<QPolygonF>();
+    return QList<QPointF>(polygon.cbegin(), polygon.cend());
+}
+
+} // namespace
+
+QList<QPointF> PluginFixture::points() const
+{
+    return pointsOf(state("pointList"));
+}
+
+QList<QPointF> PluginFixture::storedAlignment(const QString &name) const
+{
+    return pointsOf(state("alignmentMap").toMap().value(name));
 }
 
 bool PluginFixture::connectPanel()
@@ -50,7 +66,7 @@ bool PluginFixture::activateAndConnect()
         return false;
     if (sim.viewField() == 0)
         return true;
-    return waitFor([&] { return sem().alignmentStep() == backgroundSEM::Tracking; });
+    return waitFor([&] { return step() == StepTracking; });
 }
 
 bool PluginFixture::waitFor(const std::function<bool()> &predicate, int timeoutMs)
@@ -69,7 +85,7 @@ bool PluginFixture::moveStage(QPointF stage)
     s.x = stage.x();
     s.y = stage.y();
     sim.setStage(s);
-    return waitFor([&] { return sem().lastStage() == stage; });
+    return waitFor([&] { return lastStage() == stage; });
 }
 
 void PluginFixture::settle()

@@ -4,11 +4,11 @@
 
 #include "BackgroundHost.h"
 #include "SimulatedMicroscope.h"
-#include "backgroundSEM.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QPointF>
 #include <QtCore/QVariant>
 
 class PluginFixture : public ::testing::Test
@@ -17,8 +17,21 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The plug-in object's own view of its state (read-only accessors).
-    backgroundSEM &sem() const;
+    // Alignment steps of the plug-in object.
+    static constexpr int StepWaitingForView = 0;
+    static constexpr int StepFirstPlacement = 1;
+    static constexpr int StepTracking = 2;
+    static constexpr int StepAligned = 50;
+
+    // The plug-in object's state, read through its properties.
+    QVariant state(const char *name) const { return host.object()->property(name); }
+    int step() const { return state("alignmentStep").toInt(); }
+    QList<QPointF> points() const;
+    // Design names with a stored alignment, and one stored point list.
+    QStringList storedNames() const { return state("alignmentMap").toMap().keys(); }
+    QList<QPointF> storedAlignment(const QString &name) const;
+    QPointF lastStage() const { return state("lastStage").toPointF(); }
+    double lastViewField() const { return state("lastViewField").toDouble(); }
 
     // Activates the plug-in and connects it to the simulator through the panel; waits for the first
     // placement unless the simulator reports no view field.

@@ -44,7 +44,7 @@ TEST_F(PluginObject, LoadsThroughPluginLoaderWithItsIdentifiers)
     EXPECT_TRUE(host.loader().metaData().value(QStringLiteral("MetaData")).toObject().isEmpty());
     QObject *object = host.object();
     backgroundPlugIn *plugin = host.plugin();
-    EXPECT_EQ(object->qt_metacast("backgroundSEM"), static_cast<void *>(&sem()));
+    EXPECT_EQ(object->qt_metacast("backgroundSEM"), static_cast<void *>(object));
     EXPECT_EQ(object->qt_metacast("backgroundPlugIn"), static_cast<void *>(plugin));
     EXPECT_EQ(object->qt_metacast("com.quillory.Plandrel.backgroundPlugIn/1.1"), static_cast<void *>(plugin));
     EXPECT_EQ(object->qt_metacast("com.quillory.Plandrel.backgroundPlugIn/1.0"), nullptr);
@@ -73,8 +73,8 @@ TEST_F(PluginObject, LoadsThroughPluginLoaderWithItsIdentifiers)
 
 TEST_F(PluginObject, BeforeActivationNothingIsTouchedAndNothingBreaks)
 {
-    EXPECT_EQ(sem().alignmentStep(), backgroundSEM::NotActivated);
-    EXPECT_EQ(sem().displayMode(), 2);
+    EXPECT_EQ(step(), -1);
+    EXPECT_EQ(state("displayMode").toInt(), 2);
     EXPECT_TRUE(host.plugin()->backgroundImage().isNull());
 
     host.placement = {11, 22, 3, 4, 0.5, 0.25, 30};
@@ -84,9 +84,9 @@ TEST_F(PluginObject, BeforeActivationNothingIsTouchedAndNothingBreaks)
     EXPECT_EQ(host.placement.rotation, 30);
 
     host.reportView();
-    EXPECT_TRUE(sem().pointList().isEmpty());
+    EXPECT_TRUE(points().isEmpty());
     host.plugin()->setDesignName(QStringLiteral("chipA"));
-    EXPECT_EQ(sem().designName(), QStringLiteral("chipA"));
+    EXPECT_EQ(state("designName").toString(), QStringLiteral("chipA"));
     for (const char *slot : AllSlots)
         EXPECT_TRUE(QMetaObject::invokeMethod(host.object(), slot)) << slot;
     EXPECT_TRUE(QMetaObject::invokeMethod(host.object(), "newImageSize", Q_ARG(QString, QStringLiteral("768x768"))));
@@ -111,7 +111,7 @@ TEST_F(PluginObject, FirstActivationWithDefaultSettings)
     EXPECT_TRUE(host.control<QRadioButton>("displayCross")->isChecked());
     for (const char *name : {"detector", "dwellTime", "imageSize", "freezeButton", "align1", "align2", "align3", "alignClear"})
         EXPECT_FALSE(host.control<QWidget>(name)->isEnabled()) << name;
-    EXPECT_EQ(sem().alignmentStep(), backgroundSEM::WaitingForView);
+    EXPECT_EQ(step(), StepWaitingForView);
     // Not placed yet: a fully transparent 1 × 1 picture.
     const QImage image = host.plugin()->backgroundImage();
     ASSERT_EQ(image.size(), QSize(1, 1));
@@ -141,8 +141,8 @@ TEST_F(PluginObject, FirstActivationReadsTheStoredSettings)
     EXPECT_EQ(host.control<QComboBox>("dwellTime")->currentText(), QStringLiteral("1000ns"));
     EXPECT_EQ(host.control<QComboBox>("imageSize")->currentText(), QStringLiteral("768x768"));
     EXPECT_TRUE(host.control<QRadioButton>("displayBox")->isChecked());
-    EXPECT_EQ(sem().displayMode(), 1);
-    EXPECT_EQ(sem().alignmentMap().keys(), QStringList{QStringLiteral("chipA")});
+    EXPECT_EQ(state("displayMode").toInt(), 1);
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("chipA")});
     // Loading the settings changed nothing the settings hold.
     EXPECT_EQ(stored(QStringLiteral("tescan/port")).toInt(), 8411);
 }
@@ -185,6 +185,10 @@ TEST_F(PluginObject, SettingsAreWrittenAfterASessionEvenWhenItWasDisconnected)
     host.click("displayBox");
     ASSERT_TRUE(host.click("disconnectButton"));
     ASSERT_TRUE(waitFor([&] { return !sim.hasCommandConnection(); }));
+    // A failed attempt afterwards does not replace the server that worked.
+    host.control<QSpinBox>("port")->setValue(1);
+    ASSERT_TRUE(host.click("connectButton"));
+    ASSERT_TRUE(waitFor([&] { return host.control<QLabel>("statusDisplay")->text().startsWith(QStringLiteral("connection failed")); }));
     host.destroyObject();
     EXPECT_EQ(stored(QStringLiteral("tescan/imageSize")).toInt(), 1024);
     EXPECT_EQ(stored(QStringLiteral("tescan/port")).toInt(), sim.commandPort());
@@ -214,8 +218,8 @@ TEST_F(PluginObject, EveryStoredAlignmentIsWrittenBack)
     texts << QStringLiteral("lib%3Bcell%3Blayout;1;2;3;4;5;6;7;8");
     store(QStringLiteral("tescan/alignMap"), texts);
     ASSERT_TRUE(activateAndConnect());
-    EXPECT_EQ(sem().alignmentMap().size(), 151);
-    EXPECT_TRUE(sem().alignmentMap().contains(QStringLiteral("lib;cell;layout")));
+    EXPECT_EQ(storedNames().size(), 151);
+    EXPECT_TRUE(storedNames().contains(QStringLiteral("lib;cell;layout")));
     host.destroyObject();
     EXPECT_EQ(stored(QStringLiteral("tescan/alignMap")).toStringList(), texts);
 }

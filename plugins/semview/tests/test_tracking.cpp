@@ -2,6 +2,8 @@
 // the alignment steps on the panel, stored alignments, and moving the stage to the host's view.
 #include "PluginFixture.h"
 
+#include "AlignmentMap.h"
+
 #include <QtCore/QSettings>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -64,10 +66,10 @@ protected:
     {
         ASSERT_TRUE(moveStage(stage));
         ASSERT_TRUE(host.click(alignButton(pair))) << pair;
-        ASSERT_EQ(sem().alignmentStep(), 10 + pair);
+        ASSERT_EQ(step(), 10 + pair);
         host.dragImageCentreTo(design);
         ASSERT_TRUE(host.click(alignButton(pair))) << pair;
-        ASSERT_EQ(sem().alignmentStep(), backgroundSEM::Aligned);
+        ASSERT_EQ(step(), StepAligned);
     }
 
     void expectCentre(QPointF expected, double tolerance, const char *what)
@@ -92,7 +94,7 @@ TEST_F(Tracking, FirstPlacementCentresTheScanOnTheViewAndFollowsTheStage)
     EXPECT_EQ(host.count("centerImage"), 1);
     EXPECT_TRUE(button("align1")->isEnabled());
     EXPECT_FALSE(button("align2")->isEnabled());
-    EXPECT_EQ(sem().pointList(), QList<QPointF>{QPointF(250000, -125000)});
+    EXPECT_EQ(points(), QList<QPointF>{QPointF(250000, -125000)});
 
     // The design moves against the stage: +0.5 mm in x moves the image centre by -500,000 units.
     ASSERT_TRUE(moveStage(S1 + QPointF(0.5, 0)));
@@ -106,20 +108,20 @@ TEST_F(Tracking, AViewFieldChangeScalesTheImageAndKeepsAStretchWithinTenPercent)
     ASSERT_TRUE(activateAndConnect());
     const QPointF centre = host.imageCentre();
     sim.setViewField(1.0);
-    ASSERT_TRUE(waitFor([&] { return sem().lastViewFieldSeen() == 1.0; }));
+    ASSERT_TRUE(waitFor([&] { return lastViewField() == 1.0; }));
     EXPECT_DOUBLE_EQ(host.placement.scaleX, 2 * S0);
     EXPECT_DOUBLE_EQ(host.placement.scaleY, 2 * S0);
     expectCentre(centre, 1e-6, "centre stays on the stage position");
 
     host.placement.scaleX *= 1.05; // the user stretched the image a little
     sim.setViewField(2.0);
-    ASSERT_TRUE(waitFor([&] { return sem().lastViewFieldSeen() == 2.0; }));
+    ASSERT_TRUE(waitFor([&] { return lastViewField() == 2.0; }));
     EXPECT_NEAR(host.placement.scaleX, 1.05 * 4 * S0, 1e-9);
     EXPECT_DOUBLE_EQ(host.placement.scaleY, 4 * S0);
 
     host.placement.scaleX *= 1.15 / 1.05;
     sim.setViewField(0.5);
-    ASSERT_TRUE(waitFor([&] { return sem().lastViewFieldSeen() == 0.5; }));
+    ASSERT_TRUE(waitFor([&] { return lastViewField() == 0.5; }));
     EXPECT_DOUBLE_EQ(host.placement.scaleX, S0); // 15 % off: back to the scan's own scale
     expectCentre(centre, 1e-6, "centre after snapping back");
 }
@@ -134,7 +136,7 @@ TEST_F(Tracking, WhileThePairIsPlacedTheImageStaysWhereTheUserPutIt)
     expectCentre(QPointF(-40000, 70000), 1e-6, "stage moved while placing");
     const double scale = host.placement.scaleX;
     sim.setViewField(0.6);
-    ASSERT_TRUE(waitFor([&] { return sem().lastViewFieldSeen() == 0.6; }));
+    ASSERT_TRUE(waitFor([&] { return lastViewField() == 0.6; }));
     EXPECT_NEAR(host.placement.scaleX, scale * 1.2, 1e-9);
     expectCentre(QPointF(-40000, 70000), 1e-6, "view field changed while placing");
 }
@@ -150,7 +152,7 @@ TEST_F(Tracking, ThreePairsAlignAWaferRotatedByFortyDegrees)
     // Pair 1: start, place by hand, confirm.
     host.recorder().clear();
     ASSERT_TRUE(host.click("align1"));
-    EXPECT_EQ(sem().alignmentStep(), 11);
+    EXPECT_EQ(step(), 11);
     EXPECT_EQ(host.count("requestAlignManuel"), 1);
     EXPECT_FALSE(host.control<QLabel>("align1status")->pixmap().isNull());
     EXPECT_EQ(button("align1")->text(), QStringLiteral("align"));
@@ -160,17 +162,17 @@ TEST_F(Tracking, ThreePairsAlignAWaferRotatedByFortyDegrees)
     ASSERT_TRUE(host.click("align1"));
     EXPECT_EQ(host.count("requestDefaultMode"), 1);
     EXPECT_FALSE(host.handPlacement);
-    EXPECT_EQ(sem().alignmentStep(), backgroundSEM::Aligned);
+    EXPECT_EQ(step(), StepAligned);
     EXPECT_EQ(button("align1")->text(), QStringLiteral("re-align"));
     EXPECT_TRUE(button("align2")->isEnabled());
     EXPECT_FALSE(button("align3")->isEnabled());
     EXPECT_TRUE(button("alignClear")->isEnabled());
-    EXPECT_EQ(sem().pointList(), (QList<QPointF>{wafer.design(S1), S1}));
+    EXPECT_EQ(points(), (QList<QPointF>{wafer.design(S1), S1}));
 
     // Pair 2: a rotation and scale fitted exactly; the design's alignment is stored.
     recordPair(2, S2, wafer.design(S2));
     EXPECT_EQ(status(), QStringLiteral("alignment complete"));
-    EXPECT_EQ(sem().alignmentMap().value(QStringLiteral("wafer;A")).size(), 4);
+    EXPECT_EQ(storedAlignment(QStringLiteral("wafer;A")).size(), 4);
     EXPECT_TRUE(button("align3")->isEnabled());
     ASSERT_TRUE(moveStage(S4));
     expectCentre(wafer.design(S4), 1e-3, "two pairs");
@@ -178,7 +180,7 @@ TEST_F(Tracking, ThreePairsAlignAWaferRotatedByFortyDegrees)
     // Pair 3: the affine fit at 40 degrees is accepted.
     recordPair(3, S3, wafer.design(S3));
     EXPECT_EQ(status(), QStringLiteral("alignment complete"));
-    EXPECT_EQ(sem().alignmentMap().value(QStringLiteral("wafer;A")).size(), 6);
+    EXPECT_EQ(storedAlignment(QStringLiteral("wafer;A")).size(), 6);
     ASSERT_TRUE(moveStage(S1 + QPointF(-0.3, 0.45)));
     expectCentre(wafer.design(S1 + QPointF(-0.3, 0.45)), 1e-3, "three pairs");
 
@@ -220,13 +222,13 @@ TEST_F(Tracking, MirroredOrMisscaledPairsGiveAnAlignmentErrorAndTheOnePairAlignm
     recordPair(1, S1, wafer.design(S1));
     recordPair(2, S2, wafer.design(S2));
     ASSERT_EQ(status(), QStringLiteral("alignment complete"));
-    const QList<QPointF> storedTwoPairs = sem().alignmentMap().value(QStringLiteral("chipB"));
+    const QList<QPointF> storedTwoPairs = storedAlignment(QStringLiteral("chipB"));
     ASSERT_EQ(storedTwoPairs.size(), 4);
 
     recordPair(3, S3, wafer.design(S3));
     EXPECT_EQ(status(), QStringLiteral("alignment error"));
-    EXPECT_EQ(sem().pointList().size(), 6); // the points stay ...
-    EXPECT_EQ(sem().alignmentMap().value(QStringLiteral("chipB")), storedTwoPairs); // ... but are not stored
+    EXPECT_EQ(points().size(), 6); // the points stay ...
+    EXPECT_EQ(storedAlignment(QStringLiteral("chipB")), storedTwoPairs); // ... but are not stored
     ASSERT_TRUE(moveStage(S4));
     expectCentre(wafer.design(S1) - K * (S4 - S1), 1e-3, "one-pair fallback");
 
@@ -235,13 +237,13 @@ TEST_F(Tracking, MirroredOrMisscaledPairsGiveAnAlignmentErrorAndTheOnePairAlignm
     const QPointF d1 = wafer.design(S1);
     const QPointF tooShort = d1 + 0.8 * (wafer.design(S2) - d1);
     ASSERT_TRUE(host.click("align2"));
-    EXPECT_EQ(sem().alignmentStep(), 12);
+    EXPECT_EQ(step(), 12);
     expectCentre(wafer.design(S2), 1e-3, "image on the stored design point");
-    ASSERT_TRUE(waitFor([&] { return sem().lastStage() == S2; }));
+    ASSERT_TRUE(waitFor([&] { return lastStage() == S2; }));
     host.dragImageCentreTo(tooShort);
     ASSERT_TRUE(host.click("align2"));
     EXPECT_EQ(status(), QStringLiteral("alignment error"));
-    EXPECT_EQ(sem().alignmentMap().value(QStringLiteral("chipB")), storedTwoPairs);
+    EXPECT_EQ(storedAlignment(QStringLiteral("chipB")), storedTwoPairs);
 }
 
 TEST_F(Tracking, AStoredAlignmentIsRestoredForItsDesign)
@@ -258,12 +260,12 @@ TEST_F(Tracking, AStoredAlignmentIsRestoredForItsDesign)
 
     host.plugin()->setDesignName(QStringLiteral("ch")); // too short a name
     host.plugin()->setDesignName(QStringLiteral("chipZ")); // nothing stored
-    EXPECT_EQ(sem().alignmentStep(), backgroundSEM::Tracking);
-    EXPECT_EQ(sem().designName(), QStringLiteral("chipZ"));
+    EXPECT_EQ(step(), StepTracking);
+    EXPECT_EQ(state("designName").toString(), QStringLiteral("chipZ"));
 
     host.recorder().clear();
     host.plugin()->setDesignName(QStringLiteral("chipA"));
-    EXPECT_EQ(sem().alignmentStep(), backgroundSEM::Aligned);
+    EXPECT_EQ(step(), StepAligned);
     EXPECT_EQ(status(), QStringLiteral("alignment complete"));
     EXPECT_GE(host.count("posUpdate"), 1);
     for (const char *name : {"align1", "align2", "align3", "alignClear"})
@@ -278,7 +280,7 @@ TEST_F(Tracking, AStoredAlignmentIsRestoredForItsDesign)
     const QList<double> move = sim.received("StgMoveTo").constLast().numbers();
     EXPECT_NEAR(move.value(0), S2.x(), 1e-9);
     EXPECT_NEAR(move.value(1), S2.y(), 1e-9);
-    EXPECT_EQ(sem().alignmentStep(), 12);
+    EXPECT_EQ(step(), 12);
     expectCentre(d2, 1e-3, "image on the stored design point");
 }
 
@@ -297,8 +299,8 @@ TEST_F(Tracking, ClearingTheAlignmentStartsOverFromTheHostsView)
     EXPECT_FALSE(button("align2")->isEnabled());
     EXPECT_FALSE(button("alignClear")->isEnabled());
     // The host answered requestView and the placement at once: placed again on its view.
-    EXPECT_EQ(sem().alignmentStep(), backgroundSEM::Tracking);
-    EXPECT_EQ(sem().pointList(), QList<QPointF>{QPointF(777, -888)});
+    EXPECT_EQ(step(), StepTracking);
+    EXPECT_EQ(points(), QList<QPointF>{QPointF(777, -888)});
     expectCentre(QPointF(777, -888), 1e-6, "placed on the view");
 }
 
@@ -306,17 +308,17 @@ TEST_F(Tracking, TheStageIsNotMovedBeforeTheImageIsPlaced)
 {
     sim.setViewField(0); // no view field yet: the image cannot be placed
     ASSERT_TRUE(activateAndConnect());
-    ASSERT_EQ(sem().alignmentStep(), backgroundSEM::FirstPlacementPending);
+    ASSERT_EQ(step(), StepFirstPlacement);
     host.view = {0.001, 3000000, -2000000, 800, 600};
     ASSERT_TRUE(host.click("stageToView"));
     ASSERT_TRUE(waitReceived("SetViewField", 1));
     settle();
     EXPECT_EQ(sim.receivedCount("StgMoveTo"), 0); // not 3,000,000 mm
     // The view field just sent lets the image be placed; then the stage follows the view.
-    ASSERT_TRUE(waitFor([&] { return sem().alignmentStep() == backgroundSEM::Tracking; }));
+    ASSERT_TRUE(waitFor([&] { return step() == StepTracking; }));
     host.view.x = 300000;
     host.view.y = 0;
-    const QPointF origin = sem().pointList().value(0);
+    const QPointF origin = points().value(0);
     ASSERT_TRUE(host.click("stageToView"));
     ASSERT_TRUE(waitReceived("StgMoveTo", 1));
     const QList<double> move = sim.received("StgMoveTo").constLast().numbers();
