@@ -11,6 +11,10 @@
 #include <QtCore/QPointF>
 #include <QtCore/QVariant>
 
+// Bound of every wait: generous because a loaded 2-core machine under ASan can take seconds per frame;
+// a wait that succeeds returns as soon as its condition holds.
+inline constexpr int kWaitMs = 20000;
+
 class PluginFixture : public ::testing::Test
 {
 protected:
@@ -37,8 +41,8 @@ protected:
     // placement unless the simulator reports no view field.
     bool activateAndConnect();
     bool connectPanel();
-    bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 3000);
-    bool waitReceived(const QByteArray &name, qsizetype count, int timeoutMs = 3000);
+    bool waitFor(const std::function<bool()> &predicate, int timeoutMs = kWaitMs);
+    bool waitReceived(const QByteArray &name, qsizetype count, int timeoutMs = kWaitMs);
     // Moves the simulator's stage and waits until the plug-in has placed the image for it.
     bool moveStage(QPointF stage);
     // Commands received since `from`, without the poll, as "Name" or "Name/arguments".
