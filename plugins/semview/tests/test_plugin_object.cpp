@@ -235,16 +235,17 @@ TEST_F(PluginObject, RefreshAsksForANewImageEveryFiveSecondsWhileActive)
     EXPECT_TRUE(timer->isActive());
     host.deactivate();
     EXPECT_FALSE(timer->isActive());
+    // Measured from the request that restarted the timer: activation does not restart a running one.
+    QElapsedTimer clock;
+    clock.start();
     host.plugin()->backgroundImage(); // every image request restarts it
     EXPECT_TRUE(timer->isActive());
     EXPECT_GT(timer->remainingTime(), 4500);
 
     host.recorder().clear();
     host.activate();
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(waitFor([&] { return host.count("imageUpdate") > 0; }, 8000));
-    EXPECT_GE(clock.elapsed(), 4900);
+    EXPECT_GE(clock.elapsed(), 4700); // a coarse timer may fire up to 5% early
     EXPECT_FALSE(timer->isActive()); // single shot: the host's next request restarts it
 }
 
