@@ -78,6 +78,23 @@ QString findChildIn(const QString &directory, const QString &name, int mode, boo
     return direct;
 }
 
+// The existing entry of directory that holds exactly this name by the library's name mapping: the
+// name itself or its mapped form, either of which must read back as the name, compared exactly.
+// The directory's own listing decides, so a file system that ignores letter case cannot stand in
+// another cell's directory. Empty when there is none.
+QString exactChildIn(const QString &directory, const QString &name, int mode)
+{
+    if (directory.isEmpty() || !isSafeName(name))
+        return QString();
+    const QStringList entries = QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                          | QDir::System);
+    for (const QString &candidate : {name, toDirName(name, mode)}) {
+        if (fromDirName(candidate, mode) == name && entries.contains(candidate))
+            return join(directory, candidate);
+    }
+    return QString();
+}
+
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -290,22 +307,33 @@ QString techDbPath(const QString &libraryDir)
     return QFileInfo(file).isFile() ? file : QString();
 }
 
+QString exactCellDir(const QString &libraryDir, const QString &cell)
+{
+    const QString dir = exactChildIn(libraryDir, cell, mapOrigFileSystemPath(libraryDir));
+    // Hidden entries, data.dm and tech.db are library data, never a cell.
+    return isCellEntryName(QFileInfo(dir).fileName()) ? dir : QString();
+}
+
+QString exactViewDir(const QString &libraryDir, const QString &cell, const QString &view)
+{
+    const QString cellDir = exactCellDir(libraryDir, cell);
+    return cellDir.isEmpty() ? QString() : exactChildIn(cellDir, view, mapOrigFileSystemPath(libraryDir));
+}
+
 bool removeCellDir(const QString &libraryDir, const QString &cell)
 {
-    if (libraryDir.isEmpty() || !isSafeName(cell))
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isCellEntryName(cell))
         return false;
-    const QString target = findChildDir(libraryDir, cell);
-    // Hidden entries, data.dm and tech.db are library data, never a cell to delete.
-    if (!isCellEntryName(QFileInfo(target).fileName()))
-        return false;
-    return removeChildDir(libraryDir, target);
+    const QString target = exactCellDir(libraryDir, cell);
+    return target.isEmpty() || removeChildDir(libraryDir, target);
 }
 
 bool removeViewDir(const QString &libraryDir, const QString &cell, const QString &view)
 {
     if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
         return false;
-    return removeChildDir(findChildDir(libraryDir, cell), viewDirPath(libraryDir, cell, view));
+    const QString target = exactViewDir(libraryDir, cell, view);
+    return target.isEmpty() || removeChildDir(QFileInfo(target).absolutePath(), target);
 }
 
 bool isCellEntryName(const QString &name)
@@ -340,9 +368,26 @@ QString fromDirNameInLibrary(const QString &libraryDir, const QString &dirName)
     return fromDirName(dirName, mapOrigFileSystemPath(libraryDir));
 }
 
+QString cellDirForWriting(const QString &libraryDir, const QString &cell)
+{
+    if (libraryDir.isEmpty() || !isSafeName(cell))
+        return QString();
+    const QString exact = exactCellDir(libraryDir, cell);
+    return exact.isEmpty() ? join(libraryDir, cell) : exact;
+}
+
+QString viewDirForWriting(const QString &libraryDir, const QString &cell, const QString &view)
+{
+    const QString cellDir = cellDirForWriting(libraryDir, cell);
+    if (cellDir.isEmpty() || !isSafeName(view))
+        return QString();
+    const QString exact = exactChildIn(cellDir, view, mapOrigFileSystemPath(libraryDir));
+    return exact.isEmpty() ? join(cellDir, view) : exact;
+}
+
 QString cellDataFilePath(const QString &libraryDir, const QString &cell)
 {
-    const QString cellDir = findChildDir(libraryDir, cell);
+    const QString cellDir = cellDirForWriting(libraryDir, cell);
     return cellDir.isEmpty() ? QString() : cellDir + QStringLiteral("/data.dm");
 }
 

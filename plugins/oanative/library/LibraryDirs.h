@@ -60,9 +60,15 @@ QString viewTypeOfDir(const QString &designFile);
 // libraryDir/"tech.db" when that is a file, else empty.
 QString techDbPath(const QString &libraryDir);
 
-// Removes the cell's directory with all its contents. False for an empty or unsafe argument or when
-// removal fails; true when there was nothing to remove. A symbolic link is removed as a link: what
-// it points to is never touched.
+// The existing directory that holds exactly this cell (or view) by the library's name mapping: the
+// name itself or its mapped form, read back to the name compared exactly (no letter-case fallback,
+// which could name another cell). Empty when there is none. Deletions and writes target only these.
+QString exactCellDir(const QString &libraryDir, const QString &cell);
+QString exactViewDir(const QString &libraryDir, const QString &cell, const QString &view);
+
+// Removes the cell's directory (exactCellDir) with all its contents. False for an empty or unsafe
+// argument or when removal fails; true when there was nothing to remove. A symbolic link is removed
+// as a link: what it points to is never touched.
 bool removeCellDir(const QString &libraryDir, const QString &cell);
 
 // The same for one view of a cell.
@@ -77,8 +83,13 @@ int mapOrigFileSystemPath(const QString &libraryDir);
 // fromDirName with the mode of that library.
 QString fromDirNameInLibrary(const QString &libraryDir, const QString &dirName);
 
-// The cell's data side file "data.dm" (findChildDir + "/data.dm"); empty when the library directory
-// is empty or the cell name is not safe. Writers must treat an empty result as a refusal.
+// Where a write of a cell or view goes: its exact directory (exactCellDir, exactViewDir), else the
+// plain name joined to the parent (which need not exist). Empty when the library directory is empty
+// or a name is not safe; writers must treat an empty result as a refusal.
+QString cellDirForWriting(const QString &libraryDir, const QString &cell);
+QString viewDirForWriting(const QString &libraryDir, const QString &cell, const QString &view);
+
+// The cell's data side file: cellDirForWriting + "/data.dm"; empty as cellDirForWriting is.
 QString cellDataFilePath(const QString &libraryDir, const QString &cell);
 
 } // namespace OaLibFs

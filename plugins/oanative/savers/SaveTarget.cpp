@@ -46,7 +46,8 @@ QString saveTargetFile(const QString &libraryDir, const QString &cell, const QSt
 {
     if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
         return QString();
-    return viewDirPath(libraryDir, cell, view) + QLatin1Char('/') + fileName;
+    // A directory that matches the names only ignoring letter case holds another cell or view.
+    return viewDirForWriting(libraryDir, cell, view) + QLatin1Char('/') + fileName;
 }
 
 bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error)

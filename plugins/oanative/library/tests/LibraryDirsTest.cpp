@@ -261,3 +261,46 @@ TEST_F(LibraryTree, RemovesCellsAndViews)
     EXPECT_FALSE(QFileInfo::exists(dir + "/%In%V"));
     EXPECT_TRUE(isLibraryDir(dir));
 }
+
+// A removal deletes only the directory that holds exactly the asked name; a directory that merely
+// matches it ignoring case belongs to another cell or view and stays.
+TEST_F(LibraryTree, RemovalTouchesOnlyTheExactName)
+{
+    struct Case {
+        const char *mode;
+        const char *cell;  // removeCellDir, or the cell of removeViewDir
+        const char *view;  // empty: removeCellDir
+        const char *gone;  // the directory that disappears, empty when nothing may change
+    };
+    const Case cases[] = {
+        {"unix", "Contact_Pad", "", ""},
+        {"unix", "contact_pad", "LAYOUT", ""},
+        {"unix", "Contact_Pad", "layout", ""},
+        {"unix", "PIN_CONTACT", "", ""},
+        {"unix", "pin_contact", "", "pin_contact"},
+        {"unix", "Pin_Contact", "", "Pin_Contact"},
+        {"unix", "contact_pad", "layout", "contact_pad/layout"},
+        {"unix", "ab.cd", "", "ab#2ecd"},
+        {"Windows", "MyCell", "", "%My%Cell"},
+        {"Windows", "mycell", "", "mycell"},
+        {"Windows", "MYCELL", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.cell + "/" + c.view);
+        QDir(root + "/lib").removeRecursively();
+        const QString dir = lib(c.mode);
+        for (const char *cell : {"contact_pad", "Pin_Contact", "pin_contact", "ab#2ecd", "%My%Cell", "mycell"})
+            makeView(dir + "/" + cell + "/layout", "layout.oa");
+        const QString view = QString::fromLatin1(c.view);
+        const QString goneDir = dir + "/" + QString::fromLatin1(c.gone);
+        const QString gone = QString::fromLatin1(c.gone);
+        if (!gone.isEmpty())
+            QDir(goneDir).removeRecursively();  // the expected tree after the removal
+        const QByteArray expected = treeHash(root);
+        if (!gone.isEmpty())
+            makeView(goneDir + (view.isEmpty() ? "/layout" : ""), "layout.oa");
+        const bool ok = view.isEmpty() ? removeCellDir(dir, c.cell) : removeViewDir(dir, c.cell, view);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(treeHash(root), expected);
+    }
+}
