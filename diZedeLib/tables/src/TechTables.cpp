@@ -1,5 +1,6 @@
 // Technology tables: layers, purposes, values, constraints, named rows, view-type units, min width/spacing.
 #include <diZedeLib/tables/OaTableDecoder.h>
+#include <diZedeLib/tables/ViewTypeUnitsRecord.h>
 #include "ColumnAccess.h"
 
 #include <algorithm>
@@ -174,6 +175,10 @@ void OaTableDecoder::decodeNamedTechRows(const FileTocEntry &entry, quint32 code
 
 void OaTableDecoder::scanViewTypeUnits(const QList<FileTocEntry> &toc)
 {
+    // The record where the table of contents places it; the byte search below serves files without it.
+    results.viewTypeUnits = decodeViewTypeUnitsRecord(image, reader.swapped, toc);
+    if (!results.viewTypeUnits.isEmpty())
+        return;
     const FileTocEntry *header = nullptr;
     for (const FileTocEntry &e : toc) {
         if (e.dataID == quint64(SectionId::Header) && !e.empty) {
@@ -204,11 +209,11 @@ void OaTableDecoder::scanViewTypeUnits(const QList<FileTocEntry> &toc)
         }
     }
     if (results.viewTypeUnits.isEmpty()) {
-        results.viewTypeUnits = {{QStringLiteral("maskLayout"), 1000, 0},
-                                 {QStringLiteral("oaHierDesign"), 1000, 0},
-                                 {QStringLiteral("schematic"), 160, 5},
-                                 {QStringLiteral("schematicSymbol"), 160, 5},
-                                 {QStringLiteral("netlist"), 160, 5}};
+        results.viewTypeUnits = {{QStringLiteral("maskLayout"), 1000, 0, true},
+                                 {QStringLiteral("oaHierDesign"), 1000, 0, true},
+                                 {QStringLiteral("schematic"), 160, 5, true},
+                                 {QStringLiteral("schematicSymbol"), 160, 5, true},
+                                 {QStringLiteral("netlist"), 160, 5, true}};
     }
 }
 

@@ -121,6 +121,7 @@ TEST(TechTables, ViewTypeUnitsFromTheHeaderOrDefaults)
     ASSERT_EQ(dec.results.viewTypeUnits.size(), 1);
     EXPECT_EQ(dec.results.viewTypeUnits[0].viewType, "schematic");
     EXPECT_EQ(dec.results.viewTypeUnits[0].dbuPerUserUnit, 250u);
+    EXPECT_FALSE(dec.results.viewTypeUnits[0].assumed);
 
     TestImage plain;
     plain.add(1, 999, QByteArray(64, '\0'), false);
@@ -128,6 +129,9 @@ TEST(TechTables, ViewTypeUnitsFromTheHeaderOrDefaults)
     ASSERT_EQ(dec.results.viewTypeUnits.size(), 5);
     EXPECT_EQ(dec.results.viewTypeUnits[1].viewType, "oaHierDesign");
     EXPECT_EQ(dec.results.viewTypeUnits[2].dbuPerUserUnit, 160u);
+    // Stand-ins, not the technology's own values: the loaders warn about them.
+    for (const ViewTypeUnits &u : dec.results.viewTypeUnits)
+        EXPECT_TRUE(u.assumed) << u.viewType.toStdString();
 }
 
 TEST(StructureTables, BoundariesGuidesAndBlockages)

@@ -146,6 +146,11 @@ TEST(RealTables, PurposesUnitsAndViaDefsMatchTheTechnologySource)
             EXPECT_EQ(names, tfVias);
         }
 
+        // The units come from the technology's own record (none is a stand-in); the older
+        // technology of mems_demo_tf has no entry for the hierarchical design.
+        for (const ViewTypeUnits &u : out.viewTypeUnits)
+            EXPECT_FALSE(u.assumed) << u.viewType.toStdString();
+        static const QMap<QString, quint8> unitCodes = {{"\"micron\"", 0}, {"\"inch\"", 5}, {"\"_def_\"", 0}};
         for (auto it = tfUnits.cbegin(); it != tfUnits.cend(); ++it) {
             const QString view = it.key() == "hierDesign" ? QStringLiteral("oaHierDesign") : it.key();
             const quint32 dbu = it.value().section(' ', 1, 1).toUInt();
@@ -153,11 +158,12 @@ TEST(RealTables, PurposesUnitsAndViaDefsMatchTheTechnologySource)
             for (const ViewTypeUnits &u : out.viewTypeUnits) {
                 if (u.viewType.compare(view, Qt::CaseInsensitive) == 0 && u.dbuPerUserUnit != 0) {
                     EXPECT_EQ(u.dbuPerUserUnit, dbu) << view.toStdString();
+                    EXPECT_EQ(u.userUnit, unitCodes.value(it.value().section(' ', 0, 0), 99)) << view.toStdString();
                     found = true;
                     break;
                 }
             }
-            EXPECT_TRUE(found) << view.toStdString();
+            EXPECT_EQ(found, view != "oaHierDesign" || !rel.startsWith("mems_demo_tf/")) << view.toStdString();
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "loaders/DataSideFile.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/LoaderSupport.h"
+#include "loaders/TechnologyUnits.h"
 #include "oaNativePlugInMain.h"
 
 #include <diZedeLib/OaDbReader.h>
@@ -29,18 +30,6 @@ QString designFileOf(const QString &libraryDir, const QString &cell, const QStri
         return QString();
     const QString viewDir = viewDirPath(libraryDir, cell, view);
     return viewDir.isEmpty() ? QString() : findDesignFile(viewDir);
-}
-
-double metresPerUserUnit(quint8 code)
-{
-    switch (code) {
-    case 1: return 0.001;
-    case 2: return 0.01;
-    case 3: return 1.0;
-    case 4: return 2.54e-05;
-    case 5: return 0.0254;
-    default: return 1e-06;
-    }
 }
 
 } // namespace
@@ -167,31 +156,24 @@ std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, cons
     const auto cached = unitsCache.constFind(key);
     if (cached != unitsCache.constEnd())
         return *cached;
-    qint32 dbu = 1000;
-    double metres = 1e-6;
-    bool found = false;
-    if (!tech.file.isEmpty()) {
-        oa::OaDbReader reader;
-        if (reader.open(tech.file)) {
-            try {
-                qint32 value = 0;
-                quint8 unit = 0;
-                if (reader.unitsForViewType(viewType, &value, &unit) && value != 0) {
-                    dbu = value;
-                    metres = metresPerUserUnit(unit);
-                    found = true;
-                }
-            } catch (const std::exception &) {
-            }
-        }
+    if (!tech.file.isEmpty() && !technologyUnitsCache.contains(tech.file))
+        technologyUnitsCache.insert(tech.file, readTechnologyUnits(tech.file));
+    const TechnologyUnits technology = technologyUnitsCache.value(tech.file);
+    const HostUnits units = hostUnitsOf(technology, viewType);
+    // A stand-in value shows cells at a wrong size if the technology means another one: say so.
+    if (units.assumed && technologyWarnings) {
+        QString detail = QStringLiteral("%1 (%2)").arg(tech.library, tech.shownAs);
+        if (!technology.problem.isEmpty())
+            detail += QStringLiteral(": ") + technology.problem;
+        emit owner->reportError(QObject::tr("No database units for %1 in the technology, using %2 per %3.")
+                                    .arg(viewType.isEmpty() ? QStringLiteral("this view") : viewType)
+                                    .arg(units.dbuPerUserUnit)
+                                    .arg(units.userUnitName),
+                                2, detail);
     }
-    if (!found && technologyWarnings)
-        emit owner->reportError(QObject::tr("No database units for %1 in the technology, using 1000 per micron.")
-                                    .arg(viewType.isEmpty() ? QStringLiteral("this view") : viewType),
-                                2, QStringLiteral("%1 (%2)").arg(tech.library, tech.shownAs));
-    const std::pair<double, double> units{1.0 / dbu, metres / dbu};
-    unitsCache.insert(key, units);
-    return units;
+    const std::pair<double, double> result{units.userUnitsPerDbu, units.metresPerDbu};
+    unitsCache.insert(key, result);
+    return result;
 }
 
 QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const QString &view,
@@ -206,6 +188,7 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
     cellsUnderWay.clear();
     loadedThisLoad.clear();
     unitsCache.clear();
+    technologyUnitsCache.clear();
     evaluatorCache.clear();
     pcellDefaultsCache.clear();
     return loadCell(designFile, lib, cell, view, libraryDir, lib);

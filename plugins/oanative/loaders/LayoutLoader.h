@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include "loaders/PcellNames.h"
+#include "loaders/TechnologyUnits.h"
 
 #include <diZedeLib/tables/TechRecords.h>
 
@@ -105,6 +106,7 @@ private:
     QSet<QString> cellsUnderWay;
     QSet<QString> loadedThisLoad;  // cells sent during the current load: never read twice
     QHash<QString, std::pair<double, double>> unitsCache;  // per technology file and view type, for one load
+    QHash<QString, TechnologyUnits> technologyUnitsCache;  // per technology file, for one load
     // Per master view, for one load: a master placed many times is opened once.
     QHash<QString, QString> evaluatorCache;
     QHash<QString, PcellParameters> pcellDefaultsCache;

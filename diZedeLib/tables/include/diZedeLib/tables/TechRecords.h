@@ -54,6 +54,7 @@ struct ViewTypeUnits {
     QString viewType;
     quint32 dbuPerUserUnit = 0;
     quint8 userUnit = 0;
+    bool assumed = false; // a stand-in value: the technology holds no units that could be read
 };
 
 // A standard via definition. Layers are layer numbers, 0 when the definition names none; the
