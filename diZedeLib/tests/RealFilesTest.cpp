@@ -3,6 +3,7 @@
 #include "ImageBuilder.h"
 #include "TestFiles.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/StringTable.h>
 
@@ -53,6 +54,9 @@ TEST(RealFiles, EveryDatabaseFileOpens)
             failures << rel + ": header fields " + d.kitBuild;
         withSkill += d.skillPcellDef.found ? 1 : 0;
         r.decodeTables(kDecodeCellView);
+        const QString shortfall = incompleteDecodeReason(r);
+        if (!shortfall.isEmpty())
+            failures << rel + ": not decoded completely: " + shortfall;
         ++opened;
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();

@@ -119,7 +119,25 @@ QString OaTableDecoder::valueText(const TableSpan &t, quint64 subMember, ValueRu
     }
 }
 
-QString OaTableDecoder::appPropText(const TableSpan &t, quint64 subMember, quint32 k)
+void OaTableDecoder::readValueBits(const TableSpan &t, quint64 subMember, ValueRule rule, quint32 k,
+                                   PropRecord &stored)
+{
+    qint64 start = 0, end = 0;
+    if (!openSubTableColumn(t, subMember, 0x300, start, end))
+        return;
+    try {
+        if (rule == ValueRule::Int || rule == ValueRule::Float) {
+            reader.pos = start + 4 + 4 * qint64(k);
+            stored.valueBits = reader.readU32();
+        } else if (rule == ValueRule::Double) {
+            const double d = readFileDouble(start + 4 + 8 * qint64(k));
+            std::memcpy(&stored.valueBits, &d, sizeof d);
+        }
+    } catch (const OaError &) {
+    }
+}
+
+QString OaTableDecoder::appPropText(const TableSpan &t, quint64 subMember, quint32 k, PropRecord *stored)
 {
     const qint64 s = t.column(subMember);
     if (s < 0)
@@ -149,12 +167,23 @@ QString OaTableDecoder::appPropText(const TableSpan &t, quint64 subMember, quint
         if (w2 != 1 && w2 != 2 && w2 != 4)
             return QString();
         const quint32 len = element(image, a2 + 4 + qint64(w2) * k, w2);
+        if (stored) {
+            // The value's type name: the nested table's member 0x300 holds its string key.
+            const qint64 ot = columnOffset(nested, 0x300);
+            QList<qint32> typeKeys;
+            if (ot >= 0 && readColumnIndexes(image, s + ot, e1, typeKeys) && k < quint32(typeKeys.size())
+                && typeKeys.at(k) != -1)
+                stored->appType = stringByKey(quint32(typeKeys.at(k)));
+        }
         if (off == 0 || len == 0)
             return quoted(QString());
         const qint64 heap = (a2 + qint64(n) * w2 + 7) & ~qint64(3);
         if (heap + qint64(off) + qint64(len) + 18 > ce || heap + qint64(off) + 18 + qint64(len) > image.size())
             return QString();
-        return quoted(QString::fromLatin1(image.constData() + heap + off + 19, qsizetype(len) - 1));
+        const QByteArray data(image.constData() + heap + off + 19, qsizetype(len) - 1);
+        if (stored)
+            stored->appData = data;
+        return quoted(QString::fromLatin1(data));
     } catch (const OaError &) {
         return QString();
     }
@@ -174,8 +203,14 @@ void OaTableDecoder::decodePropTable(const FileTocEntry &entry)
     QList<QString> names(rows);
     for (quint32 i = 0; i < rows; ++i) {
         const qint32 key = at(nameKeys, i, qint32(-1));
-        if (key != -1)
-            names[i] = stringByKey(quint32(key));
+        if (key == -1)
+            continue;
+        names[i] = stringByKey(quint32(key));
+        // A name that is not in the string table, unless the row is a free slot (its name column
+        // then links the free list).
+        quint16 kind = 0;
+        if (names[i].isEmpty() && readKindColumn(t, i, kind) && !(kind & 0x8000))
+            ++results.unreadableProperties;
     }
 
     // Whether each row is listed: it has a name and, when owned by a property, its owner is listed.
@@ -231,9 +266,14 @@ void OaTableDecoder::decodePropTable(const FileTocEntry &entry)
             r.value = QStringLiteral("oaHierProp");
         } else if (r.valueType < 13 && vi != -1) {
             const ValueSlot &slot = kPropSlots[r.valueType];
-            r.value = valueText(t, slot.member, slot.rule, quint32(vi));
-            if (r.value.isEmpty())
+            r.value = slot.rule == ValueRule::App ? appPropText(t, slot.member, quint32(vi), &r)
+                                                  : valueText(t, slot.member, slot.rule, quint32(vi));
+            if (r.value.isEmpty()) {
+                // A ranged value has no text by design; any other empty text is a value that did not read.
+                ++(slot.rule == ValueRule::None ? results.rangeProperties : results.unreadableProperties);
                 continue;
+            }
+            readValueBits(t, slot.member, slot.rule, quint32(vi), r);
         }
         r.ownerIndex = at(owners, i, qint32(-1));
         r.ownerType = at(ownerTypes, i, qint32(-1));

@@ -3,9 +3,12 @@
 
 #include "loaders/DataSideFile.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 
 #include <QtCore/QFileInfo>
+
+#include <exception>
 
 bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error)
 {
@@ -13,7 +16,19 @@ bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error)
         error = reader.lastError();
         return false;
     }
-    reader.decodeTables(oa::kDecodeCellView);
+    // A design read only in part would reach the host as a smaller (or empty) design that the host
+    // may later save over the file: it is a failed load.
+    try {
+        reader.decodeTables(oa::kDecodeCellView);
+    } catch (const std::exception &e) {
+        error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()));
+        return false;
+    }
+    const QString shortfall = oa::incompleteDecodeReason(reader);
+    if (!shortfall.isEmpty()) {
+        error = QStringLiteral("%1: %2").arg(path, shortfall);
+        return false;
+    }
     return true;
 }
 

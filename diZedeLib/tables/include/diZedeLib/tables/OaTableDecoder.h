@@ -57,6 +57,11 @@ struct ObjectTableLists {
     QList<ViaDefRecord> viaDefs;
     QList<AppDefRecord> appDefs;
     QList<AppObjectRecord> appObjects;
+    // Property rows passed over although they have a name: their value or their name could not be
+    // read (a damaged table). Rows without a name are free slots and not counted.
+    quint32 unreadableProperties = 0;
+    // Property rows passed over because their ranged values have no text form.
+    quint32 rangeProperties = 0;
 };
 
 // One table block with its column directory.
@@ -125,7 +130,10 @@ public:
     // Properties and parameters.
     void decodePropTable(const FileTocEntry &entry);
     QString valueText(const TableSpan &t, quint64 subMember, ValueRule rule, quint32 index);
-    QString appPropText(const TableSpan &t, quint64 subMember, quint32 index);
+    // The app rule; with stored, also the value's type name and bytes.
+    QString appPropText(const TableSpan &t, quint64 subMember, quint32 index, PropRecord *stored = nullptr);
+    // The stored bits of an int, float or double value into stored.valueBits (app values: appPropText).
+    void readValueBits(const TableSpan &t, quint64 subMember, ValueRule rule, quint32 index, PropRecord &stored);
     void decodeParamTable(const FileTocEntry &entry, bool isTech);
 
     // Connectivity.

@@ -3,6 +3,7 @@
 
 #include <diZedeLib/shapes/ShapeRecord.h>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -16,6 +17,12 @@ struct PropRecord {
     QString value;
     qint32 ownerIndex = -1;
     qint32 ownerType = -1;
+    // The value as stored, so a rewrite can keep it exactly: a number's bits (int and float: the 32
+    // stored bits; double: its 64 IEEE 754 bits) and an application value's type name and bytes.
+    // Zero and empty for the other types.
+    quint64 valueBits = 0;
+    QString appType;
+    QByteArray appData;
 };
 
 // A DesignParam or TechParam row; valueType follows the parameter value types.
