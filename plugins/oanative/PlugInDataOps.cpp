@@ -12,12 +12,33 @@ namespace {
 const QString kPlandrelData = QStringLiteral("PlandrelData");
 const QString kCdfData = QStringLiteral("cdfData");
 
-QHash<QString, QString> unquotedProperties(const QHash<QString, QString> &properties)
+qsizetype indexOfProperty(const QList<oa::WritePropRecord> &properties, const QString &name)
 {
-    QHash<QString, QString> out;
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-        out.insert(it.key(), unquote(it.value()));
-    return out;
+    for (qsizetype i = 0; i < properties.size(); ++i)
+        if (properties.at(i).name == name)
+            return i;
+    return -1;
+}
+
+// Stores text as the named string property, in the place of an earlier one of that name.
+void setStringProperty(QList<oa::WritePropRecord> &properties, const QString &name, const QString &text)
+{
+    oa::WritePropRecord p;
+    p.name = name;
+    p.valueType = 4;
+    p.stringValue = text;
+    const qsizetype at = indexOfProperty(properties, name);
+    if (at < 0)
+        properties.append(p);
+    else
+        properties[at] = p;
+}
+
+bool removeProperty(QList<oa::WritePropRecord> &properties, const QString &name)
+{
+    const qsizetype before = properties.size();
+    properties.removeIf([&](const oa::WritePropRecord &p) { return p.name == name; });
+    return properties.size() != before;
 }
 
 } // namespace
@@ -40,7 +61,8 @@ void oaNativePlugInMain::removeCell(QString lib, QString cell)
 }
 
 void oaNativePlugInMain::updateCellData(const char *operation, const QString &lib, const QString &cell,
-                                        const std::function<bool(QHash<QString, QString> &)> &change)
+                                        const std::function<bool(QList<oa::WritePropRecord> &)> &change,
+                                        const QString &onlyWith)
 {
     const QString dir = resolveLibraryDir(lib, QString());
     if (dir.isEmpty())
@@ -50,16 +72,23 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
         return;
     }
     const QString file = cellDataFilePath(dir, cell);
-    QHash<QString, QString> properties;
+    QList<oa::WritePropRecord> properties;
     QString error;
-    if (!readDataDm(file, properties, error)) {
-        // A side file we cannot read fully is never replaced by one holding only our property.
+    QHash<QString, QString> present;
+    // Nothing to change: the file is left alone, whatever else it holds.
+    if (!onlyWith.isEmpty() && readDataDm(file, present, error) && !present.contains(onlyWith))
+        return;
+    if (!readSideFileForRewrite(file, properties, error)) {
+        // A side file we cannot read whole, or could not write back whole, is never replaced: the
+        // host hears why its data was not stored.
         trace("zo22.xx: %s: read failed: %s\n", operation, error.toUtf8().constData());
+        emit reportError(tr("Aborted."), 0, QString());
+        emit reportError(tr("%1 is left unchanged: %2").arg(QStringLiteral("data.dm"), error), 1, QString());
         return;
     }
     if (!change(properties))
         return;
-    if (!writeDataDm(file, properties, error)) {
+    if (!writeSideFile(file, properties, error)) {
         trace("zo22.xx: %s: write failed: %s\n", operation, error.toUtf8().constData());
         emit reportError(tr("Aborted."), 0, QString());
         emit reportError(error, 1, QString());
@@ -68,31 +97,27 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
 
 void oaNativePlugInMain::writeLayoutData(QString lib, QString cell, QString data)
 {
-    updateCellData("writeLayoutData", lib, cell, [&](QHash<QString, QString> &properties) {
-        properties = unquotedProperties(properties);
-        properties.remove(kPlandrelData);
-        if (!data.isEmpty())
-            properties.insert(kPlandrelData, data);
+    updateCellData("writeLayoutData", lib, cell, [&](QList<oa::WritePropRecord> &properties) {
+        if (data.isEmpty())
+            removeProperty(properties, kPlandrelData);
+        else
+            setStringProperty(properties, kPlandrelData, data);
         return true;
     });
 }
 
 void oaNativePlugInMain::writeCdfData(QString lib, QString cell, QString data)
 {
-    updateCellData("writeCdfData", lib, cell, [&](QHash<QString, QString> &properties) {
-        properties = unquotedProperties(properties);
-        properties.insert(kCdfData, data);
+    updateCellData("writeCdfData", lib, cell, [&](QList<oa::WritePropRecord> &properties) {
+        setStringProperty(properties, kCdfData, data);
         return true;
     });
 }
 
 void oaNativePlugInMain::removeLayoutData(QString lib, QString cell)
 {
-    updateCellData("removeLayoutData", lib, cell, [&](QHash<QString, QString> &properties) {
-        if (!properties.contains(kPlandrelData))
-            return false;
-        properties = unquotedProperties(properties);
-        properties.remove(kPlandrelData);
-        return true;
-    });
+    updateCellData(
+        "removeLayoutData", lib, cell,
+        [&](QList<oa::WritePropRecord> &properties) { return removeProperty(properties, kPlandrelData); },
+        kPlandrelData);
 }

@@ -285,6 +285,28 @@ PointListForm pointListForm(const QList<ObjPoint> &points)
     return {true, firstVertical};
 }
 
+void writeHeapColumn(ByteWriter &w, const QList<quint32> &starts, const QList<quint32> &words, const QByteArray &heap)
+{
+    w.u32(kArrayMarker);
+    for (const QList<quint32> *values : {&starts, &words}) {
+        const int width = int(elementWidthOf(*values));
+        w.u32(quint32(width));
+        writeValues(w, *values, width);
+        w.padTo(4);
+    }
+    quint64 capacity = 64;
+    while (capacity < quint64(heap.size()))
+        capacity *= 2;
+    w.u32(quint32(std::min<quint64>(capacity, 0xFFFFFFFFull)));
+    w.u32(quint32(heap.size()));
+    w.u32(0);
+    const qsizetype pages = qsizetype(capacity / 131072 + 1);
+    w.zeros(pages * 4);
+    w.zeros(pages);
+    w.padTo(4);
+    w.bytes(heap);
+}
+
 void writePointListColumn(ByteWriter &w, const QList<QList<ObjPoint>> &lists, quint32 tag)
 {
     ByteWriter heap;
@@ -307,24 +329,7 @@ void writePointListColumn(ByteWriter &w, const QList<QList<ObjPoint>> &lists, qu
         encodePointList(heap, points, form.alternating, form.firstVertical);
     }
     w.u32(tag);
-    w.u32(kArrayMarker);
-    for (const QList<quint32> *values : {&starts, &words}) {
-        const int width = int(elementWidthOf(*values));
-        w.u32(quint32(width));
-        writeValues(w, *values, width);
-        w.padTo(4);
-    }
-    quint64 capacity = 64;
-    while (capacity < quint64(heap.size()))
-        capacity *= 2;
-    w.u32(quint32(std::min<quint64>(capacity, 0xFFFFFFFFull)));
-    w.u32(quint32(heap.size()));
-    w.u32(0);
-    const qsizetype pages = qsizetype(capacity / 131072 + 1);
-    w.zeros(pages * 4);
-    w.zeros(pages);
-    w.padTo(4);
-    w.bytes(heap.data());
+    writeHeapColumn(w, starts, words, heap.data());
 }
 
 } // namespace oa

@@ -156,7 +156,9 @@ bool assembleDesignFile(const WriteDesign &d, bool compress, quint64 seconds, QB
         nl.pinPos.append(p.name.isEmpty() ? -1 : nl.add(p.name));
     for (const WritePropRecord &p : c.props) {
         nl.propNamePos.append(nl.add(p.name));
-        nl.propValuePos.append(p.valueType == 4 ? nl.add(p.stringValue) : -1);
+        // String and enum values, and the type name of an application value, live in the string table.
+        const bool named = p.valueType == 4 || p.valueType == 12;
+        nl.propValuePos.append(named ? nl.add(p.stringValue) : p.valueType == 5 ? nl.add(p.appType) : -1);
     }
     for (const VectorDef &v : vectorDefs)
         nl.vectorPos.append(nl.add(v.key));

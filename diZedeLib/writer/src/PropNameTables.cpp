@@ -22,10 +22,35 @@ quint64 groupMember(quint8 type)
 {
     switch (type) {
     case 0: return 0x306;
+    case 2: return 0x308;
+    case 5: return 0x312;
     case 6: return 0x30A;
     case 8: return 0x30F;
+    case 12: return 0x30D;
     default: return 0x30C;
     }
+}
+
+// Application values: a nested table whose member 0x300 names each value's type (string offset + 1)
+// and whose member 0x301 holds the bytes in a heap (each row's start + 1 and its length + 1).
+QByteArray appValueSubTable(const QList<WritePropRecord> &props, const QList<quint32> &members,
+                            const QList<quint32> &typeOffsets, quint32 phase)
+{
+    QList<quint32> types, starts, lengths;
+    QByteArray heap;
+    for (quint32 i : members) {
+        const WritePropRecord &p = props.at(i);
+        types.append((i < quint32(typeOffsets.size()) ? typeOffsets.at(i) : 0) + 1);
+        starts.append(p.appData.isEmpty() ? 0 : quint32(heap.size() + 1));
+        lengths.append(p.appData.isEmpty() ? 0 : quint32(p.appData.size() + 1));
+        heap += p.appData;
+    }
+    const quint32 m = quint32(members.size());
+    const QList<BlockColumn> columns = {
+        uintColumn(0x300, types),
+        emitterColumn(0x301, [&](ByteWriter &w) { writeHeapColumn(w, starts, lengths, heap); }),
+    };
+    return writeColumnBlock(m, columns, 0, m, phase, true);
 }
 
 QByteArray propValueSubTable(quint8 type, const QList<WritePropRecord> &props, const QList<quint32> &members,
@@ -37,6 +62,15 @@ QByteArray propValueSubTable(quint8 type, const QList<WritePropRecord> &props, c
             w.u32(kArrayMarker);
             for (quint32 i : members)
                 w.i32(props.at(i).intValue);
+            break;
+        case 2:
+            w.u32(kArrayMarker);
+            for (quint32 i : members) {
+                quint32 bits = 0;
+                const float f = props.at(i).floatValue;
+                std::memcpy(&bits, &f, sizeof bits);
+                w.u32(bits);
+            }
             break;
         case 6:
             w.u32(kArrayMarker);
@@ -104,7 +138,9 @@ QByteArray buildPropTable(const QList<WritePropRecord> &props, const QList<quint
                                   emitterColumn(0x103, [types](ByteWriter &w) { packInt16Array(w, types); })};
     for (const auto &[type, members] : groups) {
         columns.append(emitterColumn(groupMember(type), [&, type = type, members = members](ByteWriter &w) {
-            w.bytes(propValueSubTable(type, props, members, stringOffsets, quint32(w.size() % 8)));
+            const quint32 phase = quint32(w.size() % 8);
+            w.bytes(type == 5 ? appValueSubTable(props, members, stringOffsets, phase)
+                              : propValueSubTable(type, props, members, stringOffsets, phase));
         }));
     }
     return writeColumnBlock(quint32(n), columns, 0, quint32(n), 0, true);

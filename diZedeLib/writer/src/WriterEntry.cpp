@@ -156,17 +156,24 @@ bool writeDesign(const QString &path, const WriteDesign &design, QString &error,
 
 bool writeDataDm(const QString &path, const QHash<QString, QString> &values, QString &error)
 {
-    WriteDesign design;
-    design.cellName = QStringLiteral("data");
     QStringList keys = values.keys();
     std::sort(keys.begin(), keys.end());
+    QList<WritePropRecord> properties;
     for (const QString &k : keys) {
         WritePropRecord p;
         p.name = k;
         p.valueType = 4;
         p.stringValue = values.value(k);
-        design.connectivity.props.append(p);
+        properties.append(p);
     }
+    return writeDataDm(path, properties, error);
+}
+
+bool writeDataDm(const QString &path, const QList<WritePropRecord> &properties, QString &error)
+{
+    WriteDesign design;
+    design.cellName = QStringLiteral("data");
+    design.connectivity.props = properties;
     return writeDesign(path, design, error, false);
 }
 

@@ -1,10 +1,79 @@
 // The cell's data side file and the name helpers of components.
 #include "loaders/DataSideFile.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QFileInfo>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// Application values are kept in one heap whose header this writer sizes for up to 64 KiB.
+constexpr qsizetype kMaxAppBytes = 65536;
+
+// Opens the side file and runs its property step; false with the reason when any of it cannot be
+// read (a file that opened with a warning, or lost a table or a row, may hold properties we cannot see).
+bool openSideFile(const QString &file, oa::OaDbReader &reader, QString &error)
+{
+    if (!reader.open(file)) {
+        error = reader.lastError();
+        return false;
+    }
+    try {
+        reader.decodeTables(oa::kDecodeDataProps);
+    } catch (const std::exception &e) {
+        error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(e.what()));
+        return false;
+    }
+    const QString shortfall = oa::incompleteDecodeReason(reader);
+    if (!shortfall.isEmpty()) {
+        error = QStringLiteral("%1: %2").arg(file, shortfall);
+        return false;
+    }
+    return true;
+}
+
+// The property as the writer writes it back unchanged; false when that is not possible.
+bool carriedProperty(const oa::PropRecord &p, oa::WritePropRecord &out, QString &why)
+{
+    if (p.ownerType != -1) {
+        why = QStringLiteral("property %1 belongs to another object (type %2)").arg(p.name).arg(p.ownerType);
+        return false;
+    }
+    out = oa::WritePropRecord();
+    out.name = p.name;
+    out.valueType = p.valueType;
+    out.owner = p.ownerIndex;
+    if (p.value.isEmpty()) {
+        why = QStringLiteral("property %1 has no value").arg(p.name);
+        return false;
+    }
+    switch (p.valueType) {
+    case 0: out.intValue = qint32(quint32(p.valueBits)); return true;
+    case 2: {
+        const quint32 bits = quint32(p.valueBits);
+        std::memcpy(&out.floatValue, &bits, sizeof bits);
+        return true;
+    }
+    case 4:
+    case 12: out.stringValue = unquote(p.value); return true;
+    case 5:
+        out.appType = p.appType;
+        out.appData = p.appData;
+        return true;
+    case 6: std::memcpy(&out.doubleValue, &p.valueBits, sizeof out.doubleValue); return true;
+    case 8: out.boolValue = p.value == QLatin1String("true") ? 1 : 0; return true;
+    default:
+        why = QStringLiteral("property %1 has value type %2, which cannot be written back").arg(p.name).arg(p.valueType);
+        return false;
+    }
+}
+
+} // namespace
 
 bool readDataDm(const QString &file, QHash<QString, QString> &properties, QString &error)
 {
@@ -12,30 +81,50 @@ bool readDataDm(const QString &file, QHash<QString, QString> &properties, QStrin
     if (!QFileInfo::exists(file))
         return true;
     oa::OaDbReader reader;
-    if (!reader.open(file)) {
-        error = reader.lastError();
+    if (!openSideFile(file, reader, error))
+        return false;
+    for (const auto &property : reader.properties())
+        if (!property.name.isEmpty())
+            properties.insert(property.name, property.value);
+    return true;
+}
+
+bool readSideFileForRewrite(const QString &file, QList<oa::WritePropRecord> &properties, QString &error)
+{
+    properties.clear();
+    if (!QFileInfo::exists(file))
+        return true;
+    oa::OaDbReader reader;
+    if (!openSideFile(file, reader, error))
+        return false;
+    const oa::ObjectTableLists &lists = reader.objectTables();
+    if (lists.rangeProperties > 0) {
+        error = QStringLiteral("%1: %2 properties with ranged values, which cannot be written back")
+                    .arg(file)
+                    .arg(lists.rangeProperties);
         return false;
     }
-    // A file that opened only with a warning may hold properties we cannot see; treating it as
-    // read would let a rewrite drop them.
-    if (!reader.warning().isEmpty()) {
-        error = QStringLiteral("%1: %2").arg(file, reader.warning());
-        return false;
+    qsizetype appBytes = 0;
+    for (const oa::PropRecord &p : lists.properties) {
+        oa::WritePropRecord carried;
+        QString why;
+        if (!carriedProperty(p, carried, why)) {
+            properties.clear();
+            error = QStringLiteral("%1: %2").arg(file, why);
+            return false;
+        }
+        appBytes += carried.appData.size();
+        properties.append(carried);
     }
-    try {
-        reader.decodeTables(oa::kDecodeDataProps);
-        for (const auto &property : reader.properties())
-            if (!property.name.isEmpty())
-                properties.insert(property.name, property.value);
-    } catch (const std::exception &e) {
+    if (appBytes > kMaxAppBytes) {
         properties.clear();
-        error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(e.what()));
+        error = QStringLiteral("%1: application values of %2 bytes, more than can be written back").arg(file).arg(appBytes);
         return false;
     }
     return true;
 }
 
-bool writeDataDm(const QString &file, const QHash<QString, QString> &properties, QString &error)
+bool writeSideFile(const QString &file, const QList<oa::WritePropRecord> &properties, QString &error)
 {
     return oa::writeDataDm(file, properties, error);
 }

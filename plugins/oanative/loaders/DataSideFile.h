@@ -2,13 +2,24 @@
 #pragma once
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <diZedeLib/writer/WriteRecords.h>
+
 // Reads every named property of a side file (string values come back in double quotes).
-// A missing file gives true and no properties; a file that cannot be read fully gives false.
+// A missing file gives true and no properties; a file that cannot be read whole (not a database,
+// damaged or cut short) gives false with the reason.
 bool readDataDm(const QString &file, QHash<QString, QString> &properties, QString &error);
-// Writes the side file anew, one string property per entry; false with the writer's message.
-bool writeDataDm(const QString &file, const QHash<QString, QString> &properties, QString &error);
+
+// The properties of a side file as a rewrite keeps them: in file order, each with its own type and
+// its value as stored (string values without the reader's quotes). A missing file gives true and no
+// properties. False with the reason when the file cannot be read whole or holds a property that a
+// rewrite could not write back unchanged (a type the writer lacks, a value that did not read, a
+// property of another object): such a file must not be rewritten.
+bool readSideFileForRewrite(const QString &file, QList<oa::WritePropRecord> &properties, QString &error);
+// Writes the side file anew with these properties; false with the writer's message.
+bool writeSideFile(const QString &file, const QList<oa::WritePropRecord> &properties, QString &error);
 
 // The text without one enclosing pair of double quotes.
 QString unquote(const QString &text);

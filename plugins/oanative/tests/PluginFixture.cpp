@@ -63,3 +63,28 @@ QByteArray PluginFixture::treeDigest() const
     }
     return hash.result().toHex();
 }
+
+QString PluginFixture::testData(const QString &relative)
+{
+    return QString::fromLocal8Bit(qgetenv("PLANDREL_TESTDATA")) + QLatin1Char('/') + relative;
+}
+
+void PluginFixture::copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    }
+}
+
+QString PluginFixture::copyAureoLib()
+{
+    const QString dir = tempPath(QStringLiteral("libs/aureo_lib"));
+    copyTree(testData(QStringLiteral("aureo-mini/aureo_lib")), dir);
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE aureo_lib ../libs/aureo_lib\n");
+    return dir;
+}

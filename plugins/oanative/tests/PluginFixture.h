@@ -21,6 +21,13 @@ protected:
     QString tempPath(const QString &relative) const { return temp.path() + QLatin1Char('/') + relative; }
     // A digest of every file and folder below the temp dir (names, sizes, contents).
     QByteArray treeDigest() const;
+    // A path in the repository's test data.
+    static QString testData(const QString &relative);
+    // Copies every file below from to the same place below to (writable).
+    static void copyTree(const QString &from, const QString &to);
+    // A writable copy of the test data's aureo_lib at libs/aureo_lib, defined in the work dir's lib.defs;
+    // answers the library directory.
+    QString copyAureoLib();
     QList<RecordedSignal> signalsNamed(const char *name) const { return host.recorder().named(name); }
 
     QTemporaryDir temp;

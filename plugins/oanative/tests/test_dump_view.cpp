@@ -3,15 +3,6 @@
 
 #include <QtCore/QFile>
 
-namespace {
-
-QString testData(const QString &relative)
-{
-    return QString::fromLocal8Bit(qgetenv("PLANDREL_TESTDATA")) + QLatin1Char('/') + relative;
-}
-
-} // namespace
-
 class DumpView : public PluginFixture
 {
 protected:

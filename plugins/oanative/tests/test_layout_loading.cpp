@@ -7,11 +7,6 @@
 
 namespace {
 
-QString testData(const QString &relative)
-{
-    return QString::fromLocal8Bit(qgetenv("PLANDREL_TESTDATA")) + QLatin1Char('/') + relative;
-}
-
 QStringList signalLines(const QList<RecordedSignal> &log)
 {
     QStringList lines;

@@ -31,18 +31,6 @@ QStringList signalLines(const QList<RecordedSignal> &log)
     return lines;
 }
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
-}
-
 bool aborted(const QList<RecordedSignal> &log)
 {
     for (const RecordedSignal &s : log)

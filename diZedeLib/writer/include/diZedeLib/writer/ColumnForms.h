@@ -54,7 +54,11 @@ struct PointListForm {
 };
 PointListForm pointListForm(const QList<ObjPoint> &points);
 
-// One row per point list: start offsets, row words, heap header, heap.
+// A column of variable-length rows: the array marker, each row's start in the heap (1-based, 0 for
+// none) and its word, each array with its element width and padded to 4; then the heap header
+// (capacity, bytes used, page table) and the heap itself.
+void writeHeapColumn(ByteWriter &w, const QList<quint32> &starts, const QList<quint32> &words, const QByteArray &heap);
+// One row per point list: the tag, then a heap column of start offsets, row words and point data.
 void writePointListColumn(ByteWriter &w, const QList<QList<ObjPoint>> &lists, quint32 tag);
 
 } // namespace oa

@@ -30,6 +30,8 @@ bool writeDesign(const QString &path, const WriteDesign &design, QString &error,
 
 // A data side file: design cell "data", one string property per entry (sorted by name).
 bool writeDataDm(const QString &path, const QHash<QString, QString> &values, QString &error);
+// A data side file holding these properties of the design, each with its own type, in list order.
+bool writeDataDm(const QString &path, const QList<WritePropRecord> &properties, QString &error);
 
 // The in-memory images of the two file writers (seconds: the time stamp of the header).
 QByteArray assembleSmallDatabase(const QString &cellName, qint32 layer, qint32 purpose, const QList<ObjBox> &boxes,

@@ -115,11 +115,14 @@ struct WriteInstTermRecord {
 // One property; owner is 1-based in the instance or shape list, -1 for the design.
 struct WritePropRecord {
     QString name;
-    quint8 valueType = 4; // 0 integer, 4 string, 6 double, 8 boolean
-    QString stringValue;
+    quint8 valueType = 4; // 0 integer, 2 float, 4 string, 5 application, 6 double, 8 boolean, 12 enum
+    QString stringValue;  // string and enum values
     qint32 intValue = 0;
+    float floatValue = 0.0f;
     double doubleValue = 0.0;
     quint8 boolValue = 0;
+    QString appType;      // application values: the application's type name (e.g. "ILList") and bytes
+    QByteArray appData;
     qint32 ownerType = -1; // 18 instance, 26 shape, -1 design
     qint32 owner = -1;
 };

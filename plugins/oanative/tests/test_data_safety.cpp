@@ -1,0 +1,343 @@
+// What the plug-in changes on disk, and what it refuses to: removals touch only the exact cell or
+// view, damaged or foreign side files are never rewritten, a rewrite keeps every property's type,
+// a design read only in part is a failed load, and the units come from the technology.
+#include "PluginFixture.h"
+
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/writer/DesignWriter.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QList<oa::PropRecord> propertiesOf(const QString &file)
+{
+    oa::OaDbReader reader;
+    if (!reader.open(file))
+        return {};
+    return reader.properties();
+}
+
+const oa::PropRecord *findProperty(const QList<oa::PropRecord> &list, const QString &name)
+{
+    for (const oa::PropRecord &p : list)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+// The TOC entry of the file's property table.
+oa::FileTocEntry propTableEntry(const QString &file)
+{
+    oa::OaDbReader reader;
+    EXPECT_TRUE(reader.open(file));
+    for (const oa::FileTocEntry &e : reader.impl().toc)
+        if (e.dataID == 12)
+            return e;
+    ADD_FAILURE() << "no property table in " << file.toStdString();
+    return {};
+}
+
+QList<RecordedSignal> errorsAtLevel(const QList<RecordedSignal> &log, int level)
+{
+    QList<RecordedSignal> out;
+    for (const RecordedSignal &s : log)
+        if (s.name == "reportError" && s.args.value(1).toInt() == level)
+            out << s;
+    return out;
+}
+
+class DataSafety : public PluginFixture
+{
+protected:
+    void SetUp() override
+    {
+        PluginFixture::SetUp();
+        lib = copyAureoLib();
+    }
+    QString lib;
+};
+
+} // namespace
+
+TEST_F(DataSafety, RemovalAndWritesTouchOnlyTheExactCellOrView)
+{
+    copyTree(lib + QStringLiteral("/probe_pad"), lib + QStringLiteral("/Pin_Contact"));
+    copyTree(lib + QStringLiteral("/probe_pad"), lib + QStringLiteral("/pin_contact"));
+    const QString lib_ = QStringLiteral("aureo_lib");
+    const QByteArray before = treeDigest();
+    core->removeCell(lib_, QStringLiteral("Probe_Pad"));
+    core->removeView(lib_, QStringLiteral("probe_pad"), QStringLiteral("LAYOUT"));
+    core->removeView(lib_, QStringLiteral("Probe_Pad"), QStringLiteral("layout"));
+    core->removeCell(lib_, QStringLiteral("PIN_CONTACT"));
+    core->removeLayoutData(lib_, QStringLiteral("Probe_Pad"));
+    EXPECT_EQ(treeDigest(), before);
+
+    core->removeCell(lib_, QStringLiteral("pin_contact"));
+    EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("/pin_contact")));
+    EXPECT_TRUE(QFileInfo::exists(lib + QStringLiteral("/Pin_Contact/layout/layout.oa")));
+
+    // Writes under another letter case make their own cell; the existing one keeps its files.
+    const QByteArray sideFile = fileBytes(lib + QStringLiteral("/probe_pad/data.dm"));
+    const QByteArray layout = fileBytes(lib + QStringLiteral("/probe_pad/layout/layout.oa"));
+    core->writeLayoutData(lib_, QStringLiteral("Probe_Pad"), QStringLiteral("host data"));
+    core->saveLayout(lib_, QStringLiteral("Probe_Pad"), QStringLiteral("Layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, 10, 10), 1, 0, QString());
+    core->saveClose();
+    EXPECT_EQ(fileBytes(lib + QStringLiteral("/probe_pad/data.dm")), sideFile);
+    EXPECT_EQ(fileBytes(lib + QStringLiteral("/probe_pad/layout/layout.oa")), layout);
+    EXPECT_TRUE(QFileInfo::exists(lib + QStringLiteral("/Probe_Pad/data.dm")));
+    EXPECT_TRUE(QFileInfo::exists(lib + QStringLiteral("/Probe_Pad/Layout/layout.oa")));
+    EXPECT_TRUE(errorsAtLevel(host.log(), 1).isEmpty());
+}
+
+// Every damage leaves the side file byte for byte as it was and tells the host why.
+TEST_F(DataSafety, DamagedSideFileIsNeverRewritten)
+{
+    const QString sideFile = lib + QStringLiteral("/resistor/data.dm");
+    const QByteArray original = fileBytes(sideFile);
+    const oa::FileTocEntry props = propTableEntry(sideFile);
+    ASSERT_GT(props.size, 600u);
+    auto scrambled = [&](qint64 from, qint64 length) {
+        QByteArray b = original;
+        for (qint64 i = 0; i < length && from + i < b.size(); ++i)
+            b[from + i] = char(0xA5 ^ (i * 37));
+        return b;
+    };
+    const qint64 p = props.offset;
+    // The bytes of cdfData lie in a heap behind its 20-byte header; the value lengths stand before it.
+    const qint64 appDataAt = original.indexOf(propertiesOf(sideFile).value(0).appData.left(32));
+    ASSERT_GT(appDataAt, p);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut to 2,000 bytes", original.left(2000)},
+        {"cut inside the property table", original.left(p + qint64(props.size) / 2)},
+        {"cut after the property table's first bytes", original.left(p + 16)},
+        {"property table overwritten", scrambled(p, qint64(props.size))},
+        {"property table's column directory overwritten", scrambled(p + 8, 200)},
+        {"lengths of the application values overwritten", scrambled(appDataAt - 20 - 12, 12)},
+        {"string table overwritten", scrambled(propTableEntry(sideFile).offset - 40, 40)},
+    };
+    const std::function<void()> operations[] = {
+        [&] { core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("d")); },
+        [&] { core->writeCdfData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("c")); },
+        [&] { core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QString()); },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putBytes(sideFile, c.bytes);
+        const QByteArray before = treeDigest();
+        for (const auto &operation : operations) {
+            host.recorder().clear();
+            operation();
+            EXPECT_EQ(treeDigest(), before);
+            const QList<RecordedSignal> causes = errorsAtLevel(host.log(), 1);
+            ASSERT_EQ(causes.size(), 1);
+            EXPECT_TRUE(causes[0].args.value(0).toString().startsWith("data.dm is left unchanged: "))
+                << causes[0].args.value(0).toString().toStdString();
+        }
+    }
+}
+
+// Properties a rewrite could not write back unchanged keep the file from being rewritten.
+TEST_F(DataSafety, SideFileWithPropertiesTheWriterLacksIsLeftAlone)
+{
+    // A view's side file: a hierarchical property owning an application property.
+    const QString sideFile = lib + QStringLiteral("/resistor/data.dm");
+    QFile::remove(sideFile);
+    ASSERT_TRUE(QFile::copy(lib + QStringLiteral("/resistor/schematic/data.dm"), sideFile));
+    const QByteArray before = treeDigest();
+    core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("d"));
+    EXPECT_EQ(treeDigest(), before);
+    const QList<RecordedSignal> causes = errorsAtLevel(host.log(), 1);
+    ASSERT_EQ(causes.size(), 1);
+    EXPECT_TRUE(causes[0].args.value(0).toString().contains("dependency")) << causes[0].args.value(0).toString().toStdString();
+    // Nothing to remove: the file is not even asked whether it could be rewritten.
+    host.recorder().clear();
+    core->removeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"));
+    EXPECT_EQ(treeDigest(), before);
+    EXPECT_TRUE(errorsAtLevel(host.log(), 1).isEmpty());
+}
+
+TEST_F(DataSafety, RewriteKeepsEveryPropertysTypeAndValue)
+{
+    // The real side file: cdfData is an application value of type ILList.
+    const QString realFile = lib + QStringLiteral("/resistor/data.dm");
+    const QList<oa::PropRecord> real = propertiesOf(realFile);
+    const oa::PropRecord *cdf = findProperty(real, QStringLiteral("cdfData"));
+    ASSERT_TRUE(cdf);
+    ASSERT_EQ(cdf->valueType, 5);
+    ASSERT_EQ(cdf->appType, QStringLiteral("ILList"));
+    const QByteArray cdfBytes = cdf->appData;
+    ASSERT_GT(cdfBytes.size(), 500);
+
+    // A side file with one property of every type the writer keeps.
+    const QString mixedFile = lib + QStringLiteral("/probe_pad/data.dm");
+    QList<oa::WritePropRecord> mixed(7);
+    mixed[0].name = QStringLiteral("cdfVersion");
+    mixed[0].valueType = 6;
+    mixed[0].doubleValue = 1.1;
+    mixed[1].name = QStringLiteral("cdfData");
+    mixed[1].valueType = 5;
+    mixed[1].appType = QStringLiteral("ILList");
+    mixed[1].appData = cdfBytes;
+    mixed[2].name = QStringLiteral("third");
+    mixed[2].valueType = 6;
+    mixed[2].doubleValue = 1.0 / 3.0;
+    mixed[3].name = QStringLiteral("count");
+    mixed[3].valueType = 0;
+    mixed[3].intValue = -7;
+    mixed[4].name = QStringLiteral("scale");
+    mixed[4].valueType = 2;
+    mixed[4].floatValue = 0.1f;
+    mixed[5].name = QStringLiteral("flag");
+    mixed[5].valueType = 8;
+    mixed[5].boolValue = 1;
+    mixed[6].name = QStringLiteral("mode");
+    mixed[6].valueType = 12;
+    mixed[6].stringValue = QStringLiteral("fast");
+    QString error;
+    ASSERT_TRUE(oa::writeDataDm(mixedFile, mixed, error)) << error.toStdString();
+    const QList<oa::PropRecord> written = propertiesOf(mixedFile);
+    ASSERT_EQ(written.size(), 7);
+
+    for (const QString &file : {realFile, mixedFile}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString cell = QFileInfo(QFileInfo(file).absolutePath()).fileName();
+        const QList<oa::PropRecord> before = propertiesOf(file);
+        core->writeLayoutData(QStringLiteral("aureo_lib"), cell, QStringLiteral("host \"data\""));
+        core->writeLayoutData(QStringLiteral("aureo_lib"), cell, QStringLiteral("second"));
+        const QList<oa::PropRecord> after = propertiesOf(file);
+        ASSERT_EQ(after.size(), before.size() + 1);
+        for (const oa::PropRecord &b : before) {
+            const oa::PropRecord *a = findProperty(after, b.name);
+            ASSERT_TRUE(a) << b.name.toStdString();
+            EXPECT_EQ(a->valueType, b.valueType) << b.name.toStdString();
+            EXPECT_EQ(a->value, b.value) << b.name.toStdString();
+            EXPECT_EQ(a->valueBits, b.valueBits) << b.name.toStdString();
+            EXPECT_EQ(a->appType, b.appType) << b.name.toStdString();
+            EXPECT_EQ(a->appData, b.appData) << b.name.toStdString();
+        }
+        const oa::PropRecord *own = findProperty(after, QStringLiteral("PlandrelData"));
+        ASSERT_TRUE(own);
+        EXPECT_EQ(own->valueType, 4);
+        EXPECT_EQ(own->value, QStringLiteral("\"second\""));
+        core->removeLayoutData(QStringLiteral("aureo_lib"), cell);
+        EXPECT_EQ(propertiesOf(file).size(), before.size());
+    }
+    const oa::PropRecord *version = findProperty(propertiesOf(mixedFile), QStringLiteral("cdfVersion"));
+    ASSERT_TRUE(version);
+    double d = 0;
+    std::memcpy(&d, &version->valueBits, sizeof d);
+    EXPECT_EQ(d, 1.1);
+    EXPECT_TRUE(errorsAtLevel(host.log(), 1).isEmpty());
+}
+
+// A design cut short is a failed load with its reason: never an empty cell the host could save.
+// A master cut short is not delivered either; its references are reported (the placing cell loads).
+TEST_F(DataSafety, DesignReadOnlyInPartIsAFailedLoad)
+{
+    struct Case
+    {
+        const char *what;
+        const char *file;    // the design file that is cut short
+        const char *cell;    // the cell that is opened
+        const char *broken;  // the host name of the cell that must not arrive
+        bool topFails;
+    };
+    const Case cases[] = {
+        {"top cell", "/resistor/layout/layout.oa", "resistor", "resistor", true},
+        {"placed master", "/a/layout/layout.oa", "top", "a", false},
+    };
+    // A cell "top" that places "a".
+    core->saveLayout(QStringLiteral("aureo_lib"), QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    core->saveCellrefMultiplier(QStringLiteral("aureo_lib"), QStringLiteral("a"), QStringLiteral("layout"),
+                                QPoint(0, 0), QString(), QStringLiteral("I0"), {}, {}, {}, {});
+    core->saveClose();
+    host.cells.clear();
+    core->openLayout(QStringLiteral("aureo_lib"), QStringLiteral("top"), QStringLiteral("layout"), QString());
+    ASSERT_TRUE(host.cells.contains(QStringLiteral("a")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = lib + QString::fromLatin1(c.file);
+        const QByteArray whole = fileBytes(file);
+        for (const qsizetype cut : {qsizetype(5000), whole.size() / 2, whole.size() - 8}) {
+            SCOPED_TRACE(cut);
+            putBytes(file, whole.left(cut));
+            const QByteArray before = treeDigest();
+            host.recorder().clear();
+            host.cells.clear();
+            core->openLayout(QStringLiteral("aureo_lib"), QString::fromLatin1(c.cell), QStringLiteral("layout"),
+                             QString());
+            EXPECT_EQ(treeDigest(), before);
+            EXPECT_EQ(signalsNamed("setCurrentCell").isEmpty(), c.topFails);
+            EXPECT_FALSE(host.cells.contains(QString::fromLatin1(c.broken)));
+            EXPECT_EQ(signalsNamed("addCell").size(), signalsNamed("endCell").size());
+            const QList<RecordedSignal> causes = errorsAtLevel(host.log(), 1);
+            ASSERT_EQ(causes.size(), 1);
+            EXPECT_TRUE(causes[0].args.value(0).toString().startsWith(file + QStringLiteral(": ")))
+                << causes[0].args.value(0).toString().toStdString();
+            EXPECT_EQ(errorsAtLevel(host.log(), 0).size(), c.topFails ? 1 : 0);
+        }
+        putBytes(file, whole);
+    }
+}
+
+TEST_F(DataSafety, UnitsComeFromTheTechnologyRecord)
+{
+    const QString techDb = lib + QStringLiteral("/tech.db");
+    const QByteArray original = fileBytes(techDb);
+    const qsizetype at = original.indexOf(QByteArray("maskLayout", 11));  // the name with its NUL
+    ASSERT_GT(at, 0);
+    const qsizetype valueAt = at + 16;  // after the name's padded header string
+    auto patched = [&](quint32 dbu, quint32 unit) {
+        QByteArray b = original;
+        std::memcpy(b.data() + valueAt, &dbu, 4);
+        std::memcpy(b.data() + valueAt + 4, &unit, 4);
+        return b;
+    };
+    const struct {
+        const char *what;
+        QByteArray tech;
+        double user, metres;
+        bool warned;
+    } cases[] = {
+        {"as written: 1000 per micron", original, 0.001, 1e-9, false},
+        {"2000 per micron", patched(2000, 0), 0.0005, 5e-10, false},
+        {"100 per millimetre", patched(100, 1), 0.01, 1e-5, false},
+        {"record unreadable: the stand-in, with a warning", patched(0, 0), 0.001, 1e-9, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putBytes(techDb, c.tech);
+        host.recorder().clear();
+        host.cells.clear();
+        core->openLayout(QStringLiteral("aureo_lib"), QStringLiteral("a"), QStringLiteral("layout"), QString());
+        const QList<RecordedSignal> units = signalsNamed("setUnits");
+        ASSERT_EQ(units.size(), 1);
+        EXPECT_DOUBLE_EQ(units[0].args.value(0).toDouble(), c.user);
+        EXPECT_DOUBLE_EQ(units[0].args.value(1).toDouble(), c.metres);
+        bool warned = false;
+        for (const RecordedSignal &w : errorsAtLevel(host.log(), 2))
+            warned |= w.args.value(0).toString().startsWith("No database units for maskLayout");
+        EXPECT_EQ(warned, c.warned);
+    }
+}
