@@ -31,6 +31,12 @@ QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRec
     for (const QList<ObjPoint> &b : c.prBoundaries)
         if (b.size() < 3)
             return QStringLiteral("PR boundary polygon needs >= 3 points");
+    qsizetype appBytes = 0;
+    for (const WritePropRecord &p : c.props)
+        appBytes += p.valueType == 5 ? p.appData.size() : 0;
+    // Readers take application values from a heap whose header has a single page.
+    if (appBytes > kMaxAppPropertyBytes)
+        return QStringLiteral("application property values of %1 bytes (at most %2)").arg(appBytes).arg(kMaxAppPropertyBytes);
     return QString();
 }
 

@@ -3,11 +3,13 @@
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace oa;
 
@@ -329,6 +331,72 @@ TEST_P(DesignRoundTrip, PropertiesComeBackAsWritten)
             EXPECT_EQ(p.ownerType, 26);
         }
     }
+}
+
+// Application values of every element width (offsets and lengths of 1, 2 and 4 bytes), binary and
+// empty values, floats and enums read back byte for byte; too many application bytes are refused.
+TEST_P(DesignRoundTrip, ApplicationFloatAndEnumValuesComeBackExactly)
+{
+    QByteArray binary;
+    for (int i = 0; i < 256; ++i)
+        binary.append(char(i));
+    const QList<QList<QByteArray>> heaps = {
+        {"(a b)", QByteArray(), "x"},
+        {binary, QByteArray(300, 'q'), "tail"},
+        {QByteArray(65535, 'w'), "z"},
+    };
+    for (const QList<QByteArray> &values : heaps) {
+        WriteDesign d;
+        d.cellName = QStringLiteral("data");
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            WritePropRecord p;
+            p.name = QStringLiteral("app%1").arg(i);
+            p.valueType = 5;
+            p.appType = i % 2 ? QStringLiteral("ILList") : QStringLiteral("otherApp");
+            p.appData = values.at(i);
+            d.connectivity.props.append(p);
+        }
+        WritePropRecord f;
+        f.name = QStringLiteral("scale");
+        f.valueType = 2;
+        f.floatValue = 0.1f;
+        d.connectivity.props.append(f);
+        WritePropRecord e;
+        e.name = QStringLiteral("mode");
+        e.valueType = 12;
+        e.stringValue = QStringLiteral("fast");
+        d.connectivity.props.append(e);
+        auto r = writeAndOpen(d);
+        const QList<PropRecord> &props = r->properties();
+        ASSERT_EQ(props.size(), d.connectivity.props.size());
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(props.at(i).valueType, 5);
+            EXPECT_EQ(props.at(i).appType, d.connectivity.props.at(i).appType);
+            EXPECT_EQ(props.at(i).appData, values.at(i));
+        }
+        const PropRecord &scale = props.at(values.size());
+        float back = 0;
+        const quint32 bits = quint32(scale.valueBits);
+        std::memcpy(&back, &bits, sizeof back);
+        EXPECT_EQ(scale.valueType, 2);
+        EXPECT_EQ(back, 0.1f);
+        EXPECT_EQ(props.at(values.size() + 1).valueType, 12);
+        EXPECT_EQ(props.at(values.size() + 1).value, "\"fast\"");
+    }
+
+    WriteDesign tooBig;
+    tooBig.cellName = QStringLiteral("data");
+    WritePropRecord big;
+    big.name = QStringLiteral("big");
+    big.valueType = 5;
+    big.appData = QByteArray(kMaxAppPropertyBytes + 1, 'b');
+    tooBig.connectivity.props.append(big);
+    const QString path = dir.filePath(QStringLiteral("big/data.dm"));
+    QString error;
+    EXPECT_FALSE(writeDesign(path, tooBig, error, GetParam()));
+    EXPECT_TRUE(error.contains(QStringLiteral("application property values"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 // More than four texts use the clipped column forms: every attribute of every text comes back.

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Application values are kept in one heap whose header this writer sizes for up to 64 KiB.
-constexpr qsizetype kMaxAppBytes = 65536;
-
 // Opens the side file and runs its property step; false with the reason when any of it cannot be
 // read (a file that opened with a warning, or lost a table or a row, may hold properties we cannot see).
 bool openSideFile(const QString &file, oa::OaDbReader &reader, QString &error)
@@ -116,7 +113,7 @@ bool readSideFileForRewrite(const QString &file, QList<oa::WritePropRecord> &pro
         appBytes += carried.appData.size();
         properties.append(carried);
     }
-    if (appBytes > kMaxAppBytes) {
+    if (appBytes > oa::kMaxAppPropertyBytes) {
         properties.clear();
         error = QStringLiteral("%1: application values of %2 bytes, more than can be written back").arg(file).arg(appBytes);
         return false;

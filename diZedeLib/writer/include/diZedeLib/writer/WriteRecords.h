@@ -112,6 +112,9 @@ struct WriteInstTermRecord {
     qint32 term = -1;
 };
 
+// The application values of one design together: their heap has room for this many bytes.
+constexpr qsizetype kMaxAppPropertyBytes = 65536;
+
 // One property; owner is 1-based in the instance or shape list, -1 for the design.
 struct WritePropRecord {
     QString name;
