@@ -73,7 +73,8 @@ QString oaNativePlugInMain::loadCell(QString lib, QString cell, QString view, QS
         layoutLoader.setVerbose(verbose);
         layoutLoader.setTechnologyWarnings(technologyWarnings);
         layoutLoader.setLayerLimits(layerLimit, datatypeLimit);
-        QString loaded = loadPcellPlaceholder(this, lib, cell, view, dir, paramNames, paramValues);
+        QString loaded =
+            loadPcellPlaceholder(this, layoutLoader.hostNames(), lib, cell, view, dir, paramNames, paramValues);
         if (loaded.isEmpty())
             loaded = layoutLoader.openLayout(lib, cell, view, dir);
         name = loaded;

@@ -127,7 +127,7 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
                 stored.emplace(reader);
             name = placePcellInstance(*stored, inst, evaluator, masterDir, libName, topLibrary);
         } else {
-            name = hostCellName(inst.cellName, inst.viewName, libName, topLibrary);
+            name = hostName(inst.cellName, inst.viewName, libName, topLibrary);
             try {
                 name = placeMaster(name, designFile, libName, inst.cellName, inst.viewName, masterDir, topLibrary);
             } catch (const oanative::LoadFailure &failure) {
@@ -223,7 +223,7 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
                 report(owner, QObject::tr("via master not found"), via.name);
                 continue;
             }
-            QString name = hostCellName(via.cellName, via.viewName, via.libName, topLibrary);
+            QString name = hostName(via.cellName, via.viewName, via.libName, topLibrary);
             try {
                 name = placeMaster(name, designFile, via.libName, via.cellName, via.viewName, masterDir, topLibrary);
             } catch (const oanative::LoadFailure &failure) {

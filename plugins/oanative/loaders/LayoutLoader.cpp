@@ -194,10 +194,17 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
     return loadCell(designFile, lib, cell, view, libraryDir, lib);
 }
 
+QString LayoutLoader::hostName(const QString &cell, const QString &view, const QString &lib,
+                               const QString &topLibrary)
+{
+    const QString library = lib.isEmpty() ? topLibrary : lib;
+    return names.claim(hostCellName(cell, view, lib, topLibrary), HostCellNames::identity(library, cell, view));
+}
+
 QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, const QString &cell,
                                const QString &view, const QString &libraryDir, const QString &topLibrary)
 {
-    const QString name = hostCellName(cell, view, lib, topLibrary);
+    const QString name = hostName(cell, view, lib, topLibrary);
     if (cellsUnderWay.contains(name)) {
         // The cell's own load is still running higher up: a recursive hierarchy.
         emit owner->existCell(name);

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "loaders/HostCellNames.h"
 #include "loaders/PcellNames.h"
 #include "loaders/TechnologyUnits.h"
 
@@ -57,6 +58,12 @@ public:
     // Sends the layer map of the library's technology (its own tech.db or its technology library's).
     void loadLayerMap(const QString &libraryDir, const QString &lib);
 
+    // The host name of a cell view (the library empty for the top library): hostCellName's form,
+    // told apart from any other cell view's name handed out before.
+    QString hostName(const QString &cell, const QString &view, const QString &lib, const QString &topLibrary);
+    // The names handed out so far; parameterised variants claim theirs here too.
+    HostCellNames &hostNames() { return names; }
+
     bool isVerbose() const { return verbose; }
     bool technologyWarningsOn() const { return technologyWarnings; }
     int layerCountLimit() const { return layerLimit; }
@@ -103,6 +110,7 @@ private:
     bool technologyWarnings = true;
     int layerLimit = 256;
     int datatypeLimit = 256;
+    HostCellNames names;
     QSet<QString> cellsUnderWay;
     QSet<QString> loadedThisLoad;  // cells sent during the current load: never read twice
     QHash<QString, std::pair<double, double>> unitsCache;  // per technology file and view type, for one load
@@ -119,6 +127,7 @@ std::pair<double, bool> parseOrientation(const QString &orientation);
 
 // For a parameterised view whose evaluator cannot run here: emits pcellPluginMissing and
 // existCell and returns the host cell name; for any other view returns "" and emits nothing.
-QString loadPcellPlaceholder(oaNativePlugInMain *owner, const QString &lib, const QString &cell,
-                             const QString &view, const QString &libraryDir,
-                             const QStringList &paramNames, const QStringList &paramValues);
+// The variant's name is claimed among names.
+QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &names, const QString &lib, const QString &cell,
+                             const QString &view, const QString &libraryDir, const QStringList &paramNames,
+                             const QStringList &paramValues);

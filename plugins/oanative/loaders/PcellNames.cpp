@@ -4,6 +4,7 @@
 #include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
+#include "loaders/HostCellNames.h"
 #include "loaders/InstanceParameters.h"
 #include "loaders/LayoutLoader.h"
 #include "loaders/LoaderSupport.h"
@@ -121,8 +122,17 @@ QString pcellCacheCellName(const QString &cell, const QString &view, const QStri
     return name;
 }
 
-QString loadPcellPlaceholder(oaNativePlugInMain *owner, const QString &lib, const QString &cell, const QString &view,
-                             const QString &libraryDir, const QStringList &paramNames, const QStringList &paramValues)
+QString claimPcellCacheCellName(HostCellNames &claimed, const QString &cell, const QString &view, const QString &lib,
+                                const QString &topLibrary, const QStringList &names, const QStringList &values)
+{
+    const QString library = lib.isEmpty() ? topLibrary : lib;
+    return claimed.claim(pcellCacheCellName(cell, view, lib, topLibrary, names, values),
+                         HostCellNames::identity(library, cell, view, parameterDigest(names, values)));
+}
+
+QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, const QString &lib, const QString &cell,
+                             const QString &view, const QString &libraryDir, const QStringList &paramNames,
+                             const QStringList &paramValues)
 {
     const QString evaluator = pcellEvaluatorName(libraryDir, cell, view);
     if (!isPcellEvaluatorName(evaluator))
@@ -144,7 +154,8 @@ QString loadPcellPlaceholder(oaNativePlugInMain *owner, const QString &lib, cons
         }
     }
     parameters.usePlaceholderWhenEmpty();
-    const QString cacheName = pcellCacheCellName(cell, view, lib, lib, parameters.names, parameters.values);
+    const QString cacheName =
+        claimPcellCacheCellName(claimed, cell, view, lib, lib, parameters.names, parameters.values);
     emit owner->pcellPluginMissing(cacheName, cell, evaluator, lib, view, libraryDir, parameters.names,
                                    parameters.values, parameters.types);
     emit owner->existCell(cacheName);
@@ -163,8 +174,8 @@ QString LayoutLoader::placePcellInstance(const InstanceParameterIndex &stored, c
     // the user's own and no parameters of the master.
     PcellParameters parameters = stored.variant(masterKey, *cached, instanceParameterSet(inst));
     parameters.usePlaceholderWhenEmpty();
-    const QString cacheName =
-        pcellCacheCellName(inst.cellName, inst.viewName, libName, topLibrary, parameters.names, parameters.values);
+    const QString cacheName = claimPcellCacheCellName(names, inst.cellName, inst.viewName, libName, topLibrary,
+                                                      parameters.names, parameters.values);
     emit owner->existCell(cacheName);
     if (!owner->cellExistsAnswer())
         emit owner->pcellPluginMissing(cacheName, inst.cellName, evaluator, libName, inst.viewName, masterDir,

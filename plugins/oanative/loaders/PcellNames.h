@@ -8,6 +8,7 @@ namespace oa {
 class OaDbReader;
 }
 class oaNativePlugInMain;
+class HostCellNames;
 
 // The three parameter lists, kept in step.
 struct PcellParameters
@@ -35,3 +36,7 @@ QString paramDefaultText(quint8 code, const QString &text);
 QString parameterDigest(const QStringList &names, const QStringList &values);
 QString pcellCacheCellName(const QString &cell, const QString &view, const QString &lib, const QString &topLibrary,
                            const QStringList &names, const QStringList &values);
+// pcellCacheCellName, claimed among the names the loader hands out (told apart from another
+// variant's or cell's name).
+QString claimPcellCacheCellName(HostCellNames &claimed, const QString &cell, const QString &view, const QString &lib,
+                                const QString &topLibrary, const QStringList &names, const QStringList &values);

@@ -1,0 +1,22 @@
+// The host cell names handed out by the layout loader: one cell view per name for the plug-in's life.
+#include "loaders/HostCellNames.h"
+
+QString HostCellNames::identity(const QString &lib, const QString &cell, const QString &view, const QString &variant)
+{
+    return lib + QLatin1Char('\n') + cell + QLatin1Char('\n') + view + QLatin1Char('\n') + variant;
+}
+
+QString HostCellNames::claim(const QString &preferred, const QString &identity)
+{
+    QString name = preferred;
+    for (qsizetype n = 2;; ++n) {
+        const auto owner = owners.constFind(name);
+        if (owner == owners.constEnd()) {
+            owners.insert(name, identity);
+            return name;
+        }
+        if (*owner == identity)
+            return name;
+        name = QStringLiteral("%1#%2").arg(preferred).arg(n);
+    }
+}

@@ -1,0 +1,23 @@
+// The host cell names handed out by the layout loader: one cell view per name for the plug-in's life.
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+// The host keeps every loaded cell under one name and answers existCell by name, so two cell views
+// under one name would show one's geometry for the other's placements.
+class HostCellNames
+{
+public:
+    // What a cell view stands for: its library, cell and view (and a parameterised variant's digest).
+    static QString identity(const QString &lib, const QString &cell, const QString &view,
+                            const QString &variant = QString());
+
+    // The preferred name when no other cell view holds it; else the preferred name with "#2",
+    // "#3", ... appended, the first that is free or already this cell view's. Once claimed, a name
+    // keeps standing for its cell view.
+    QString claim(const QString &preferred, const QString &identity);
+
+private:
+    QHash<QString, QString> owners;  // name -> identity
+};
