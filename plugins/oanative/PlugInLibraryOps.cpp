@@ -172,11 +172,17 @@ bool oaNativePlugInMain::addLibrary(QString name, QString path, bool create)
     path = expandedIfReferenced(path);
     if (libDefs.hasLibrary(name) && isLibraryDir(libDefs.libraryDirectory(name)))
         return true;
-    if (isLibraryDir(path)) {
-        libDefs.defineLibrary(name, QDir::cleanPath(path));
-        return true;
-    }
-    if (!create || !createLibraryDir(path))
+    // Success means the definition is in lib.defs: a name that cannot be written, or a lib.defs that
+    // could not be read (a rewrite would drop its definitions), fails before anything is made.
+    if (!libDefsLoaded || !LibDefs::canDefine(name, QDir::cleanPath(path)))
         return false;
-    return libDefs.defineLibrary(name, QDir::cleanPath(path));
+    if (isLibraryDir(path))
+        return libDefs.defineLibrary(name, QDir::cleanPath(path));
+    if (!create)
+        return false;
+    CreatedEntries made;
+    if (createLibraryDir(path, &made) && libDefs.defineLibrary(name, QDir::cleanPath(path)))
+        return true;
+    removeCreatedEntries(made);
+    return false;
 }

@@ -17,7 +17,8 @@ QString oaNativePlugInMain::checkedLibraryDir(const QString &lib, const QString 
 {
     ensureLibDefsLoaded();
     const QString dir = resolveLibraryDir(lib, hint);
-    if (!addLibrary(lib, dir, false))
+    // A library directory loads even when its DEFINE cannot be written to lib.defs.
+    if (!addLibrary(lib, dir, false) && !isLibraryDir(dir))
         oanative::failLoad(tr("Not a valid OpenAccess Library"));
     return dir;
 }

@@ -230,14 +230,19 @@ bool definesRoundTrip(const QString &name, const QString &directory)
 
 } // namespace
 
+bool LibDefs::canDefine(const QString &name, const QString &directory)
+{
+    // A name or directory that would corrupt the file (or a neighbouring line) is refused outright.
+    return !name.isEmpty() && !directory.isEmpty() && definesRoundTrip(name, QDir::cleanPath(directory));
+}
+
 bool LibDefs::defineLibrary(const QString &name, const QString &directory)
 {
-    if (name.isEmpty() || directory.isEmpty())
+    if (!canDefine(name, directory))
         return false;
     const QString d = QDir::cleanPath(directory);
-    // A name or directory that would corrupt the file (or a neighbouring line) is refused outright.
-    if (!definesRoundTrip(name, d))
-        return false;
+    const QList<LibDefsLine> linesBefore = lines;
+    const LibDefsMap definitionsBefore = definitions;
 
     // The last DEFINE of the name is the one a reader ends up with, unless an include after it
     // defines the name again; then only a new line at the end makes the change stick.
@@ -267,5 +272,9 @@ bool LibDefs::defineLibrary(const QString &name, const QString &directory)
         lines.append(line);
     }
     definitions.insert(name, d);
-    return saveLibDefs();
+    if (saveLibDefs())
+        return true;
+    lines = linesBefore;
+    definitions = definitionsBefore;
+    return false;
 }

@@ -52,11 +52,13 @@ struct LibDefs {
     // Adds or replaces the DEFINE of a library and writes the file at once. The last DEFINE of the
     // name in the file is changed in place (its comment kept) unless an INCLUDE follows it, which
     // could define the name again; then a new DEFINE is appended, so that a later read gives the
-    // same directory. False for an empty argument or for a name or directory that would not read
-    // back as written (blanks, line breaks or a comment mark in the name; a line break, a comment
-    // mark or runs of blanks in the directory; a name that is ".", ".." or holds a separator) -
-    // then nothing changes - or when the write fails (memory keeps the change).
+    // same directory. False when canDefine is false or the write fails; then nothing changes, in
+    // memory or on disk.
     bool defineLibrary(const QString &name, const QString &directory);
+    // Whether "DEFINE name directory" can be written: neither is empty and both read back as
+    // written (no blanks, line breaks or comment mark in the name; no line break, comment mark or
+    // runs of blanks in the directory; a name that is not ".", ".." and holds no separator).
+    static bool canDefine(const QString &name, const QString &directory);
 };
 
 // "lib.defs" in the current directory when it exists, else in the home directory; absolute, cleaned.

@@ -132,17 +132,43 @@ bool isLibraryDir(const QString &path)
     return QFileInfo::exists(join(path, QStringLiteral(".oalib")));
 }
 
-bool createLibraryDir(const QString &path)
+bool createLibraryDir(const QString &path, CreatedEntries *made)
 {
-    if (path.isEmpty() || !QDir().mkpath(path))
+    if (path.isEmpty())
+        return false;
+    // The directories that do not exist yet, deepest first, so a caller can take them back.
+    QStringList missing;
+    for (QString d = cleanAbsolute(path); !QFileInfo::exists(d); d = QFileInfo(d).absolutePath()) {
+        missing.append(d);
+        if (QFileInfo(d).absolutePath() == d)
+            break;
+    }
+    const bool madeDirs = QDir().mkpath(path);
+    if (made)
+        made->directories += missing;
+    if (!madeDirs)
         return false;
     const QString oalib = join(path, QStringLiteral(".oalib"));
-    if (!QFileInfo::exists(oalib) && !writeNewFile(oalib, kOalibText))
-        return false;
+    if (!QFileInfo::exists(oalib)) {
+        if (!writeNewFile(oalib, kOalibText))
+            return false;
+        if (made)
+            made->files.append(oalib);
+    }
     const QString libDb = join(path, QStringLiteral("lib.db"));
-    if (!QFileInfo::exists(libDb))
-        writeNewFile(libDb, kLibDbText); // the kit's own lib.db is optional for our readers
+    // The kit's own lib.db is optional for our readers: failing to write the placeholder fails nothing.
+    if (!QFileInfo::exists(libDb) && writeNewFile(libDb, kLibDbText) && made)
+        made->files.append(libDb);
     return true;
+}
+
+void removeCreatedEntries(const CreatedEntries &made)
+{
+    for (const QString &file : made.files)
+        QFile::remove(file);
+    // rmdir, not a recursive removal: a directory that something else filled in the meantime stays.
+    for (const QString &dir : made.directories)
+        QDir().rmdir(dir);
 }
 
 QString libraryNameOfPath(const QString &path)

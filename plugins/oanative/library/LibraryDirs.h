@@ -14,10 +14,20 @@ namespace OaLibFs {
 // An existing directory, not the home directory, holding an entry ".oalib".
 bool isLibraryDir(const QString &path);
 
+// Directories and files that an operation made, deepest directories first.
+struct CreatedEntries {
+    QStringList directories;
+    QStringList files;
+};
+
 // Makes the directory (with parents), writes ".oalib" and a "lib.db" placeholder where missing.
 // Existing files are never changed. False when the path is empty, the directory cannot be made,
-// or a missing ".oalib" cannot be written; a failed "lib.db" does not fail it.
-bool createLibraryDir(const QString &path);
+// or a missing ".oalib" cannot be written; a failed "lib.db" does not fail it. With made, notes what
+// it made (also on failure), so a caller that fails afterwards can take it back.
+bool createLibraryDir(const QString &path, CreatedEntries *made = nullptr);
+
+// Removes the noted files, then each noted directory that is empty; anything else stays.
+void removeCreatedEntries(const CreatedEntries &made);
 
 // The last component of the cleaned path.
 QString libraryNameOfPath(const QString &path);

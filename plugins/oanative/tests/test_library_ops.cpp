@@ -154,3 +154,41 @@ TEST_F(LibraryOps, TclScriptsRunOnTheHostInterpreterInUtf8)
     EXPECT_EQ(core->evalTcl(nullptr, QStringLiteral("set x 1")), TCL_ERROR);
     core->initTcl(interp);
 }
+
+// Registration succeeds only with the definition on disk; a failed one makes nothing.
+TEST_F(LibraryOps, RegistrationSucceedsOnlyWithTheDefinitionOnDisk)
+{
+    const QString existing = makeLibrary(QStringLiteral("libs/existing"), {QStringLiteral("c/layout/layout.oa")});
+    const QString fresh = tempPath(QStringLiteral("libs/deeper/fresh"));
+    core->getLibraries();  // lib.defs exists from here on
+    const QByteArray before = treeDigest();
+    EXPECT_FALSE(core->addLibrary(QString(), fresh, true));
+    EXPECT_FALSE(core->addLibrary(QStringLiteral("two words"), fresh, true));
+    EXPECT_FALSE(core->addLibrary(QString(), existing, false));
+    EXPECT_EQ(core->registerLibrary(QStringLiteral("/")), QStringLiteral("cannot register library"));
+    EXPECT_EQ(treeDigest(), before);
+    EXPECT_TRUE(core->getLibraries().isEmpty());
+
+    EXPECT_EQ(core->registerLibrary(fresh), QString());
+    QFile libDefs(tempPath(QStringLiteral("home/lib.defs")));
+    ASSERT_TRUE(libDefs.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(libDefs.readAll().contains("DEFINE fresh " + fresh.toUtf8() + "\n"));
+}
+
+TEST_F(LibraryOps, UnwritableLibDefsFailsRegistrationButNotLoads)
+{
+    const QString existing = makeLibrary(QStringLiteral("libs/existing"), {QStringLiteral("c/layout/layout.oa")});
+    QDir().mkpath(tempPath(QStringLiteral("work/lib.defs")));  // a directory where lib.defs should be
+    const QByteArray before = treeDigest();
+    EXPECT_EQ(core->registerLibrary(tempPath(QStringLiteral("libs/newlib"))), QStringLiteral("cannot register library"));
+    EXPECT_FALSE(core->addLibrary(QStringLiteral("newlib"), tempPath(QStringLiteral("libs/newlib")), true));
+    EXPECT_FALSE(core->addLibrary(QStringLiteral("existing"), existing, false));
+    EXPECT_EQ(treeDigest(), before);
+    EXPECT_TRUE(core->getLibraries().isEmpty());
+    // A load names its library by a path: the library check passes, the design file opens (and,
+    // being no database, fails with the reader's message, not with "Not a valid OpenAccess Library").
+    core->openLayout(QStringLiteral("existing"), QStringLiteral("c"), QStringLiteral("layout"), existing);
+    const QList<RecordedSignal> errors = signalsNamed("reportError");
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_NE(errors.last().args.value(0).toString(), QStringLiteral("Not a valid OpenAccess Library"));
+}

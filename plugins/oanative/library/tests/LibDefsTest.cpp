@@ -267,7 +267,9 @@ TEST_F(LibDefsTree, SaveNeedsAPath)
     LibDefs defs;
     EXPECT_FALSE(defs.saveLibDefs());
     EXPECT_FALSE(defs.defineLibrary("x", "/x")); // no path to write to
-    EXPECT_EQ(defs.libraryDirectory("x"), QStringLiteral("/x")); // memory keeps the change
+    // A definition that is not on disk is not held either: a later lookup would take it for one that is.
+    EXPECT_FALSE(defs.hasLibrary("x"));
+    EXPECT_TRUE(defs.lines.isEmpty());
 }
 
 TEST_F(LibDefsTree, LocatePrefersCurrentDirectory)
