@@ -54,7 +54,9 @@ private:
 };
 
 // The exit code a SystemExit carries: None 0, an int that fits 32 bits its value, anything else 1.
-int systemExitCode(py::handle exception)
+// A value that is no int (sys.exit("fatal text")) is the script's last message: as Python itself
+// does, its text and a line break go to sys.stderr (the capture buffer unless the script replaced it).
+int systemExitCode(py::handle exception, const py::object &capture)
 {
     try {
         py::object code = py::hasattr(exception, "code") ? py::object(exception.attr("code"))
@@ -64,6 +66,14 @@ int systemExitCode(py::handle exception)
         py::detail::make_caster<int> value;
         if (value.load(code, true))
             return py::detail::cast_op<int>(value);
+        PyErr_Clear();
+        if (!PyLong_Check(code.ptr())) {
+            py::object stream = py::module_::import("sys").attr("stderr");
+            if (stream.is_none())
+                stream = capture;
+            stream.attr("write")(py::str(code));
+            stream.attr("write")("\n");
+        }
     } catch (const py::error_already_set &) {
     }
     PyErr_Clear();
@@ -142,7 +152,7 @@ ScriptOutcome runScript(const QString &fileName)
             execute(source, fileName, globals);
         } catch (py::error_already_set &error) {
             if (error.matches(PyExc_SystemExit)) {
-                outcome.exitCode = systemExitCode(error.value());
+                outcome.exitCode = systemExitCode(error.value(), buffer);
             } else {
                 outcome.exitCode = 1;
                 buffer.attr("write")("\n");

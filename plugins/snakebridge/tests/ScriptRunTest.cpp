@@ -25,8 +25,10 @@ const ScriptCase scriptCases[] = {
     {"exit without argument", "import sys\nprint('x')\nsys.exit()\n", 0, "x\n"},
     {"exit 3", "import sys\nprint('before')\nsys.exit(3)\nprint('after')\n", 3, "before\n"},
     {"exit -2", "import sys\nsys.exit(-2)\n", -2, ""},
-    {"exit with text", "import sys\nsys.exit('bye')\n", 1, ""},
-    {"exit with float", "import sys\nsys.exit(2.5)\n", 1, ""},
+    // A value that is no int is printed to stderr with a line break, as Python itself does.
+    {"exit with text", "import sys\nprint('x')\nsys.exit('fatal text')\n", 1, "x\nfatal text\n"},
+    {"exit with a list", "import sys\nsys.exit([1, 2])\n", 1, "[1, 2]\n"},
+    {"exit with float", "import sys\nsys.exit(2.5)\n", 1, "2.5\n"},
     {"exit out of range", "import sys\nsys.exit(2**40)\n", 1, ""},
     {"exit None", "raise SystemExit(None)\n", 0, ""},
     {"exit True", "import sys\nsys.exit(True)\n", 1, ""},
