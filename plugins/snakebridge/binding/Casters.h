@@ -104,7 +104,9 @@ inline bool acceptNone(bool convert, bool &missing)
 }
 
 // The bound value of src when it is an object of exactly the registered class T (or a subclass);
-// sets found and returns null for such an object that holds no value yet.
+// sets found and returns null for such an object that holds no value yet (made by cls.__new__(cls), or
+// a subclass whose __init__ did not run): the binding library would hand out fresh, uninitialised
+// memory for it.
 template <class T>
 inline T *boundValue(handle src, bool &found)
 {
@@ -112,13 +114,14 @@ inline T *boundValue(handle src, bool &found)
     if (!info)
         info = get_type_info(typeid(T));
     found = false;
-    if (!info)
-        return nullptr;
-    type_caster_generic caster(info);
-    if (!caster.load(src, false))
+    if (!info || !src || !PyObject_TypeCheck(src.ptr(), info->type))
         return nullptr;
     found = true;
-    return static_cast<T *>(caster.value);
+    for (const value_and_holder &held : values_and_holders(reinterpret_cast<instance *>(src.ptr())))
+        if (!held.holder_constructed())
+            return nullptr;
+    type_caster_generic caster(info);
+    return caster.load(src, false) ? static_cast<T *>(caster.value) : nullptr;
 }
 
 template <>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../decl/Handle.h"
+#include "Casters.h"
 
 #include <HostApiTable.h>
 
@@ -26,7 +27,11 @@ template <int K>
 pybind11::class_<H<K>> defineHostClass(pybind11::module_ &m)
 {
     pybind11::class_<H<K>> cls(m, hostClassRuns[K].name);
-    cls.def("__bool__", [](const H<K> &h) { return h.hostObject != nullptr; });
+    // An object without a handle (made without __init__) has no host object either; its memory is
+    // never read.
+    cls.def("__bool__", [](const ObjArg<K, NonePolicy::RuntimeError, false> &self) {
+        return !self.missing && self.object != nullptr;
+    });
     return cls;
 }
 

@@ -78,6 +78,18 @@ const std::vector<BehaviourCase> behaviourCases = {
      q({"1111((1,1),(2,2),(3,3),-2)"})},
     {"pointArray comparison with another type", "a = P.pointArray()\nprint(err(lambda: a == 1)[:9])\ndel a",
      "TypeError\n", q({"1082()", "1084(#100)"})},
+    // Objects made without __init__ hold no handle: every member refuses them before any host call.
+    {"object without handle as self",
+     "x = P.layout.__new__(P.layout)\nprint(bool(x), err(lambda: x.showStatus('s')), err(lambda: x.drcTool))",
+     "False RuntimeError: RuntimeError:\n", q({})},
+    {"object without handle as an argument",
+     "x = P.layout.__new__(P.layout)\nprint(err(lambda: P.project.closeLayout(x)))", "RuntimeError:\n", q({})},
+    {"subclass object without handle",
+     "class Mine(P.stringList):\n    pass\nm = Mine.__new__(Mine)\nprint(bool(m), err(lambda: m.clear()))\ndel m",
+     "False RuntimeError:\n", q({})},
+    {"value object without its value as an argument",
+     "a = P.pointArray()\nq = P.QPoint.__new__(P.QPoint)\nprint(err(lambda: a.setPoint(0, q)))\ndel a",
+     "RuntimeError:\n", q({"1082()", "1084(#100)"})},
     {"strans constructors", "t = P.strans(b'R90')\nt.rotate(90)\nprint(err(lambda: P.strans(None))[:9], err(lambda: P.strans(5))[:9])\ndel t",
      "TypeError TypeError\n", q({"1583(\"R90\")", "1590(#100,90)", "1584(#100)"})},
 };
