@@ -243,7 +243,8 @@ TEST_F(DataSafety, RewriteKeepsEveryPropertysTypeAndValue)
         core->removeLayoutData(QStringLiteral("aureo_lib"), cell);
         EXPECT_EQ(propertiesOf(file).size(), before.size());
     }
-    const oa::PropRecord *version = findProperty(propertiesOf(mixedFile), QStringLiteral("cdfVersion"));
+    const QList<oa::PropRecord> kept = propertiesOf(mixedFile);
+    const oa::PropRecord *version = findProperty(kept, QStringLiteral("cdfVersion"));
     ASSERT_TRUE(version);
     double d = 0;
     std::memcpy(&d, &version->valueBits, sizeof d);
