@@ -1,7 +1,9 @@
 // libFuzzer target: open any byte image and run every decode the handle offers.
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/TableBlock.h>
+#include <diZedeLib/tables/ViewTypeUnitsRecord.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const oa::OaError &) {
     }
     reader.pcellSource();
+    oa::incompleteDecodeReason(reader);
+    oa::decodeViewTypeUnitsRecord(reader.impl().fileImage, reader.impl().swapped, reader.impl().toc);
     // The column readers on every indexed table, as the decoders will call them.
     const oa::OaDbReaderImpl &d = reader.impl();
     oa::ByteReader cursor(d.fileImage, d.swapped);
