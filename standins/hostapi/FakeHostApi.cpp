@@ -76,6 +76,27 @@ FakeHostApi::~FakeHostApi()
 FakeHostApi *FakeHostApi::active() { return activeFake; }
 
 void FakeHostApi::setResult(int slot, const QVariant &value) { results_.insert(slot, value); }
+void FakeHostApi::setResultFor(int slot, int self, const QVariant &value) { selfResults_.insert({slot, self}, value); }
+
+QVariant FakeHostApi::resultFor(int slot, int self) const
+{
+    const auto it = selfResults_.find({slot, self});
+    return it != selfResults_.end() ? *it : results_.value(slot);
+}
+
+bool FakeHostApi::hasResult(int slot, int self) const
+{
+    return selfResults_.contains({slot, self}) || results_.contains(slot);
+}
+
+int FakeHostApi::slotOf(const QString &name) const
+{
+    int found = -1;
+    for (auto it = names_.begin(); it != names_.end(); ++it)
+        if (it.value() == name && (found < 0 || it.key() < found))
+            found = it.key();
+    return found;
+}
 void FakeHostApi::setOutValue(int slot, const QVariant &value) { outValues_.insert(slot, value); }
 void FakeHostApi::clearSlot(int slot) { table_.slot[slot] = nullptr; }
 

@@ -5,6 +5,7 @@
 #include <HostApiTable.h>
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,7 +34,11 @@ public:
     // for a host object result the number of a fake object (0 = null). Without a setting a slot answers
     // the type's empty value, a null object, or (a create slot) a fresh object per call.
     void setResult(int slot, const QVariant &value);
-    // The value that slot writes through the int* or double* cells it receives.
+    // What slot answers when it runs on (its first argument is) the fake object self; takes precedence
+    // over setResult. Lets a script walk lists: each node answers its own next node.
+    void setResultFor(int slot, int self, const QVariant &value);
+    // The value that slot writes through the int* or double* cells it receives, plus each cell's position
+    // among the call's arguments (self 0).
     void setOutValue(int slot, const QVariant &value);
     // When set, a host object result without a setting is an object of its own per slot (numbered in the
     // order of first use) instead of null, so that a script can walk from one class to the next.
@@ -45,8 +50,10 @@ public:
     int objectId(const void *p) const; // 0 for null, -1 for an address that is no fake object
 
     // What a slot is for, e.g. "layout.getText", "drawingField.gridX set", "stringList.__init__",
-    // "stringList deleter"; empty for a slot no member uses.
+    // "stringList deleter"; empty for a slot no member uses. slotOf is the first slot of that name, -1
+    // for none.
     QString slotName(int slot) const { return names_.value(slot); }
+    int slotOf(const QString &name) const;
 
     // Calls in order, each as slot "(" arguments ")", e.g. 913(#1,"cap","lab","").
     QStringList calls() const { return calls_; }
@@ -55,8 +62,8 @@ public:
 
     // Used by the recorders.
     void record(int slot, const QStringList &args);
-    QVariant resultFor(int slot) const { return results_.value(slot); }
-    bool hasResult(int slot) const { return results_.contains(slot); }
+    QVariant resultFor(int slot, int self = 0) const;
+    bool hasResult(int slot, int self = 0) const;
     void *freshObject();
     void *defaultObject(int slot);
     void nameSlot(int slot, const QString &name) { names_.insert(slot, name); }
@@ -65,6 +72,7 @@ public:
 private:
     HostApiTable table_{};
     QHash<int, QVariant> results_;
+    QHash<QPair<int, int>, QVariant> selfResults_; // (slot, self)
     QHash<int, QVariant> outValues_;
     QStringList calls_;
     std::deque<int> objects_;

@@ -47,28 +47,32 @@ inline QString describe(const void *p)
 inline QString describe(int *p) { return p ? QStringLiteral("int*") : QStringLiteral("null"); }
 inline QString describe(double *p) { return p ? QStringLiteral("double*") : QStringLiteral("null"); }
 
-template <class T> void writeOut(int, const T &) {}
-inline void writeOut(int slot, int *p)
+// An int* or double* the host writes through: the slot's out value plus the argument's position (self 0),
+// so that a script can tell the values of one call apart.
+template <class T> void writeOut(int, int, const T &) {}
+template <class T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
+void writeOut(int slot, int position, T *p)
 {
-    if (p && FakeHostApi::active()->outValue(slot).isValid())
-        *p = FakeHostApi::active()->outValue(slot).toInt();
-}
-inline void writeOut(int slot, double *p)
-{
-    if (p && FakeHostApi::active()->outValue(slot).isValid())
-        *p = FakeHostApi::active()->outValue(slot).toDouble();
+    const QVariant v = FakeHostApi::active()->outValue(slot);
+    if (p && v.isValid())
+        *p = v.value<T>() + T(position);
 }
 
-template <class R> R answer(int slot, bool create)
+// The fake object a call runs on (its first argument when that is a host object pointer), 0 for none.
+template <class... A> int selfOf(const A &...) { return 0; }
+template <class... A> int selfOf(void *self, const A &...) { return FakeHostApi::active()->objectId(self); }
+
+template <class R> R answer(int slot, int self, bool create)
 {
+    FakeHostApi *fake = FakeHostApi::active();
     if constexpr (std::is_pointer_v<R>) {
-        if (FakeHostApi::active()->hasResult(slot))
-            return static_cast<R>(FakeHostApi::active()->object(FakeHostApi::active()->resultFor(slot).toInt()));
-        return static_cast<R>(create ? FakeHostApi::active()->freshObject() : FakeHostApi::active()->defaultObject(slot));
+        if (fake->hasResult(slot, self))
+            return static_cast<R>(fake->object(fake->resultFor(slot, self).toInt()));
+        return static_cast<R>(create ? fake->freshObject() : fake->defaultObject(slot));
     } else if constexpr (std::is_same_v<R, qint16>) {
-        return qint16(FakeHostApi::active()->resultFor(slot).toInt());
+        return qint16(fake->resultFor(slot, self).toInt());
     } else {
-        return FakeHostApi::active()->resultFor(slot).template value<R>();
+        return fake->resultFor(slot, self).template value<R>();
     }
 }
 
@@ -86,9 +90,10 @@ template <class R, class... A, bool Create> struct Recording<R (*)(A...), Create
                 return;
         }
         FakeHostApi::active()->record(slot, QStringList{describe(args)...});
-        (writeOut(slot, args), ...);
+        [[maybe_unused]] int position = 0;
+        (writeOut(slot, position++, args), ...);
         if constexpr (!std::is_void_v<R>)
-            return answer<R>(slot, Create);
+            return answer<R>(slot, selfOf(args...), Create);
     }
 };
 

@@ -12,6 +12,9 @@
 #include "Casters.h"
 #include "HostClasses.h"
 
+#include <deque>
+#include <string>
+#include <tuple>
 #include <type_traits>
 
 namespace sb {
@@ -25,6 +28,15 @@ struct NamedArgs
 };
 
 template <class RowT> NamedArgs namedArgs(const RowT &row) { return {row.args.data(), RowT::arity, row.named}; }
+
+// How the signature text shows a QPoint default: "QPoint(x, y)". Kept for the module's lifetime (the
+// module is defined once, holding the interpreter lock).
+inline const char *pointDefaultText(const ArgSpec &spec)
+{
+    static std::deque<std::string> texts;
+    texts.push_back("QPoint(" + std::to_string(spec.intValue) + ", " + std::to_string(spec.y) + ")");
+    return texts.back().c_str();
+}
 
 } // namespace sb
 
@@ -43,6 +55,7 @@ struct process_attribute<sb::NamedArgs> : process_attribute_default<sb::NamedArg
         for (std::size_t i = 0; i < args.count; ++i) {
             const sb::ArgSpec &spec = args.specs[i];
             object def;
+            const char *shown = nullptr; // null: the signature text shows the default's repr
             switch (spec.def) {
             case sb::DefaultKind::NoDefault: break;
             case sb::DefaultKind::Int: def = int_(spec.intValue); break;
@@ -50,9 +63,12 @@ struct process_attribute<sb::NamedArgs> : process_attribute_default<sb::NamedArg
             case sb::DefaultKind::Bool: def = bool_(spec.intValue != 0); break;
             case sb::DefaultKind::Text: def = str(spec.text); break;
             case sb::DefaultKind::NoneObject: def = none(); break;
+            case sb::DefaultKind::Point:
+                def = cast(QPoint(int(spec.intValue), spec.y));
+                shown = sb::pointDefaultText(spec); // QPoint has no repr of its own
+                break;
             }
-            // The binding library shows the default's repr in the signature text.
-            r->args.emplace_back(spec.name, nullptr, def.release(), /*convert=*/true, /*none=*/true);
+            r->args.emplace_back(spec.name, shown, def.release(), /*convert=*/true, /*none=*/true);
         }
     }
 };
@@ -100,6 +116,18 @@ template <> struct Out<Short>
     using type = int;
     static int convert(qint16 v) { return v; }
 };
+// A new Python object of class K holding handle. The class's type record is looked up once, not at
+// every result: with some sixty classes registered that lookup was a good part of a member's cost.
+template <int K> py::object wrapHandle(H<K> &&handle)
+{
+    static const py::detail::type_info *const type = py::detail::get_type_info(typeid(H<K>));
+    const auto move = [](const void *from) -> void * {
+        return new H<K>(std::move(*const_cast<H<K> *>(static_cast<const H<K> *>(from))));
+    };
+    return py::reinterpret_steal<py::object>(py::detail::type_caster_generic::cast(
+        &handle, py::return_value_policy::move, py::handle(), type, nullptr, move));
+}
+
 template <int K> struct Out<Obj<K>>
 {
     using type = py::object;
@@ -107,7 +135,7 @@ template <int K> struct Out<Obj<K>>
     {
         if (!object)
             return py::none();
-        return py::cast(H<K>(object, false, nullptr), py::return_value_policy::move);
+        return wrapHandle<K>(H<K>(object, false, nullptr));
     }
 };
 template <int K> struct Out<Owned<K>>
@@ -119,7 +147,7 @@ template <int K> struct Out<Owned<K>>
             return py::none();
         // Should making the Python object fail, the handle frees the fresh host object here.
         H<K> handle(object, true, deleterOfKind(K));
-        return py::cast(std::move(handle), py::return_value_policy::move);
+        return wrapHandle<K>(std::move(handle));
     }
 };
 template <class R> using OutT = typename Out<R>::type;
@@ -161,6 +189,21 @@ struct MemberCalls
         {
             using F = typename HostFunctionsOf<RowKind::Method, R(A...)>::Call;
             return callHost<R, F>(slot, toHost(self), toHost(std::move(args))...);
+        }
+    };
+    // A member whose host function writes its values through pointers: zeroed cells of its own, one
+    // host call, then the tuple (result, values...), also when the host wrote nothing.
+    template <class R, class... T> struct Method<OutTuple<R, T...>()>
+    {
+        int slot;
+        py::tuple operator()(Self self) const
+        {
+            using F = typename HostFunctionsOf<RowKind::Method, OutTuple<R, T...>()>::Call;
+            std::tuple<T...> cells{};
+            const HostT<R> result = std::apply(
+                [&](T &...cell) { return hostFunction<F>(slot)(toHost(self), &cell...); }, cells);
+            return std::apply([&](const T &...cell) { return py::make_tuple(Out<R>::convert(result), cell...); },
+                              cells);
         }
     };
     // A member that hands back the object itself; its host function returns nothing.

@@ -77,6 +77,11 @@ template <int K, NonePolicy P, bool N> inline void *toHost(const ObjArg<K, P, N>
 {
     if (v.missing)
         throwMissingValue();
+    if constexpr (refusesNullHostObject(K)) {
+        if (!v.object && v.source != Py_None)
+            throw pybind11::value_error(std::string("the ") + hostClassRuns[K].name
+                                        + " holds no host object: the host made none for it");
+    }
     return v.object;
 }
 template <class C, NonePolicy P> inline auto toHost(const CellArg<C, P> &v)
@@ -226,9 +231,11 @@ struct type_caster<sb::ObjArg<K, P, NoneIsNull>>
     {
         value.source = src.ptr();
         if (src.is_none()) {
+            // A parameter whose default is None takes it, but only in the pass with conversions, as the
+            // binding library's own pointer arguments do.
             if (NoneIsNull) {
                 value.object = nullptr;
-                return true;
+                return convert;
             }
             return acceptNone<P>(convert, value.missing);
         }

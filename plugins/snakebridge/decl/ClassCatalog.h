@@ -48,6 +48,10 @@ enum : int {
 };
 }
 
+// Classes whose host object a script makes and that must never reach the host as null: a member called
+// on such an object, or given one, whose constructor got no host object refuses the call (ValueError).
+constexpr bool refusesNullHostObject(int k) { return k == kind::layerTranslator; }
+
 // Registration order of the module; value classes have kind -1.
 struct ModuleClass
 {

@@ -20,9 +20,9 @@ enum class RowKind : std::uint8_t {
     StaticProperty    // getter slot() -> T, setter slot + 1 (T); reached through the class
 };
 
-enum class DefaultKind : std::uint8_t { NoDefault, Int, Float, Bool, Text, NoneObject };
+enum class DefaultKind : std::uint8_t { NoDefault, Int, Float, Bool, Text, NoneObject, Point };
 
-// One argument name, with an optional default.
+// One argument name, with an optional default (a Point default is the QPoint (intValue, y)).
 struct ArgSpec
 {
     const char *name = nullptr;
@@ -30,6 +30,7 @@ struct ArgSpec
     long long intValue = 0;
     double floatValue = 0;
     const char *text = nullptr;
+    int y = 0;
 };
 
 constexpr ArgSpec a(const char *n) { return {n, DefaultKind::NoDefault, 0, 0, nullptr}; }
@@ -38,6 +39,7 @@ constexpr ArgSpec a(const char *n, double v) { return {n, DefaultKind::Float, 0,
 constexpr ArgSpec a(const char *n, bool v) { return {n, DefaultKind::Bool, v ? 1 : 0, 0, nullptr}; }
 constexpr ArgSpec a(const char *n, const char *v) { return {n, DefaultKind::Text, 0, 0, v}; }
 constexpr ArgSpec a(const char *n, std::nullptr_t) { return {n, DefaultKind::NoneObject, 0, 0, nullptr}; }
+constexpr ArgSpec a(const char *n, QPoint v) { return {n, DefaultKind::Point, v.x(), 0, nullptr, v.y()}; }
 
 template <class Sig> struct SigTraits;
 template <class R, class... A> struct SigTraits<R(A...)>
@@ -113,6 +115,10 @@ template <class... A> struct HostFunctionsOf<RowKind::Create, void(A...)>
 template <class R, class... A> struct HostFunctionsOf<RowKind::Method, R(A...)>
 {
     using Call = HostT<R> (*)(void *, HostT<A>...);
+};
+template <class R, class... T> struct HostFunctionsOf<RowKind::Method, OutTuple<R, T...>()>
+{
+    using Call = HostT<R> (*)(void *, T *...);
 };
 template <class R, class... A> struct HostFunctionsOf<RowKind::Static, R(A...)>
 {

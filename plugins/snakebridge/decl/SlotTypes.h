@@ -23,6 +23,13 @@ struct IntCell {};                     // pointerInt argument: the host gets the
 struct DoubleCell {};                  // pointerDouble argument: the host gets the cell's double*
 template <class... Accepted> struct RawPtr {}; // untyped pointer: None or a record of an Accepted class
 struct SelfResult {};                  // result: the object itself; the host function returns nothing
+// Result of a member without arguments whose host function writes T values through pointers it gets
+// after self: the member passes zeroed cells of its own and gives the tuple (result, values...).
+template <class R, class... T> struct OutTuple {};
+
+// An untyped out-parameter whose use the host decides: None, a point's QPoint or a pointerInt or
+// pointerDouble record; never a host object's handle, whose pointer and deleter a write would replace.
+using OutRecord = RawPtr<QPoint, PyPointerInt, PyPointerDouble>;
 
 template <class T> struct Host { using type = T; };
 template <int K> struct Host<Obj<K>> { using type = void *; };

@@ -111,7 +111,7 @@ TEST_F(MemberCallTest, EveryBoundClassIsReachedFromTheModule)
 TEST_F(MemberCallTest, EveryMemberCallsItsSlotWithItsArguments)
 {
     const AllCases &all = allCases();
-    ASSERT_GT(all.cases.size(), 450u);
+    ASSERT_GT(all.cases.size(), 750u);
     const std::vector<Producer> reaching = reachingProducers(all.producers);
     for (const auto &[k, j] : objectArgsUsed()) {
         bool found = false;
@@ -125,13 +125,15 @@ TEST_F(MemberCallTest, EveryMemberCallsItsSlotWithItsArguments)
         "import PlandrelPy as P\n"
         "def D(r):\n"
         "    if r is None: return 'None'\n"
-        "    if isinstance(r, (bool, int, float, str, list)): return repr(r)\n"
+        "    if isinstance(r, (bool, int, float, str, list, tuple)): return repr(r)\n"
         "    if type(r).__name__ == 'point': return 'point' + repr(r)\n"
+        "    if type(r).__name__ == 'rect': return 'rect[%d,%d,%d,%d]' % (r.left(), r.top(), r.right(), r.bottom())\n"
         "    return type(r).__name__ + ':' + str(bool(r))\n"));
 
     for (const MemberCase &c : all.cases) {
         SCOPED_TRACE(c.label.toStdString() + " slot " + std::to_string(c.slot));
         fake->setResult(c.slot, c.answer.value);
+        fake->setOutValue(c.slot, c.outValue);
         QStringList expected = c.calls;
         if (!c.answer.extra.isEmpty())
             expected.append(c.answer.extra);

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -99,10 +100,18 @@ template <> struct Sample<DoubleCell>
     static QString py(int) { return QStringLiteral("P.pointerDouble()"); }
     static QString host(int) { return QStringLiteral("double*"); }
 };
-// An out-parameter record: the host gets an address that is no host object.
+// An out-parameter record of each accepted class in turn: the host gets an address that is no host object.
+template <class Record> QString recordSample(int j);
+template <> inline QString recordSample<QPoint>(int j) { return QStringLiteral("P.point(%1, 0)").arg(j); }
+template <> inline QString recordSample<PyPointerInt>(int) { return QStringLiteral("P.pointerInt()"); }
+template <> inline QString recordSample<PyPointerDouble>(int) { return QStringLiteral("P.pointerDouble()"); }
 template <class... A> struct Sample<RawPtr<A...>>
 {
-    static QString py(int j) { return j % 2 ? QStringLiteral("P.pointerDouble()") : QStringLiteral("P.pointerInt()"); }
+    static QString py(int j)
+    {
+        const QString samples[] = {recordSample<A>(j)...};
+        return samples[std::size_t(j) % sizeof...(A)];
+    }
     static QString host(int) { return QStringLiteral("ptr"); }
 };
 template <int K> struct Sample<Obj<K>>
@@ -142,6 +151,23 @@ template <> struct ResultSample<PyPoint>
 {
     static Answer get() { return {QPoint(3, -4), QStringLiteral("point(3,-4)"), {}}; }
 };
+template <> struct ResultSample<PyRect>
+{
+    static Answer get() { return {QRect(QPoint(1, 2), QPoint(5, 9)), QStringLiteral("rect[1,2,5,9]"), {}}; }
+};
+// The host answers true and writes the out value 10 plus each cell's position (self 0).
+template <class R, class... T> struct ResultSample<OutTuple<R, T...>>
+{
+    static Answer get()
+    {
+        QStringList items{ResultSample<R>::get().shown};
+        int position = 0;
+        for (bool isDouble : {std::is_floating_point_v<T>...})
+            items.append(isDouble ? QStringLiteral("%1.0").arg(10 + ++position) : QString::number(10 + ++position));
+        return {ResultSample<R>::get().value, QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')'), {}};
+    }
+    static constexpr int outValue = 10;
+};
 template <> struct ResultSample<SelfResult> { static Answer get() { return {{}, QStringLiteral("self"), {}}; } };
 template <int K> struct ResultSample<Obj<K>>
 {
@@ -163,6 +189,7 @@ struct MemberCase
     int slot;
     Answer answer;
     QStringList calls;
+    QVariant outValue = {}; // what the slot writes through the cells it gets
 };
 
 template <class... A, std::size_t... J>
@@ -220,6 +247,15 @@ template <int K> struct CaseMaker
                        {call(row.slot, args)}});
         producer<R>(row.slot, false, K, expression);
     }
+    // No Python arguments; the host gets self and one cell per value.
+    template <class R, class... T> void add(const Row<RowKind::Method, OutTuple<R, T...>()> &row)
+    {
+        const QStringList args{QStringLiteral("#%1").arg(selfId(K)),
+                               (std::is_floating_point_v<T> ? QStringLiteral("double*") : QStringLiteral("int*"))...};
+        out.push_back({QString::fromUtf8(row.name), "R = " + selfOf(K) + "." + row.name + "()", row.slot,
+                       ResultSample<OutTuple<R, T...>>::get(), {call(row.slot, args)},
+                       ResultSample<OutTuple<R, T...>>::outValue});
+    }
     template <class R, class... A> void add(const Row<RowKind::Static, R(A...)> &row)
     {
         const QString expression = className(K) + "." + row.name + "(" + pyArgs<A...>() + ")";
@@ -274,6 +310,7 @@ inline QString defaultText(const ArgSpec &a)
     case DefaultKind::Bool: return a.intValue ? QStringLiteral("True") : QStringLiteral("False");
     case DefaultKind::Text: return QStringLiteral("'%1'").arg(QString::fromUtf8(a.text));
     case DefaultKind::NoneObject: return QStringLiteral("None");
+    case DefaultKind::Point: return QStringLiteral("QPoint(%1, %2)").arg(a.intValue).arg(a.y);
     }
     return {};
 }
