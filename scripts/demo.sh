@@ -40,11 +40,12 @@ mrun call strtol 12abc 10
 mrun call strlen hello
 mrun call abs -2147483648
 
-# The scripting plug-in: a script draws in the drawing field of the current layout window through the
-# host table stand-in, which lists every call it received with the member behind its slot.
-echo "\$ plandrel-script-host --objects plugins/snakebridge/demo/drawing.py"
-build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --objects \
-  plugins/snakebridge/demo/drawing.py
+# The scripting plug-in: a script draws in the drawing field of the current layout window, another
+# walks the cells of the drawing field and the elements of each cell, through the host table stand-in,
+# which answers from a small design and lists every call it received with the member behind its slot.
+echo "\$ plandrel-script-host --design plugins/snakebridge/demo/drawing.py plugins/snakebridge/demo/cells.py"
+build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --design \
+  plugins/snakebridge/demo/drawing.py plugins/snakebridge/demo/cells.py
 
 # The SEM background plug-in through the background host stand-in, against the simulated microscope
 # (started here on a free pair of ports; it stops by itself after a minute). The host loads semview,

@@ -1,6 +1,8 @@
 // plandrel-script-host: runs Python scripts through the scripting plug-in with the fake host table and
 // prints each run's output, exit code and the host calls it made, one a line with the member behind
-// its slot. With --objects every host object result is a fake object instead of null.
+// its slot. With --objects every host object result is a fake object instead of null; --design adds a
+// small design whose cells and elements a script can walk.
+#include "DemoDesign.h"
 #include "FakeHostApi.h"
 #include "HostDriver.h"
 
@@ -13,17 +15,21 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        out << "usage: plandrel-script-host [--plugins DIR] [--objects] script.py...\n";
+        out << "usage: plandrel-script-host [--plugins DIR] [--objects] [--design] script.py...\n";
         return 2;
     }
     QString dir;
     bool objects = false;
+    bool design = false;
     for (bool option = true; option && !args.isEmpty();) {
         if (args.size() >= 2 && args.first() == QLatin1String("--plugins")) {
             dir = args.at(1);
             args = args.mid(2);
         } else if (args.first() == QLatin1String("--objects")) {
             objects = true;
+            args.removeFirst();
+        } else if (args.first() == QLatin1String("--design")) {
+            design = true;
             args.removeFirst();
         } else {
             option = false;
@@ -37,6 +43,8 @@ int main(int argc, char **argv)
     }
     hostapi::FakeHostApi fake;
     fake.setAnswerObjects(objects);
+    if (design)
+        hostapi::installDemoDesign(fake);
     driver.script()->setHostApi(fake.table());
     int worst = 0;
     for (const QString &file : args) {
