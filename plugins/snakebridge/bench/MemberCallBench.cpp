@@ -1,5 +1,6 @@
 // Benchmark (run on demand): the cost of member calls of PlandrelPy against bare pybind11 methods that
 // make the same host calls, and a bare pybind11 function that does nothing.
+//   snakebridgeBench [plug-in folder] [part of a member name]
 #include <pybind11/embed.h>
 
 #include "HostDriver.h"
@@ -24,6 +25,15 @@ void closeDesign(void *) { ++hostCalls; }
 void point(void *, int, int) { ++hostCalls; }
 int getGridX(void *) { ++hostCalls; return gridX; }
 void *findCell(void *, QString name) { ++hostCalls; return name.isEmpty() ? nullptr : &hostCell; }
+int hostElement = 0;
+int hostNode = 0;
+int hostPoints = 0;
+void *addBox(void *, int, int, int, int, int) { ++hostCalls; return &hostElement; }
+void *firstElement(void *) { return &hostNode; }
+void *thisElement(void *) { ++hostCalls; return &hostElement; }
+void *firstOnLayer(void *, qint16 layer) { ++hostCalls; return layer < 0 ? nullptr : &hostNode; }
+void *getPoints(void *) { ++hostCalls; return &hostPoints; }
+void deletePoints(void *) { ++hostCalls; }
 
 HostApiTable table{};
 
@@ -33,6 +43,20 @@ template <class F> F slotFunction(int slot) { return reinterpret_cast<F>(table.s
 struct BareObject
 {
     void *hostObject = nullptr;
+};
+
+// A fresh host object the bare side owns: freed through the deleter slot with its Python object.
+struct BareOwned
+{
+    void *hostObject = nullptr;
+    explicit BareOwned(void *object) : hostObject(object) {}
+    BareOwned(BareOwned &&other) noexcept : hostObject(other.hostObject) { other.hostObject = nullptr; }
+    BareOwned(const BareOwned &) = delete;
+    ~BareOwned()
+    {
+        if (hostObject)
+            slotFunction<void (*)(void *)>(1084)(hostObject);
+    }
 };
 
 } // namespace
@@ -50,14 +74,51 @@ PYBIND11_EMBEDDED_MODULE(benchbare, m)
             if (!cell)
                 return py::none();
             return py::cast(BareObject{cell});
+        })
+        .def("addBox", [](BareObject &w, int a, int b, int c, int d, int e) -> py::object {
+            void *element = slotFunction<void *(*)(void *, int, int, int, int, int)>(108)(w.hostObject, a, b, c, d, e);
+            if (!element)
+                return py::none();
+            return py::cast(BareObject{element});
+        })
+        .def_property_readonly("thisElement", [](BareObject &w) -> py::object {
+            void *element = slotFunction<void *(*)(void *)>(815)(w.hostObject);
+            if (!element)
+                return py::none();
+            return py::cast(BareObject{element});
+        })
+        .def("firstOnLayer", [](BareObject &w, short layer) -> py::object {
+            void *node = slotFunction<void *(*)(void *, qint16)>(813)(w.hostObject, layer);
+            if (!node)
+                return py::none();
+            return py::cast(BareObject{node});
+        })
+        .def("getPoints", [](BareObject &w) -> py::object {
+            void *points = slotFunction<void *(*)(void *)>(728)(w.hostObject);
+            if (!points)
+                return py::none();
+            return py::cast(BareOwned(points), py::return_value_policy::move);
         });
+    py::class_<BareOwned>(m, "BareOwned");
     m.def("noop", [] {});
+}
+
+// A Python text literal of s.
+static QString pyLiteral(const QString &s)
+{
+    QString out = QStringLiteral("'");
+    for (const QChar c : s)
+        out += (c == QLatin1Char('\'') || c == QLatin1Char('\\')) ? QStringLiteral("\\") + c : QString(c);
+    return out + QLatin1Char('\'');
 }
 
 static const char *const benchScript = R"PY(
 import time, PlandrelPy as P, benchbare as B
 layout = P.project.currentLayout()
 drawing = layout.drawing
+cell = drawing.findCell('top')
+node = cell.firstElement
+element = node.thisElement
 bare = B.Bare()
 N = 500000
 
@@ -75,10 +136,16 @@ pairs = [
     ('drawingField.point(3, 4)', lambda: drawing.point(3, 4), lambda: bare.point(3, 4)),
     ('drawingField.gridX', lambda: drawing.gridX, lambda: bare.gridX),
     ("drawingField.findCell('top')", lambda: drawing.findCell('top'), lambda: bare.findCell('top')),
+    ('cell.addBox(0, 0, 10, 10, 1)', lambda: cell.addBox(0, 0, 10, 10, 1), lambda: bare.addBox(0, 0, 10, 10, 1)),
+    ('elementList.thisElement', lambda: node.thisElement, lambda: bare.thisElement),
+    ('elementList.firstOnLayer(5)', lambda: node.firstOnLayer(5), lambda: bare.firstOnLayer(5)),
+    ('element.getPoints() (owned)', lambda: element.getPoints(), lambda: bare.getPoints()),
 ]
 noop = best(B.noop)
 print('%-30s %10s %10s %6s' % ('member', 'PlandrelPy', 'bare', 'ratio'))
 for name, member, twin in pairs:
+    if only not in name:
+        continue
     a, b = best(member), best(twin)
     print('%-30s %7.1f ns %7.1f ns %6.2f' % (name, a, b, a / b))
 print('bare pybind11 function, no host call: %.1f ns' % noop)
@@ -100,8 +167,17 @@ int main(int argc, char **argv)
     table.slot[479] = reinterpret_cast<HostApiFunction>(&point);
     table.slot[577] = reinterpret_cast<HostApiFunction>(&getGridX);
     table.slot[436] = reinterpret_cast<HostApiFunction>(&findCell);
+    table.slot[108] = reinterpret_cast<HostApiFunction>(&addBox);
+    table.slot[281] = reinterpret_cast<HostApiFunction>(&firstElement);
+    table.slot[815] = reinterpret_cast<HostApiFunction>(&thisElement);
+    table.slot[813] = reinterpret_cast<HostApiFunction>(&firstOnLayer);
+    table.slot[728] = reinterpret_cast<HostApiFunction>(&getPoints);
+    table.slot[1084] = reinterpret_cast<HostApiFunction>(&deletePoints);
     driver.script()->setHostApi(&table);
-    const hostapi::ScriptRun run = driver.runSource(QString::fromUtf8(benchScript));
+    // An optional second argument keeps only the members whose names contain it.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const hostapi::ScriptRun run = driver.runSource(QStringLiteral("only = %1\n").arg(pyLiteral(only))
+                                                    + QString::fromUtf8(benchScript));
     out << run.output << "host calls: " << hostCalls << "\n";
     return run.exitCode;
 }
