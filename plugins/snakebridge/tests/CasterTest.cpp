@@ -28,11 +28,16 @@ PYBIND11_EMBEDDED_MODULE(castertest, m)
         return H<kind::cell>(reinterpret_cast<void *>(std::uintptr_t(id)), false, nullptr);
     }));
     m.def("raw", [](RawPtrArg<PyPointerInt, PyPointerDouble> p) { return std::uintptr_t(toHost(p)); });
+    m.def("rawPoint", [](RawPtrArg<QPoint> p) { return std::uintptr_t(toHost(p)); });
+    m.def("pointAddr", [](QPoint &p) { return std::uintptr_t(&p); });
     m.def("addr", [](PyPointerInt &c) { return std::uintptr_t(&c); });
     m.def("cellOf", [](CellArg<PyPointerInt, NonePolicy::TypeError> c) { *toHost(c) = 42; });
     m.def("strict", [](TypeErrorObj o) { return std::uintptr_t(toHost(o)); });
     m.def("late", [](RuntimeErrorObj o) { return std::uintptr_t(toHost(o)); });
     m.def("nullable", [](NullableObj o) { return std::uintptr_t(toHost(o)); });
+    // A flag overload registered first takes None in the conversion pass before the object does.
+    m.def("flagFirst", [](bool) { return "flag"; });
+    m.def("flagFirst", [](NullableObj) { return "object"; });
     m.def("text", [](const QString &s) { return s + QStringLiteral("!"); });
     m.def("texts", [](const QStringList &l) { return l.join(QLatin1Char('|')); });
     m.def("list", [] { return QStringList{QStringLiteral("ä"), QString()}; });
@@ -63,6 +68,11 @@ TEST(Casters, UntypedPointersTakeOnlyOutParameterCells)
                                 "err(lambda: C.raw(__import__('datetime').datetime_CAPI))"})
         EXPECT_EQ(eval(refused).substr(0, 10), "TypeError:") << refused;
 
+    // An untyped pointer for a point: the address of the point's own QPoint, and nothing else.
+    EXPECT_EQ(eval("(lambda p: C.rawPoint(p) == C.pointAddr(p))(C.point(1, 2))"), "True");
+    EXPECT_EQ(eval("C.rawPoint(None)"), "0");
+    EXPECT_EQ(eval("err(lambda: C.rawPoint(C.pointerInt()))").substr(0, 10), "TypeError:");
+
     // A cell argument hands the host the int it holds; the script reads what the host wrote.
     EXPECT_EQ(eval("(lambda c: (C.cellOf(c), c.value())[1])(C.pointerInt())"), "42");
     EXPECT_EQ(eval("err(lambda: C.cellOf(None))").substr(0, 10), "TypeError:");
@@ -73,6 +83,7 @@ TEST(Casters, UntypedPointersTakeOnlyOutParameterCells)
     EXPECT_EQ(eval("err(lambda: C.strict(None))").substr(0, 10), "TypeError:");
     EXPECT_EQ(eval("err(lambda: C.late(None))"), "RuntimeError:");
     EXPECT_EQ(eval("C.nullable(None)"), "0");
+    EXPECT_EQ(eval("C.flagFirst(None) + C.flagFirst(C.cell(1))"), "flagobject");
     EXPECT_EQ(eval("err(lambda: C.strict(C.pointerInt()))").substr(0, 10), "TypeError:");
 
     // Texts: str and UTF-8 bytes in, str out; anything else refused.
