@@ -1,8 +1,7 @@
 // An owned object that a script still holds when the interpreter is finalised is freed then, exactly
 // once, through the deleter the host table held when it was made; one dropped early was freed at once.
-#include "../binding/HostClasses.h"
-#include "../decl/ClassCatalog.h"
-#include "../engine/HostApi.h"
+#include "../binding/Binder.h"
+#include "../decl/classes/layerTranslator.h"
 
 #include <pybind11/embed.h>
 
@@ -23,6 +22,8 @@ void *createTable() { return &tables[made++]; }
 void deleteTable(void *table) { freed.push_back(table); }
 
 } // namespace
+
+SB_REGISTER_HOST_CLASS(layerTranslator)
 
 PYBIND11_EMBEDDED_MODULE(finalisation, m) { sb::registerHostClass<sb::kind::layerTranslator>(m); }
 
