@@ -8,7 +8,7 @@ namespace {
 // Host objects of the prelude: L layout #1, D its drawing field #2, C a cell #3, E an element #4, N an
 // element list node #5, L3 a 3D window #6, D3 its drawing field #7, C3 a 3D cell #8, N3 a 3D element node
 // #9, E3 a 3D element #10, CL a cell list node #13, CL3 a 3D cell list node #14. getTrans answers the
-// transformation #11, nextElement the node #12, depend the cell #3.
+// transformation #11, nextElement the node #12, nextCell the node #15, depend the cell #3.
 const char *const prelude =
     "import PlandrelPy as P\n"
     "L = P.project.currentLayout()\n"
@@ -32,7 +32,7 @@ const char *const prelude =
 
 const std::vector<std::pair<int, int>> hostObjects = {
     {4, 1},   {7, 2},    {436, 3},  {233, 4},  {281, 5},  {1147, 6}, {995, 7}, {619, 8},
-    {294, 9}, {821, 10}, {733, 11}, {817, 12}, {719, 3},  {569, 13}, {621, 14}};
+    {294, 9}, {821, 10}, {733, 11}, {817, 12}, {719, 3},  {569, 13}, {621, 14}, {298, 15}};
 
 const std::vector<BehaviourCase> cellCases = {
     {"objects are true and cannot be made by scripts",
@@ -66,6 +66,11 @@ const std::vector<BehaviourCase> cellCases = {
      "element\nTypeError:\n", q({"233(#3,null)", "233(#3,null)", "233(#3,#4)", "233(#3,#4)"})},
     {"copySelect default point", "C.copySelect(); C.copySelect(P.point(1, 2)); C.copySelect(p=P.QPoint(3, 4))", "",
      q({"155(#3,(0,0))", "155(#3,(1,2))", "155(#3,(3,4))"})},
+    {"None for a point, a rectangle or a text is refused before the host",
+     "print(err(lambda: C.copySelect(None))[:10], err(lambda: C.cSelect(None))[:10], "
+     "err(lambda: C.addCircle(1, None, 4))[:10], err(lambda: C.addText(1, P.point(), None))[:10], "
+     "err(lambda: C.scaleSelect(P.point(), None))[:10])",
+     "TypeError: TypeError: TypeError: TypeError: TypeError:\n", q({})},
     {"cellName takes bytes, refuses None",
      "C.cellName = 'ü'.encode()\nprint(repr(C.cellName), err(lambda: setattr(C, 'cellName', None))[:10])",
      "'' TypeError:\n", q({"280(#3,\"ü\")", "279(#3)"})},
@@ -189,6 +194,9 @@ const std::vector<BehaviourCase> listCases = {
      "N.thisElement = E; N.nextElement = N\nprint(err(lambda: setattr(N, 'thisElement', None))[:10], "
      "err(lambda: setattr(N, 'thisElement', C))[:10], err(lambda: setattr(N, 'nextElement', CL))[:10])",
      "TypeError: TypeError: TypeError:\n", q({"816(#5,#4)", "818(#5,#5)"})},
+    {"two reads of nextCell, two borrowed nodes that free nothing",
+     "a = CL.nextCell; b = CL.nextCell\nprint(a is b, type(a).__name__)\ndel a, b", "False cellList\n",
+     q({"298(#13)", "298(#13)"})},
     {"cellList properties",
      "CL.thisCell = C; CL.nextCell = CL\nprint(CL.thisCell, err(lambda: setattr(CL, 'thisCell', None))[:10], "
      "err(lambda: setattr(CL, 'nextCell', N))[:10])",
