@@ -41,11 +41,12 @@ mrun call strlen hello
 mrun call abs -2147483648
 
 # The scripting plug-in: a script draws in the drawing field of the current layout window, another
-# walks the cells of the drawing field and the elements of each cell, through the host table stand-in,
-# which answers from a small design and lists every call it received with the member behind its slot.
-echo "\$ plandrel-script-host --design plugins/snakebridge/demo/drawing.py plugins/snakebridge/demo/cells.py"
+# walks the cells of the drawing field and the elements of each cell, a third lists the layer table
+# (numbers and names), through the host table stand-in, which answers from a small design and lists
+# every call it received with the member behind its slot.
+echo "\$ plandrel-script-host --design plugins/snakebridge/demo/drawing.py plugins/snakebridge/demo/cells.py plugins/snakebridge/demo/layers.py"
 build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --design \
-  plugins/snakebridge/demo/drawing.py plugins/snakebridge/demo/cells.py
+  plugins/snakebridge/demo/drawing.py plugins/snakebridge/demo/cells.py plugins/snakebridge/demo/layers.py
 
 # The SEM background plug-in through the background host stand-in, against the simulated microscope
 # (started here on a free pair of ports; it stops by itself after a minute). The host loads semview,

@@ -1,5 +1,6 @@
 // The demo design: list nodes answer their own cell or element and their next node, cells their name
-// and first element node, elements their kind, layer, bounding box and referenced cell.
+// and first element node, elements their kind, layer, bounding box and referenced cell; the layer table
+// answers its layers by number, each layer its name and visibility.
 #include "DemoDesign.h"
 
 #include <QRect>
@@ -39,6 +40,17 @@ constexpr int viaCell = 502;
 constexpr int firstCellNode = 510;
 constexpr int firstElementNode = 520;
 constexpr int firstElement = 540;
+constexpr int firstLayer = 560;
+
+struct DemoLayer
+{
+    int number;
+    const char *name;
+};
+
+// The layer table: the layers the design's shapes use; the numbers between them have no layer.
+const DemoLayer demoLayers[] = {{1, "active"}, {2, "metal1"}, {3, "text"}, {5, "via1"}, {6, "metal2"}};
+constexpr int layerCount = 7; // layers.layerMax(): numbers 0 to 6
 
 } // namespace
 
@@ -54,6 +66,17 @@ void installDemoDesign(FakeHostApi &fake)
     };
     auto slot = [&fake](const char *name) { return fake.slotOf(QString::fromUtf8(name)); };
     fake.setAnswerObjects(true);
+
+    fake.setResult(slot("layers.layerMax"), layerCount);
+    for (int number = 0; number < layerCount; ++number)
+        fake.setResultFor(slot("layers.num"), number, 0);
+    int layer = firstLayer;
+    for (const DemoLayer &l : demoLayers) {
+        fake.setResultFor(slot("layers.num"), l.number, layer);
+        fake.setResultFor(slot("layer.name get"), layer, QString::fromUtf8(l.name));
+        fake.setResultFor(slot("layer.visible get"), layer, l.number != 6);
+        ++layer;
+    }
     fake.setResult(slot("drawingField.firstCell get"), firstCellNode);
 
     int node = firstCellNode;

@@ -7,7 +7,8 @@
 namespace hostapi {
 
 // Makes the fake's drawing fields answer the cells "top" and "via1": top holds a box on layer 1, a path
-// on layer 2, a text on layer 3 and a reference to via1; via1 holds a box on layer 5. Every other host
+// on layer 2, a text on layer 3 and a reference to via1; via1 holds a box on layer 5. The layer table
+// (layers.layerMax, layers.num) holds the layers 1, 2, 3, 5 and 6 with their names. Every other host
 // object result is a fake object of its own (setAnswerObjects), so the roads into the design work too.
 void installDemoDesign(FakeHostApi &fake);
 

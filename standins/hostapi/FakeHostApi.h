@@ -34,8 +34,9 @@ public:
     // for a host object result the number of a fake object (0 = null). Without a setting a slot answers
     // the type's empty value, a null object, or (a create slot) a fresh object per call.
     void setResult(int slot, const QVariant &value);
-    // What slot answers when it runs on (its first argument is) the fake object self; takes precedence
-    // over setResult. Lets a script walk lists: each node answers its own next node.
+    // What slot answers when it runs on (its first argument is) the fake object self, or when its first
+    // argument is the integer self; takes precedence over setResult. Lets a script walk lists (each node
+    // answers its own next node) and tables (layers.num answers per layer number).
     void setResultFor(int slot, int self, const QVariant &value);
     // The value that slot writes through the int* or double* cells it receives, plus each cell's position
     // among the call's arguments (self 0).

@@ -58,9 +58,11 @@ void writeOut(int slot, int position, T *p)
         *p = v.value<T>() + T(position);
 }
 
-// The fake object a call runs on (its first argument when that is a host object pointer), 0 for none.
+// The fake object a call runs on (its first argument when that is a host object pointer), 0 for none;
+// for a call that starts with an integer (a static member such as layers.num), that integer.
 template <class... A> int selfOf(const A &...) { return 0; }
 template <class... A> int selfOf(void *self, const A &...) { return FakeHostApi::active()->objectId(self); }
+template <class... A> int selfOf(int key, const A &...) { return key; }
 
 template <class R> R answer(int slot, int self, bool create)
 {
