@@ -2,6 +2,7 @@
 #pragma once
 
 #include "oaPlugInCore.h"
+#include "oaPlugInSignals.h"
 
 #include "LibDefs.h"
 #include "loaders/ComponentLoader.h"
@@ -127,70 +128,7 @@ public:
     bool isVerbose() const { return verbose; }
 
 signals:
-    void clearLayerMap();                                                                 // 0
-    void setLayerMap(int, QString);                                                       // 1
-    void disableLayer(int layer);                                                         // 2
-    void enableLayer(int layer);                                                          // 3
-    void setLayerName(int layer, QString name);                                           // 4
-    void removeTechnologyLayer();                                                         // 5
-    void technologyLayerConductor(int layerNum, QString layerName, int count, int width, int space); // 6
-    void technologyLayerVia(int layerNum, QString layerName, int count, int width, int space,
-                            int lastWidth);                                               // 7
-    void reportError(QString, int, QString);                                              // 8
-    void setUnits(double, double);                                                        // 9
-    void setCurrentCell(QString);                                                         // 10
-    void addCell(QString cellname);                                                       // 11
-    void addCellData(QString, QString);                                                   // 12
-    void addCellNumData(int, QString);                                                    // 13
-    void addCellDataInt(QString, int);                                                    // 14
-    void addCellDataFloat(QString, float);                                                // 15
-    void addBox(int left, int bottom, int width, int height, int layer, int datatype);    // 16
-    void addPath(QPolygon pa, int layer, int datatype, int width, int caps, int bExt, int eExt); // 17
-    void addPolygon(QPolygon pa, int layer, int datatype);                                // 18
-    void addText(QString, QPoint, int width, int layer, int datatype, int, QString trans); // 19
-    void addCellRef(QString cell, QPoint, QString trans, QString devicename);             // 20
-    void addCellRefArray(QString cell, QPoint, int sx, int sy, int nx, int ny, QString trans,
-                         QString devicename);                                             // 21
-    void addPin(QString);                                                                 // 22
-    void existCell(QString cellname);                                                     // 23
-    void endCell();                                                                       // 24
-    void addPolygon(QPolygon pa, QString color);                                          // 25
-    void addPolyline(QPolygon pa, QString color);                                         // 26
-    void addPort(QPoint, QString name);                                                   // 27
-    void addText(QPoint, QString color, QString text, int rot, int height);               // 28
-    void addCircle(QPoint, QPoint, QString color);                                        // 29
-    void addRect(QPoint, QPoint, QString color);                                          // 30
-    void addArc(QPolygon pa, QString color);                                              // 31
-    void addWireLabel(QPoint, QString name, QPoint offset);                               // 32
-    void addWire(QPolygon pa, QString);                                                   // 33
-    void addBus(QPolygon pa);                                                             // 34
-    void addWireDot(QPoint);                                                              // 35
-    void addGround(QPoint);                                                               // 36
-    void setGlobal(bool);                                                                 // 37
-    void addPlacement(QString, QString, QPoint, QString trans);                           // 38
-    void upgradeToVectorPlacement(int start, int stop);                                   // 39
-    void setVectorPlacementConnection(QString port, QString net);                         // 40
-    void setDataString(QString, QString);                                                 // 41
-    void setDataPoint(int type, QPoint);                                                  // 42
-    void setDataPointString(int type, QPoint, QString);                                   // 43
-    void compPolygon(QPolygon pa, QString color);                                         // 44
-    void compPolyline(QPolygon pa, QString color);                                        // 45
-    void compPort(QPoint, QString name, QString type);                                    // 46
-    void compText(QPoint, QString color, QString text, int height);                       // 47
-    void compCircle(QPoint, QPoint, QString color);                                       // 48
-    void compRect(QPoint, QPoint, QString color);                                         // 49
-    void compOffset(QPoint);                                                              // 50
-    void compSetGlobal(bool);                                                             // 51
-    void netlistAddNode(QString name, int nodeCount, bool external);                      // 52
-    void netlistAddDevice(QString devicename, QString cellname, QStringList connections,
-                          QList<int> toNode, QStringList parameter, QStringList parameterValue); // 53
-    void compData(QString data, int type);                                                // 54
-    void addProperty(QString, QString);                                                   // 55
-    void netType(QString, QString);                                                       // 56
-    void prBoundary(QPolygon boundary);                                                   // 57
-    void pcellPluginMissing(QString cacheCellName, QString displayCellName, QString evaluatorName,
-                            QString libName, QString viewName, QString libPath, QStringList parameter,
-                            QStringList parameterValue, QStringList parameterType);       // 58
+    OA_PLUGIN_CORE_SIGNALS
 
 private:
     // The library check of the load operations: resolves and registers the library or throws
