@@ -1,0 +1,486 @@
+// Blocks: their objects made from the design file's decoded rows on first use, and their lists.
+#include "DesignState.h"
+#include "RecordProps.h"
+
+#include <diZedeLib/insts/InstRecords.h>
+#include <diZedeLib/tables/TableRecords.h>
+
+#include <cmath>
+
+namespace OpenAccess_4 {
+
+using namespace oakit;
+
+namespace {
+
+// Owner types of property rows in design files.
+constexpr qint32 kNetOwner = 12, kTermOwner = 14, kInstHeaderOwner = 16, kInstOwner = 18, kShapeOwner = 26;
+
+oaNet *newNetOfName(const oaName &name)
+{
+    switch (name.getType()) {
+    case oacVectorBitNameType: return new oaBusNetBit;
+    case oacVectorNameType: return new oaBusNet;
+    case oacBundleNameType: return new oaBundleNet;
+    default: return new oaScalarNet;
+    }
+}
+
+oaTerm *newTermOfName(const oaName &name)
+{
+    switch (name.getType()) {
+    case oacVectorBitNameType: return new oaBusTermBit;
+    case oacVectorNameType: return new oaBusTerm;
+    case oacBundleNameType: return new oaBundleTerm;
+    default: return new oaScalarTerm;
+    }
+}
+
+oaShape *newShapeOfKind(quint8 kind)
+{
+    switch (kind) {
+    case 0: return new oaArc;
+    case 1: return new oaDonut;
+    case 2: return new oaDot;
+    case 3: return new oaEllipse;
+    case 4: return new oaLine;
+    case 5: // stored path segments are read as two-point paths
+    case 6: return new oaPath;
+    case 7: return new oaPolygon;
+    case 8: return new oaRect;
+    case 9: return new oaText;
+    case 10: return new oaEvalText;
+    default: return nullptr;
+    }
+}
+
+// A read arc keeps only its outline: its angles come back from the first and last point.
+void readArcAngles(oaArc *arc, const oa::ShapeRecord &row)
+{
+    if (row.points.size() < 2)
+        return;
+    const double cx = (double(row.box.x1) + row.box.x2) / 2, cy = (double(row.box.y1) + row.box.y2) / 2;
+    const double rx = std::max(1.0, (double(row.box.x2) - row.box.x1) / 2);
+    const double ry = std::max(1.0, (double(row.box.y2) - row.box.y1) / 2);
+    const auto angle = [&](const oa::Point &p) { return std::atan2((p.y - cy) / ry, (p.x - cx) / rx); };
+    arc->startAngle = angle(row.points.first());
+    arc->stopAngle = angle(row.points.last());
+}
+
+// A read donut's outline is the outer circle, then the hole: the hole's radius is where it begins.
+void readDonutHole(oaDonut *donut, const oa::ShapeRecord &row)
+{
+    const qsizetype n = row.points.size();
+    if (n < 4 || n % 2)
+        return;
+    const oa::Point &p = row.points.at(n / 2);
+    const double cx = (double(row.box.x1) + row.box.x2) / 2, cy = (double(row.box.y1) + row.box.y2) / 2;
+    donut->holeRadius = oaDist(std::llround(std::hypot(p.x - cx, p.y - cy)));
+}
+
+std::pair<oaUInt4, oaUInt4> vectorRange(const oaName &name)
+{
+    const oaUInt4 bits = name.getNumBits();
+    if (name.getType() != oacVectorNameType || bits == 0)
+        return {0, 0};
+    oaString text;
+    name.get(oaNativeNS(), text);
+    const QList<QByteArray> fields = text.bytes().mid(text.bytes().lastIndexOf('[') + 1).chopped(1).split(':');
+    return {oaUInt4(fields.value(0).toUInt()), oaUInt4(fields.value(1).toUInt())};
+}
+
+oaParam paramOfInstanceRow(const oa::ParamRecord &row)
+{
+    QString v = row.value;
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        v = v.mid(1, v.size() - 2);
+    oaParam p;
+    p.setName(toKitString(row.name));
+    switch (row.valueType) {
+    case oacIntParamType: p.setIntVal(v.toInt()); break;
+    case oacFloatParamType: p.setFloatVal(v.toFloat()); break;
+    case oacDoubleParamType: p.setDoubleVal(v.toDouble()); break;
+    case oacBooleanParamType: p.setBooleanVal(v == QLatin1String("true") || v.contains(QLatin1Char('1'))); break;
+    default: p.setStringVal(toKitString(v)); break;
+    }
+    return p;
+}
+
+template <class T>
+T *track(BlockState &b, oaBlock *block, T *object)
+{
+    return b.adopt(std::unique_ptr<T>(object), block);
+}
+
+void loadRows(oaBlock *block, oa::OaDbReader &reader)
+{
+    BlockState &b = block->state();
+    const QList<oa::ShapeRecord> &shapeRows = reader.shapes();
+    const QList<oa::InstRecord> &instRows = reader.instances();
+    const QList<oa::ViaRecord> &viaRows = reader.vias();
+    const QList<oa::NetRecord> &netRows = reader.nets();
+    const QList<oa::TermRecord> &termRows = reader.terms();
+    const QList<oa::PinRecord> &pinRows = reader.pins();
+    const QList<oa::InstTermRecord> &instTermRows = reader.instTerms();
+    const QList<oa::ParamRecord> &paramRows = reader.designParams();
+    const QList<oa::PropRecord> &propRows = reader.properties();
+    const oa::ObjectTableLists &tables = reader.objectTables();
+    b.storedBox = reader.cellBoundingBox();
+
+    QHash<qint32, oaNet *> netById;
+    for (const oa::NetRecord &row : netRows) {
+        if (!row.inBlock && row.inModule)
+            continue; // a net of the module only
+        const oaName name(oaNativeNS(), row.name.toUtf8().constData());
+        oaNet *net = track(b, block, newNetOfName(name));
+        net->name = name;
+        net->sigType = row.sigType;
+        net->global = row.isGlobal;
+        net->recordId = qint32(row.id);
+        b.nets.push_back(net);
+        b.netsByName.insert(nameKey(name), net);
+        netById.insert(qint32(row.id), net);
+    }
+
+    QHash<qint32, oaTerm *> termById;
+    for (const oa::TermRecord &row : termRows) {
+        if (!row.active || row.name.isEmpty())
+            continue;
+        const oaName name(oaNativeNS(), row.name.toUtf8().constData());
+        oaTerm *term = track(b, block, newTermOfName(name));
+        term->name = name;
+        term->termType = row.termType;
+        b.terms.push_back(term);
+        b.termsByName.insert(nameKey(name), term);
+        termById.insert(qint32(row.id), term);
+    }
+    // A net names its first terminal by row; a terminal of the same name as a net is on it too.
+    for (const oa::NetRecord &row : netRows) {
+        oaNet *net = netById.value(qint32(row.id), nullptr);
+        oaTerm *term = net && row.firstTerm >= 0 ? termById.value(row.firstTerm + 1, nullptr) : nullptr;
+        if (term && !term->net)
+            term->net = net;
+    }
+    for (oaTerm *term : b.terms) {
+        if (!term->net)
+            term->net = b.netsByName.value(nameKey(term->name), nullptr);
+        if (term->net)
+            term->net->terms.push_back(term);
+    }
+
+    QHash<qint32, oaPin *> pinById;
+    for (const oa::PinRecord &row : pinRows) {
+        oaTerm *term = termById.value(row.term + 1, nullptr);
+        if (!term)
+            continue;
+        oaPin *pin = track(b, block, new oaPin);
+        pin->name = toKitString(row.name);
+        pin->term = term;
+        term->pins.push_back(pin);
+        b.pins.push_back(pin);
+        pinById.insert(qint32(row.id), pin);
+    }
+
+    QHash<qint32, oaShape *> shapeByRow;
+    for (const oa::ShapeRecord &row : shapeRows) {
+        oaShape *shape = newShapeOfKind(row.kind);
+        if (!shape)
+            continue;
+        track(b, block, shape);
+        shape->rec = &row;
+        if (row.kind == 0)
+            readArcAngles(static_cast<oaArc *>(shape), row);
+        else if (row.kind == 1)
+            readDonutHole(static_cast<oaDonut *>(shape), row);
+        if (row.assocKind == 1)
+            shape->net = netById.value(row.assocValue1, nullptr);
+        if (row.assocKind == 3) {
+            shape->pin = pinById.value(row.assocValue3, nullptr);
+            if (shape->pin) {
+                shape->pin->figs.push_back(shape);
+                shape->net = shape->pin->term->net; // a pin figure is on its terminal's net
+            }
+        }
+        b.shapes.push_back(shape);
+        shapeByRow.insert(row.row, shape);
+    }
+
+    // A placed variant of a parameterised master keeps its values on its instance header.
+    QHash<qint32, QList<const oa::ParamRecord *>> headerParams;
+    for (const oa::ParamRecord &row : paramRows)
+        if (row.ownerType == kInstHeaderOwner && row.ownerIndex >= 0 && !row.name.isEmpty())
+            headerParams[row.ownerIndex].append(&row);
+
+    QHash<qint32, oaInst *> instByRow;
+    QHash<QByteArray, oaVectorInstDef *> vectorDefs;
+    for (const oa::InstRecord &row : instRows) {
+        const oaName name(oaNativeNS(), row.name.toUtf8().constData());
+        oaInst *inst = nullptr;
+        switch (row.kind) {
+        case 0: {
+            auto *array = new oaArrayInst;
+            array->dx = row.spacingX;
+            array->dy = row.spacingY;
+            array->rows = oaUInt4(std::max(1, row.rows));
+            array->cols = oaUInt4(std::max(1, row.columns));
+            inst = array;
+            break;
+        }
+        case 2: {
+            auto *vector = new oaVectorInst;
+            std::tie(vector->start, vector->stop) = vectorRange(name);
+            inst = vector;
+            break;
+        }
+        case 3: {
+            auto *bit = new oaVectorInstBit;
+            if (name.getType() == oacVectorBitNameType) {
+                const QByteArray t = name.text();
+                bit->bit = oaUInt4(t.mid(t.lastIndexOf('[') + 1).chopped(1).toUInt());
+            }
+            inst = bit;
+            break;
+        }
+        default: inst = new oaScalarInst; break;
+        }
+        track(b, block, inst);
+        inst->rec = &row;
+        inst->name = name;
+        inst->origin = oaPoint(row.x, row.y);
+        inst->orient = row.orientation;
+        inst->libName = oaScalarName::fromKitText(row.libName);
+        inst->cellName = oaScalarName::fromKitText(row.cellName);
+        inst->viewName = oaScalarName::fromKitText(row.viewName);
+        // The header set is numbered from 1; parameter rows name their header from 0.
+        for (const oa::ParamRecord *p : headerParams.value(row.headerIndex - 1))
+            inst->params.append(paramOfInstanceRow(*p));
+        inst->hasParams = inst->params.getNumElements() > 0;
+        b.insts.push_back(inst);
+        b.instsByName.insert(nameKey(name), inst);
+        instByRow.insert(row.row, inst);
+        if (row.kind == 2) {
+            const QByteArray baseName = name.text().left(name.text().lastIndexOf('['));
+            oaVectorInstDef *&def = vectorDefs[baseName];
+            if (!def) {
+                def = track(b, block, new oaVectorInstDef);
+                def->name = oaScalarName(oaNativeNS(), baseName.constData());
+                b.vectorDefs.push_back(def);
+            }
+            def->insts.push_back(static_cast<oaVectorInst *>(inst));
+        }
+    }
+
+    for (const oa::InstTermRecord &row : instTermRows) {
+        oaInst *inst = row.inBlock ? instByRow.value(row.inst, nullptr) : nullptr;
+        if (!inst)
+            continue;
+        oaInstTerm *it = track(b, block, new oaInstTerm);
+        it->inst = inst;
+        it->net = netById.value(row.net, nullptr);
+        it->masterTermPosition = row.term;
+        const QStringList &masterTerms = inst->rec ? inst->rec->masterTerms : QStringList();
+        if (row.term >= 0 && row.term < masterTerms.size())
+            it->termName = oaName(oaNativeNS(), masterTerms.at(row.term).toUtf8().constData());
+        inst->instTerms.push_back(it);
+        if (it->net)
+            it->net->instTerms.push_back(it);
+    }
+
+    for (const oa::ViaRecord &row : viaRows) {
+        oaVia *via = nullptr;
+        if (row.kind == 0) {
+            via = track(b, block, new oaStdVia);
+        } else {
+            auto *custom = track(b, block, new oaCustomVia);
+            custom->header.libName = oaScalarName::fromKitText(row.libName);
+            custom->header.cellName = oaScalarName::fromKitText(row.cellName);
+            custom->header.viewName = oaScalarName::fromKitText(row.viewName);
+            via = custom;
+        }
+        via->rec = &row;
+        via->viaDefName = toKitString(row.viaDefName);
+        via->origin = oaPoint(row.x, row.y);
+        via->orient = row.orientation;
+        b.vias.push_back(via);
+    }
+
+    for (const oa::BoundaryRecord &row : tables.boundaries) {
+        oaBoundary *boundary = nullptr;
+        if (row.kind == 1) {
+            boundary = track(b, block, new oaPRBoundary);
+        } else {
+            auto *other = track(b, block, new oaOtherBoundary);
+            other->kind = row.kind == 2 ? oacSnapBoundaryType : row.kind == 3 ? oacClusterBoundaryType : oacAreaBoundaryType;
+            boundary = other;
+        }
+        if (row.hasPoints) {
+            for (const oa::Point &p : row.points)
+                boundary->points.append(oaPoint(p.x, p.y));
+        } else if (row.boxSet) {
+            for (const oa::Point &p : {oa::Point{row.box.x1, row.box.y1}, oa::Point{row.box.x1, row.box.y2},
+                                       oa::Point{row.box.x2, row.box.y2}, oa::Point{row.box.x2, row.box.y1}})
+                boundary->points.append(oaPoint(p.x, p.y));
+        }
+        b.boundaries.push_back(boundary);
+    }
+
+    addRecordProps(propRows, [&](const oa::PropRecord &r) -> oaObject * {
+        switch (r.ownerType) {
+        case kShapeOwner: return shapeByRow.value(r.ownerIndex, nullptr);
+        case kInstOwner: return instByRow.value(r.ownerIndex, nullptr);
+        case kNetOwner: return netById.value(r.ownerIndex + 1, nullptr);
+        case kTermOwner: return termById.value(r.ownerIndex + 1, nullptr);
+        default: return nullptr;
+        }
+    });
+}
+
+} // namespace
+
+namespace oakit {
+
+QByteArray nameKey(const oaName &name) { return name.text(); }
+
+oaBlock *makeBlock(oaDesign *design)
+{
+    DesignState &s = design->state();
+    s.topBlock = std::unique_ptr<oaBlock>(new oaBlock);
+    s.topBlock->design = design;
+    return s.topBlock.get();
+}
+
+DesignState &openDesignOf(const oaBlock *block)
+{
+    if (!block)
+        fail(QStringLiteral("no block given"));
+    DesignState &s = block->design->state();
+    s.requireOpen(block->design);
+    return s;
+}
+
+DesignState &writableDesignOf(const oaBlock *block)
+{
+    DesignState &s = openDesignOf(block);
+    s.requireWritable();
+    s.modified = true;
+    return s;
+}
+
+void ensureLoaded(oaBlock *block)
+{
+    BlockState &b = block->state();
+    if (b.loaded)
+        return;
+    DesignState &s = block->design->state();
+    if (!s.reader) {
+        b.loaded = true;
+        return;
+    }
+    try {
+        s.reader->decodeTables(oa::kDecodeCellView);
+        loadRows(block, *s.reader);
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("cannot read the contents of design %1: %2").arg(s.label(), QString::fromUtf8(e.what())));
+    }
+    b.loaded = true;
+}
+
+} // namespace oakit
+
+oaBlock::oaBlock() : d(std::make_unique<BlockState>()) {}
+
+oaBlock::~oaBlock() = default;
+
+oaBlock *oaBlock::create(oaDesign *design, oaBoolean)
+{
+    kitCall();
+    if (!design)
+        fail(QStringLiteral("no design given"));
+    DesignState &s = design->state();
+    s.requireWritable();
+    if (s.topBlock || s.fileHasBlock)
+        fail(QStringLiteral("design %1 has a top block already").arg(s.label()));
+    oaBlock *block = makeBlock(design);
+    block->state().loaded = true;
+    s.modified = true;
+    return block;
+}
+
+oaDesign *oaBlockObject::getDesign() const { return block ? block->design : nullptr; }
+
+namespace {
+
+template <class T>
+oaCollection<T> listOf(const oaBlock *block, const std::vector<T *> BlockState::*list)
+{
+    kitCall();
+    openDesignOf(block);
+    ensureLoaded(const_cast<oaBlock *>(block));
+    return oaCollection<T>(&(block->state().*list));
+}
+
+} // namespace
+
+oaCollection<oaShape> oaBlock::getShapes() const { return listOf(this, &BlockState::shapes); }
+oaCollection<oaInst> oaBlock::getInsts(oaUInt4) const { return listOf(this, &BlockState::insts); }
+oaCollection<oaNet> oaBlock::getNets(oaUInt4) const { return listOf(this, &BlockState::nets); }
+oaCollection<oaTerm> oaBlock::getTerms(oaUInt4) const { return listOf(this, &BlockState::terms); }
+oaCollection<oaPin> oaBlock::getPins() const { return listOf(this, &BlockState::pins); }
+oaCollection<oaVia> oaBlock::getVias() const { return listOf(this, &BlockState::vias); }
+oaCollection<oaBoundary> oaBlock::getBoundaries() const { return listOf(this, &BlockState::boundaries); }
+
+void oaBlock::getBBox(oaBox &out) const
+{
+    kitCall();
+    DesignState &s = openDesignOf(this);
+    ensureLoaded(const_cast<oaBlock *>(this));
+    if (!s.modified && d->storedBox) {
+        out = kitBox(*d->storedBox);
+        return;
+    }
+    bool any = false;
+    std::int64_t l = 0, b = 0, r = 0, t = 0;
+    const auto add = [&](const oaBox &box) {
+        if (!any) {
+            l = box.left(), b = box.bottom(), r = box.right(), t = box.top();
+            any = true;
+            return;
+        }
+        l = std::min<std::int64_t>(l, box.left());
+        b = std::min<std::int64_t>(b, box.bottom());
+        r = std::max<std::int64_t>(r, box.right());
+        t = std::max<std::int64_t>(t, box.top());
+    };
+    oaBox box;
+    for (const oaShape *shape : d->shapes)
+        if (shape->isValid()) {
+            shape->getBBox(box);
+            add(box);
+        }
+    for (const oaInst *inst : d->insts)
+        if (inst->isValid())
+            add(oaBox(inst->origin, inst->origin));
+    out = any ? oaBox(oaCoord(l), oaCoord(b), oaCoord(r), oaCoord(t)) : oaBox();
+}
+
+oaUInt4 oaBlock::getDBUPerUU() const
+{
+    kitCall();
+    DesignState &s = openDesignOf(this);
+    const oaTech *tech = s.lib ? oaTech::find(s.lib) : nullptr;
+    if (!tech && s.lib && oaTech::exists(s.lib))
+        tech = oaTech::open(s.lib, 'r');
+    return tech ? tech->getDBUPerUU(s.viewType) : 1000;
+}
+
+oaUserUnitsType oaBlock::getUserUnits() const
+{
+    kitCall();
+    DesignState &s = openDesignOf(this);
+    const oaTech *tech = s.lib ? oaTech::find(s.lib) : nullptr;
+    if (!tech && s.lib && oaTech::exists(s.lib))
+        tech = oaTech::open(s.lib, 'r');
+    return tech ? tech->getUserUnits(s.viewType) : oaUserUnitsType(0);
+}
+
+} // namespace OpenAccess_4

@@ -1,0 +1,194 @@
+// Data side files ("data.dm") of libraries, cells and cell views: read with the database reader,
+// written with the database writer.
+#include "LibState.h"
+#include "RecordProps.h"
+
+#include "LibraryDirs.h"
+
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/writer/DesignWriter.h>
+
+#include <QtCore/QFileInfo>
+
+namespace OpenAccess_4 {
+
+using namespace oakit;
+
+namespace {
+
+const QString kDataFile = QStringLiteral("data.dm");
+
+void loadProps(oaDMData *data)
+{
+    if (!QFileInfo::exists(data->file))
+        return;
+    oa::OaDbReader reader;
+    if (!reader.open(data->file))
+        fail(QStringLiteral("cannot read %1: %2").arg(data->file, reader.lastError()));
+    data->readWarning = !reader.warning().isEmpty();
+    try {
+        reader.decodeTables(oa::kDecodeDataProps);
+        addRecordProps(reader.properties(), [data](const oa::PropRecord &) { return data; });
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("cannot read %1: %2").arg(data->file, QString::fromUtf8(e.what())));
+    }
+}
+
+// The data object of a file, opened once more in mode.
+template <class Data>
+Data *openData(const QString &file, oaChar mode)
+{
+    if (mode != 'r' && mode != 'a' && mode != 'w')
+        fail(QStringLiteral("invalid open mode '%1' for %2").arg(QChar::fromLatin1(mode)).arg(file));
+    if (mode == 'r' && !QFileInfo::exists(file))
+        fail(QStringLiteral("no data at %1").arg(file));
+    std::unique_ptr<oaDMData> &slot = kit().dmData[file];
+    if (!slot) {
+        slot = std::make_unique<Data>();
+        slot->file = file;
+    }
+    Data *data = static_cast<Data *>(slot.get());
+    if (data->openCount == 0) {
+        // A reopen starts from the file: what an earlier open left unsaved is gone.
+        if (const PropList *old = data->propListIfAny())
+            for (oaProp *p : old->items)
+                p->markDead();
+        if (data->propListIfAny())
+            data->propList().items.clear();
+        data->readWarning = false;
+        data->mode = 'r';
+        if (mode != 'w')
+            loadProps(data);
+    } else if (mode == 'w') {
+        for (oaProp *p : data->propList().items)
+            p->markDead();
+        data->propList().items.clear();
+    }
+    // A file read only in part would lose what could not be read when it is written back.
+    if (mode != 'r' && data->readWarning)
+        fail(QStringLiteral("%1 can only be read in part; it is not opened for writing").arg(file));
+    if (mode != 'r')
+        data->mode = mode;
+    ++data->openCount;
+    return data;
+}
+
+QString cellDataFile(const oaLib *lib, const oaScalarName &cell, bool mustExist)
+{
+    if (!lib)
+        fail(QStringLiteral("no library given"));
+    lib->state().requireOpen();
+    const QString cellName = cell.kitText();
+    requireDirectoryName(QStringLiteral("cell"), cellName);
+    const QString cellDir = OaLibFs::findChildDir(lib->state().dir, cellName);
+    if (mustExist && !QFileInfo(cellDir).isDir())
+        fail(QStringLiteral("cell %1 does not exist in library %2").arg(cellName, lib->state().name));
+    return cellDir + QLatin1Char('/') + kDataFile;
+}
+
+QString cellViewDataFile(const oaLib *lib, const oaScalarName &cell, const oaScalarName &view, bool mustExist)
+{
+    if (!lib)
+        fail(QStringLiteral("no library given"));
+    lib->state().requireOpen();
+    requireDirectoryName(QStringLiteral("cell"), cell.kitText());
+    requireDirectoryName(QStringLiteral("view"), view.kitText());
+    const QString viewDir = OaLibFs::viewDirPath(lib->state().dir, cell.kitText(), view.kitText());
+    if (mustExist && !QFileInfo(viewDir).isDir())
+        fail(QStringLiteral("cell view %1/%2 does not exist in library %3")
+                 .arg(cell.kitText(), view.kitText(), lib->state().name));
+    return viewDir + QLatin1Char('/') + kDataFile;
+}
+
+void requireOpenData(const oaDMData *data)
+{
+    if (data->openCount <= 0)
+        fail(QStringLiteral("%1 was closed").arg(data->file));
+}
+
+} // namespace
+
+void oaDMData::save()
+{
+    kitCall();
+    requireOpenData(this);
+    if (mode != 'a' && mode != 'w')
+        fail(QStringLiteral("%1 was opened for reading").arg(file));
+    // The writer keeps every value as a string property; application values keep their bytes.
+    QHash<QString, QString> values;
+    if (const PropList *list = propListIfAny())
+        for (const oaProp *p : list->items) {
+            if (!p->isValid())
+                continue;
+            oaString v;
+            p->getValue(v);
+            values.insert(p->name.text(), v.text());
+        }
+    QString error;
+    if (!oa::writeDataDm(file, values, error))
+        fail(QStringLiteral("cannot write %1: %2").arg(file, error));
+}
+
+void oaDMData::close()
+{
+    kitCall();
+    requireOpenData(this);
+    --openCount;
+}
+
+oaLibDMData *oaLibDMData::open(const oaLib *lib, oaChar mode)
+{
+    kitCall();
+    if (!lib)
+        fail(QStringLiteral("no library given"));
+    lib->state().requireOpen();
+    return openData<oaLibDMData>(lib->state().dir + QLatin1Char('/') + kDataFile, mode);
+}
+
+oaBoolean oaLibDMData::exists(const oaLib *lib)
+{
+    kitCall();
+    if (!lib)
+        fail(QStringLiteral("no library given"));
+    lib->state().requireOpen();
+    return QFileInfo::exists(lib->state().dir + QLatin1Char('/') + kDataFile);
+}
+
+oaCellDMData *oaCellDMData::open(const oaLib *lib, const oaScalarName &cell, oaChar mode)
+{
+    kitCall();
+    return openData<oaCellDMData>(cellDataFile(lib, cell, mode != 'r'), mode);
+}
+
+oaBoolean oaCellDMData::exists(const oaLib *lib, const oaScalarName &cell)
+{
+    kitCall();
+    return QFileInfo::exists(cellDataFile(lib, cell, false));
+}
+
+oaCellViewDMData *oaCellViewDMData::open(const oaLib *lib, const oaScalarName &cell, const oaScalarName &view,
+                                         oaChar mode)
+{
+    kitCall();
+    return openData<oaCellViewDMData>(cellViewDataFile(lib, cell, view, mode != 'r'), mode);
+}
+
+oaBoolean oaCellViewDMData::exists(const oaLib *lib, const oaScalarName &cell, const oaScalarName &view)
+{
+    kitCall();
+    return QFileInfo::exists(cellViewDataFile(lib, cell, view, false));
+}
+
+namespace oakit {
+
+void closeDataOf(const oaLib *lib)
+{
+    const QString prefix = lib->state().dir + QLatin1Char('/');
+    for (auto &entry : kit().dmData)
+        if (entry.first.startsWith(prefix))
+            entry.second->openCount = 0;
+}
+
+} // namespace oakit
+
+} // namespace OpenAccess_4

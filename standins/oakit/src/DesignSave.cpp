@@ -1,0 +1,265 @@
+// A design as the database writer's records: figures, instances, connectivity, properties.
+//
+// What the writer has no table for is refused rather than dropped quietly: vias make a save
+// fail. Text displays are written as the texts they show; properties of nets and terminals,
+// boundaries other than the PR boundary, groups and instance parameters are not written.
+#include "DesignState.h"
+
+#include <diZedeLib/writer/DesignWriter.h>
+
+#include <cmath>
+
+namespace OpenAccess_4::oakit {
+
+namespace {
+
+// Design properties sit on the top block (row 0), as real files keep them.
+constexpr qint32 kInstOwner = 18, kShapeOwner = 26, kBlockOwner = 61;
+
+oa::ObjPoint objPoint(const oa::Point &p) { return oa::ObjPoint{p.x, p.y}; }
+
+oa::ObjBox objBox(const oa::Box &b) { return oa::ObjBox{b.x1, b.y1, b.x2, b.y2}; }
+
+quint8 writeKind(oaTypeEnum type)
+{
+    switch (type) {
+    case oacRectType: return quint8(oa::WriteShapeKind::Rect);
+    case oacPathType:
+    case oacPathSegType: return quint8(oa::WriteShapeKind::Path);
+    case oacPolygonType: return quint8(oa::WriteShapeKind::Polygon);
+    case oacLineType: return quint8(oa::WriteShapeKind::Line);
+    case oacEllipseType: return quint8(oa::WriteShapeKind::Ellipse);
+    case oacDotType: return quint8(oa::WriteShapeKind::Dot);
+    case oacEvalTextType: return quint8(oa::WriteShapeKind::EvalText);
+    case oacArcType: return quint8(oa::WriteShapeKind::Arc);
+    case oacDonutType: return quint8(oa::WriteShapeKind::Donut);
+    default: return quint8(oa::WriteShapeKind::Text);
+    }
+}
+
+quint8 fontCode(const QString &name)
+{
+    for (int i = 0; i < oaFontTraits::count; ++i)
+        if (name == QLatin1String(oaFontTraits::names[i]))
+            return quint8(i);
+    return 3;
+}
+
+void addProps(const oaObject *owner, qint32 ownerType, qint32 ownerIndex, QList<oa::WritePropRecord> &out)
+{
+    const PropList *list = owner->propListIfAny();
+    if (!list)
+        return;
+    for (const oaProp *p : list->items) {
+        if (!p->isValid())
+            continue;
+        oa::WritePropRecord r;
+        r.name = p->name.text();
+        r.ownerType = ownerType;
+        r.owner = ownerIndex;
+        switch (p->kind) {
+        case oacIntPropType: r.valueType = 0, r.intValue = p->intValue; break;
+        case oacDoublePropType:
+        case oacFloatPropType: r.valueType = 6, r.doubleValue = p->doubleValue; break;
+        case oacBooleanPropType: r.valueType = 8, r.boolValue = p->boolValue ? 1 : 0; break;
+        default: {
+            oaString v;
+            p->getValue(v);
+            r.valueType = 4;
+            r.stringValue = v.text();
+            break;
+        }
+        }
+        out.append(r);
+    }
+}
+
+oa::WriteShapeRecord shapeRecord(const oaShape *shape, const QHash<const oaNet *, qint32> &netIndex,
+                                 const QHash<const oaPin *, qint32> &pinIndex)
+{
+    const oa::ShapeRecord &row = shape->record();
+    const oaTypeEnum type = shape->getType();
+    oa::WriteShapeRecord s;
+    s.kind = writeKind(type);
+    s.layer = row.layer;
+    s.purpose = row.purpose;
+    s.box = objBox(row.box);
+    s.points.reserve(row.points.size());
+    for (const oa::Point &p : row.points)
+        s.points.append(objPoint(p));
+    s.width = row.width;
+    s.pathStyle = row.pathStyle;
+    s.beginExt = row.beginExt;
+    s.endExt = row.endExt;
+    s.origin = objPoint(row.origin);
+    s.height = row.height;
+    s.alignment = row.alignment;
+    s.orientation = row.orientation;
+    s.font = fontCode(row.fontName);
+    s.text = row.text;
+    if (const auto *display = dynamic_cast<const oaTextDisplay *>(shape)) {
+        oaString shown;
+        display->getText(shown);
+        s.text = shown.text();
+    }
+    if (type == oacPathSegType) {
+        const auto *seg = static_cast<const oaPathSeg *>(shape);
+        s.width = qint32(seg->style.getWidth());
+        s.pathStyle = seg->style.getBeginStyle() == 1 ? 1 : 0;
+    }
+    if (type == oacArcType) {
+        const auto *arc = static_cast<const oaArc *>(shape);
+        s.arcStart = arc->startAngle;
+        s.arcStop = arc->stopAngle;
+        s.points.clear();
+    }
+    if (type == oacDonutType) {
+        const auto *donut = static_cast<const oaDonut *>(shape);
+        const oaBox box = kitBox(row.box);
+        s.donutCenter = oa::ObjPoint{box.getCenter().x(), box.getCenter().y()};
+        s.donutRadius = qint32(box.getWidth() / 2);
+        s.donutHoleRadius = qint32(donut->holeRadius);
+        s.points.clear();
+    }
+    if (type == oacEllipseType || type == oacDotType)
+        s.points.clear();
+    // A figure keeps one link in the file: a pin figure its pin (its net is the pin's terminal's).
+    if (shape->pin && shape->pin->isValid())
+        s.pin = pinIndex.value(shape->pin, -1);
+    else if (shape->net && shape->net->isValid())
+        s.net = netIndex.value(shape->net, -1);
+    return s;
+}
+
+oa::WriteInstRecord instRecord(const oaInst *inst)
+{
+    oa::WriteInstRecord r;
+    r.name = QString::fromUtf8(inst->name.text());
+    r.origin = oa::ObjPoint{inst->origin.x(), inst->origin.y()};
+    r.orientation = quint8(inst->orient.value());
+    r.libName = inst->libName.kitText();
+    r.cellName = inst->cellName.kitText();
+    r.viewName = inst->viewName.kitText();
+    switch (inst->getType()) {
+    case oacArrayInstType: {
+        const auto *a = static_cast<const oaArrayInst *>(inst);
+        r.kind = 1;
+        r.dx = a->dx;
+        r.dy = a->dy;
+        r.rows = qint32(a->rows);
+        r.columns = qint32(a->cols);
+        break;
+    }
+    case oacVectorInstType: {
+        const auto *v = static_cast<const oaVectorInst *>(inst);
+        r.kind = 2;
+        r.baseName = QString::fromUtf8(inst->name.text().left(inst->name.text().lastIndexOf('[')));
+        r.rangeStart = qint32(v->start);
+        r.rangeStop = qint32(v->stop);
+        break;
+    }
+    case oacVectorInstBitType: {
+        const auto *b = static_cast<const oaVectorInstBit *>(inst);
+        r.kind = 3;
+        r.baseName = QString::fromUtf8(inst->name.text().left(inst->name.text().lastIndexOf('[')));
+        r.bitIndex = qint32(b->bit);
+        break;
+    }
+    default: r.kind = 0; break;
+    }
+    return r;
+}
+
+} // namespace
+
+oa::WriteDesign designRecords(oaDesign *design)
+{
+    DesignState &s = design->state();
+    oa::WriteDesign out;
+    out.cellName = s.cellName;
+    addProps(design, kBlockOwner, 0, out.connectivity.props);
+    oaBlock *block = s.topBlock.get();
+    if (!block && s.fileHasBlock)
+        block = makeBlock(design);
+    if (!block)
+        return out;
+    ensureLoaded(block);
+    BlockState &b = block->state();
+
+    for (const oaVia *via : b.vias)
+        if (via->isValid())
+            fail(QStringLiteral("cannot save design %1: it holds vias (%2), which this kit does not write")
+                     .arg(s.label(), via->viaDefName.text()));
+
+    QHash<const oaNet *, qint32> netIndex;
+    const auto addNet = [&](const oaNet *net) {
+        if (!net || !net->isValid() || netIndex.contains(net))
+            return;
+        netIndex.insert(net, qint32(out.connectivity.nets.size()));
+        oa::WriteNetRecord r;
+        r.name = QString::fromUtf8(net->name.text());
+        r.sigType = quint8(net->sigType.value());
+        r.global = net->global ? 1 : 0;
+        out.connectivity.nets.append(r);
+    };
+    for (const oaNet *net : b.nets)
+        addNet(net);
+    // Bit nets made for a multi-bit net are written when something is on them.
+    for (const oaShape *shape : b.shapes)
+        if (shape->isValid())
+            addNet(shape->net);
+
+    QHash<const oaTerm *, qint32> termIndex;
+    QHash<const oaPin *, qint32> pinIndex;
+    for (const oaTerm *term : b.terms) {
+        if (!term->isValid())
+            continue;
+        addNet(term->net);
+        termIndex.insert(term, qint32(out.connectivity.terms.size()));
+        oa::WriteTermRecord r;
+        r.name = QString::fromUtf8(term->name.text());
+        r.termType = quint8(term->termType.value());
+        r.net = term->net && term->net->isValid() ? netIndex.value(term->net, -1) : -1;
+        out.connectivity.terms.append(r);
+    }
+    for (const oaPin *pin : b.pins) {
+        if (!pin->isValid() || !pin->term || !pin->term->isValid())
+            continue;
+        pinIndex.insert(pin, qint32(out.connectivity.pins.size()));
+        out.connectivity.pins.append(oa::WritePinRecord{pin->name.text(), termIndex.value(pin->term, -1)});
+    }
+
+    for (const oaShape *shape : b.shapes) {
+        if (!shape->isValid())
+            continue;
+        addProps(shape, kShapeOwner, qint32(out.shapes.size()), out.connectivity.props);
+        out.shapes.append(shapeRecord(shape, netIndex, pinIndex));
+    }
+
+    for (const oaInst *inst : b.insts) {
+        if (!inst->isValid())
+            continue;
+        const qint32 index = qint32(out.instances.size());
+        addProps(inst, kInstOwner, index, out.connectivity.props);
+        out.instances.append(instRecord(inst));
+        for (const oaInstTerm *it : inst->instTerms) {
+            if (!it->isValid())
+                continue;
+            addNet(it->net);
+            const qint32 net = it->net && it->net->isValid() ? netIndex.value(it->net, -1) : -1;
+            out.connectivity.instTerms.append(oa::WriteInstTermRecord{index, net, it->masterTermPosition});
+        }
+    }
+
+    for (const oaBoundary *boundary : b.boundaries) {
+        if (!boundary->isValid() || boundary->getType() != oacPRBoundaryType)
+            continue;
+        QList<oa::ObjPoint> points;
+        for (oaUInt4 i = 0; i < boundary->points.getNumElements(); ++i)
+            points.append(oa::ObjPoint{boundary->points[i].x(), boundary->points[i].y()});
+        out.connectivity.prBoundaries.append(points);
+    }
+    return out;
+}
+
+} // namespace OpenAccess_4::oakit

@@ -1,0 +1,24 @@
+// Properties from the decoded property rows of a database file.
+#pragma once
+
+#include "KitState.h"
+
+#include <diZedeLib/tables/TableRecords.h>
+
+#include <functional>
+
+namespace OpenAccess_4::oakit {
+
+// Property rows owned by another property (its row in ownerIndex) carry this owner type.
+constexpr qint32 kPropOwnerType = 0;
+
+// The kit type of a row's value type (file codes 0 int ... 12 enum).
+oaTypeEnum propKindOfRecord(quint8 valueType);
+// The row's value as text; the reader's quotes around strings are taken off.
+QString propTextOfRecord(const oa::PropRecord &row);
+
+// Adds every named row as a property of the object ownerOf gives (null: the row is passed over);
+// rows owned by a property go under that property.
+void addRecordProps(const QList<oa::PropRecord> &rows, const std::function<oaObject *(const oa::PropRecord &)> &ownerOf);
+
+} // namespace OpenAccess_4::oakit

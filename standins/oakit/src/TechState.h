@@ -1,0 +1,43 @@
+// The inside of technologies, and the standard-via values between the file's block and the kit.
+#pragma once
+
+#include "KitState.h"
+
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/insts/InstRecords.h>
+
+#include <QtCore/QHash>
+
+#include <memory>
+#include <vector>
+
+namespace OpenAccess_4::oakit {
+
+struct TechState
+{
+    oaLib *lib = nullptr;
+    QString file;          // the library's tech.db; empty for a technology made in memory
+    oaChar mode = 'r';
+    int openCount = 0;
+    bool modified = false;
+    std::unique_ptr<oa::OaDbReader> reader; // for the units of view types
+    std::vector<std::unique_ptr<oaObject>> owned;
+    std::vector<oaLayer *> layers;
+    std::vector<oaPurpose *> purposes;
+    std::vector<oaViaDef *> viaDefs;
+    QHash<oaLayerNum, oaPhysicalLayer *> layerByNumber;
+    oaConstraintGroup foundryRules;
+
+    void requireOpen() const;
+    QString label() const;
+    void load(oaTech *tech);
+    void drop();
+};
+
+// The kit's values of a file's standard-via block.
+oaViaParam viaParamOf(const oa::StdViaParams &block);
+// Takes the values the via sets itself (a cleared override bit) from block over out; with no
+// definition to fall back on, every value comes from the block.
+void mergeViaParams(oaViaParam &out, const oa::StdViaParams &block, bool haveDefinition);
+
+} // namespace OpenAccess_4::oakit

@@ -1,0 +1,306 @@
+// Designs: reading real files onto their decoded rows, making and saving designs, closing, the
+// kit's refusals, technologies, via designs and evaluated parameterised cells.
+#include "KitFixture.h"
+
+#include "DesignState.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <QtCore/QFileInfo>
+
+using namespace kittest;
+
+namespace {
+
+QStringList shapeSummary(oaBlock *block)
+{
+    QStringList out;
+    oaIter<oaShape> it(block->getShapes());
+    while (oaShape *s = it.getNext()) {
+        oaBox box;
+        s->getBBox(box);
+        QString line = QStringLiteral("%1 %2/%3 (%4,%5,%6,%7)")
+                           .arg(text(s->getType().getName()))
+                           .arg(s->getLayerNum())
+                           .arg(qint32(s->getPurposeNum()))
+                           .arg(box.left())
+                           .arg(box.bottom())
+                           .arg(box.right())
+                           .arg(box.top());
+        if (auto *t = dynamic_cast<oaText *>(s)) {
+            oaString value;
+            t->getText(value);
+            line += QLatin1Char(' ') + text(value);
+        }
+        if (s->hasNet())
+            line += QStringLiteral(" net ") + QString::fromUtf8(s->getNet()->name.text());
+        if (s->hasPin())
+            line += QStringLiteral(" pin ") + text(s->getPin()->name);
+        out << line;
+    }
+    return out;
+}
+
+} // namespace
+
+using KitDesigns = KitTest;
+
+TEST_F(KitDesigns, ARealLayoutIsReadOntoTheReadersRowsWithoutCopies)
+{
+    const QByteArray lib = uniqueName("real");
+    oaLib::open(name(lib.constData()), str(sampleLibraryDir()));
+    oaDesign *design = oaDesign::open(name(lib.constData()), name("resistor"), name("layout"), 'r');
+    ASSERT_NE(design, nullptr);
+    oaString type;
+    design->getViewType()->getName(type);
+    EXPECT_EQ(text(type), QStringLiteral("maskLayout"));
+    EXPECT_FALSE(design->isSuperMaster());
+    oaBlock *block = design->getTopBlock();
+    ASSERT_NE(block, nullptr);
+
+    oa::OaDbReader reader;
+    ASSERT_TRUE(reader.open(sampleLibraryDir() + QStringLiteral("/resistor/layout/layout.oa")));
+    reader.decodeTables(oa::kDecodeCellView);
+    ASSERT_GT(reader.shapes().size(), 0);
+    EXPECT_EQ(block->getShapes().getCount(), oaUInt4(reader.shapes().size()));
+    EXPECT_EQ(block->getNets().getCount(), oaUInt4(reader.nets().size()));
+
+    // Every shape stands on a row of the design's own reader.
+    const QList<oa::ShapeRecord> &rows = design->state().reader->shapes();
+    int i = 0;
+    oaIter<oaShape> it(block->getShapes());
+    while (oaShape *s = it.getNext()) {
+        EXPECT_EQ(&s->record(), &rows.at(i)) << i;
+        EXPECT_EQ(s->getLayerNum(), oaLayerNum(reader.shapes().at(i).layer));
+        ++i;
+    }
+    EXPECT_EQ(kitFailure([&] { oaRect::create(block, 1, 1, oaBox(0, 0, 1, 1)); }),
+              QStringLiteral("design %1/resistor/layout is open for reading only").arg(QString::fromLatin1(lib)));
+    EXPECT_EQ(kitFailure([&] { design->save(); }),
+              QStringLiteral("design %1/resistor/layout is open for reading only").arg(QString::fromLatin1(lib)));
+    design->close();
+    EXPECT_EQ(kitFailure([&] { design->getTopBlock(); }),
+              QStringLiteral("design %1/resistor/layout was closed").arg(QString::fromLatin1(lib)));
+    EXPECT_TRUE(kitFailure([&] { oaDesign::open(name(lib.constData()), name("resistor"), name("gone"), 'r'); })
+                    .endsWith(QStringLiteral("/resistor/gone does not exist")));
+    EXPECT_FALSE(oaDesign::exists(name(lib.constData()), name("resistor"), name("gone")));
+    EXPECT_TRUE(oaDesign::exists(name(lib.constData()), name("resistor"), name("schematic")));
+}
+
+TEST_F(KitDesigns, AMadeDesignIsSavedThroughTheWriterAndReadsBackTheSame)
+{
+    const QByteArray lib = uniqueName("made");
+    oaLib::create(name(lib.constData()), str(path(QStringLiteral("made"))));
+    EXPECT_TRUE(kitFailure([&] { oaDesign::open(name(lib.constData()), name("top"), name("layout"), 'w'); })
+                    .endsWith(QStringLiteral("a view type is needed to create it")));
+    oaDesign *design = oaDesign::open(name(lib.constData()), name("top"), name("layout"),
+                                      oaViewType::get(oaReservedViewType(0)), 'w');
+    oaBlock *block = oaBlock::create(design);
+    EXPECT_TRUE(kitFailure([&] { oaBlock::create(design); }).endsWith(QStringLiteral("has a top block already")));
+
+    oaNet *net = oaNet::create(block, oaName(name("VDD")));
+    oaTerm *term = oaTerm::create(net, oaName(name("VDD")), 1);
+    oaPin *pin = oaPin::create(term);
+    oaRect *rect = oaRect::create(block, 5, 7, oaBox(0, 0, 100, 50));
+    rect->addToPin(pin);
+    rect->addToNet(net);
+    oaPointArray poly;
+    for (const oaPoint &p : {oaPoint(0, 0), oaPoint(10, 0), oaPoint(10, 10)})
+        poly.append(p);
+    oaPolygon::create(block, 6, 0xFFFFFFFFu, poly);
+    oaPath::create(block, 2, 0, 20, poly, oaPathStyle(2));
+    oaText::create(block, 3, 0, oaString("label"), oaPoint(5, 5), oaTextAlign(2), oaOrient(3), oaFont(5), 10);
+    oaStringProp::create(rect, oaString("color"), oaString("red"));
+    oaIntProp::create(design, oaString("version"), 3);
+    oaScalarInst *inst = oaScalarInst::create(block, name(lib.constData()), name("leaf"), name("layout"), name("I1"),
+                                              oaTransform(oaPoint(100, 200), oaOrient(6)));
+    oaDoubleProp::create(inst, oaString("w"), 1.5);
+    oaInstTerm::create(net, inst, oaName(name("A")));
+    {
+        oaPointArray edges;
+        for (const oaPoint &p : {oaPoint(0, 0), oaPoint(0, 100), oaPoint(200, 100), oaPoint(200, 0)})
+            edges.append(p);
+        oaPRBoundary::create(block, edges);
+        EXPECT_TRUE(kitFailure([&] { oaPRBoundary::create(block, edges); }).endsWith(QStringLiteral("PR boundary already")));
+    }
+    // The kit refuses names twice.
+    EXPECT_TRUE(kitFailure([&] { oaNet::create(block, oaName(name("VDD"))); }).startsWith(QStringLiteral("a net named \"VDD\" exists already")));
+    EXPECT_TRUE(kitFailure([&] {
+                    oaScalarInst::create(block, name(lib.constData()), name("leaf"), name("layout"), name("I1"),
+                                         oaTransform(oaPoint(0, 0)));
+                }).startsWith(QStringLiteral("an instance named \"I1\" exists already")));
+    EXPECT_TRUE(kitFailure([&] {
+                    oaScalarInst::create(block, name("nolib"), name("leaf"), name("layout"), name("I2"),
+                                         oaTransform(oaPoint(0, 0)));
+                }).startsWith(QStringLiteral("library \"nolib\" is not open")));
+    const QStringList before = shapeSummary(block);
+    design->save();
+    design->close();
+
+    const QString file = path(QStringLiteral("made/top/layout/layout.oa"));
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(readFile(path(QStringLiteral("made/top/layout/master.tag"))), QByteArray("-- Master.tag File, Rev:1.0\nlayout.oa\n"));
+
+    design = oaDesign::open(name(lib.constData()), name("top"), name("layout"), 'r');
+    block = design->getTopBlock();
+    EXPECT_EQ(shapeSummary(block), before);
+    oaInst *back = oaInst::find(block, oaSimpleName(ns, "I1"));
+    ASSERT_NE(back, nullptr);
+    oaPoint origin;
+    back->getOrigin(origin);
+    EXPECT_EQ(origin, oaPoint(100, 200));
+    EXPECT_EQ(back->getOrient(), 6);
+    EXPECT_EQ(back->getProps().getCount(), 1u);
+    oaTerm *t = oaTerm::find(block, oaName(name("VDD")));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(int(t->getTermType()), 1);
+    EXPECT_EQ(t->getNet(), oaNet::find(block, oaName(name("VDD"))));
+    EXPECT_EQ(t->getPins().getCount(), 1u);
+    ASSERT_NE(oaPRBoundary::find(block), nullptr);
+    oaPointArray edges;
+    oaPRBoundary::find(block)->getPoints(edges);
+    EXPECT_EQ(edges.getNumElements(), 4u);
+    oaIter<oaProp> props(design->getProps());
+    oaProp *version = props.getNext();
+    ASSERT_NE(version, nullptr);
+    oaString value;
+    version->getValue(value);
+    EXPECT_EQ(text(value), QStringLiteral("3"));
+    design->close();
+}
+
+TEST_F(KitDesigns, TheLastCloseDropsWhatWasNotSavedAndOpensCount)
+{
+    const QByteArray lib = uniqueName("count");
+    oaLib *l = openSampleCopy(lib.constData());
+    ASSERT_NE(l, nullptr);
+    oaDesign *first = oaDesign::open(name(lib.constData()), name("a"), name("layout"), 'r');
+    const oaUInt4 shapes = first->getTopBlock()->getShapes().getCount();
+    // A second open of the same design is the same object; asking for append raises its mode.
+    oaDesign *second = oaDesign::open(name(lib.constData()), name("a"), name("layout"), 'a');
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->getMode(), 'a');
+    oaRect::create(second->getTopBlock(), 1, 1, oaBox(0, 0, 5, 5));
+    oaIter<oaShape> it(second->getTopBlock()->getShapes());
+    it.getNext()->destroy();
+    EXPECT_EQ(second->getTopBlock()->getShapes().getCount(), shapes);
+    second->close();
+    EXPECT_TRUE(first->isModified());
+    first->close();
+    oaDesign *again = oaDesign::open(name(lib.constData()), name("a"), name("layout"), 'r');
+    EXPECT_EQ(again->getTopBlock()->getShapes().getCount(), shapes);
+    EXPECT_FALSE(again->isModified());
+    again->close();
+}
+
+TEST_F(KitDesigns, TechnologyLayersRulesViaDefinitionsAndAttachment)
+{
+    const QByteArray lib = uniqueName("tech");
+    oaLib *sample = oaLib::open(name(lib.constData()), str(sampleLibraryDir()));
+    ASSERT_TRUE(oaTech::exists(sample, true));
+    oaTech *tech = oaTech::open(sample, 'r');
+    ASSERT_NE(tech, nullptr);
+    oa::OaDbReader reader;
+    ASSERT_TRUE(reader.open(sampleLibraryDir() + QStringLiteral("/tech.db")));
+    reader.decodeTables(oa::kDecodeTech);
+    QStringList expected, got;
+    for (const oa::NamedTechRow &row : reader.techLayerNames())
+        expected << QStringLiteral("%1 %2").arg(row.number).arg(row.name);
+    oaIter<oaLayer> layers(tech->getLayers());
+    while (oaLayer *layer = layers.getNext()) {
+        oaString n;
+        layer->getName(n);
+        got << QStringLiteral("%1 %2").arg(layer->getNumber()).arg(text(n));
+    }
+    EXPECT_EQ(got, expected);
+    ASSERT_FALSE(reader.techLayers().isEmpty());
+    const oa::TechLayerRecord &row = reader.techLayers().first();
+    oaPhysicalLayer *layer = oaPhysicalLayer::find(tech, row.number);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(int(layer->getMaterial()), int(row.material));
+    oaConstraintGroup *rules = oaConstraintGroup::find(oaConstraintGroupDef::get(3), tech);
+    ASSERT_NE(rules, nullptr);
+    oaLayerConstraint *width = oaLayerConstraint::find(rules, row.number, oaLayerConstraintDef::get(19));
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(static_cast<oaIntValue *>(width->getValue())->get(), row.minWidth);
+    EXPECT_FALSE(tech->getViaDefs().isEmpty());
+    EXPECT_EQ(oaTech::open(sample, 'r'), tech);
+    tech->reopen('a');
+    EXPECT_EQ(kitFailure([&] { tech->save(); }),
+              QStringLiteral("cannot save the technology of %1: this kit does not write technology databases")
+                  .arg(QString::fromLatin1(lib)));
+
+    // A library without a technology of its own takes the one of the library it is attached to.
+    const QByteArray plain = uniqueName("plain");
+    oaLib *other = oaLib::create(name(plain.constData()), str(path(QStringLiteral("plain"))));
+    EXPECT_FALSE(oaTech::exists(other, false));
+    EXPECT_EQ(oaTech::open(other, 'r'), nullptr);
+    oaTech::attach(other, name(lib.constData()));
+    EXPECT_TRUE(oaTech::exists(other, false));
+    EXPECT_FALSE(oaTech::exists(other, true));
+    EXPECT_EQ(oaTech::open(other, 'r'), tech);
+}
+
+TEST_F(KitDesigns, AStandardViaDesignHoldsItsCutsAndEnclosures)
+{
+    const QByteArray lib = uniqueName("via");
+    oaLib *sample = oaLib::open(name(lib.constData()), str(sampleLibraryDir()));
+    oaTech *tech = oaTech::open(sample, 'r');
+    oaIter<oaViaDef> defs(tech->getViaDefs());
+    auto *def = dynamic_cast<oaStdViaDef *>(defs.getNext());
+    ASSERT_NE(def, nullptr);
+    oaViaParam params;
+    def->getParams(params);
+    params.setCutColumns(3);
+    params.setCutRows(2);
+    params.setCutWidth(10);
+    params.setCutHeight(10);
+    params.setCutSpacing(oaVector(5, 5));
+    params.setLayer1Enc(oaVector(2, 3));
+    params.setOriginOffset(oaVector(0, 0));
+    params.setLayer1Offset(oaVector(0, 0));
+    oaDesign *via = oaDesign::open(def, params);
+    QStringList shapes = shapeSummary(via->getTopBlock());
+    ASSERT_EQ(shapes.size(), 2 + 6);
+    // Cut array 3 x 2 of 10 x 10 spaced 5: 40 x 25 centred on the origin; layer 1 encloses it by 2/3.
+    EXPECT_EQ(shapes.first(), QStringLiteral("Rect %1/-1 (-22,-15,22,16)").arg(def->getLayer1()->getNumber()));
+    EXPECT_EQ(shapes.at(2), QStringLiteral("Rect %1/-1 (-20,-12,-10,-2)").arg(params.getCutLayer()));
+    EXPECT_EQ(oaDesign::open(def, params), via);
+    EXPECT_TRUE(kitFailure([&] { via->save(); }).endsWith(QStringLiteral("is open for reading only")));
+}
+
+TEST_F(KitDesigns, ParameterisedCellsEvaluateOnlyWithAnInstalledEvaluator)
+{
+    const QByteArray lib = uniqueName("pcell");
+    oaLib::open(name(lib.constData()), str(sampleLibraryDir()));
+    oaDesign *super = oaDesign::open(name(lib.constData()), name("contact_cross"), name("layout"), 'r');
+    ASSERT_TRUE(super->isSuperMaster());
+    oaString evaluator;
+    super->getPcellEvaluatorName(evaluator);
+    ASSERT_FALSE(evaluator.isEmpty());
+    oaParamArray defaults;
+    super->getParams(defaults);
+    ASSERT_GT(defaults.getNumElements(), 0u);
+    EXPECT_EQ(oaPcellLink::find(evaluator), nullptr);
+    EXPECT_TRUE(kitFailure([&] { oaDesign::open(name(lib.constData()), name("contact_cross"), name("layout"), defaults); })
+                    .startsWith(QStringLiteral("no evaluator \"%1\" is installed").arg(text(evaluator))));
+
+    oaPcellLink::registerEvaluator(evaluator, [](oaDesign *, oaDesign *sub, const oaParamArray &params) {
+        oaRect::create(sub->getTopBlock(), 1, 0, oaBox(0, 0, oaCoord(params.getNumElements()), 1));
+    });
+    oaParamArray given;
+    oaParam changed = defaults[0];
+    changed.setStringVal(oaString("changed"));
+    given.append(changed);
+    oaDesign *sub = oaDesign::open(name(lib.constData()), name("contact_cross"), name("layout"), given);
+    EXPECT_TRUE(sub->isSubMaster());
+    oaParamArray values;
+    sub->getParams(values);
+    EXPECT_EQ(values.getNumElements(), defaults.getNumElements());
+    EXPECT_EQ(text(values[0].stringVal()), QStringLiteral("changed"));
+    EXPECT_EQ(sub->getTopBlock()->getShapes().getCount(), 1u);
+    EXPECT_EQ(oaDesign::open(name(lib.constData()), name("contact_cross"), name("layout"), given), sub);
+    EXPECT_NE(oaDesign::open(name(lib.constData()), name("contact_cross"), name("layout"), defaults), sub);
+    oaPcellLink::registerEvaluator(evaluator, nullptr);
+    super->close();
+}
