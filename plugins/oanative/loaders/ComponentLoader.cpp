@@ -96,7 +96,7 @@ void ComponentLoader::loadComponent(const QString &component, const QString &lib
     }
     const QString own = cellData.value(QStringLiteral("PlandrelData"));
     if (!own.isEmpty()) {
-        emit owner->compData(own, 0);
+        emit owner->compData(unquote(own), 0);
         return;
     }
     const QString cdf = cellData.value(QStringLiteral("cdfData"));
