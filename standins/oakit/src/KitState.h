@@ -43,6 +43,10 @@ void requireDirectoryName(const QString &what, const QString &name);
 
 struct Kit
 {
+    // Declared first so it outlives every object that may carry a Tcl handle.
+    QHash<quint32, oaObject *> tclHandles;
+    quint32 nextTclHandle = 1;
+
     bool initialised = false;
     oaUInt4 initMajor = 0, initMinor = 0;
 
@@ -57,9 +61,6 @@ struct Kit
     std::map<QString, std::unique_ptr<oaDMData>> dmData; // by file
     std::map<QString, std::unique_ptr<oaViewType>> viewTypes;
     std::map<QByteArray, std::unique_ptr<oaPcellLink>> evaluators;
-
-    QHash<quint32, oaObject *> tclHandles;
-    quint32 nextTclHandle = 1;
 };
 Kit &kit();
 

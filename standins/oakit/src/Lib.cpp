@@ -1,6 +1,7 @@
 // Libraries, cells, cell views, view types and the files of a container.
 #include "LibState.h"
 
+#include "LibDefs.h"
 #include "LibraryDirs.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -201,6 +202,9 @@ oaLib *oaLib::create(const oaScalarName &name, const oaString &path, int, const 
         fail(QStringLiteral("a library named \"%1\" is open already").arg(libName));
     if (!isSystemName(system))
         fail(QStringLiteral("unknown data-management system \"%1\"").arg(system));
+    // A library must be definable in a library definition file, or it could not be found again.
+    if (!definesRoundTrip(libName, dir))
+        fail(QStringLiteral("invalid library name or path: \"%1\" at \"%2\"").arg(libName, dir));
     // The home directory holds the user's lib.defs; it never becomes a library itself.
     if (isHome(dir))
         fail(QStringLiteral("cannot make the home directory %1 a library").arg(dir));
