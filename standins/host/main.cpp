@@ -125,8 +125,17 @@ const Command kCommands[] = {
      }},
     {"dump", 3, "dump LIB CELL VIEW",
      [](TestHost &h, const QStringList &a) { out() << h.core()->dumpView(a[0], a[1], a[2]) << '\n'; }},
+    {"layoutdata", 3, "layoutdata LIB CELL TEXT",
+     [](TestHost &h, const QStringList &a) { h.core()->writeLayoutData(a[0], a[1], a[2]); }},
+    {"component", 2, "component COMPONENT LIB",
+     [](TestHost &h, const QStringList &a) {
+         h.core()->loadComponent(a[0], a[1]);
+         printSignals(h);
+     }},
     {"tcl", 1, "tcl SCRIPT",
      [](TestHost &h, const QStringList &a) {
+         // The host hands its interpreter to the plug-in once, before the first script.
+         h.core()->initTcl(h.tcl());
          const int code = h.core()->evalTcl(h.tcl(), a[0]);
          out() << code << ' ' << QString::fromUtf8(Tcl_GetStringResult(h.tcl())) << '\n';
      }},

@@ -1,0 +1,112 @@
+// The host's texts in a cell's data side file: "PlandrelData" (its layout data) and "cdfData".
+#include "oaPlugInMain.h"
+
+#include "KitFailures.h"
+
+using namespace OpenAccess_4;
+using namespace oalink;
+
+namespace {
+
+const char kLayoutData[] = "PlandrelData";
+const char kLayoutDataType[] = "Plandrel";
+const char kCdfData[] = "cdfData";
+const char kCdfDataType[] = "ILList";
+constexpr oaUInt4 kWriteWait = 10;
+
+// Closes the cell's data on every way out: an open left behind by a failure would keep its unsaved
+// changes, and a later save of the same data would write them.
+struct DataClose
+{
+    oaDMData *data = nullptr;
+    ~DataClose()
+    {
+        if (data)
+            runSilently([&] { data->close(); });
+    }
+};
+
+// Destroys every property of that name, tracing each property it walks.
+void removeProperties(oaDMData *data, const QByteArray &property)
+{
+    oaIter<oaProp> props(data->getProps());
+    while (oaProp *prop = props.getNext()) {
+        oaString name, value;
+        prop->getName(name);
+        prop->getValue(value);
+        trace("cell DM prop (%s): %s\n", printable(oaStringText(name)).constData(),
+              printable(oaStringText(value)).constData());
+        trace("cell DM proname (%s)\n", printable(oaStringText(prop->getType().getName())).constData());
+        if (name.bytes() == property)
+            prop->destroy();
+    }
+}
+
+oaLib *requireLibrary(oaPlugInMain *plugin, const QString &lib)
+{
+    oaLib *library = plugin->findOrOpenLibrary(toOaScalarName(lib), oaString());
+    if (!library)
+        throw kMissingLibrary;
+    return library;
+}
+
+} // namespace
+
+void oaPlugInMain::writeCellProperty(const char *operation, const QString &lib, const QString &cell,
+                                     const char *property, const char *appType, const QString &data,
+                                     bool writeWhenEmpty)
+{
+    runPrinted(operation, [&] {
+        AccessRelease release;
+        oaLib *library = requireLibrary(this, lib);
+        if (!library->isWritable()) {
+            library->close();
+            library = requireLibrary(this, lib);
+            release.lib = library;
+            library->getAccess(oaLibAccess(oacWriteLibAccess), kWriteWait);
+        }
+        DataClose close;
+        close.data = oaCellDMData::open(library, toOaScalarName(cell), 'a');
+        removeProperties(close.data, property);
+        if (!data.isEmpty() || writeWhenEmpty) {
+            const QByteArray bytes = data.toLatin1();
+            oaAppProp::create(close.data, oaString(property), oaString(appType),
+                              reinterpret_cast<const oaByte *>(bytes.constData()), oaUInt4(bytes.size()));
+        }
+        close.data->save();
+        close.data->close();
+        close.data = nullptr;
+        trace("write %d (%s/%s) %s\n", int(data.size()), printable(lib).constData(), printable(cell).constData(),
+              printable(data).constData());
+        if (library->getAccessLevel() != oacNoneLibAccessLevel)
+            library->releaseAccess();
+    });
+}
+
+void oaPlugInMain::writeLayoutData(QString lib, QString cell, QString data)
+{
+    writeCellProperty("writeLayoutData", lib, cell, kLayoutData, kLayoutDataType, data, false);
+}
+
+void oaPlugInMain::writeCdfData(QString lib, QString cell, QString data)
+{
+    writeCellProperty("writeCdfData", lib, cell, kCdfData, kCdfDataType, data, true);
+}
+
+void oaPlugInMain::removeLayoutData(QString lib, QString cell)
+{
+    runPrinted("removeLayoutData", [&] {
+        oaLib *library = requireLibrary(this, lib);
+        const oaScalarName cellName = toOaScalarName(cell);
+        if (oaCellDMData::exists(library, cellName)) {
+            DataClose close;
+            close.data = oaCellDMData::open(library, cellName, 'a');
+            removeProperties(close.data, kLayoutData);
+            close.data->save();
+            close.data->close();
+            close.data = nullptr;
+        }
+        if (library->getAccessLevel() != oacNoneLibAccessLevel)
+            library->releaseAccess();
+    });
+}

@@ -1,0 +1,263 @@
+// Library definitions and the library set: the user's lib.defs, defining and creating libraries,
+// the library lookup every other operation uses, and the host's questions about the set.
+#include "oaPlugInMain.h"
+
+#include "KitFailures.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+
+using namespace OpenAccess_4;
+using namespace oalink;
+
+namespace {
+
+QString homeLibDefsPath()
+{
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    trace("create lib.defs at %s\n", printable(home).constData());
+    if (!home.isEmpty())
+        return home + QStringLiteral("/lib.defs");
+    const QString path = QDir::homePath() + QStringLiteral("/lib.defs");
+    trace("environment HOME not set using %s\n", printable(path).constData());
+    return path;
+}
+
+QString backslashed(QString path) { return path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
+
+// A kit path as a directory of this machine: the kit takes "\" as a separator too.
+QString directoryOf(const oaString &path)
+{
+    QString p = oaStringText(path);
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(QDir(p).absolutePath());
+}
+
+bool sameDirectory(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+QByteArray libraryText(const oaString &text) { return printable(oaStringText(text)); }
+
+} // namespace
+
+void oaPlugInMain::findLibDefs()
+{
+    if (oaLibDefList *top = oaLibDefList::getTopList()) {
+        oaString path;
+        top->getFullPath(path);
+        trace("use lib.defs: %s\n", libraryText(path).constData());
+        return;
+    }
+    const QString path = homeLibDefsPath();
+    if (!QFileInfo::exists(path)) {
+        oaLibDefList *created = oaLibDefList::get(toOaString(backslashed(path)), 'w');
+        created->save();
+    }
+    const oaString kitPath = toOaString(backslashed(path));
+    oaLibDefList::openLibs();
+    if (!oaLibDefList::getTopList()) {
+        oaLibDefList::openLibs(kitPath);
+        trace("open lib.defs at %s\n", libraryText(kitPath).constData());
+    }
+}
+
+bool oaPlugInMain::addLibToLibDefs(const oaScalarName &name, const oaString &path, bool create)
+{
+    initOpenAccess();
+    if (oaLib *open = oaLib::find(name)) {
+        // The library is known by that name already. When the caller meant another directory, that
+        // directory was not made known: saying so is better than letting the host save into the
+        // other one under the name it asked for.
+        if (path.isEmpty())
+            return true;
+        oaString openPath;
+        open->getFullPath(openPath);
+        return sameDirectory(oaStringText(openPath), directoryOf(path));
+    }
+    oaLib *lib = nullptr;
+    if (!path.isEmpty() && oaLib::exists(path)) {
+        const QString dir = directoryOf(path);
+        if (dir != QDir::homePath() && QFileInfo::exists(dir + QStringLiteral("/.oalib")))
+            lib = oaLib::open(name, path, oaString(""), 0);
+    }
+    if (!lib) {
+        if (!create)
+            return false;
+        const QString system = qEnvironmentVariableIsSet("DMSystem") ? QString::fromLocal8Bit(qgetenv("DMSystem"))
+                                                                     : QStringLiteral("oaDMSystem");
+        lib = oaLib::create(name, path, 0, toOaString(system));
+    }
+    if (!lib)
+        return false;
+    findLibDefs();
+    oaLibDefList *top = oaLibDefList::getTopList();
+    if (!top) {
+        trace("lib.defs list problem\n");
+        return true;
+    }
+    oaString listPath;
+    top->getPath(listPath);
+    oaLibDefList::get(listPath, 'a');
+    oaLibDef::create(top, name, path, oaString(""), 0, nullptr, nullptr);
+    top->save();
+    trace("lib.defs add %s (%s) at %s\n", printable(scalarNameText(name)).constData(), libraryText(path).constData(),
+          libraryText(listPath).constData());
+    return true;
+}
+
+bool oaPlugInMain::defineLibrary(const QString &name, const QString &path, bool create)
+{
+    return addLibToLibDefs(toOaScalarName(name), toOaPath(path), create);
+}
+
+oaLib *oaPlugInMain::findOrOpenLibrary(const oaScalarName &name, const oaString &path)
+{
+    if (oaLib *lib = oaLib::find(name))
+        return lib;
+    oaLibDefList::openLibs();
+    if (oaLib *lib = oaLib::find(name))
+        return lib;
+    if (path.isEmpty())
+        return nullptr;
+    if (oaLib *lib = oaLib::open(name, path, oaString(""), 0))
+        return lib;
+    addLibToLibDefs(name, path, false);
+    return oaLib::find(name);
+}
+
+QStringList oaPlugInMain::collectLibraries(oaLibDefList *list)
+{
+    QSet<oaLibDefList *> onWalk;
+    std::function<QStringList(oaLibDefList *)> collect = [&](oaLibDefList *current) {
+        QStringList names;
+        oaString listPath;
+        current->getPath(listPath);
+        trace("load %s\n", libraryText(listPath).constData());
+        // A list that refers back to one on the walk would never end.
+        onWalk.insert(current);
+        oaIter<oaLibDefListMem> members(current->getMembers());
+        while (oaLibDefListMem *member = members.getNext()) {
+            if (member->getType() == oacLibDefType) {
+                oaScalarName libName;
+                static_cast<oaLibDef *>(member)->getLibName(libName);
+                names << scalarNameText(libName);
+            } else if (member->getType() == oacLibDefListRefType) {
+                oaString refPath;
+                static_cast<oaLibDefListRef *>(member)->getRefListPath(refPath);
+                trace("reference to %s\n", libraryText(refPath).constData());
+                const bool walked = runSilently([&] {
+                    oaLibDefList *ref = oaLibDefList::find(refPath);
+                    if (ref && !onWalk.contains(ref))
+                        names << collect(ref);
+                });
+                if (!walked)
+                    trace("fail to open %s\n", libraryText(refPath).constData());
+            }
+        }
+        onWalk.remove(current);
+        return names;
+    };
+    return collect(list);
+}
+
+QString oaPlugInMain::getLibDefsFile()
+{
+    QString file;
+    runSilently([&] {
+        initOpenAccess();
+        trace("read lib.defs filename\n");
+        if (oaLibDefList *top = oaLibDefList::getTopList()) {
+            oaString path;
+            top->getFullPath(path);
+            file = oaStringText(path);
+        }
+    });
+    return file;
+}
+
+QStringList oaPlugInMain::getLibraries()
+{
+    QStringList names;
+    Failure failure;
+    const bool ok = runCaught(
+        [&] {
+            initOpenAccess();
+            findLibDefs();
+            oaLibDefList *top = oaLibDefList::getTopList();
+            if (!top) {
+                trace("create lib list failed\n");
+                return;
+            }
+            names = collectLibraries(top);
+            names.sort(Qt::CaseSensitive);
+        },
+        &failure);
+    if (ok)
+        return names;
+    if (failure.kind == Failure::Character)
+        printLine("ERROR (getLibraries): %c \n", failure.character);
+    else
+        printLine("ERROR (getLibraries):  %s \n", printable(failure.message).constData());
+    return QStringList();
+}
+
+QString oaPlugInMain::getLibraryPath(QString lib)
+{
+    QString path;
+    runSilently([&] {
+        if (oaLib *library = findOrOpenLibrary(toOaScalarName(lib), oaString())) {
+            oaString full;
+            library->getFullPath(full);
+            path = oaStringText(full);
+        }
+    });
+    return path;
+}
+
+bool oaPlugInMain::isLibrary(QString path)
+{
+    bool library = false;
+    runSilently([&] {
+        if (!oaLib::exists(toOaString(path)))
+            return;
+        const QString dir = QDir(path).absolutePath();
+        if (dir == QDir::homePath())
+            return;
+        library = QFileInfo::exists(dir + QStringLiteral("/.oalib"));
+    });
+    return library;
+}
+
+QString oaPlugInMain::registerLibrary(QString path)
+{
+    QString result;
+    Failure failure;
+    const bool ok = runCaught(
+        [&] {
+            initOpenAccess();
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            if (slash <= 0) {
+                printLine("error %s\n", printable(path).constData());
+                result = tr("invalid library path");
+                return;
+            }
+            const QString name = path.mid(slash + 1);
+            if (!defineLibrary(name, path, true))
+                result = tr("library %1 could not be registered at %2").arg(name, path);
+        },
+        &failure);
+    if (!ok)
+        result = failure.kind == Failure::Character ? QString(QLatin1Char(failure.character)) : failure.message;
+    return result;
+}
+
+bool oaPlugInMain::addLibrary(QString name, QString path, bool create)
+{
+    bool defined = false;
+    runSilently([&] { defined = defineLibrary(name, path, create); });
+    return defined;
+}

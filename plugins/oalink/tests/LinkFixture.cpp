@@ -1,0 +1,145 @@
+// A fresh link plug-in per test, stdout capture and the kit's hooks.
+#include "LinkFixture.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryFile>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace linktest {
+
+QString capturedOutput(const std::function<void()> &body)
+{
+    std::fflush(stdout);
+    QTemporaryFile file;
+    if (!file.open())
+        return QStringLiteral("<no capture file>");
+    const int saved = ::dup(1);
+    ::dup2(file.handle(), 1);
+    body();
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    file.seek(0);
+    return QString::fromLatin1(file.readAll());
+}
+
+QString testdataDir() { return QString::fromLocal8Bit(qgetenv("PLANDREL_TESTDATA")); }
+
+QString samplesDir() { return QString::fromLocal8Bit(qgetenv("PLANDREL_SAMPLES")); }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (QFileInfo(source).isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(source, target);
+            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+}
+
+bool libraryUnlocked(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir + QStringLiteral("/.oalib")).constData(), O_RDONLY);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return free;
+}
+
+void LinkTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    savedHome = qgetenv("HOME");
+    savedCwd = QDir::currentPath();
+    QDir().mkpath(path(QStringLiteral("home")));
+    QDir().mkpath(path(QStringLiteral("work")));
+    qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
+    QDir::setCurrent(path(QStringLiteral("work")));
+    loadFreshPlugin(host, &core);
+}
+
+void LinkTest::TearDown()
+{
+    if (host.object())
+        delete host.object();
+    QDir::setCurrent(savedCwd);
+    qputenv("HOME", savedHome);
+}
+
+void LinkTest::loadFreshPlugin(TestHost &into, oaPlugInCore **out)
+{
+    // A plug-in file loaded once keeps its kit for the life of the process: a copy under a new name
+    // is a new file to the loader, with a kit of its own.
+    const QString file = path(QStringLiteral("plugins/%1/lib%2.so").arg(++copies).arg(pluginName()));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_TRUE(QFile::copy(TestHost::pluginPath(pluginName()), file));
+    QString error;
+    ASSERT_TRUE(into.load(file, &error)) << error.toStdString();
+    *out = into.core();
+    if (&into == &host) {
+        loadedFile = file;
+        handle = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(handle, nullptr);
+        ::dlclose(handle); // the loader keeps it loaded
+    }
+}
+
+QString LinkTest::addSampleLibrary(const QString &name)
+{
+    const QString libDir = path(QStringLiteral("libs/") + name);
+    copyTree(testdataDir() + QStringLiteral("/aureo-mini/aureo_lib"), libDir);
+    QFile defs(path(QStringLiteral("home/lib.defs")));
+    defs.open(QIODevice::Append);
+    defs.write(QStringLiteral("DEFINE %1 %2\n").arg(name, libDir).toUtf8());
+    return libDir;
+}
+
+void LinkTest::armFault(long nth, const char *message, int kind)
+{
+    auto arm = reinterpret_cast<void (*)(long, const char *, int)>(::dlsym(handle, "oaKitArmFault"));
+    ASSERT_NE(arm, nullptr);
+    arm(nth, message, kind);
+}
+
+long LinkTest::kitCalls()
+{
+    auto count = reinterpret_cast<long (*)()>(::dlsym(handle, "oaKitCallCount"));
+    return count ? count() : -1;
+}
+
+bool LinkTest::faultPending()
+{
+    auto pending = reinterpret_cast<int (*)()>(::dlsym(handle, "oaKitFaultPending"));
+    return pending && pending() != 0;
+}
+
+} // namespace linktest

@@ -1,0 +1,71 @@
+// A fresh link plug-in per test: its own copy of the plug-in file (so the kit inside starts unset),
+// a temporary home and working directory, the host stand-in, stdout capture and the kit's hooks.
+#pragma once
+
+#include "TestHost.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+namespace linktest {
+
+// Everything written to standard output while the body runs.
+QString capturedOutput(const std::function<void()> &body);
+
+QString testdataDir();
+QString samplesDir();
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+// Copies a directory tree (files made writable).
+void copyTree(const QString &from, const QString &to);
+// True when no session holds a lock on the library directory.
+bool libraryUnlocked(const QString &dir);
+
+class LinkTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    int release() const { return GetParam(); }
+    QString pluginName() const { return QStringLiteral("oalink%1").arg(release()); }
+    QString path(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    // Loads a fresh copy of the build (the earlier one stays loaded but unused).
+    void loadFreshPlugin(TestHost &into, oaPlugInCore **core);
+    // A copy of the bundled sample library under libs/<name>, defined in home/lib.defs.
+    QString addSampleLibrary(const QString &name);
+
+    // The kit hooks of the loaded copy.
+    void armFault(long nth, const char *message, int kind = 0);
+    long kitCalls();
+    bool faultPending();
+
+    QTemporaryDir dir;
+    TestHost host;
+    oaPlugInCore *core = nullptr;
+
+private:
+    QByteArray savedHome;
+    QString savedCwd;
+    QString loadedFile;
+    void *handle = nullptr;
+    int copies = 0;
+};
+
+// The three builds, for INSTANTIATE_TEST_SUITE_P.
+inline const int kReleases[] = {2262, 2260, 2204};
+
+} // namespace linktest

@@ -1,0 +1,131 @@
+// The host's texts in cells' data side files (read back by the database reader and by the native
+// plug-in), and the Tcl bridge in the host's interpreter.
+#include "LinkFixture.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <QtCore/QFileInfo>
+
+#include <tcl.h>
+
+using namespace linktest;
+
+namespace {
+
+// Every named property of a data side file, name=value (strings without the reader's quotes).
+QStringList propertiesOf(const QString &file)
+{
+    oa::OaDbReader reader;
+    if (!reader.open(file))
+        return {QStringLiteral("unreadable: ") + reader.lastError()};
+    reader.decodeTables(oa::kDecodeDataProps);
+    QStringList out;
+    for (const oa::PropRecord &p : reader.properties()) {
+        QString v = p.value;
+        if (v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+            v = v.mid(1, v.size() - 2);
+        out << p.name + QLatin1Char('=') + v;
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+using LinkCellData = LinkTest;
+
+TEST_P(LinkCellData, LayoutAndComponentDataAreWrittenReplacedAndRemoved)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    const QString file = lib + QStringLiteral("/bridge/data.dm");
+    core->init(false);
+    ASSERT_FALSE(QFileInfo::exists(file));
+    // A cell without data gets some; Latin-1 texts keep their characters.
+    core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), QString::fromUtf8("first caf\u00e9"));
+    EXPECT_EQ(propertiesOf(file), QStringList{QString::fromUtf8("PlandrelData=first caf\u00e9")});
+    core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), QStringLiteral("second"));
+    core->writeCdfData(QStringLiteral("mini"), QStringLiteral("bridge"), QStringLiteral("(cdf)"));
+    EXPECT_EQ(propertiesOf(file), (QStringList{"PlandrelData=second", "cdfData=(cdf)"}));
+
+    // The native plug-in reads the layout data of the component from the same file.
+    {
+        TestHost nativeHost;
+        QString error;
+        ASSERT_TRUE(nativeHost.load(TestHost::pluginPath(QStringLiteral("oanative")), &error));
+        nativeHost.core()->init(false);
+        nativeHost.core()->loadComponent(QStringLiteral("bridge"), QStringLiteral("mini"));
+        const QList<RecordedSignal> data = nativeHost.recorder().named("compData");
+        ASSERT_FALSE(data.isEmpty());
+        EXPECT_EQ(data.first().args.value(0).toString(), QStringLiteral("second"));
+        EXPECT_EQ(data.first().args.value(1).toInt(), 0);
+        delete nativeHost.object();
+    }
+
+    // Empty layout data removes the property; empty component data is still written.
+    core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), QString());
+    core->writeCdfData(QStringLiteral("mini"), QStringLiteral("bridge"), QString());
+    EXPECT_EQ(propertiesOf(file), QStringList{"cdfData="});
+    core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), QStringLiteral("again"));
+    core->removeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"));
+    EXPECT_EQ(propertiesOf(file), QStringList{"cdfData="});
+    // Removing from a cell without data makes none.
+    core->removeLayoutData(QStringLiteral("mini"), QStringLiteral("a"));
+    EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("/a/data.dm")));
+    EXPECT_TRUE(libraryUnlocked(lib));
+
+    const QString out = capturedOutput([&] {
+        core->removeLayoutData(QStringLiteral("nolib"), QStringLiteral("a"));
+        core->writeLayoutData(QStringLiteral("nolib"), QStringLiteral("a"), QStringLiteral("x"));
+        core->writeCdfData(QStringLiteral("mini"), QStringLiteral("../escape"), QStringLiteral("x"));
+    });
+    EXPECT_EQ(out, QStringLiteral("ERROR (removeLayoutData): e \nERROR (writeLayoutData): e \nERROR (writeCdfData): "
+                                  "invalid cell name \"../escape\": it cannot name a directory of a library \n"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/escape"))));
+}
+
+TEST_P(LinkCellData, VerboseTracesEveryPropertyWalked)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    core->writeCdfData(QStringLiteral("mini"), QStringLiteral("bridge"), QStringLiteral("c"));
+    core->init(true);
+    const QString out = capturedOutput(
+        [&] { core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), QStringLiteral("abc")); });
+    EXPECT_EQ(out, QStringLiteral("cell DM prop (cdfData): c\ncell DM proname (StringProp)\nwrite 3 (mini/bridge) abc\n"));
+}
+
+using LinkTcl = LinkTest;
+
+TEST_P(LinkTcl, TheKitsCommandsRunInTheHostsInterpreter)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    Tcl_Interp *interp = host.tcl();
+    EXPECT_EQ(capturedOutput([&] { core->initTcl(interp); }), QString());
+    EXPECT_EQ(core->evalTcl(interp, QStringLiteral("oa::getName [oa::LibFind mini]")), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "mini");
+    // Scripts keep characters outside Latin-1.
+    EXPECT_EQ(core->evalTcl(interp, QString::fromUtf8("set x \u20ac")), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "\u20ac");
+    QString out = capturedOutput([&] { EXPECT_EQ(core->evalTcl(interp, QStringLiteral("error boom")), TCL_ERROR); });
+    EXPECT_EQ(out, QString());
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "boom");
+    writeFile(path(QStringLiteral("work/script.tcl")), "set y [oa::getType [oa::LibFind mini]]\n");
+    EXPECT_EQ(core->evalTclFile(interp, path(QStringLiteral("work/script.tcl"))), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "Lib");
+    EXPECT_EQ(core->evalTcl(nullptr, QStringLiteral("set x 1")), TCL_ERROR);
+
+    // An interpreter that has another "oa" package already: the failure is printed, nothing thrown.
+    Tcl_Interp *other = Tcl_CreateInterp();
+    Tcl_Eval(other, "package provide oa 1.0");
+    out = capturedOutput([&] { core->initTcl(other); });
+    EXPECT_EQ(out, QStringLiteral("tcl oa init error: 1\n"));
+    Tcl_DeleteInterp(other);
+    out = capturedOutput([&] { core->initTcl(nullptr); });
+    EXPECT_EQ(out, QStringLiteral("oaTclException: no Tcl interpreter given\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LinkCellData, ::testing::ValuesIn(kReleases),
+                         [](const auto &info) { return QStringLiteral("oalink%1").arg(info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Builds, LinkTcl, ::testing::ValuesIn(kReleases),
+                         [](const auto &info) { return QStringLiteral("oalink%1").arg(info.param).toStdString(); });

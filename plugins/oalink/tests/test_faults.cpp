@@ -1,0 +1,215 @@
+// Kit failures injected at every kit call of every library, browsing, path, side-file and Tcl
+// operation: nothing reaches the host as an exception, each operation ends in its own failure form,
+// and no library access is left held.
+#include "LinkFixture.h"
+
+#include <QtCore/QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <tcl.h>
+#include <unistd.h>
+
+using namespace linktest;
+
+namespace {
+
+// The line an operation prints for a failure with message m (empty: it prints nothing).
+using FailureLine = QString (*)(const QString &m);
+
+QString silent(const QString &) { return QString(); }
+
+template <const char *Operation>
+QString printed(const QString &m)
+{
+    return QStringLiteral("ERROR (%1): %2 \n").arg(QLatin1String(Operation), m);
+}
+
+QString librariesLine(const QString &m) { return QStringLiteral("ERROR (getLibraries):  %1 \n").arg(m); }
+QString kitLine(const QString &m) { return QStringLiteral("OpenAccess Exception: %1\n").arg(m); }
+QString tclLine(const QString &m) { return QStringLiteral("oaTclException: %1\n").arg(m); }
+
+constexpr char kGetCells[] = "getCells", kGetViews[] = "getViews", kGetComponents[] = "getComponents ",
+               kGetViewType[] = "getViewType", kExist[] = "exist component ", kRemoveCell[] = "removeCell",
+               kRemoveView[] = "removeView", kRemoveData[] = "removeLayoutData", kWriteData[] = "writeLayoutData",
+               kWriteCdf[] = "writeCdfData";
+
+struct Operation
+{
+    const char *name;
+    FailureLine line;
+    int kind; // 0 kit failures, 1 failures of the kit's Tcl layer
+    // Runs the operation; its result as text (compared for registerLibrary).
+    std::function<QString(int run)> body;
+    std::function<void()> prepare = [] {};
+};
+
+} // namespace
+
+using LinkFaults = LinkTest;
+
+TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnException)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    const QString sample = testdataDir() + QStringLiteral("/aureo-mini/aureo_lib");
+    core->init(false);
+    Tcl_Interp *interp = host.tcl();
+    core->initTcl(interp);
+    writeFile(path(QStringLiteral("work/s.tcl")), "oa::getName [oa::LibFind mini]\n");
+    const QString design = lib + QStringLiteral("/resistor/layout/layout.oa");
+    const auto restore = [&](const char *cell) {
+        return [=] { copyTree(sample + QLatin1Char('/') + QLatin1String(cell), lib + QLatin1Char('/') + QLatin1String(cell)); };
+    };
+    const QString m = QStringLiteral("mini");
+
+    const std::vector<Operation> ops = {
+        {"getInfo", silent, 0, [&](int) { return core->getInfo(); }},
+        {"getLibDefsFile", silent, 0, [&](int) { return core->getLibDefsFile(); }},
+        {"getLibraries", librariesLine, 0, [&](int) { return core->getLibraries().join(QLatin1Char(',')); }},
+        {"getLibraryPath", silent, 0, [&](int) { return core->getLibraryPath(m); }},
+        {"isLibrary", silent, 0, [&](int) { return QString::number(core->isLibrary(lib)); }},
+        {"registerLibrary", silent, 0,
+         [&](int run) { return core->registerLibrary(path(QStringLiteral("libs/reg%1").arg(run))); }},
+        {"addLibrary", silent, 0,
+         [&](int run) {
+             return QString::number(core->addLibrary(QStringLiteral("add%1").arg(run),
+                                                      path(QStringLiteral("libs/add%1").arg(run)), true));
+         }},
+        {"getCells", printed<kGetCells>, 0, [&](int) { return core->getCells(m).join(QLatin1Char(',')); }},
+        {"getViews", printed<kGetViews>, 0,
+         [&](int) { return core->getViews(m, QStringLiteral("resistor")).join(QLatin1Char(',')); }},
+        {"getComponents", printed<kGetComponents>, 0,
+         [&](int) { return core->getComponents(m, QString()).join(QLatin1Char(',')); }},
+        {"getViewType", printed<kGetViewType>, 0,
+         [&](int) { return core->getViewType(m, QStringLiteral("resistor"), QStringLiteral("layout")); }},
+        {"existComponent", printed<kExist>, 0,
+         [&](int) { return QString::number(core->existComponent(QStringLiteral("resistor"), m)); }},
+        {"removeCell", printed<kRemoveCell>, 0,
+         [&](int) {
+             core->removeCell(m, QStringLiteral("a"));
+             return QString();
+         },
+         restore("a")},
+        {"removeView", printed<kRemoveView>, 0,
+         [&](int) {
+             core->removeView(m, QStringLiteral("bridge"), QStringLiteral("schematic"));
+             return QString();
+         },
+         restore("bridge")},
+        {"findLibraryOfPath", silent, 0,
+         [&](int) {
+             QString name, dir;
+             return QString::number(core->findLibraryOfPath(design, &name, &dir));
+         }},
+        {"writeLayoutData", printed<kWriteData>, 0,
+         [&](int) {
+             core->writeLayoutData(m, QStringLiteral("resistor"), QStringLiteral("layout data"));
+             return QString();
+         }},
+        {"writeCdfData", printed<kWriteCdf>, 0,
+         [&](int) {
+             core->writeCdfData(m, QStringLiteral("resistor"), QStringLiteral("cdf"));
+             return QString();
+         }},
+        {"removeLayoutData", printed<kRemoveData>, 0,
+         [&](int) {
+             core->removeLayoutData(m, QStringLiteral("resistor"));
+             return QString();
+         },
+         [&] { core->writeLayoutData(m, QStringLiteral("resistor"), QStringLiteral("to remove")); }},
+        {"initTcl", kitLine, 0,
+         [&](int) {
+             core->initTcl(interp);
+             return QString();
+         }},
+        {"initTcl", tclLine, 1,
+         [&](int) {
+             core->initTcl(interp);
+             return QString();
+         }},
+        {"evalTcl", silent, 0,
+         [&](int) { return QString::number(core->evalTcl(interp, QStringLiteral("oa::getName [oa::LibFind mini]"))); }},
+        {"evalTclFile", silent, 0,
+         [&](int) { return QString::number(core->evalTclFile(interp, path(QStringLiteral("work/s.tcl")))); }},
+    };
+
+    int run = 0, fired = 0;
+    for (const Operation &op : ops) {
+        op.prepare();
+        const long before = kitCalls();
+        capturedOutput([&] { op.body(++run); });
+        const long calls = kitCalls() - before;
+        EXPECT_GT(calls, 0) << op.name;
+        for (long n = 1; n <= calls; ++n) {
+            op.prepare();
+            const QString message = QStringLiteral("injected %1 #%2").arg(QLatin1String(op.name)).arg(n);
+            armFault(n, message.toUtf8().constData(), op.kind);
+            QString result;
+            bool escaped = false;
+            const QString out = capturedOutput([&] {
+                try {
+                    result = op.body(++run);
+                } catch (...) {
+                    escaped = true;
+                }
+            });
+            const bool didFire = !faultPending();
+            armFault(0, "", 0);
+            EXPECT_FALSE(escaped) << op.name << " call " << n;
+            if (!didFire)
+                continue;
+            ++fired;
+            // Failures inside a step the operation guards on its own (a referenced list, the release
+            // of an access) are swallowed there; every other one ends the operation in its form.
+            const QString expected = op.line(message);
+            EXPECT_TRUE(out.isEmpty() || out == expected)
+                << op.name << " call " << n << ": " << out.toStdString() << " instead of " << expected.toStdString();
+            if (QLatin1String(op.name) == QLatin1String("registerLibrary"))
+                EXPECT_TRUE(result.isEmpty() || result == message) << result.toStdString();
+            EXPECT_TRUE(libraryUnlocked(lib)) << op.name << " left the library locked after call " << n;
+        }
+    }
+    EXPECT_GT(fired, 100);
+}
+
+TEST_P(LinkFaults, AFailedSetUpIsPrintedAndTriedAgain)
+{
+    armFault(2, "lists unreadable");
+    EXPECT_EQ(capturedOutput([&] { core->init(true); }),
+              QStringLiteral("init oa! (release %1)\nopen libsERROR (init): lists unreadable \n")
+                  .arg(release() == 2262 ? QStringLiteral("6 . 684")
+                       : release() == 2260 ? QStringLiteral("6 . 607")
+                                           : QStringLiteral("4 . 39")));
+    // The set-up was not finished: the next init does it from the start.
+    const QString again = capturedOutput([&] { core->init(true); });
+    EXPECT_TRUE(again.startsWith(QStringLiteral("init oa!"))) << again.toStdString();
+    EXPECT_TRUE(again.endsWith(QStringLiteral("oa init plugin done\n")));
+
+    TestHost second;
+    oaPlugInCore *fresh = nullptr;
+    loadFreshPlugin(second, &fresh);
+    // Before any set-up, operations that rely on an earlier one answer as failures.
+    EXPECT_EQ(fresh->getLibraryPath(QStringLiteral("mini")), QString());
+    EXPECT_FALSE(fresh->isLibrary(path(QStringLiteral("home"))));
+    EXPECT_EQ(capturedOutput([&] { EXPECT_FALSE(fresh->existComponent(QStringLiteral("x"), QStringLiteral("y"))); }),
+              QStringLiteral("ERROR (exist component ): the kit is not set up: oaDesignInit has not been called \n"));
+    delete second.object();
+}
+
+TEST_P(LinkFaults, AnAccessHeldByAnotherSessionBlocksRemoval)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    // Another session holds read access (as a failed operation that kept its access would).
+    const int fd = ::open(QFile::encodeName(lib + QStringLiteral("/.oalib")).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+    const QString out = capturedOutput([&] { core->removeCell(QStringLiteral("mini"), QStringLiteral("a")); });
+    EXPECT_EQ(out, QStringLiteral("ERROR (removeCell): cannot delete cell a: no write access to library mini \n"));
+    EXPECT_TRUE(QFileInfo::exists(lib + QStringLiteral("/a")));
+    ::close(fd);
+    core->removeCell(QStringLiteral("mini"), QStringLiteral("a"));
+    EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("/a")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LinkFaults, ::testing::ValuesIn(kReleases),
+                         [](const auto &info) { return QStringLiteral("oalink%1").arg(info.param).toStdString(); });

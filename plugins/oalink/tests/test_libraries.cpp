@@ -1,0 +1,230 @@
+// Library definitions, the library set, browsing, removal and design paths, checked against the
+// real sample kit and against the native plug-in reading the same files.
+#include "LinkFixture.h"
+
+#include "LibDefs.h"
+
+#include <QtCore/QFileInfo>
+
+using namespace linktest;
+
+namespace {
+
+// The library folders of the real kit (every folder with ".oalib").
+const char *const kPdkLibraries[] = {
+    "aureo_basic",   "aureo_box",     "aureo_lib",            "aureo_mask_run", "aureo_robot",
+    "aureo_scm3c",   "aureo_scumv22", "aureo_scumv24",        "aureo_solar",    "aureo_test_structure",
+    "mems_demo_tf",  "scm3c_outline", "scm3c_outline/scm3c_chip",
+};
+
+QString libraryName(const QString &folder) { return QFileInfo(folder).fileName(); }
+
+QStringList sortedCaseSensitive(QStringList names)
+{
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+// A native plug-in in the same home and working directory.
+struct NativePlugin
+{
+    TestHost host;
+    oaPlugInCore *core = nullptr;
+    NativePlugin()
+    {
+        QString error;
+        EXPECT_TRUE(host.load(TestHost::pluginPath(QStringLiteral("oanative")), &error)) << error.toStdString();
+        core = host.core();
+        if (core)
+            core->init(false);
+    }
+    ~NativePlugin() { delete host.object(); }
+};
+
+} // namespace
+
+using LinkLibraries = LinkTest;
+
+TEST_P(LinkLibraries, TheThirteenRealLibrariesWithTheirCellsViewsAndViewTypes)
+{
+    const QString pdk = samplesDir() + QStringLiteral("/aureo-pdk");
+    if (!QFileInfo(pdk).isDir())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    QByteArray defs;
+    QStringList expected;
+    for (const char *folder : kPdkLibraries) {
+        const QString name = libraryName(QString::fromLatin1(folder));
+        defs += QStringLiteral("DEFINE %1 %2/%3\n").arg(name, pdk, QString::fromLatin1(folder)).toUtf8();
+        expected << name;
+    }
+    writeFile(path(QStringLiteral("home/lib.defs")), defs);
+    core->init(false);
+    EXPECT_EQ(core->getLibraries(), sortedCaseSensitive(expected));
+
+    NativePlugin native;
+    int views = 0;
+    for (const QString &lib : expected) {
+        EXPECT_EQ(core->getLibraryPath(lib), native.core->getLibraryPath(lib)) << lib.toStdString();
+        const QStringList cells = core->getCells(lib);
+        // Both plug-ins list the same cells (the native one sorts without regard to case).
+        EXPECT_EQ(cells, sortedCaseSensitive(native.core->getCells(lib))) << lib.toStdString();
+        for (const QString &cell : cells) {
+            const QStringList linkViews = core->getViews(lib, cell);
+            // The kit also lists views whose master is no design (text forms, configurations).
+            for (const QString &view : native.core->getViews(lib, cell)) {
+                EXPECT_TRUE(linkViews.contains(view)) << (lib + QLatin1Char('/') + cell + QLatin1Char('/') + view).toStdString();
+                EXPECT_EQ(core->getViewType(lib, cell, view), native.core->getViewType(lib, cell, view));
+                ++views;
+            }
+        }
+    }
+    EXPECT_GT(views, 300);
+    EXPECT_EQ(core->getViewType(QStringLiteral("aureo_lib"), QStringLiteral("MEMSPDemo"), QStringLiteral("spectre")),
+              QStringLiteral("schematicSymbol"));
+    EXPECT_EQ(core->getViewType(QStringLiteral("aureo_lib"), QStringLiteral("MEMSPDemo"), QStringLiteral("none")), QString());
+    const QStringList components = core->getComponents(QStringLiteral("aureo_lib"), QString());
+    EXPECT_TRUE(components.contains(QStringLiteral("MEMSPDemo")));
+    EXPECT_FALSE(components.contains(QStringLiteral("ProbePad2")));
+    EXPECT_TRUE(core->existComponent(QStringLiteral("MEMSPDemo"), QStringLiteral("aureo_lib")));
+    EXPECT_TRUE(core->existComponent(QStringLiteral("spectre@MEMSPDemo"), QStringLiteral("aureo_lib")));
+    EXPECT_FALSE(core->existComponent(QStringLiteral("layout@ProbePad2x"), QStringLiteral("aureo_lib")));
+}
+
+TEST_P(LinkLibraries, ListsFollowReferencesAndAnEndlessLoopOfThemEnds)
+{
+    QDir().mkpath(path(QStringLiteral("libs/a")));
+    writeFile(path(QStringLiteral("home/lib.defs")),
+              "DEFINE zeta ../libs/a\nINCLUDE more.defs\nDEFINE alpha ../libs/a\nDEFINE Beta ../libs/a\n");
+    writeFile(path(QStringLiteral("home/more.defs")), "DEFINE middle ../libs/b\nINCLUDE lib.defs\nDEFINE zeta x\n");
+    core->init(false);
+    EXPECT_EQ(core->getLibraries(), (QStringList{"Beta", "alpha", "middle", "zeta", "zeta"}));
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("nosuch")), QString());
+}
+
+TEST_P(LinkLibraries, ALibraryRegisteredByOnePlugInIsListedByTheOther)
+{
+    core->init(false);
+    const QString made = path(QStringLiteral("libs/madeByLink"));
+    EXPECT_EQ(core->registerLibrary(made), QString());
+    EXPECT_TRUE(core->isLibrary(made));
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("madeByLink")), made);
+    // A second registration of the same place adds no second definition.
+    EXPECT_EQ(core->registerLibrary(made), QString());
+    LibDefs defs;
+    ASSERT_TRUE(defs.reloadLibDefs(path(QStringLiteral("home/lib.defs"))));
+    EXPECT_EQ(defs.libraryDirectory(QStringLiteral("madeByLink")), made);
+    EXPECT_EQ(readFile(path(QStringLiteral("home/lib.defs"))).count("DEFINE"), 1);
+
+    NativePlugin native;
+    EXPECT_TRUE(native.core->getLibraries().contains(QStringLiteral("madeByLink")));
+    EXPECT_EQ(native.core->getLibraryPath(QStringLiteral("madeByLink")), made);
+    EXPECT_TRUE(native.core->isLibrary(made));
+
+    const QString nativeMade = path(QStringLiteral("libs/madeByNative"));
+    EXPECT_EQ(native.core->registerLibrary(nativeMade), QString());
+    copyTree(testdataDir() + QStringLiteral("/aureo-mini/aureo_lib/resistor"), nativeMade + QStringLiteral("/resistor"));
+    TestHost fresh;
+    oaPlugInCore *link = nullptr;
+    loadFreshPlugin(fresh, &link);
+    link->init(false);
+    EXPECT_TRUE(link->getLibraries().contains(QStringLiteral("madeByNative")));
+    EXPECT_EQ(link->getCells(QStringLiteral("madeByNative")), QStringList{"resistor"});
+    EXPECT_EQ(link->getViews(QStringLiteral("madeByNative"), QStringLiteral("resistor")),
+              (QStringList{"layout", "schematic", "symbol"}));
+    delete fresh.object();
+}
+
+TEST_P(LinkLibraries, RegistrationFailuresAreNotReportedAsSuccess)
+{
+    core->init(false);
+    QString out = capturedOutput([&] { EXPECT_EQ(core->registerLibrary(QStringLiteral("plainname")), QStringLiteral("invalid library path")); });
+    EXPECT_EQ(out, QStringLiteral("error plainname\n"));
+    out = capturedOutput([&] { EXPECT_EQ(core->registerLibrary(QStringLiteral("/rootlevel")), QStringLiteral("invalid library path")); });
+    EXPECT_EQ(out, QStringLiteral("error /rootlevel\n"));
+
+    // A name known for another directory: that directory was not made known, and the host hears so.
+    const QString first = path(QStringLiteral("one/same")), second = path(QStringLiteral("two/same"));
+    EXPECT_EQ(core->registerLibrary(first), QString());
+    const QByteArray defs = readFile(path(QStringLiteral("home/lib.defs")));
+    EXPECT_EQ(core->registerLibrary(second), QStringLiteral("library same could not be registered at %1").arg(second));
+    EXPECT_FALSE(core->addLibrary(QStringLiteral("same"), second, true));
+    EXPECT_EQ(readFile(path(QStringLiteral("home/lib.defs"))), defs);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("same")), first);
+
+    // Without creation a plain directory stays what it is.
+    QDir().mkpath(path(QStringLiteral("plain")));
+    EXPECT_FALSE(core->addLibrary(QStringLiteral("plain"), path(QStringLiteral("plain")), false));
+    EXPECT_FALSE(core->isLibrary(path(QStringLiteral("plain"))));
+    // The home directory is never a library, even with the marker.
+    writeFile(path(QStringLiteral("home/.oalib")), "<Library/>\n");
+    EXPECT_FALSE(core->isLibrary(path(QStringLiteral("home"))));
+    EXPECT_EQ(core->registerLibrary(path(QStringLiteral("home"))).left(30), QStringLiteral("cannot make the home directory"));
+    // A name that would not read back from lib.defs is refused before anything is made.
+    EXPECT_FALSE(core->registerLibrary(path(QStringLiteral("a b"))).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("a b/.oalib"))));
+}
+
+TEST_P(LinkLibraries, DesignPathsLeadToTheirLibrary)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    QString name, dir = QStringLiteral("unchanged");
+    EXPECT_TRUE(core->findLibraryOfPath(lib + QStringLiteral("/resistor/layout/layout.oa"), &name, &dir));
+    EXPECT_EQ(name, QStringLiteral("mini"));
+    EXPECT_EQ(dir, lib);
+    EXPECT_FALSE(core->findLibraryOfPath(lib + QStringLiteral("/resistor/layout/layout.OA"), &name, &dir));
+    EXPECT_FALSE(core->findLibraryOfPath(QString(), &name, &dir));
+
+    // A missing "dir/x.y.oa" stands for the library directory "dir/x".
+    copyTree(testdataDir() + QStringLiteral("/aureo-mini/aureo_lib"), path(QStringLiteral("libs/other")));
+    name.clear();
+    EXPECT_TRUE(core->findLibraryOfPath(path(QStringLiteral("libs/other.v2.oa")), &name, &dir));
+    EXPECT_EQ(name, QStringLiteral("other"));
+    EXPECT_EQ(dir, path(QStringLiteral("libs/other")));
+    EXPECT_FALSE(core->findLibraryOfPath(path(QStringLiteral("libs/ghost.oa")), &name, &dir));
+    // A bare name is looked up as a library.
+    dir.clear();
+    EXPECT_TRUE(core->findLibraryOfPath(QStringLiteral("mini.oa"), &name, &dir));
+    EXPECT_EQ(name, QStringLiteral("mini"));
+    EXPECT_EQ(dir, lib);
+    dir.clear();
+    EXPECT_FALSE(core->findLibraryOfPath(QStringLiteral("nosuch.oa"), &name, &dir));
+    // The caller's directory is where the bare name may be opened.
+    dir = path(QStringLiteral("libs/other"));
+    EXPECT_TRUE(core->findLibraryOfPath(QStringLiteral("third.oa"), &name, &dir));
+    EXPECT_EQ(name, QStringLiteral("third"));
+    EXPECT_EQ(dir, path(QStringLiteral("libs/other")));
+}
+
+TEST_P(LinkLibraries, RemovalNeedsAWritableLibraryAndLeavesNoAccessHeld)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    EXPECT_TRUE(core->getCells(QStringLiteral("mini")).contains(QStringLiteral("a")));
+    core->removeCell(QStringLiteral("mini"), QStringLiteral("a"));
+    EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("/a")));
+    EXPECT_FALSE(core->getCells(QStringLiteral("mini")).contains(QStringLiteral("a")));
+    core->removeView(QStringLiteral("mini"), QStringLiteral("resistor"), QStringLiteral("symbol"));
+    EXPECT_EQ(core->getViews(QStringLiteral("mini"), QStringLiteral("resistor")), (QStringList{"layout", "schematic"}));
+    EXPECT_TRUE(libraryUnlocked(lib));
+
+    // A cell that is not there: nothing is removed, and the write access is not kept either.
+    core->removeCell(QStringLiteral("mini"), QStringLiteral("nosuch"));
+    EXPECT_TRUE(libraryUnlocked(lib));
+    // Names cannot lead out of the library.
+    const QString out = capturedOutput([&] { core->removeCell(QStringLiteral("mini"), QStringLiteral("..")); });
+    EXPECT_TRUE(out.startsWith(QStringLiteral("ERROR (removeCell): invalid cell name \"..\""))) << out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(lib + QStringLiteral("/.oalib")));
+    EXPECT_TRUE(libraryUnlocked(lib));
+
+    EXPECT_EQ(capturedOutput([&] { core->removeCell(QStringLiteral("nolib"), QStringLiteral("x")); }), QString());
+    EXPECT_EQ(capturedOutput([&] { core->removeView(QStringLiteral("nolib"), QStringLiteral("x"), QStringLiteral("y")); }),
+              QStringLiteral("ERROR (removeView): e \n"));
+    EXPECT_EQ(capturedOutput([&] { core->getCells(QStringLiteral("nolib")); }), QStringLiteral("lib not found nolib\n"));
+    EXPECT_EQ(capturedOutput([&] { core->getComponents(QStringLiteral("nolib"), QString()); }),
+              QStringLiteral("ERROR (getComponents ): e \n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LinkLibraries, ::testing::ValuesIn(kReleases),
+                         [](const auto &info) { return QStringLiteral("oalink%1").arg(info.param).toStdString(); });
