@@ -60,3 +60,28 @@ echo "\$ plandrel-bg-host --port $sem_port --out build/demo"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" build/release/standins/bghost/plandrel-bg-host --port "$sem_port" --out build/demo
 kill "$sim_pid" 2>/dev/null || true
 echo
+
+# The link plug-in through the kit stand-in, on a copy of the sample library: the libraries, cells
+# and views the kit finds, a library it registers (listed by the native plug-in too), the host's
+# layout data written into a cell's side file and read back by the native plug-in, and Tcl.
+echo "== oalink2262 (the same interface through the OpenAccess kit stand-in)"
+link=build/release/plugins-out/liboalink2262.so
+linkwork=$(mktemp -d)
+trap 'rm -rf "$work" "$linkwork"' EXIT
+cp -r testdata/aureo-mini/aureo_lib "$linkwork/aureo_lib" && chmod -R u+w "$linkwork/aureo_lib"
+printf 'DEFINE aureo_lib %s/aureo_lib\n' "$linkwork" > "$linkwork/lib.defs"
+runlink() {
+  local p=$1; shift
+  echo "\$ plandrel-host --plugin $(basename "$p") $*"
+  (cd "$linkwork" && HOME="$linkwork" "$OLDPWD/$host" --plugin "$OLDPWD/$p" "$@"); echo
+}
+runlink "$link" info
+runlink "$link" libs
+runlink "$link" cells aureo_lib
+runlink "$link" views aureo_lib resistor
+runlink "$link" viewtype aureo_lib resistor schematic
+runlink "$link" register "$linkwork/fresh_lib"
+runlink "$plugin" libs
+runlink "$link" layoutdata aureo_lib bridge "layout data written by oalink2262"
+runlink "$plugin" component bridge aureo_lib
+runlink build/release/plugins-out/liboalink2204.so tcl 'oa::getType [oa::LibFind aureo_lib]'

@@ -181,7 +181,11 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         pinById.insert(qint32(row.id), pin);
     }
 
-    QHash<qint32, oaShape *> shapeByRow;
+    // Rows are numbered densely from 0: a vector finds a shape by its row for its properties.
+    std::vector<oaShape *> shapeByRow;
+    b.shapes.reserve(std::size_t(shapeRows.size()));
+    b.owned.reserve(std::size_t(shapeRows.size() + instRows.size() + netRows.size() + termRows.size()
+                                + pinRows.size() + instTermRows.size() + viaRows.size()));
     for (const oa::ShapeRecord &row : shapeRows) {
         oaShape *shape = newShapeOfKind(row.kind);
         if (!shape)
@@ -202,7 +206,11 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
             }
         }
         b.shapes.push_back(shape);
-        shapeByRow.insert(row.row, shape);
+        if (row.row >= 0 && row.row < qint32(shapeRows.size() * 2 + 16)) {
+            if (std::size_t(row.row) >= shapeByRow.size())
+                shapeByRow.resize(std::size_t(row.row) + 1, nullptr);
+            shapeByRow[std::size_t(row.row)] = shape;
+        }
     }
 
     // A placed variant of a parameterised master keeps its values on its instance header.
@@ -210,6 +218,30 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
     for (const oa::ParamRecord &row : paramRows)
         if (row.ownerType == kInstHeaderOwner && row.ownerIndex >= 0 && !row.name.isEmpty())
             headerParams[row.ownerIndex].append(&row);
+
+    // Parameters and master names are shared by the instances that have them in common.
+    QHash<qint32, std::shared_ptr<const oaParamArray>> paramsOfHeader;
+    const auto headerSet = [&](qint32 header) -> std::shared_ptr<const oaParamArray> {
+        const auto found = paramsOfHeader.constFind(header);
+        if (found != paramsOfHeader.constEnd())
+            return found.value();
+        std::shared_ptr<const oaParamArray> set;
+        if (const auto rows = headerParams.constFind(header); rows != headerParams.constEnd()) {
+            auto array = std::make_shared<oaParamArray>();
+            for (const oa::ParamRecord *p : rows.value())
+                array->append(paramOfInstanceRow(*p));
+            set = array;
+        }
+        paramsOfHeader.insert(header, set);
+        return set;
+    };
+    QHash<QString, oaScalarName> names;
+    const auto kitName = [&](const QString &text) -> const oaScalarName & {
+        auto found = names.find(text);
+        if (found == names.end())
+            found = names.insert(text, oaScalarName::fromKitText(text));
+        return found.value();
+    };
 
     QHash<qint32, oaInst *> instByRow;
     QHash<QByteArray, oaVectorInstDef *> vectorDefs;
@@ -248,13 +280,12 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         inst->name = name;
         inst->origin = oaPoint(row.x, row.y);
         inst->orient = row.orientation;
-        inst->libName = oaScalarName::fromKitText(row.libName);
-        inst->cellName = oaScalarName::fromKitText(row.cellName);
-        inst->viewName = oaScalarName::fromKitText(row.viewName);
+        inst->libName = kitName(row.libName);
+        inst->cellName = kitName(row.cellName);
+        inst->viewName = kitName(row.viewName);
         // The header set is numbered from 1; parameter rows name their header from 0.
-        for (const oa::ParamRecord *p : headerParams.value(row.headerIndex - 1))
-            inst->params.append(paramOfInstanceRow(*p));
-        inst->hasParams = inst->params.getNumElements() > 0;
+        inst->params = headerSet(row.headerIndex - 1);
+        inst->hasParams = inst->params && inst->params->getNumElements() > 0;
         b.insts.push_back(inst);
         b.instsByName.insert(nameKey(name), inst);
         instByRow.insert(row.row, inst);
@@ -326,7 +357,9 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
 
     addRecordProps(propRows, [&](const oa::PropRecord &r) -> oaObject * {
         switch (r.ownerType) {
-        case kShapeOwner: return shapeByRow.value(r.ownerIndex, nullptr);
+        case kShapeOwner:
+            return r.ownerIndex >= 0 && std::size_t(r.ownerIndex) < shapeByRow.size() ? shapeByRow[std::size_t(r.ownerIndex)]
+                                                                                         : nullptr;
         case kInstOwner: return instByRow.value(r.ownerIndex, nullptr);
         case kNetOwner: return netById.value(r.ownerIndex + 1, nullptr);
         case kTermOwner: return termById.value(r.ownerIndex + 1, nullptr);

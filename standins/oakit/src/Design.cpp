@@ -58,12 +58,10 @@ oaParam paramOfRecord(const oa::ParamRecord &row)
         p.setBooleanVal(text == QLatin1String("true") || text.contains(QLatin1Char('1')));
         break;
     case oacTimeParamType: p.setTimeVal(text.toUInt()); break;
-    case oacAppParamType: {
-        const qsizetype colon = text.indexOf(QLatin1String(": "));
-        p.setAppVal(toKitString(colon >= 0 ? text.left(colon) : QString()),
-                    (colon >= 0 ? text.mid(colon + 2) : text).toUtf8());
+    case oacAppParamType:
+        // The reader gives an application value's bytes one character each; its type is not read.
+        p.setAppVal(oaString(), text.toLatin1());
         break;
-    }
     default: p.setStringVal(toKitString(text)); break;
     }
     return p;

@@ -35,7 +35,7 @@ I *place(oaBlock *block, const oaScalarName &lib, const oaScalarName &cell, cons
     inst->origin = transform.offset();
     inst->orient = transform.orient();
     if (params) {
-        inst->params = *params;
+        inst->params = std::make_shared<const oaParamArray>(*params);
         inst->hasParams = true;
     }
     b.insts.push_back(inst);
@@ -80,7 +80,7 @@ oaDesign *oaRef::getMaster() const
     master = nullptr;
     try {
         if (const auto *inst = dynamic_cast<const oaInst *>(this)) {
-            master = inst->hasParams ? oaDesign::open(inst->libName, inst->cellName, inst->viewName, inst->params)
+            master = inst->hasParams ? oaDesign::open(inst->libName, inst->cellName, inst->viewName, *inst->params)
                                      : oaDesign::open(inst->libName, inst->cellName, inst->viewName, 'r');
         } else if (const auto *stdVia = dynamic_cast<const oaStdVia *>(this)) {
             auto *def = dynamic_cast<oaStdViaDef *>(stdVia->getViaDef());

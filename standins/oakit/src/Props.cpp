@@ -109,13 +109,10 @@ oaProp *addProp(oaObject *owner, oaTypeEnum kind, const QString &name, const QSt
     case oacDoublePropType:
     case oacFloatPropType: prop->doubleValue = text.toDouble(); break;
     case oacBooleanPropType: prop->boolValue = text == QLatin1String("true") || text == QLatin1String("1"); break;
-    case oacAppPropType: {
-        // Files keep an application value as "type: bytes" text.
-        const qsizetype colon = text.indexOf(QLatin1String(": "));
-        prop->appType = toKitString(colon >= 0 ? text.left(colon) : QString());
-        prop->appBytes = (colon >= 0 ? text.mid(colon + 2) : text).toUtf8();
+    case oacAppPropType:
+        // The reader gives an application value's bytes one character each; its type is not read.
+        prop->appBytes = text.toLatin1();
         break;
-    }
     default: break;
     }
     return owner->propList().add(std::move(prop));

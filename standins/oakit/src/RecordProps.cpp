@@ -22,7 +22,8 @@ oaTypeEnum propKindOfRecord(quint8 valueType)
 
 QString propTextOfRecord(const oa::PropRecord &row)
 {
-    const bool isString = row.valueType == 4 || row.valueType == 12;
+    // Strings, enumerations and application values come back quoted by the reader.
+    const bool isString = row.valueType == 4 || row.valueType == 5 || row.valueType == 12;
     const QString &v = row.value;
     if (isString && v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
         return v.mid(1, v.size() - 2);

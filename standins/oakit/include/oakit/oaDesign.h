@@ -411,13 +411,14 @@ public:
     void getLibName(const oaNameSpace &ns, oaString &out) const;
     void getCellName(const oaNameSpace &ns, oaString &out) const;
     void getViewName(const oaNameSpace &ns, oaString &out) const;
-    void getParams(oaParamArray &out) const { out = params; }
+    void getParams(oaParamArray &out) const { out = params ? *params : oaParamArray(); }
     oaCollection<oaInstTerm> getInstTerms(oaUInt4 filter = 0) const;
     oaUInt4 getNumBits() const;
 
     oaName name;
     oaScalarName libName, cellName, viewName;
-    oaParamArray params;
+    // Instances of one variant of a parameterised master share its parameters.
+    std::shared_ptr<const oaParamArray> params;
     bool hasParams = false;
     const oa::InstRecord *rec = nullptr; // the decoded row of an instance read from a file
     std::vector<oaInstTerm *> instTerms;
