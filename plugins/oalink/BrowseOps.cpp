@@ -29,21 +29,31 @@ QStringList listOrEmpty(const char *operation, const std::function<void(QStringL
     return names;
 }
 
+// The open library of that name with read access asked for (released on every way out through
+// release), or null after "lib not found" is printed.
+oaLib *openForReading(const QString &lib, AccessRelease &release)
+{
+    trace("check %s\n", printable(lib).constData());
+    oaLib *library = oaLib::find(toOaScalarName(lib));
+    if (!library) {
+        printLine("lib not found %s\n", printable(lib).constData());
+        return nullptr;
+    }
+    release.lib = library;
+    library->getAccess(readAccess(), 0);
+    return library;
+}
+
 } // namespace
 
 QStringList oaPlugInMain::getCells(QString lib)
 {
     return listOrEmpty("getCells", [&](QStringList &names) {
         initOpenAccess();
-        trace("check %s\n", printable(lib).constData());
-        oaLib *library = oaLib::find(toOaScalarName(lib));
-        if (!library) {
-            printLine("lib not found %s\n", printable(lib).constData());
-            return;
-        }
         AccessRelease release;
-        release.lib = library;
-        library->getAccess(readAccess(), 0);
+        oaLib *library = openForReading(lib, release);
+        if (!library)
+            return;
         oaIter<oaCell> cells(library->getCells());
         while (oaCell *cell = cells.getNext()) {
             const QString name = cellName(cell);
@@ -59,15 +69,10 @@ QStringList oaPlugInMain::getViews(QString lib, QString cell)
 {
     return listOrEmpty("getViews", [&](QStringList &names) {
         initOpenAccess();
-        trace("check %s\n", printable(lib).constData());
-        oaLib *library = oaLib::find(toOaScalarName(lib));
-        if (!library) {
-            printLine("lib not found %s\n", printable(lib).constData());
-            return;
-        }
         AccessRelease release;
-        release.lib = library;
-        library->getAccess(readAccess(), 0);
+        oaLib *library = openForReading(lib, release);
+        if (!library)
+            return;
         oaIter<oaCell> cells(library->getCells());
         while (oaCell *c = cells.getNext()) {
             if (cellName(c) != cell)

@@ -37,27 +37,25 @@ void oaPlugInMain::attachTclEngine(Tcl_Interp *interp)
 
 void oaPlugInMain::initTcl(Tcl_Interp *interp) { attachTclEngine(interp); }
 
+namespace {
+
 // Scripts and file names cross as UTF-8, Tcl's own encoding: Latin-1 would turn every character
 // outside it into "?".
-int oaPlugInMain::evalTcl(Tcl_Interp *interp, QString script)
+int evaluate(Tcl_Interp *interp, const QString &text, int (*eval)(Tcl_Interp *, const char *))
 {
     if (!interp)
         return TCL_ERROR;
     int code = -1;
-    if (!runTclStep([&] { code = Tcl_Eval(interp, script.toUtf8().constData()); }))
+    if (!runTclStep([&] { code = eval(interp, text.toUtf8().constData()); }))
         return -1;
     return code;
 }
 
-int oaPlugInMain::evalTclFile(Tcl_Interp *interp, QString file)
-{
-    if (!interp)
-        return TCL_ERROR;
-    int code = -1;
-    if (!runTclStep([&] { code = Tcl_EvalFile(interp, file.toUtf8().constData()); }))
-        return -1;
-    return code;
-}
+} // namespace
+
+int oaPlugInMain::evalTcl(Tcl_Interp *interp, QString script) { return evaluate(interp, script, Tcl_Eval); }
+
+int oaPlugInMain::evalTclFile(Tcl_Interp *interp, QString file) { return evaluate(interp, file, Tcl_EvalFile); }
 
 Tcl_Obj *oaPlugInMain::toTclObject(oaObject *object)
 {

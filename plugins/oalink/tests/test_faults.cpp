@@ -164,8 +164,9 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
             const QString expected = op.line(message);
             EXPECT_TRUE(out.isEmpty() || out == expected)
                 << op.name << " call " << n << ": " << out.toStdString() << " instead of " << expected.toStdString();
-            if (QLatin1String(op.name) == QLatin1String("registerLibrary"))
+            if (QLatin1String(op.name) == QLatin1String("registerLibrary")) {
                 EXPECT_TRUE(result.isEmpty() || result == message) << result.toStdString();
+            }
             EXPECT_TRUE(libraryUnlocked(lib)) << op.name << " left the library locked after call " << n;
         }
     }

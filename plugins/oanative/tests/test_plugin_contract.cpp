@@ -1,6 +1,8 @@
 // The plug-in contract: entry points, interface identifier, the 59 signals, the 78 slots, init traces.
 #include "PluginFixture.h"
 
+#include "oaPlugInSignals.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMetaMethod>
@@ -10,30 +12,7 @@
 
 namespace {
 
-const char *const kSignals[59] = {
-    "clearLayerMap()", "setLayerMap(int,QString)", "disableLayer(int)", "enableLayer(int)",
-    "setLayerName(int,QString)", "removeTechnologyLayer()",
-    "technologyLayerConductor(int,QString,int,int,int)", "technologyLayerVia(int,QString,int,int,int,int)",
-    "reportError(QString,int,QString)", "setUnits(double,double)", "setCurrentCell(QString)",
-    "addCell(QString)", "addCellData(QString,QString)", "addCellNumData(int,QString)",
-    "addCellDataInt(QString,int)", "addCellDataFloat(QString,float)", "addBox(int,int,int,int,int,int)",
-    "addPath(QPolygon,int,int,int,int,int,int)", "addPolygon(QPolygon,int,int)",
-    "addText(QString,QPoint,int,int,int,int,QString)", "addCellRef(QString,QPoint,QString,QString)",
-    "addCellRefArray(QString,QPoint,int,int,int,int,QString,QString)", "addPin(QString)",
-    "existCell(QString)", "endCell()", "addPolygon(QPolygon,QString)", "addPolyline(QPolygon,QString)",
-    "addPort(QPoint,QString)", "addText(QPoint,QString,QString,int,int)", "addCircle(QPoint,QPoint,QString)",
-    "addRect(QPoint,QPoint,QString)", "addArc(QPolygon,QString)", "addWireLabel(QPoint,QString,QPoint)",
-    "addWire(QPolygon,QString)", "addBus(QPolygon)", "addWireDot(QPoint)", "addGround(QPoint)",
-    "setGlobal(bool)", "addPlacement(QString,QString,QPoint,QString)", "upgradeToVectorPlacement(int,int)",
-    "setVectorPlacementConnection(QString,QString)", "setDataString(QString,QString)",
-    "setDataPoint(int,QPoint)", "setDataPointString(int,QPoint,QString)", "compPolygon(QPolygon,QString)",
-    "compPolyline(QPolygon,QString)", "compPort(QPoint,QString,QString)", "compText(QPoint,QString,QString,int)",
-    "compCircle(QPoint,QPoint,QString)", "compRect(QPoint,QPoint,QString)", "compOffset(QPoint)",
-    "compSetGlobal(bool)", "netlistAddNode(QString,int,bool)",
-    "netlistAddDevice(QString,QString,QStringList,QList<int>,QStringList,QStringList)", "compData(QString,int)",
-    "addProperty(QString,QString)", "netType(QString,QString)", "prBoundary(QPolygon)",
-    "pcellPluginMissing(QString,QString,QString,QString,QString,QString,QStringList,QStringList,QStringList)",
-};
+const char *const *const kSignals = kOaPlugInSignalSignatures;
 
 // Index of a virtual member in the vtable (Itanium C++ ABI: a pointer to a virtual member holds
 // 1 + the byte offset of its entry). The virtual destructor takes the first two entries.

@@ -497,23 +497,24 @@ oaPurpose *oaPurpose::find(const oaTech *tech, oaPurposeNum number)
     return nullptr;
 }
 
-oaConstraintGroupDef *oaConstraintGroupDef::get(int type)
+namespace {
+
+// One definition object per type number, for the life of the kit.
+template <class Def>
+Def *definitionOfType(int type)
 {
     kitCall();
-    static std::map<int, oaConstraintGroupDef> defs;
-    oaConstraintGroupDef &def = defs[type];
+    static std::map<int, Def> defs;
+    Def &def = defs[type];
     def.kind = type;
     return &def;
 }
 
-oaLayerConstraintDef *oaLayerConstraintDef::get(int type)
-{
-    kitCall();
-    static std::map<int, oaLayerConstraintDef> defs;
-    oaLayerConstraintDef &def = defs[type];
-    def.kind = type;
-    return &def;
-}
+} // namespace
+
+oaConstraintGroupDef *oaConstraintGroupDef::get(int type) { return definitionOfType<oaConstraintGroupDef>(type); }
+
+oaLayerConstraintDef *oaLayerConstraintDef::get(int type) { return definitionOfType<oaLayerConstraintDef>(type); }
 
 oaConstraintGroup *oaConstraintGroup::find(const oaConstraintGroupDef *def, const oaTech *tech)
 {
