@@ -65,7 +65,14 @@ private:
     int copies = 0;
 };
 
-// The three builds, for INSTANTIATE_TEST_SUITE_P.
+// The three builds, for INSTANTIATE_TEST_SUITE_P. What the builds share is the same object code
+// (only the release forms differ): the longer walks run on one build.
 inline const int kReleases[] = {2262, 2260, 2204};
+inline const int kOneRelease[] = {2262};
+
+inline std::string releaseName(const ::testing::TestParamInfo<int> &info)
+{
+    return "oalink" + std::to_string(info.param);
+}
 
 } // namespace linktest

@@ -83,7 +83,9 @@ TEST_P(LinkCellData, LayoutAndComponentDataAreWrittenReplacedAndRemoved)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/escape"))));
 }
 
-TEST_P(LinkCellData, VerboseTracesEveryPropertyWalked)
+using LinkCellDataTraces = LinkTest;
+
+TEST_P(LinkCellDataTraces, VerboseTracesEveryPropertyWalked)
 {
     addSampleLibrary(QStringLiteral("mini"));
     core->init(false);
@@ -125,7 +127,6 @@ TEST_P(LinkTcl, TheKitsCommandsRunInTheHostsInterpreter)
     EXPECT_EQ(out, QStringLiteral("oaTclException: no Tcl interpreter given\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, LinkCellData, ::testing::ValuesIn(kReleases),
-                         [](const auto &info) { return QStringLiteral("oalink%1").arg(info.param).toStdString(); });
-INSTANTIATE_TEST_SUITE_P(Builds, LinkTcl, ::testing::ValuesIn(kReleases),
-                         [](const auto &info) { return QStringLiteral("oalink%1").arg(info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Builds, LinkCellData, ::testing::ValuesIn(kReleases), releaseName);
+INSTANTIATE_TEST_SUITE_P(Build, LinkCellDataTraces, ::testing::ValuesIn(kOneRelease), releaseName);
+INSTANTIATE_TEST_SUITE_P(Builds, LinkTcl, ::testing::ValuesIn(kReleases), releaseName);

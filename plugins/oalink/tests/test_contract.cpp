@@ -68,6 +68,7 @@ TEST_P(LinkContract, SignalsMetadataMetacastAndSingleInstance)
     QObject *fresh = host.loader().instance();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(host.loader().instance(), fresh);
+    host.unload(); // deletes the fresh object with the library
 }
 
 TEST_P(LinkContract, InitSetsTheKitUpOnceWithTheBuildsRevision)
@@ -121,5 +122,4 @@ TEST_P(LinkContract, SettersOnlyStoreAndUnbuiltOperationsAnswerAsFailures)
     EXPECT_EQ(reports[1].args.value(1).toInt(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, LinkContract, ::testing::ValuesIn(kReleases),
-                         [](const auto &info) { return QStringLiteral("oalink%1").arg(info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Builds, LinkContract, ::testing::ValuesIn(kReleases), releaseName);

@@ -212,5 +212,4 @@ TEST_P(LinkFaults, AnAccessHeldByAnotherSessionBlocksRemoval)
     EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("/a")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, LinkFaults, ::testing::ValuesIn(kReleases),
-                         [](const auto &info) { return QStringLiteral("oalink%1").arg(info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Build, LinkFaults, ::testing::ValuesIn(kOneRelease), releaseName);

@@ -44,31 +44,60 @@ struct NativePlugin
 } // namespace
 
 using LinkLibraries = LinkTest;
+using LinkRealLibraries = LinkTest;
 
-TEST_P(LinkLibraries, TheThirteenRealLibrariesWithTheirCellsViewsAndViewTypes)
+namespace {
+
+// home/lib.defs defining the library folders of the real kit; their names, or none without the kit.
+QStringList defineRealLibraries(const QString &libDefs)
 {
     const QString pdk = samplesDir() + QStringLiteral("/aureo-pdk");
     if (!QFileInfo(pdk).isDir())
-        GTEST_SKIP() << "the shared sample kit is not here";
+        return {};
     QByteArray defs;
-    QStringList expected;
+    QStringList names;
     for (const char *folder : kPdkLibraries) {
         const QString name = libraryName(QString::fromLatin1(folder));
         defs += QStringLiteral("DEFINE %1 %2/%3\n").arg(name, pdk, QString::fromLatin1(folder)).toUtf8();
-        expected << name;
+        names << name;
     }
-    writeFile(path(QStringLiteral("home/lib.defs")), defs);
-    core->init(false);
-    EXPECT_EQ(core->getLibraries(), sortedCaseSensitive(expected));
+    writeFile(libDefs, defs);
+    return sortedCaseSensitive(names);
+}
 
+} // namespace
+
+TEST_P(LinkRealLibraries, TheThirteenRealLibrariesAndTheirCells)
+{
+    const QStringList expected = defineRealLibraries(path(QStringLiteral("home/lib.defs")));
+    if (expected.isEmpty())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    core->init(false);
+    EXPECT_EQ(core->getLibraries(), expected);
+    NativePlugin native;
+    int cells = 0;
+    for (const QString &lib : expected) {
+        EXPECT_EQ(core->getLibraryPath(lib), native.core->getLibraryPath(lib)) << lib.toStdString();
+        const QStringList listed = core->getCells(lib);
+        // Both plug-ins list the same cells (the native one sorts without regard to case).
+        EXPECT_EQ(listed, sortedCaseSensitive(native.core->getCells(lib))) << lib.toStdString();
+        cells += listed.size();
+    }
+    EXPECT_GT(cells, 100);
+    EXPECT_EQ(core->getViews(QStringLiteral("aureo_lib"), QStringLiteral("MEMSPDemo")),
+              (QStringList{"layout", "spectre", "symbol"}));
+}
+
+TEST_P(LinkLibraries, EveryViewAndViewTypeAgreesWithTheNativePlugIn)
+{
+    const QStringList expected = defineRealLibraries(path(QStringLiteral("home/lib.defs")));
+    if (expected.isEmpty())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    core->init(false);
     NativePlugin native;
     int views = 0;
     for (const QString &lib : expected) {
-        EXPECT_EQ(core->getLibraryPath(lib), native.core->getLibraryPath(lib)) << lib.toStdString();
-        const QStringList cells = core->getCells(lib);
-        // Both plug-ins list the same cells (the native one sorts without regard to case).
-        EXPECT_EQ(cells, sortedCaseSensitive(native.core->getCells(lib))) << lib.toStdString();
-        for (const QString &cell : cells) {
+        for (const QString &cell : core->getCells(lib)) {
             const QStringList linkViews = core->getViews(lib, cell);
             // The kit also lists views whose master is no design (text forms, configurations).
             for (const QString &view : native.core->getViews(lib, cell)) {
@@ -226,5 +255,5 @@ TEST_P(LinkLibraries, RemovalNeedsAWritableLibraryAndLeavesNoAccessHeld)
               QStringLiteral("ERROR (getComponents ): e \n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, LinkLibraries, ::testing::ValuesIn(kReleases),
-                         [](const auto &info) { return QStringLiteral("oalink%1").arg(info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Builds, LinkRealLibraries, ::testing::ValuesIn(kReleases), releaseName);
+INSTANTIATE_TEST_SUITE_P(Build, LinkLibraries, ::testing::ValuesIn(kOneRelease), releaseName);

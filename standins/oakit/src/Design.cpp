@@ -357,6 +357,7 @@ void oaDesign::save()
             fail(QStringLiteral("cannot write %1: %2").arg(tagPath, tag.errorString()));
     }
     d->modified = false;
+    d->lib->state().forgetCells(); // the save may have made the cell or its first view
 }
 
 void oaDesign::close()

@@ -4,6 +4,7 @@
 #include "LibDefs.h"
 #include "LibraryDirs.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -127,6 +128,17 @@ oaCellView *LibState::cellViewNamed(oaLib *lib, oaCell *cell, const QString &vie
     return slot.get();
 }
 
+const QStringList &LibState::listCells()
+{
+    const QDateTime stamp = QFileInfo(dir).lastModified();
+    const qint64 at = stamp.isValid() ? stamp.toMSecsSinceEpoch() : -2;
+    if (at != scannedAt || at < 0) {
+        cellNames = OaLibFs::listCells(dir);
+        scannedAt = at;
+    }
+    return cellNames;
+}
+
 void LibState::unlock()
 {
     if (lockFd >= 0) {
@@ -248,7 +260,7 @@ oaCollection<oaCell> oaLib::getCells()
     kitCall();
     d->requireOpen();
     std::vector<oaCell *> cells;
-    for (const QString &name : OaLibFs::listCells(d->dir))
+    for (const QString &name : d->listCells())
         if (oaCell *cell = d->cellNamed(this, name))
             cells.push_back(cell);
     return oaCollection<oaCell>(std::move(cells));
@@ -409,6 +421,7 @@ void oaCell::destroy()
         fail(QStringLiteral("cannot delete cell %1: one of its designs is open").arg(name.kitText()));
     if (!OaLibFs::removeCellDir(l.dir, name.kitText()))
         fail(QStringLiteral("cannot delete cell %1 of library %2").arg(name.kitText(), l.name));
+    l.forgetCells();
     markDead();
 }
 
@@ -440,6 +453,7 @@ void oaCellView::destroy()
         fail(QStringLiteral("cannot delete %1/%2: its design is open").arg(cellName, viewName));
     if (!OaLibFs::removeViewDir(l.dir, cellName, viewName))
         fail(QStringLiteral("cannot delete %1/%2 of library %3").arg(cellName, viewName, l.name));
+    l.forgetCells();
     markDead();
 }
 

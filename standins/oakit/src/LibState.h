@@ -23,6 +23,14 @@ struct LibState
     std::map<QString, std::unique_ptr<oaCellView>> cellViews; // by cell + "/" + view
     std::map<QString, std::unique_ptr<oaView>> views;        // by view name + "/" + view type
     std::vector<std::unique_ptr<oaObject>> graveyard;        // deleted cells and views
+    // The cell names of the last scan of the directory, and the directory's time stamp then.
+    QStringList cellNames;
+    qint64 scannedAt = -1;
+
+    // The cells of the directory, scanned again when the directory changed since the last scan
+    // (or when the kit itself added or removed a cell).
+    const QStringList &listCells();
+    void forgetCells() { scannedAt = -1; }
 
     static oaLib *make(const QString &name, const oaString &givenPath, const QString &dir);
     void requireOpen() const;
