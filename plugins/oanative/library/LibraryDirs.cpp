@@ -35,7 +35,12 @@ QByteArray readHead(const QString &file, qint64 maxBytes, bool *ok)
 {
     QFile f(file);
     *ok = f.open(QIODevice::ReadOnly | QIODevice::Text);
-    return *ok ? f.read(maxBytes) : QByteArray();
+    if (!*ok)
+        return QByteArray();
+    // QIODevice::read sizes its buffer to the limit before reading: ask for no more than the file
+    // holds, or every lookup of a cell or view pays for a whole limit's worth of memory.
+    const qint64 size = f.size();
+    return f.read(size > 0 ? qMin(maxBytes, size) : maxBytes);
 }
 
 // Writes a small file only when it does not exist yet (NewOnly never truncates).
