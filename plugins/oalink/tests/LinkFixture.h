@@ -2,6 +2,7 @@
 // a temporary home and working directory, the host stand-in, stdout capture and the kit's hooks.
 #pragma once
 
+#include "TestFiles.h"
 #include "TestHost.h"
 
 #include <QtCore/QByteArray>
@@ -25,12 +26,11 @@ namespace linktest {
 // Everything written to standard output while the body runs.
 QString capturedOutput(const std::function<void()> &body);
 
-QString testdataDir();
-QString samplesDir();
-void writeFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);
-// Copies a directory tree (files made writable).
-void copyTree(const QString &from, const QString &to);
+using testfiles::copyTree;
+using testfiles::readFile;
+using testfiles::samplesDir;
+using testfiles::testdataDir;
+using testfiles::writeFile;
 // True when no session holds a lock on the library directory.
 bool libraryUnlocked(const QString &dir);
 

@@ -18,6 +18,25 @@ constexpr int kFoundryRules = 3, kMinWidth = 19, kMinSpacing = 8;
 // Attached technologies may refer on to another library; a loop of them ends here.
 constexpr int kMaxAttachDepth = 8;
 
+// The state of an open technology, after the checks every call on one makes.
+TechState &technologyState(const oaTech *tech)
+{
+    kitCall();
+    if (!tech)
+        fail(QStringLiteral("no technology given"));
+    tech->state().requireOpen();
+    return tech->state();
+}
+
+// The same for a change: the technology must be open for appending or writing.
+TechState &writableTechnologyState(const oaTech *tech)
+{
+    TechState &s = technologyState(tech);
+    if (s.mode == 'r')
+        fail(QStringLiteral("the technology of %1 is open for reading only").arg(s.label()));
+    return s;
+}
+
 QString ownTechFile(const oaLib *lib) { return lib->state().dir + QLatin1Char('/') + kTechFile; }
 
 oaTech *techObjectOf(const oaLib *lib)
@@ -435,10 +454,7 @@ oaLayer *oaLayer::find(const oaTech *tech, oaLayerNum number) { return oaPhysica
 
 oaLayer *oaLayer::find(const oaTech *tech, const oaString &name)
 {
-    kitCall();
-    if (!tech)
-        fail(QStringLiteral("no technology given"));
-    tech->state().requireOpen();
+    technologyState(tech);
     for (oaLayer *l : tech->state().layers)
         if (l->name == name)
             return l;
@@ -447,23 +463,14 @@ oaLayer *oaLayer::find(const oaTech *tech, const oaString &name)
 
 oaPhysicalLayer *oaPhysicalLayer::find(const oaTech *tech, oaLayerNum number)
 {
-    kitCall();
-    if (!tech)
-        fail(QStringLiteral("no technology given"));
-    tech->state().requireOpen();
+    technologyState(tech);
     return tech->state().layerByNumber.value(number, nullptr);
 }
 
 oaPhysicalLayer *oaPhysicalLayer::create(oaTech *tech, const oaString &name, oaLayerNum number,
                                          const oaMaterial &material, oaUInt4 maskNumber)
 {
-    kitCall();
-    if (!tech)
-        fail(QStringLiteral("no technology given"));
-    TechState &s = tech->state();
-    s.requireOpen();
-    if (s.mode == 'r')
-        fail(QStringLiteral("the technology of %1 is open for reading only").arg(s.label()));
+    TechState &s = writableTechnologyState(tech);
     if (name.isEmpty())
         fail(QStringLiteral("a layer needs a name"));
     for (const oaLayer *l : s.layers)
@@ -487,10 +494,7 @@ oaPhysicalLayer *oaPhysicalLayer::create(oaTech *tech, const oaString &name, oaL
 
 oaPurpose *oaPurpose::find(const oaTech *tech, oaPurposeNum number)
 {
-    kitCall();
-    if (!tech)
-        fail(QStringLiteral("no technology given"));
-    tech->state().requireOpen();
+    technologyState(tech);
     for (oaPurpose *p : tech->state().purposes)
         if (p->number == number)
             return p;
@@ -558,10 +562,7 @@ oaBoolean oaViaParam::operator==(const oaViaParam &o) const
 
 oaViaDef *oaViaDef::find(const oaTech *tech, const oaString &name)
 {
-    kitCall();
-    if (!tech)
-        fail(QStringLiteral("no technology given"));
-    tech->state().requireOpen();
+    technologyState(tech);
     for (oaViaDef *def : tech->state().viaDefs)
         if (def->name == name)
             return def;
@@ -572,12 +573,7 @@ namespace {
 
 void requireNewViaDef(oaTech *tech, const oaString &name, const oaLayer *layer1, const oaLayer *layer2)
 {
-    if (!tech)
-        fail(QStringLiteral("no technology given"));
-    TechState &s = tech->state();
-    s.requireOpen();
-    if (s.mode == 'r')
-        fail(QStringLiteral("the technology of %1 is open for reading only").arg(s.label()));
+    TechState &s = writableTechnologyState(tech);
     if (name.isEmpty() || !layer1 || !layer2)
         fail(QStringLiteral("a via definition needs a name and two layers"));
     for (const oaViaDef *def : s.viaDefs)
@@ -602,7 +598,6 @@ D *addViaDef(oaTech *tech, std::unique_ptr<D> def)
 oaStdViaDef *oaStdViaDef::create(oaTech *tech, const oaString &name, oaLayer *layer1, oaLayer *layer2,
                                  const oaViaParam &params, oaLayer *implant1, oaLayer *implant2)
 {
-    kitCall();
     requireNewViaDef(tech, name, layer1, layer2);
     auto def = std::make_unique<oaStdViaDef>();
     def->name = name;
@@ -618,7 +613,6 @@ oaCustomViaDef *oaCustomViaDef::create(oaTech *tech, const oaString &name, const
                                        const oaScalarName &cell, const oaScalarName &view, oaLayer *layer1,
                                        oaLayer *layer2)
 {
-    kitCall();
     requireNewViaDef(tech, name, layer1, layer2);
     auto def = std::make_unique<oaCustomViaDef>();
     def->name = name;

@@ -1,30 +1,10 @@
 // A set-up kit, a temporary home and working directory, and helpers to make libraries in them.
 #include "KitFixture.h"
 
-#include <QtCore/QDirIterator>
-#include <QtCore/QFileInfo>
 
 namespace kittest {
 
-QString testdataDir() { return QString::fromLocal8Bit(qgetenv("PLANDREL_TESTDATA")); }
-
 QString sampleLibraryDir() { return testdataDir() + QStringLiteral("/aureo-mini/aureo_lib"); }
-
-QString samplesDir() { return QString::fromLocal8Bit(qgetenv("PLANDREL_SAMPLES")); }
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void KitTest::SetUp()
 {
@@ -56,19 +36,7 @@ QString KitTest::makeLibraryDir(const QString &relative)
 oaLib *KitTest::openSampleCopy(const char *libName)
 {
     const QString target = path(QString::fromLatin1(libName));
-    QDirIterator it(sampleLibraryDir(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString to = target + from.mid(sampleLibraryDir().size());
-        if (QFileInfo(from).isDir()) {
-            QDir().mkpath(to);
-        } else {
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            QFile::copy(from, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
+    testfiles::copyTree(sampleLibraryDir(), target);
     return oaLib::open(name(libName), str(target));
 }
 

@@ -4,6 +4,8 @@
 #include <oakit/oaKit.h>
 #include <oakit/oaKitTesting.h>
 
+#include "TestFiles.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -30,13 +32,12 @@ inline oaScalarName name(const char *text) { return oaScalarName(ns, text); }
 inline oaString str(const QString &text) { return oaString(text.toUtf8()); }
 inline QString text(const oaString &s) { return s.text(); }
 
-// The bundled sample library and the shared real kit (when it is there).
-QString testdataDir();
+using testfiles::readFile;
+using testfiles::samplesDir;
+using testfiles::testdataDir;
+using testfiles::writeFile;
+// The bundled sample library.
 QString sampleLibraryDir();
-QString samplesDir();
-
-void writeFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);
 
 // The message of the kit exception body throws, or "" when it throws none.
 template <class Body>
