@@ -215,7 +215,7 @@ oaLib *oaLib::create(const oaScalarName &name, const oaString &path, int, const 
     if (!isSystemName(system))
         fail(QStringLiteral("unknown data-management system \"%1\"").arg(system));
     // A library must be definable in a library definition file, or it could not be found again.
-    if (!definesRoundTrip(libName, dir))
+    if (!LibDefs::canDefine(libName, dir))
         fail(QStringLiteral("invalid library name or path: \"%1\" at \"%2\"").arg(libName, dir));
     // The home directory holds the user's lib.defs; it never becomes a library itself.
     if (isHome(dir))

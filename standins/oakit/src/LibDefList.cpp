@@ -221,7 +221,7 @@ oaLibDef *oaLibDef::create(oaLibDefList *list, const oaScalarName &name, const o
             fail(QStringLiteral("library \"%1\" is defined already in %2").arg(libName, s.file.path));
     }
     // Only a definition that reads back as written goes into the file.
-    if (!definesRoundTrip(libName, dir))
+    if (!LibDefs::canDefine(libName, dir))
         fail(QStringLiteral("cannot define library \"%1\" at \"%2\": the name or path does not fit a library "
                             "definition file")
                  .arg(libName, dir));
