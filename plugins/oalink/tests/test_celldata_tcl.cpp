@@ -93,7 +93,7 @@ TEST_P(LinkCellDataTraces, VerboseTracesEveryPropertyWalked)
     core->init(true);
     const QString out = capturedOutput(
         [&] { core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), QStringLiteral("abc")); });
-    EXPECT_EQ(out, QStringLiteral("cell DM prop (cdfData): c\ncell DM proname (StringProp)\nwrite 3 (mini/bridge) abc\n"));
+    EXPECT_EQ(out, QStringLiteral("cell DM prop (cdfData): c\ncell DM proname (AppProp)\nwrite 3 (mini/bridge) abc\n"));
 }
 
 using LinkTcl = LinkTest;

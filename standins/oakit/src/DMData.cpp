@@ -5,6 +5,7 @@
 
 #include "LibraryDirs.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
@@ -25,13 +26,19 @@ void loadProps(oaDMData *data)
     oa::OaDbReader reader;
     if (!reader.open(data->file))
         fail(QStringLiteral("cannot read %1: %2").arg(data->file, reader.lastError()));
-    data->readWarning = !reader.warning().isEmpty();
     try {
         reader.decodeTables(oa::kDecodeDataProps);
         addRecordProps(reader.properties(), [data](const oa::PropRecord &) { return data; });
     } catch (const std::exception &e) {
         fail(QStringLiteral("cannot read %1: %2").arg(data->file, QString::fromUtf8(e.what())));
     }
+    // Written back, a file read only in part or holding what the writer cannot keep would lose it.
+    data->unwritable = oa::incompleteDecodeReason(reader);
+    if (data->unwritable.isEmpty() && reader.objectTables().rangeProperties > 0)
+        data->unwritable = QStringLiteral("%1 properties with ranged values").arg(reader.objectTables().rangeProperties);
+    for (const oa::PropRecord &row : reader.properties())
+        if (data->unwritable.isEmpty() && !row.name.isEmpty())
+            data->unwritable = unwritableReason(row);
 }
 
 // The data object of a file, opened once more in mode.
@@ -55,7 +62,7 @@ Data *openData(const QString &file, oaChar mode)
                 p->markDead();
         if (data->propListIfAny())
             data->propList().items.clear();
-        data->readWarning = false;
+        data->unwritable.clear();
         data->mode = 'r';
         if (mode != 'w')
             loadProps(data);
@@ -64,9 +71,9 @@ Data *openData(const QString &file, oaChar mode)
             p->markDead();
         data->propList().items.clear();
     }
-    // A file read only in part would lose what could not be read when it is written back.
-    if (mode != 'r' && data->readWarning)
-        fail(QStringLiteral("%1 can only be read in part; it is not opened for writing").arg(file));
+    if (mode != 'r' && !data->unwritable.isEmpty())
+        fail(QStringLiteral("%1 cannot be written back whole (%2); it is not opened for writing")
+                 .arg(file, data->unwritable));
     if (mode != 'r')
         data->mode = mode;
     ++data->openCount;
@@ -114,18 +121,16 @@ void oaDMData::save()
     requireOpenData(this);
     if (mode != 'a' && mode != 'w')
         fail(QStringLiteral("%1 was opened for reading").arg(file));
-    // The writer keeps every value as a string property; application values keep their bytes.
-    QHash<QString, QString> values;
+    // Every property keeps its type and value.
+    QList<oa::WritePropRecord> records;
     if (const PropList *list = propListIfAny())
         for (const oaProp *p : list->items) {
-            if (!p->isValid())
-                continue;
-            oaString v;
-            p->getValue(v);
-            values.insert(p->name.text(), v.text());
+            oa::WritePropRecord r;
+            if (p->isValid() && writeRecordOf(p, r))
+                records.append(r);
         }
     QString error;
-    if (!oa::writeDataDm(file, values, error))
+    if (!oa::writeDataDm(file, records, error))
         fail(QStringLiteral("cannot write %1: %2").arg(file, error));
 }
 

@@ -4,6 +4,7 @@
 // fail. Text displays are written as the texts they show; properties of nets and terminals,
 // boundaries other than the PR boundary, groups and instance parameters are not written.
 #include "DesignState.h"
+#include "RecordProps.h"
 
 #include <diZedeLib/writer/DesignWriter.h>
 
@@ -51,25 +52,11 @@ void addProps(const oaObject *owner, qint32 ownerType, qint32 ownerIndex, QList<
     if (!list)
         return;
     for (const oaProp *p : list->items) {
-        if (!p->isValid())
-            continue;
         oa::WritePropRecord r;
-        r.name = p->name.text();
+        if (!p->isValid() || !writeRecordOf(p, r))
+            continue;
         r.ownerType = ownerType;
         r.owner = ownerIndex;
-        switch (p->kind) {
-        case oacIntPropType: r.valueType = 0, r.intValue = p->intValue; break;
-        case oacDoublePropType:
-        case oacFloatPropType: r.valueType = 6, r.doubleValue = p->doubleValue; break;
-        case oacBooleanPropType: r.valueType = 8, r.boolValue = p->boolValue ? 1 : 0; break;
-        default: {
-            oaString v;
-            p->getValue(v);
-            r.valueType = 4;
-            r.stringValue = v.text();
-            break;
-        }
-        }
         out.append(r);
     }
 }

@@ -35,6 +35,7 @@ void oaProp::getValue(oaString &out) const
     oakit::kitCall();
     switch (kind) {
     case oacIntPropType: out = oaString(QByteArray::number(intValue)); break;
+    case oacFloatPropType: out = oaString(QByteArray::number(double(floatValue), 'g', 8)); break;
     case oacDoublePropType: out = oaString(QByteArray::number(doubleValue, 'g', 12)); break;
     case oacBooleanPropType: out = oaString(boolValue ? "true" : "false"); break;
     case oacAppPropType: out = oaString(appBytes); break;
@@ -106,8 +107,8 @@ oaProp *addProp(oaObject *owner, oaTypeEnum kind, const QString &name, const QSt
     prop->textValue = toKitString(text);
     switch (kind) {
     case oacIntPropType: prop->intValue = text.toInt(); break;
-    case oacDoublePropType:
-    case oacFloatPropType: prop->doubleValue = text.toDouble(); break;
+    case oacDoublePropType: prop->doubleValue = text.toDouble(); break;
+    case oacFloatPropType: prop->floatValue = text.toFloat(); break;
     case oacBooleanPropType: prop->boolValue = text == QLatin1String("true") || text == QLatin1String("1"); break;
     case oacAppPropType:
         // The reader gives an application value's bytes one character each; its type is not read.

@@ -3,6 +3,8 @@
 
 #include <QtCore/QHash>
 
+#include <cstring>
+
 namespace OpenAccess_4::oakit {
 
 oaTypeEnum propKindOfRecord(quint8 valueType)
@@ -30,6 +32,66 @@ QString propTextOfRecord(const oa::PropRecord &row)
     return v;
 }
 
+namespace {
+
+// The stored value itself, so that writing the property back changes nothing.
+void keepExactValue(oaProp *p, const oa::PropRecord &r)
+{
+    switch (p->kind) {
+    case oacIntPropType: p->intValue = qint32(quint32(r.valueBits)); break;
+    case oacFloatPropType: {
+        const quint32 bits = quint32(r.valueBits);
+        std::memcpy(&p->floatValue, &bits, sizeof bits);
+        break;
+    }
+    case oacDoublePropType: std::memcpy(&p->doubleValue, &r.valueBits, sizeof p->doubleValue); break;
+    case oacAppPropType:
+        p->appType = toKitString(r.appType);
+        p->appBytes = r.appData;
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+QString unwritableReason(const oa::PropRecord &row)
+{
+    // The writer keeps only properties of the file's own object: one nested in another would be lost.
+    if (row.ownerType != -1)
+        return QStringLiteral("property %1 belongs to another object (type %2)").arg(row.name).arg(row.ownerType);
+    if (row.value.isEmpty())
+        return QStringLiteral("property %1 has no value").arg(row.name);
+    switch (row.valueType) {
+    case 0: case 2: case 4: case 5: case 6: case 8: case 12: return QString();
+    default:
+        return QStringLiteral("property %1 has value type %2, which cannot be written back").arg(row.name).arg(row.valueType);
+    }
+}
+
+bool writeRecordOf(const oaProp *prop, oa::WritePropRecord &out)
+{
+    out = oa::WritePropRecord();
+    out.name = prop->name.text();
+    switch (prop->kind) {
+    case oacIntPropType: out.valueType = 0, out.intValue = prop->intValue; return true;
+    case oacFloatPropType: out.valueType = 2, out.floatValue = prop->floatValue; return true;
+    case oacDoublePropType: out.valueType = 6, out.doubleValue = prop->doubleValue; return true;
+    case oacBooleanPropType: out.valueType = 8, out.boolValue = prop->boolValue ? 1 : 0; return true;
+    case oacAppPropType:
+        out.valueType = 5;
+        out.appType = prop->appType.text();
+        out.appData = prop->appBytes;
+        return true;
+    case oacStringPropType:
+    case oacEnumPropType:
+        out.valueType = prop->kind == oacEnumPropType ? 12 : 4;
+        out.stringValue = prop->textValue.text();
+        return true;
+    default: return false;
+    }
+}
+
 void addRecordProps(const QList<oa::PropRecord> &rows, const std::function<oaObject *(const oa::PropRecord &)> &ownerOf)
 {
     // Rows are numbered by id - 1; a nested row names its parent's row, which may come later.
@@ -52,6 +114,7 @@ void addRecordProps(const QList<oa::PropRecord> &rows, const std::function<oaObj
         if (!owner)
             return nullptr;
         oaProp *p = addProp(owner, propKindOfRecord(r->valueType), r->name, propTextOfRecord(*r));
+        keepExactValue(p, *r);
         made.insert(r, p);
         return p;
     };

@@ -4,6 +4,7 @@
 #include "KitState.h"
 
 #include <diZedeLib/tables/TableRecords.h>
+#include <diZedeLib/writer/WriteRecords.h>
 
 #include <functional>
 
@@ -16,6 +17,13 @@ constexpr qint32 kPropOwnerType = 0;
 oaTypeEnum propKindOfRecord(quint8 valueType);
 // The row's value as text; the reader's quotes around strings are taken off.
 QString propTextOfRecord(const oa::PropRecord &row);
+
+// Why a row cannot be written back as it is (its kind or its owner), or an empty text.
+QString unwritableReason(const oa::PropRecord &row);
+
+// The writer's record of a property, with its own type and exact value; false for a kind the
+// writer has no form for (hierarchical, time).
+bool writeRecordOf(const oaProp *prop, oa::WritePropRecord &out);
 
 // Adds every named row as a property of the object ownerOf gives (null: the row is passed over);
 // rows owned by a property go under that property.

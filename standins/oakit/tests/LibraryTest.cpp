@@ -5,6 +5,7 @@
 #include "LibraryDirs.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
@@ -269,4 +270,93 @@ TEST_F(KitDataFiles, CellDataKeepsPropertiesThroughTheWriterAndDropsWhatWasNotSa
     EXPECT_EQ(data->getProps().getCount(), 2u);
     EXPECT_TRUE(kitFailure([&] { data->save(); }).endsWith(QStringLiteral("was opened for reading")));
     data->close();
+}
+
+namespace {
+
+QList<oa::PropRecord> propertiesOf(const QString &file)
+{
+    oa::OaDbReader reader;
+    if (!reader.open(file))
+        return {};
+    reader.decodeTables(oa::kDecodeDataProps);
+    return reader.properties();
+}
+
+} // namespace
+
+// A save writes back every property read as it was stored: its type and its exact value.
+TEST_F(KitDataFiles, SaveKeepsEveryPropertysTypeAndStoredValue)
+{
+    oaLib *lib = openSampleCopy(uniqueName("exact").constData());
+    const QString real = lib->directory() + QStringLiteral("/resistor/data.dm");
+    const QString made = lib->directory() + QStringLiteral("/bridge/data.dm");
+    QList<oa::WritePropRecord> mixed(6);
+    mixed[0].name = QStringLiteral("third"), mixed[0].valueType = 6, mixed[0].doubleValue = 1.0 / 3.0;
+    mixed[1].name = QStringLiteral("count"), mixed[1].valueType = 0, mixed[1].intValue = -7;
+    mixed[2].name = QStringLiteral("scale"), mixed[2].valueType = 2, mixed[2].floatValue = 0.1f;
+    mixed[3].name = QStringLiteral("flag"), mixed[3].valueType = 8, mixed[3].boolValue = 1;
+    mixed[4].name = QStringLiteral("mode"), mixed[4].valueType = 12, mixed[4].stringValue = QStringLiteral("fast");
+    mixed[5].name = QStringLiteral("blob"), mixed[5].valueType = 5, mixed[5].appType = QStringLiteral("ILList");
+    mixed[5].appData = QByteArray("\x01\x00\xff(a \"b\")", 10);
+    QString error;
+    ASSERT_TRUE(oa::writeDataDm(made, mixed, error)) << error.toStdString();
+
+    for (const auto &[file, cell] : {std::pair{real, "resistor"}, std::pair{made, "bridge"}}) {
+        SCOPED_TRACE(cell);
+        const QList<oa::PropRecord> before = propertiesOf(file);
+        ASSERT_FALSE(before.isEmpty());
+        oaCellDMData *data = oaCellDMData::open(lib, name(cell), 'a');
+        oaStringProp::create(data, oaString("added"), oaString("x"));
+        data->save();
+        data->close();
+        const QList<oa::PropRecord> after = propertiesOf(file);
+        ASSERT_EQ(after.size(), before.size() + 1);
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE(before[i].name.toStdString());
+            EXPECT_EQ(after[i].name, before[i].name);
+            EXPECT_EQ(after[i].valueType, before[i].valueType);
+            EXPECT_EQ(after[i].value, before[i].value);
+            EXPECT_EQ(after[i].valueBits, before[i].valueBits);
+            EXPECT_EQ(after[i].appType, before[i].appType);
+            EXPECT_EQ(after[i].appData, before[i].appData);
+        }
+        EXPECT_EQ(after.last().name, QStringLiteral("added"));
+    }
+}
+
+// Data holding what a save could not write back whole opens for reading only, and is left as it was.
+TEST_F(KitDataFiles, DataTheWriterCannotKeepWholeOpensForReadingOnly)
+{
+    oaLib *lib = openSampleCopy(uniqueName("whole").constData());
+    const QString dir = lib->directory();
+    // A view's real side file: a hierarchical property owning an application property.
+    const QString nested = dir + QStringLiteral("/resistor/schematic/data.dm");
+    const QByteArray original = readFile(dir + QStringLiteral("/resistor/data.dm"));
+    writeFile(dir + QStringLiteral("/bridge/data.dm"), original.left(original.size() * 3 / 4));
+    const struct {
+        const char *cell;
+        const char *view;
+        const char *reason;
+    } cases[] = {
+        {"resistor", "schematic", "dependency has value type 9"},
+        {"bridge", nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell);
+        const QString file = c.view ? nested : dir + QStringLiteral("/bridge/data.dm");
+        const QByteArray bytes = readFile(file);
+        auto open = [&](oaChar mode) -> oaDMData * {
+            if (c.view)
+                return oaCellViewDMData::open(lib, name(c.cell), name(c.view), mode);
+            return oaCellDMData::open(lib, name(c.cell), mode);
+        };
+        const QString refused = kitFailure([&] { open('a'); });
+        EXPECT_TRUE(refused.contains(QStringLiteral("cannot be written back whole"))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(QString::fromLatin1(c.reason))) << refused.toStdString();
+        oaDMData *data = open('r');
+        EXPECT_TRUE(kitFailure([&] { data->save(); }).endsWith(QStringLiteral("was opened for reading")));
+        data->close();
+        EXPECT_EQ(readFile(file), bytes);
+    }
 }

@@ -234,7 +234,9 @@ public:
     oaChar mode = 'r';
     int openCount = 0;
     bool loaded = false;
-    bool readWarning = false;
+    // Why the file cannot be written back whole (a damaged file, a property of a kind the writer
+    // cannot keep); empty when it can. Such data opens for reading only.
+    QString unwritable;
 };
 
 class oaLibDMData : public oaDMData

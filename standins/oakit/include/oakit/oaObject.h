@@ -222,6 +222,7 @@ public:
     oaString appType;     // application properties
     QByteArray appBytes;  // application properties
     oaInt4 intValue = 0;
+    oaFloat floatValue = 0.0f;
     oaDouble doubleValue = 0.0;
     oaBoolean boolValue = false;
     oaTypeEnum kind = oacStringPropType;
