@@ -67,9 +67,11 @@ Data *openData(const QString &file, oaChar mode)
         if (mode != 'w')
             loadProps(data);
     } else if (mode == 'w') {
+        // Writing anew keeps nothing of the file, so nothing of it can be lost.
         for (oaProp *p : data->propList().items)
             p->markDead();
         data->propList().items.clear();
+        data->unwritable.clear();
     }
     if (mode != 'r' && !data->unwritable.isEmpty())
         fail(QStringLiteral("%1 cannot be written back whole (%2); it is not opened for writing")

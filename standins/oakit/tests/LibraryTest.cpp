@@ -359,4 +359,14 @@ TEST_F(KitDataFiles, DataTheWriterCannotKeepWholeOpensForReadingOnly)
         data->close();
         EXPECT_EQ(readFile(file), bytes);
     }
+    // Writing anew, even while the data is open, keeps nothing of the file and is allowed.
+    oaDMData *reading = oaCellDMData::open(lib, name("bridge"), 'r');
+    oaDMData *fresh = oaCellDMData::open(lib, name("bridge"), 'w');
+    EXPECT_EQ(fresh->getProps().getCount(), 0u);
+    oaStringProp::create(fresh, oaString("only"), oaString("x"));
+    fresh->save();
+    fresh->close();
+    reading->close();
+    EXPECT_EQ(propertiesOf(dir + QStringLiteral("/bridge/data.dm")).size(), 1);
+    oaCellDMData::open(lib, name("bridge"), 'a')->close();
 }
