@@ -48,6 +48,12 @@ echo "\$ plandrel-script-host --design plugins/snakebridge/demo/drawing.py plugi
 build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --design \
   plugins/snakebridge/demo/drawing.py plugins/snakebridge/demo/cells.py plugins/snakebridge/demo/layers.py
 
+# The settings class: a script reads and changes a bool, an int, a float, a text and a list setting of
+# the host, which keeps what the script assigns.
+echo "\$ plandrel-script-host --settings plugins/snakebridge/demo/settings.py"
+build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --settings \
+  plugins/snakebridge/demo/settings.py
+
 # The SEM background plug-in through the background host stand-in, against the simulated microscope
 # (started here on a free pair of ports; it stops by itself after a minute). The host loads semview,
 # connects it, receives one frame, and saves the background image and the control panel as pictures.

@@ -4,6 +4,8 @@
 
 #include <BoundKinds.h>
 
+#include <iterator>
+
 namespace hostapi {
 
 namespace {
@@ -37,6 +39,13 @@ template <std::size_t... K> void installAll(HostApiTable &t, std::index_sequence
     (installClass<int(K)>(t), ...);
 }
 
+// No member may call a reserved slot: a recorder there logs any call instead of crashing on a null entry.
+template <std::size_t... I> void installReserved(HostApiTable &t, std::index_sequence<I...>)
+{
+    ((t.slot[hostReservedSlots[I]] = recorder<hostReservedSlots[I], sb::RunEndFn>()), ...);
+    (activeFake->nameSlot(hostReservedSlots[I], QStringLiteral("reserved")), ...);
+}
+
 } // namespace
 
 FakeHostApi::FakeHostApi()
@@ -56,6 +65,7 @@ FakeHostApi::FakeHostApi()
     t.slot[HostApiSlot::PointManhattanDistanceTo] =
         recorder<HostApiSlot::PointManhattanDistanceTo, sb::PointManhattanFn>();
     installAll(t, std::make_index_sequence<HostClassCount>{});
+    installReserved(t, std::make_index_sequence<std::size(hostReservedSlots)>{});
     const std::pair<int, const char *> fixedNames[] = {
         {HostApiSlot::RunBegin, "run begins"}, {HostApiSlot::RunEnd, "run ends"},
         {HostApiSlot::RunFileName, "run file name"}, {HostApiSlot::RunFinished, "run finished"},
@@ -138,6 +148,12 @@ int FakeHostApi::count(int slot) const
     for (const QString &c : calls_)
         n += c.startsWith(prefix) ? 1 : 0;
     return n;
+}
+
+void FakeHostApi::keepSetting(int setterSlot, const QVariant &value)
+{
+    if (keepSettings_ && names_.value(setterSlot).endsWith(QLatin1String(" set")))
+        results_.insert(setterSlot - 1, value);
 }
 
 void FakeHostApi::record(int slot, const QStringList &args)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,9 +42,16 @@ public:
     // The value that slot writes through the int* or double* cells it receives, plus each cell's position
     // among the call's arguments (self 0).
     void setOutValue(int slot, const QVariant &value);
+    // A host object result of slot is a new fake object at every call, as a host answers that hands out a
+    // fresh list each time.
+    void setFreshResults(int slot) { freshSlots_.insert(slot); }
+    bool answersFresh(int slot) const { return freshSlots_.contains(slot); }
     // When set, a host object result without a setting is an object of its own per slot (numbered in the
     // order of first use) instead of null, so that a script can walk from one class to the next.
     void setAnswerObjects(bool on) { answerObjects_ = on; }
+    // When set, the host keeps what a script assigns to a static property and answers it at the next
+    // read, as the host's settings do (values of the plain types only).
+    void setKeepSettings(bool on) { keepSettings_ = on; }
     void clearSlot(int slot);
 
     // Fake host objects: stable addresses numbered from 1.
@@ -69,16 +77,19 @@ public:
     void *defaultObject(int slot);
     void nameSlot(int slot, const QString &name) { names_.insert(slot, name); }
     QVariant outValue(int slot) const { return outValues_.value(slot); }
+    void keepSetting(int setterSlot, const QVariant &value);
 
 private:
     HostApiTable table_{};
     QHash<int, QVariant> results_;
     QHash<QPair<int, int>, QVariant> selfResults_; // (slot, self)
     QHash<int, QVariant> outValues_;
+    QSet<int> freshSlots_;
     QStringList calls_;
     std::deque<int> objects_;
     int nextFresh_ = 100;
     bool answerObjects_ = false;
+    bool keepSettings_ = false;
     QHash<int, int> slotObjects_;
     int nextSlotObject_ = 1;
     QHash<int, QString> names_;

@@ -58,6 +58,14 @@ void writeOut(int slot, int position, T *p)
         *p = v.value<T>() + T(position);
 }
 
+// A value assigned to a static property (a setter with the value alone), for a host that keeps settings.
+template <class T> void keep(int slot, const T &value)
+{
+    if constexpr (std::is_same_v<T, int> || std::is_same_v<T, double> || std::is_same_v<T, bool>
+                  || std::is_same_v<T, QString> || std::is_same_v<T, QStringList>)
+        FakeHostApi::active()->keepSetting(slot, QVariant::fromValue(value));
+}
+
 // The fake object a call runs on (its first argument when that is a host object pointer), 0 for none;
 // for a call that starts with an integer (a static member such as layers.num), that integer.
 template <class... A> int selfOf(const A &...) { return 0; }
@@ -68,6 +76,8 @@ template <class R> R answer(int slot, int self, bool create)
 {
     FakeHostApi *fake = FakeHostApi::active();
     if constexpr (std::is_pointer_v<R>) {
+        if (fake->answersFresh(slot))
+            return static_cast<R>(fake->freshObject());
         if (fake->hasResult(slot, self))
             return static_cast<R>(fake->object(fake->resultFor(slot, self).toInt()));
         return static_cast<R>(create ? fake->freshObject() : fake->defaultObject(slot));
@@ -94,6 +104,8 @@ template <class R, class... A, bool Create> struct Recording<R (*)(A...), Create
         FakeHostApi::active()->record(slot, QStringList{describe(args)...});
         [[maybe_unused]] int position = 0;
         (writeOut(slot, position++, args), ...);
+        if constexpr (std::is_void_v<R> && sizeof...(A) == 1)
+            (keep(slot, args), ...);
         if constexpr (!std::is_void_v<R>)
             return answer<R>(slot, selfOf(args...), Create);
     }

@@ -1,7 +1,8 @@
 // plandrel-script-host: runs Python scripts through the scripting plug-in with the fake host table and
 // prints each run's output, exit code and the host calls it made, one a line with the member behind
 // its slot. With --objects every host object result is a fake object instead of null; --design adds a
-// small design whose cells and elements a script can walk.
+// small design whose cells and elements a script can walk; --settings makes the host keep what scripts assign
+// to the settings.
 #include "DemoDesign.h"
 #include "FakeHostApi.h"
 #include "HostDriver.h"
@@ -15,12 +16,13 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        out << "usage: plandrel-script-host [--plugins DIR] [--objects] [--design] script.py...\n";
+        out << "usage: plandrel-script-host [--plugins DIR] [--objects] [--design] [--settings] script.py...\n";
         return 2;
     }
     QString dir;
     bool objects = false;
     bool design = false;
+    bool settings = false;
     for (bool option = true; option && !args.isEmpty();) {
         if (args.size() >= 2 && args.first() == QLatin1String("--plugins")) {
             dir = args.at(1);
@@ -30,6 +32,9 @@ int main(int argc, char **argv)
             args.removeFirst();
         } else if (args.first() == QLatin1String("--design")) {
             design = true;
+            args.removeFirst();
+        } else if (args.first() == QLatin1String("--settings")) {
+            settings = true;
             args.removeFirst();
         } else {
             option = false;
@@ -43,6 +48,7 @@ int main(int argc, char **argv)
     }
     hostapi::FakeHostApi fake;
     fake.setAnswerObjects(objects);
+    fake.setKeepSettings(settings);
     if (design)
         hostapi::installDemoDesign(fake);
     driver.script()->setHostApi(fake.table());

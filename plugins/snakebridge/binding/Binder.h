@@ -87,6 +87,9 @@ template <NonePolicy P> struct In<QRect, P> { using type = ValueArg<QRect, P>; }
 template <NonePolicy P> struct In<QColor, P> { using type = ValueArg<QColor, P>; };
 template <int K, NonePolicy P> struct In<Obj<K>, P> { using type = ObjArg<K, P, false>; };
 template <int K, NonePolicy P> struct In<ObjOrNone<K>, P> { using type = ObjArg<K, P, true>; };
+// A writable property that reads as an owned object takes, when written, an object of its class that
+// holds a host object: the host copies from it and the script keeps it.
+template <int K, NonePolicy P> struct In<Owned<K>, P> { using type = ObjArg<K, P, false, true>; };
 template <NonePolicy P> struct In<UInt32, P> { using type = unsigned int; };
 template <NonePolicy P> struct In<Short, P> { using type = short; };
 template <NonePolicy P> struct In<IntCell, P> { using type = CellArg<PyPointerInt, P>; };

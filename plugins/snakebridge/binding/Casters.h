@@ -28,7 +28,9 @@ struct ValueArg
 };
 
 // A host-object argument of kind K: its host object pointer; source is the Python object itself.
-template <int K, NonePolicy P, bool NoneIsNull>
+// HeldOnly: only an object that holds a host object matches (the host copies from it and cannot take
+// a null one); None and an object without one are a mismatch like an object of another class.
+template <int K, NonePolicy P, bool NoneIsNull, bool HeldOnly = false>
 struct ObjArg
 {
     void *object = nullptr;
@@ -54,7 +56,7 @@ struct RawPtrArg
 // Plain values pass unchanged; the argument wrappers below give their host value.
 template <class T> struct IsArgWrapper : std::false_type {};
 template <class T, NonePolicy P> struct IsArgWrapper<ValueArg<T, P>> : std::true_type {};
-template <int K, NonePolicy P, bool N> struct IsArgWrapper<ObjArg<K, P, N>> : std::true_type {};
+template <int K, NonePolicy P, bool N, bool O> struct IsArgWrapper<ObjArg<K, P, N, O>> : std::true_type {};
 template <class C, NonePolicy P> struct IsArgWrapper<CellArg<C, P>> : std::true_type {};
 template <class... A> struct IsArgWrapper<RawPtrArg<A...>> : std::true_type {};
 
@@ -73,7 +75,7 @@ template <class T, NonePolicy P> inline T toHost(const ValueArg<T, P> &v)
         throwMissingValue();
     return v.value;
 }
-template <int K, NonePolicy P, bool N> inline void *toHost(const ObjArg<K, P, N> &v)
+template <int K, NonePolicy P, bool N, bool O> inline void *toHost(const ObjArg<K, P, N, O> &v)
 {
     if (v.missing)
         throwMissingValue();
@@ -221,16 +223,18 @@ struct type_caster<sb::ValueArg<T, P>>
     }
 };
 
-template <int K, sb::NonePolicy P, bool NoneIsNull>
-struct type_caster<sb::ObjArg<K, P, NoneIsNull>>
+template <int K, sb::NonePolicy P, bool NoneIsNull, bool HeldOnly>
+struct type_caster<sb::ObjArg<K, P, NoneIsNull, HeldOnly>>
 {
-    using Arg = sb::ObjArg<K, P, NoneIsNull>;
+    using Arg = sb::ObjArg<K, P, NoneIsNull, HeldOnly>;
     PYBIND11_TYPE_CASTER(Arg, const_name<sb::H<K>>());
 
     bool load(handle src, bool convert)
     {
         value.source = src.ptr();
         if (src.is_none()) {
+            if (HeldOnly)
+                return false;
             // A parameter whose default is None takes it, but only in the pass with conversions, as the
             // binding library's own pointer arguments do.
             if (NoneIsNull) {
@@ -241,7 +245,7 @@ struct type_caster<sb::ObjArg<K, P, NoneIsNull>>
         }
         bool found = false;
         const sb::H<K> *h = boundValue<sb::H<K>>(src, found);
-        if (!found)
+        if (!found || (HeldOnly && (!h || !h->hostObject)))
             return false;
         value.missing = (h == nullptr); // an object whose handle was never made
         value.object = h ? h->hostObject : nullptr;

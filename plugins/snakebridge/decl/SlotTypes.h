@@ -16,7 +16,8 @@ namespace sb {
 // QStringList, QPoint, QRect, QColor, PyPoint, PyRect), the tag says how the value crosses.
 template <int K> struct Obj {};        // host object of kind K; as a result a borrowed handle or None
 template <int K> struct ObjOrNone {};  // argument: like Obj, but None passes a null pointer
-template <int K> struct Owned {};      // result: a fresh host object owned by Python (kind K's deleter)
+template <int K> struct Owned {};      // result: a fresh host object owned by Python (kind K's deleter);
+                                       // written to a property: an object of K holding a host object
 struct UInt32 {};                      // argument: unsigned 32-bit integer (negative values refused)
 struct Short {};                       // 16-bit signed integer both ways
 struct IntCell {};                     // pointerInt argument: the host gets the cell's int*

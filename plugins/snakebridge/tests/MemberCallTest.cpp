@@ -64,7 +64,7 @@ std::vector<Producer> reachingProducers(const std::vector<Producer> &producers)
 bool hasInstanceMembers(int kind)
 {
     for (const MemberCase &c : allCases().cases)
-        if (c.expression.contains(selfOf(kind) + QLatin1Char('.')))
+        if (c.viaObjectOf < 0 && c.expression.contains(selfOf(kind) + QLatin1Char('.')))
             return true;
     return false;
 }
@@ -130,7 +130,14 @@ TEST_F(MemberCallTest, EveryMemberCallsItsSlotWithItsArguments)
         "    if type(r).__name__ == 'rect': return 'rect[%d,%d,%d,%d]' % (r.left(), r.top(), r.right(), r.bottom())\n"
         "    return type(r).__name__ + ':' + str(bool(r))\n"));
 
+    std::set<int> reached;
+    for (const Producer &p : reaching)
+        reached.insert(p.kind);
+    int throughObjects = 0;
     for (const MemberCase &c : all.cases) {
+        if (c.viaObjectOf >= 0 && !reached.count(c.viaObjectOf))
+            continue; // scripts have no object of the class to reach the member through
+        throughObjects += c.viaObjectOf >= 0 ? 1 : 0;
         SCOPED_TRACE(c.label.toStdString() + " slot " + std::to_string(c.slot));
         fake->setResult(c.slot, c.answer.value);
         fake->setOutValue(c.slot, c.outValue);
@@ -144,8 +151,12 @@ TEST_F(MemberCallTest, EveryMemberCallsItsSlotWithItsArguments)
                                           &output);
         EXPECT_EQ(calls, expected);
         EXPECT_EQ(output, c.answer.shown + QLatin1Char('\n'));
+        for (int reserved : hostReservedSlots)
+            EXPECT_EQ(fake->count(reserved), 0) << "a member called the reserved slot " << reserved;
         fake->setResult(c.slot, QVariant());
     }
+
+    EXPECT_GT(throughObjects, 0) << "no static property was reached through an object";
 
     // Dropping the set-up's objects frees the owned ones once each and the borrowed ones never.
     fake->clearCalls();

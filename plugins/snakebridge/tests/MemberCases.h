@@ -124,6 +124,7 @@ template <int K> struct Sample<Obj<K>>
     static QString host(int j) { return QStringLiteral("#%1").arg(argId(K, j)); }
 };
 template <int K> struct Sample<ObjOrNone<K>> : Sample<Obj<K>> {};
+template <int K> struct Sample<Owned<K>> : Sample<Obj<K>> {};
 
 // What the host answers for a result and what Python prints for it; extra is a call that follows the
 // script's release of the result.
@@ -190,6 +191,7 @@ struct MemberCase
     Answer answer;
     QStringList calls;
     QVariant outValue = {}; // what the slot writes through the cells it gets
+    int viaObjectOf = -1;   // a static member reached through an object of this kind: run where one is reached
 };
 
 template <class... A, std::size_t... J>
@@ -263,16 +265,18 @@ template <int K> struct CaseMaker
                        {call(row.slot, hostArgs<A...>())}});
         producer<R>(row.slot, false, -1, expression);
     }
-    template <class T> void addGetter(const char *name, int slot, const QString &owner, const QStringList &args)
+    template <class T>
+    void addGetter(const char *name, int slot, const QString &owner, const QStringList &args, int viaObjectOf = -1)
     {
         out.push_back({QString::fromUtf8(name) + " get", "R = " + owner + "." + name, slot, ResultSample<T>::get(),
-                       {call(slot, args)}});
+                       {call(slot, args)}, {}, viaObjectOf});
     }
-    template <class T> void addSetter(const char *name, int slot, const QString &owner, QStringList args)
+    template <class T>
+    void addSetter(const char *name, int slot, const QString &owner, QStringList args, int viaObjectOf = -1)
     {
         args.append(Sample<T>::host(0));
         out.push_back({QString::fromUtf8(name) + " set", owner + "." + name + " = " + Sample<T>::py(0) + "\nR = None",
-                       slot, ResultSample<void>::get(), {call(slot, args)}});
+                       slot, ResultSample<void>::get(), {call(slot, args)}, {}, viaObjectOf});
     }
     template <class T> void add(const Row<RowKind::Property, T()> &row)
     {
@@ -286,10 +290,13 @@ template <int K> struct CaseMaker
         addGetter<T>(row.name, row.slot, selfOf(K), {QStringLiteral("#%1").arg(selfId(K))});
         producer<T>(row.slot, false, K, selfOf(K) + "." + row.name);
     }
+    // Reached through the class, and through an object of it where scripts can have one.
     template <class T> void add(const Row<RowKind::StaticProperty, T()> &row)
     {
         addGetter<T>(row.name, row.slot, className(K), {});
         addSetter<T>(row.name, row.slot + 1, className(K), {});
+        addGetter<T>(row.name, row.slot, selfOf(K), {}, K);
+        addSetter<T>(row.name, row.slot + 1, selfOf(K), {}, K);
         producer<T>(row.slot, false, -1, className(K) + "." + row.name);
     }
 };
