@@ -2,14 +2,11 @@
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
-#include <diZedeLib/TableBlock.h>
+#include <diZedeLib/TableView.h>
 #include <diZedeLib/tables/ViewTypeUnitsRecord.h>
 
 #include <cstddef>
 #include <cstdint>
-
-// File offsets are arbitrary 64-bit values: add them without signed overflow.
-static qint64 wrapAdd(qint64 a, qint64 b) { return qint64(quint64(a) + quint64(b)); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -26,24 +23,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     reader.pcellSource();
     oa::incompleteDecodeReason(reader);
     oa::decodeViewTypeUnitsRecord(reader.impl().fileImage, reader.impl().swapped, reader.impl().toc);
-    // The column readers on every indexed table, as the decoders will call them.
+    // The table views and column readers on every table, as the decoders call them.
     const oa::OaDbReaderImpl &d = reader.impl();
-    oa::ByteReader cursor(d.fileImage, d.swapped);
+    const oa::ByteView file(d.fileImage, d.swapped);
     for (const oa::FileTocEntry &e : d.toc) {
         if (e.empty || e.size > quint64(d.fileImage.size()))
             continue;
-        const qint64 end = wrapAdd(e.offset, qint64(e.size));
-        oa::TableColumnMap map;
-        if (!oa::readTableLayout(cursor, e.offset, end, map))
+        const qint64 end = oa::addSize(e.offset, e.size);
+        const std::optional<oa::TableView> t = oa::openTable(file, e.offset, end);
+        if (!t)
             continue;
+        t->rows();
         QList<qint32> values;
-        for (quint64 member : map.members) {
-            const qint64 column = wrapAdd(e.offset, oa::locateColumn(map, member));
-            const qint64 columnEnd = wrapAdd(column, qint64(oa::columnExtent(map, member, e.size)));
-            oa::readColumnArray(d.fileImage, column, columnEnd, values);
-            oa::readColumnIndexes(d.fileImage, column, columnEnd, values);
-            oa::readColumnLoose(d.fileImage, column, columnEnd, values);
-            oa::readColumnArrayClamped(d.fileImage, column, end, values);
+        for (quint64 member : t->directory().members) {
+            const qint64 column = t->locate(member);
+            const qint64 columnEnd = oa::addSize(column, t->columnExtent(member, e.size));
+            t->word(member);
+            oa::readColumnArray(file, column, columnEnd, values);
+            oa::readColumnIndexes(file, column, columnEnd, values);
+            oa::readColumnLoose(file, column, columnEnd, values);
+            oa::readColumnArrayClamped(file, column, end, values);
         }
     }
     return 0;

@@ -6,13 +6,6 @@
 
 namespace oa {
 
-quint16 swap16(quint16 v) { return quint16((v >> 8) | (v << 8)); }
-quint32 swap32(quint32 v)
-{
-    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
-}
-quint64 swap64(quint64 v) { return (quint64(swap32(quint32(v))) << 32) | swap32(quint32(v >> 32)); }
-
 quint32 loadU32(const char *p, bool swapped)
 {
     quint32 v;

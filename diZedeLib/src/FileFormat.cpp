@@ -28,7 +28,7 @@ static const char *sectionName(quint64 lowByte)
     switch (lowByte) {
 #define X(value, name) \
     case value: return #name;
-#include <diZedeLib/SectionIds.def>
+#include <diZedeLib/vocabulary/SectionIds.def>
 #undef X
     default: return nullptr;
     }
@@ -88,8 +88,8 @@ void readRawToc(ByteReader &reader, RawToc &out)
     }
 }
 
-// Adds without signed overflow; the result is checked by every later read.
-static qint64 addOffset(qint64 a, quint64 b) { return qint64(quint64(a) + b); }
+// Relocates a stored offset, wrapping instead of overflowing; the result is checked by every later read.
+static qint64 relocate(qint64 a, quint64 b) { return qint64(quint64(a) + b); }
 
 void parseToc(ByteReader &reader, DbHeader &header)
 {
@@ -120,7 +120,7 @@ void parseToc(ByteReader &reader, DbHeader &header)
     quint32 z = 0;
     for (quint32 i = 0; i < raw.count; ++i) {
         if (raw.ids[i] == id(SectionId::ZFlags) && raw.offsets[i] != kNotPresent) {
-            reader.pos = addOffset(H, raw.offsets[i]);
+            reader.pos = relocate(H, raw.offsets[i]);
             z = reader.readU32();
             break;
         }
@@ -139,7 +139,7 @@ void parseToc(ByteReader &reader, DbHeader &header)
         case id(SectionId::DataModelRev):
         case id(SectionId::SoftwareBuildInfo):
         case id(SectionId::ZFlags):
-            e.offset = addOffset(e.offset, quint64(H));
+            e.offset = relocate(e.offset, quint64(H));
             e.inHeaderBody = true;
             continue;
         default:
@@ -148,11 +148,11 @@ void parseToc(ByteReader &reader, DbHeader &header)
         if (header.wholeDatabaseCompressed) {
             // Body sections count from the end of the header section in the expanded image.
             if (e.dataID == id(SectionId::DataTblMapDM4FixedTbls) || e.dataID == kHeaderTrailerTable)
-                e.offset = addOffset(e.offset, quint64(H));
+                e.offset = relocate(e.offset, quint64(H));
             else
-                e.offset = addOffset(e.offset, quint64(H) + S);
+                e.offset = relocate(e.offset, quint64(H) + S);
         } else if (quint64(e.offset) < S) {
-            e.offset = addOffset(e.offset, quint64(H));
+            e.offset = relocate(e.offset, quint64(H));
             e.inHeaderBody = true;
         }
     }

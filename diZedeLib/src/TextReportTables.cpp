@@ -90,14 +90,14 @@ void writeProps(QTextStream &out, const OaDbReaderImpl &h)
         out << "Prop : 0\n";
         return;
     }
-    listing(out, h, "Prop", props, objcode::Prop,
+    listing(out, h, "Prop", props, code(CommonCode::Prop),
             [&](const PropRecord &p) { writeValueRow(out, "prop", p, paramKindName(p.valueType), h.dbType); });
 }
 
 void writeParams(QTextStream &out, const OaDbReaderImpl &h)
 {
     const char *name = isTech(h) ? "TechParam" : "DesignParam";
-    listing(out, h, name, h.objectLists.params, designCode(h, objcode::DesignParam),
+    listing(out, h, name, h.objectLists.params, designCode(h, code(DesignCode::DesignParam)),
             [&](const ParamRecord &p) { writeValueRow(out, "param", p, valueTypeName(p.valueType), h.dbType); });
 }
 
@@ -110,7 +110,7 @@ QString timeOrNumber(qint32 stamp)
 void writeStructure(QTextStream &out, const OaDbReaderImpl &h)
 {
     const ObjectTableLists &o = h.objectLists;
-    listing(out, h, "Module", o.modules, designCode(h, objcode::Module), [&](const ModuleRecord &m) {
+    listing(out, h, "Module", o.modules, designCode(h, code(DesignCode::Module)), [&](const ModuleRecord &m) {
         out << "module " << m.index << " name \"" << m.name << '"' << (m.top ? " top" : "")
             << (m.visibleToBlock ? " visibleToBlock" : "") << '\n';
         if (m.firstOccurrence != -1)
@@ -124,7 +124,7 @@ void writeStructure(QTextStream &out, const OaDbReaderImpl &h)
         if (m.origTimeStamp != 0)
             out << "  origTimeStamp " << timeOrNumber(m.origTimeStamp) << '\n';
     });
-    listing(out, h, "Block", o.blocks, designCode(h, objcode::Block), [&](const BlockRecord &b) {
+    listing(out, h, "Block", o.blocks, designCode(h, code(DesignCode::Block)), [&](const BlockRecord &b) {
         out << "block " << b.index;
         if (!b.bbox.inverted()) {
             out << " bbox";
@@ -134,7 +134,7 @@ void writeStructure(QTextStream &out, const OaDbReaderImpl &h)
         if (!b.eeqMaster.isEmpty())
             out << "  eeqMaster \"" << b.eeqMaster << "\"\n";
     });
-    listing(out, h, "Occurrence", o.occurrences, designCode(h, objcode::Occurrence), [&](const OccurrenceRecord &c) {
+    listing(out, h, "Occurrence", o.occurrences, designCode(h, code(DesignCode::Occurrence)), [&](const OccurrenceRecord &c) {
         out << "occurrence " << c.index;
         if (!c.moduleName.isEmpty())
             out << " module \"" << c.moduleName << '"';
@@ -152,7 +152,7 @@ void writeStructure(QTextStream &out, const OaDbReaderImpl &h)
 void writeConnectivity(QTextStream &out, OaDbReaderImpl &h)
 {
     const ObjectTableLists &o = h.objectLists;
-    listing(out, h, "Net", o.nets, designCode(h, objcode::Net), [&](const NetRecord &n) {
+    listing(out, h, "Net", o.nets, designCode(h, code(DesignCode::Net)), [&](const NetRecord &n) {
         out << "net " << n.id << " name \"" << n.name << "\" " << netKindName(n.kind) << " sigType "
             << sigTypeName(n.sigType) << (n.inBlock ? " inBlock" : "") << (n.inModule ? " inModule" : "")
             << (n.isGlobal ? " isGlobal" : "") << '\n';
@@ -161,7 +161,7 @@ void writeConnectivity(QTextStream &out, OaDbReaderImpl &h)
     });
     if (!o.guides.isEmpty())
         ensureShapesDecoded(h);
-    listing(out, h, "Guide", o.guides, designCode(h, objcode::Guide), [&](const GuideRecord &g) {
+    listing(out, h, "Guide", o.guides, designCode(h, code(DesignCode::Guide)), [&](const GuideRecord &g) {
         out << "guide " << g.index << " (" << g.beginPoint.x << ',' << g.beginPoint.y << ") (" << g.endPoint.x << ','
             << g.endPoint.y << ')';
         if (g.beginLayer != -1 || g.endLayer != -1)
@@ -173,13 +173,13 @@ void writeConnectivity(QTextStream &out, OaDbReaderImpl &h)
             out << " net \"" << net << '"';
         out << '\n';
     });
-    listing(out, h, "Term", o.terms, designCode(h, objcode::Term), [&](const TermRecord &t) {
+    listing(out, h, "Term", o.terms, designCode(h, code(DesignCode::Term)), [&](const TermRecord &t) {
         out << "term " << t.id << " name \"" << t.name << "\" " << termKindName(t.kind) << ' '
             << termTypeName(t.termType) << '\n';
     });
     if (!o.instTerms.isEmpty())
         ensureInstancesDecoded(h);
-    listing(out, h, "InstTerm", o.instTerms, designCode(h, objcode::InstTerm), [&](const InstTermRecord &it) {
+    listing(out, h, "InstTerm", o.instTerms, designCode(h, code(DesignCode::InstTerm)), [&](const InstTermRecord &it) {
         out << "instTerm " << it.id;
         const QString inst = instanceRefName(h.instanceLists.instances, it.inst);
         if (!inst.isEmpty())
@@ -193,7 +193,7 @@ void writeConnectivity(QTextStream &out, OaDbReaderImpl &h)
         out << ' ' << instTermKindName(it.kind) << (it.implicit ? " implicit" : "") << (it.inBlock ? " inBlock" : "")
             << (it.inModule ? " inModule" : "") << '\n';
     });
-    listing(out, h, "Pin", o.pins, designCode(h, objcode::Pin), [&](const PinRecord &p) {
+    listing(out, h, "Pin", o.pins, designCode(h, code(DesignCode::Pin)), [&](const PinRecord &p) {
         out << "pin " << p.id;
         writeQuoted(out, p.name);
         if (p.term != -1) {
@@ -209,7 +209,7 @@ void writeConnectivity(QTextStream &out, OaDbReaderImpl &h)
 void writeGroupsAndFigures(QTextStream &out, const OaDbReaderImpl &h)
 {
     const ObjectTableLists &o = h.objectLists;
-    listing(out, h, "Group", o.groups, objcode::Group, [&](const GroupRecord &g) {
+    listing(out, h, "Group", o.groups, code(CommonCode::Group), [&](const GroupRecord &g) {
         out << "group " << g.name;
         const QString kind = groupDefKindRef(o.groupDefs, g.def);
         if (!kind.isEmpty())
@@ -218,7 +218,7 @@ void writeGroupsAndFigures(QTextStream &out, const OaDbReaderImpl &h)
         if (g.firstMem != -1)
             out << "  firstMem " << (qint64(g.firstMem) + 1) << '\n';
     });
-    listing(out, h, "GroupDef", o.groupDefs, isTech(h) ? objcode::TechGroupDef : objcode::GroupDef,
+    listing(out, h, "GroupDef", o.groupDefs, isTech(h) ? code(TechCode::GroupDef) : code(DesignCode::GroupDef),
             [&](const GroupDefRecord &d) {
                 out << "groupDef " << d.id;
                 writeQuoted(out, d.name);
@@ -227,7 +227,7 @@ void writeGroupsAndFigures(QTextStream &out, const OaDbReaderImpl &h)
                     out << " (" << kind << ')';
                 out << '\n';
             });
-    listing(out, h, "ConnectDef", o.connectDefs, designCode(h, objcode::ConnectDef), [&](const ConnectDefRecord &c) {
+    listing(out, h, "ConnectDef", o.connectDefs, designCode(h, code(DesignCode::ConnectDef)), [&](const ConnectDefRecord &c) {
         out << "connectDef " << c.id;
         if (!c.lookup.isEmpty())
             out << " lookup \"" << c.lookup << '"';
@@ -272,7 +272,7 @@ void writeBoundaries(QTextStream &out, const OaDbReaderImpl &h)
         if (all[i].boxSet)
             withBox = &all[i];
     if (!withBox) {
-        listing(out, h, "Boundary", all, designCode(h, objcode::Boundary), [&](const BoundaryRecord &b) {
+        listing(out, h, "Boundary", all, designCode(h, code(DesignCode::Boundary)), [&](const BoundaryRecord &b) {
             out << "boundary " << b.index;
             writeQuoted(out, b.name);
             out << " subtype " << boundaryKindName(b.kind) << (b.pointsStored ? " storedPoints" : "");
@@ -314,7 +314,7 @@ QString revText(qint32 v) { return v == -1 ? QStringLiteral("*") : QString::numb
 void writeDesignExtras(QTextStream &out, const OaDbReaderImpl &h)
 {
     const ObjectTableLists &o = h.objectLists;
-    listing(out, h, "VectorInstDef", o.vectorInstDefs, designCode(h, objcode::VectorInstDef),
+    listing(out, h, "VectorInstDef", o.vectorInstDefs, designCode(h, code(DesignCode::VectorInstDef)),
             [&](const VectorInstDefRecord &v) {
                 out << "vectorInstDef " << v.id;
                 writeQuoted(out, v.name);
@@ -323,7 +323,7 @@ void writeDesignExtras(QTextStream &out, const OaDbReaderImpl &h)
                         << (v.stop == -1 ? QStringLiteral("?") : QString::number(v.stop)) << ']';
                 out << '\n';
             });
-    listing(out, h, "GlobalMem", o.globalMems, designCode(h, objcode::GlobalMem), [&](const GlobalMemRecord &g) {
+    listing(out, h, "GlobalMem", o.globalMems, designCode(h, code(DesignCode::GlobalMem)), [&](const GlobalMemRecord &g) {
         out << "globalMem " << g.id;
         writeRef(out, " global #", g.global);
         writeRef(out, " object #", g.object);
@@ -331,7 +331,7 @@ void writeDesignExtras(QTextStream &out, const OaDbReaderImpl &h)
             out << " type " << g.objectType;
         out << '\n';
     });
-    listing(out, h, "Blockage", o.blockages, designCode(h, objcode::Blockage), [&](const BlockageRecord &b) {
+    listing(out, h, "Blockage", o.blockages, designCode(h, code(DesignCode::Blockage)), [&](const BlockageRecord &b) {
         out << "blockage " << b.index;
         if (b.subtype != 0)
             out << " subtype " << int(b.subtype);
@@ -339,7 +339,7 @@ void writeDesignExtras(QTextStream &out, const OaDbReaderImpl &h)
             writeBox(out, b.box);
         out << '\n';
     });
-    listing(out, h, "Feature", o.features, designCode(h, objcode::Feature), [&](const FeatureRecord &f) {
+    listing(out, h, "Feature", o.features, designCode(h, code(DesignCode::Feature)), [&](const FeatureRecord &f) {
         out << "feature " << f.id;
         writeQuoted(out, f.name);
         if (f.featureId != 0)
@@ -349,7 +349,7 @@ void writeDesignExtras(QTextStream &out, const OaDbReaderImpl &h)
         writeRef(out, " firstPolicy ", f.firstPolicy);
         out << '\n';
     });
-    listing(out, h, "FeaturePolicy", o.featurePolicies, designCode(h, objcode::FeaturePolicy),
+    listing(out, h, "FeaturePolicy", o.featurePolicies, designCode(h, code(DesignCode::FeaturePolicy)),
             [&](const FeaturePolicyRecord &p) {
                 out << "featurePolicy " << p.id;
                 if (p.feature != -1)
@@ -365,7 +365,7 @@ void writeDesignExtras(QTextStream &out, const OaDbReaderImpl &h)
                 writeRef(out, " next ", p.next);
                 out << '\n';
             });
-    listing(out, h, "FigGroup", o.figGroups, designCode(h, objcode::FigGroup), [&](const FigGroupRecord &g) {
+    listing(out, h, "FigGroup", o.figGroups, designCode(h, code(DesignCode::FigGroup)), [&](const FigGroupRecord &g) {
         out << "figGroup " << g.index;
         writeQuoted(out, g.name);
         if (g.originSet && (g.origin.x != 0 || g.origin.y != 0))
@@ -375,7 +375,7 @@ void writeDesignExtras(QTextStream &out, const OaDbReaderImpl &h)
         writeRef(out, " firstMem ", g.firstMem);
         out << (g.ordered ? " ordered" : "") << '\n';
     });
-    listing(out, h, "FigGroupMem", o.figGroupMems, designCode(h, objcode::FigGroupMem),
+    listing(out, h, "FigGroupMem", o.figGroupMems, designCode(h, code(DesignCode::FigGroupMem)),
             [&](const FigGroupMemRecord &m) {
                 out << "figGroupMem " << m.index;
                 if (m.figGroup != -1)
@@ -419,9 +419,9 @@ void writeAppObjects(QTextStream &out, const QList<AppObjectRecord> &tables)
 void writeTechListings(QTextStream &out, const OaDbReaderImpl &h)
 {
     const ObjectTableLists &o = h.objectLists;
-    listing(out, h, "Layer", o.layerNames, objcode::TechLayer,
+    listing(out, h, "Layer", o.layerNames, code(TechCode::Layer),
             [&](const NamedTechRow &l) { out << "layer " << l.number << " \"" << l.name << "\"\n"; });
-    listing(out, h, "Purpose", o.purposeNames, objcode::TechPurpose, [&](const NamedTechRow &p) {
+    listing(out, h, "Purpose", o.purposeNames, code(TechCode::Purpose), [&](const NamedTechRow &p) {
         if (isReservedPurpose(p.name))
             out << "purpose \"" << p.name << "\" (reserved)\n";
         else

@@ -1,5 +1,6 @@
 // Tests of the bounds-checked byte reader and the native peeks.
 #include <diZedeLib/ByteReader.h>
+#include <diZedeLib/ByteView.h>
 #include <diZedeLib/OaError.h>
 
 #include <gtest/gtest.h>
@@ -77,4 +78,51 @@ TEST(ByteReader, PeeksNeverSwapAndStayInside)
     EXPECT_EQ(peekU16(img, 3), 0x0504);
     EXPECT_EQ(errorOf([&] { peekU32(img, 2); }), "peek past end of file");
     EXPECT_EQ(errorOf([&] { peekU16(img, -1); }), "peek past end of file");
+}
+
+TEST(ByteView, ReadsOnlyInsideItsWindowInFileOrder)
+{
+    const QByteArray img = QByteArray::fromHex("0102030405060708090a0b0c");
+    const ByteView whole(img), swapped(img, true);
+    EXPECT_EQ(whole.tryU32(0), 0x04030201u);
+    EXPECT_EQ(swapped.tryU32(0), 0x01020304u);
+    EXPECT_EQ(swapped.tryU16(2), 0x0304u);
+    EXPECT_EQ(whole.tryRead<quint64>(4), 0x0c0b0a0908070605ull);
+    const ByteView mid = whole.sub(4, 4); // positions stay file offsets
+    EXPECT_EQ(mid.begin(), 4);
+    EXPECT_EQ(mid.tryU32(4), 0x08070605u);
+    EXPECT_FALSE(mid.tryU32(5));
+    EXPECT_FALSE(mid.tryU8(3));
+    EXPECT_FALSE(mid.tryU8(8));
+    EXPECT_EQ(errorOf([&] { mid.u32At(6); }), "read past end of view (need 4 at 0x6, view 0x4..0x8)");
+}
+
+TEST(ByteView, HostilePositionsAndSizesNeverOverflow)
+{
+    const QByteArray img(16, '\x11');
+    const ByteView v(img);
+    for (qint64 pos : {qint64(-1), qint64(16), qint64(INT64_MAX), qint64(INT64_MIN), qint64(INT64_MAX - 2)})
+        EXPECT_FALSE(v.tryU32(pos)) << pos;
+    EXPECT_FALSE(v.contains(8, INT64_MAX));
+    EXPECT_FALSE(v.contains(8, -1));
+    EXPECT_TRUE(v.sub(INT64_MAX - 3, 100).isEmpty());
+    EXPECT_TRUE(v.sub(-100, 50).isEmpty());
+    EXPECT_EQ(v.sub(-100, 104).size(), 4);    // clipped to the window
+    EXPECT_EQ(v.sub(12, INT64_MAX).size(), 4);
+    EXPECT_EQ(addOffset(INT64_MAX, 5), kFarOffset);
+    EXPECT_EQ(addOffset(INT64_MIN, -5), -kFarOffset);
+    EXPECT_EQ(addSize(10, ~quint64(0)), kFarOffset);
+}
+
+TEST(ByteView, ElementsOfWidthOneTwoFour)
+{
+    const QByteArray img = QByteArray::fromHex("0102030405060708");
+    const ByteView v(img);
+    EXPECT_EQ(v.tryElement(0, 1, 3), 0x04u);
+    EXPECT_EQ(v.tryElement(0, 2, 1), 0x0403u);
+    EXPECT_EQ(v.tryElement(0, 4, 1), 0x08070605u);
+    EXPECT_FALSE(v.tryElement(0, 4, 2));
+    EXPECT_FALSE(v.tryElement(0, 3, 0));
+    EXPECT_FALSE(v.tryElement(0, 1, -1));
+    EXPECT_FALSE(v.tryElement(0, 4, INT64_MAX));
 }

@@ -4,6 +4,7 @@
 #include <diZedeLib/Compression.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/TableBlock.h>
+#include <diZedeLib/TableView.h>
 
 #include <gtest/gtest.h>
 
@@ -203,11 +204,10 @@ TEST(Compression, SectionMixesRawBytesAndChunksAndRemapsColumns)
     EXPECT_EQ(out.mid(48, column.size()), column);
     EXPECT_EQ(out.right(notAChunk.size()), notAChunk);
     EXPECT_EQ(budget.output, (1 << 20) - column.size());
-    ByteReader r(out);
-    TableColumnMap m;
-    ASSERT_TRUE(readTableLayout(r, 0, out.size(), m));
-    EXPECT_EQ(columnOffset(m, 0x104), 48);
-    EXPECT_EQ(columnSize(m, 0x104, 0), quint64(out.size() - 44));
+    const std::optional<TableView> t = openTable(ByteView(out), 0, out.size());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->column(0x104), 48);
+    EXPECT_EQ(t->columnSize(0x104, 0), quint64(out.size() - 44));
     QList<qint32> v;
     ASSERT_TRUE(readColumnWords(out, 48, 48 + column.size(), v));
     EXPECT_EQ(v.first(), 11);

@@ -109,18 +109,27 @@ QByteArray stringTableSection(const QList<QByteArray> &texts, bool swapped, quin
     return s.bytes;
 }
 
-QByteArray columnArray(quint32 width, const QList<quint32> &values)
+QByteArray columnArray(quint32 width, const QList<quint32> &values, bool swapped)
 {
-    QByteArray b;
-    const quint32 head[2] = {0xC0000000u, width};
-    b.append(reinterpret_cast<const char *>(head), 8);
+    Sink s(swapped);
+    s.u32(0xC0000000u);
+    s.u32(width);
     const int step = width == 3 ? 4 : int(width);
     for (quint32 v : values) {
-        QByteArray e(step, '\0');
-        std::memcpy(e.data(), &v, std::min(step, 4));
-        b.append(e);
+        // An element of width 1, 2 or 4 in file order; other widths keep the value's low bytes.
+        if (step == 2)
+            s.u16(quint16(v));
+        else if (step == 4)
+            s.u32(v);
+        else if (step == 1)
+            s.raw(QByteArray(1, char(v)));
+        else {
+            QByteArray e(step, '\0');
+            std::memcpy(e.data(), &v, std::min(step, 4));
+            s.raw(e);
+        }
     }
-    return b;
+    return s.bytes;
 }
 
 QByteArray tableBlock(quint32 rowCount, const QList<Column> &columns, bool swapped)

@@ -46,8 +46,8 @@ QByteArray dataTblMapSection(const QList<MapPair> &primary, const QList<MapPair>
 QByteArray fixedMapSection(const QList<MapPair> &fixed, bool swapped);
 // A 32-bit-layout string table section placed at an offset that is a multiple of 8.
 QByteArray stringTableSection(const QList<QByteArray> &texts, bool swapped, quint32 extraCapacity = 0);
-// A column array: marker, width, then the values (native order, never swapped).
-QByteArray columnArray(quint32 width, const QList<quint32> &values);
+// A column array in the file's byte order: marker, width, then the values.
+QByteArray columnArray(quint32 width, const QList<quint32> &values, bool swapped = false);
 
 struct Column {
     quint64 member;

@@ -1,7 +1,8 @@
-// Tests of table blocks: the column directory, its lookups and the column-array readers.
+// Tests of table blocks: the column directory, the table view, its row-count rule and the column-array readers.
 #include "ImageBuilder.h"
 
 #include <diZedeLib/TableBlock.h>
+#include <diZedeLib/TableView.h>
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,18 @@ using namespace oatest;
 TEST(TableBlock, DirectoryInBothByteOrders)
 {
     for (bool swapped : {false, true}) {
-        const QByteArray block = tableBlock(3, {{2, columnArray(4, {3})}, {0x104, columnArray(4, {7, 8, 9})}}, swapped);
-        ByteReader r(block, swapped);
-        TableColumnMap m;
-        ASSERT_TRUE(readTableLayout(r, 0, block.size(), m));
-        EXPECT_EQ(m.columnCount, 2u);
-        EXPECT_EQ(m.members, (QList<quint64>{2, 0x104}));
-        // The stored offset counts from blockStart + 4; the map counts from blockStart.
-        const qint64 col = columnOffset(m, 0x104);
+        const QByteArray block =
+            tableBlock(3, {{2, columnArray(4, {3}, swapped)}, {0x104, columnArray(4, {7, 8, 9}, swapped)}}, swapped);
+        const ByteView file(block, swapped);
+        const std::optional<TableView> t = openTable(file, 0, block.size());
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->directory().columnCount, 2u);
+        EXPECT_EQ(t->directory().members, (QList<quint64>{2, 0x104}));
+        // The stored offset counts from blockStart + 4; the view's column is where the column starts.
+        const qint64 col = t->column(0x104);
+        EXPECT_EQ(col, t->directory().offset(0x104) + 4);
         QList<qint32> v;
-        ASSERT_TRUE(readColumnWords(block, col, col + qint64(columnSize(m, 0x104, 0)), v));
+        ASSERT_TRUE(readColumnWords(file, col, col + qint64(t->columnSize(0x104, 0)), v));
         EXPECT_EQ(v, (QList<qint32>{7, 8, 9}));
     }
 }
@@ -35,14 +38,11 @@ TEST(TableBlock, HeaderChecks)
         for (int i = 0; i < c.columns; ++i)
             cols.append({quint64(0x100 + i), columnArray(4, {1})});
         const QByteArray block = tableBlock(c.rows, cols, false);
-        ByteReader r(block);
-        TableColumnMap m;
-        EXPECT_EQ(readTableLayout(r, 0, block.size(), m), c.ok) << c.rows << " " << c.columns;
+        EXPECT_EQ(openTable(ByteView(block), 0, block.size()).has_value(), c.ok) << c.rows << " " << c.columns;
     }
-    ByteReader r(QByteArray(3, '\0'));
-    TableColumnMap m;
-    EXPECT_FALSE(readTableLayout(r, 0, 3, m));
-    EXPECT_FALSE(readTableLayout(r, -1, 3, m));
+    const QByteArray tiny(3, '\0');
+    EXPECT_FALSE(openTable(ByteView(tiny), 0, 3));
+    EXPECT_FALSE(openTable(ByteView(tiny), -1, 3));
 }
 
 TEST(TableBlock, HeaderOffsetZeroAndDirectoryPastBlockEnd)
@@ -55,11 +55,44 @@ TEST(TableBlock, HeaderOffsetZeroAndDirectoryPastBlockEnd)
     s.u64(0x200);
     s.u64(40);
     s.u64(8);
-    ByteReader r(s.bytes);
-    TableColumnMap m;
     // blockEnd only has to hold the 16 header bytes; the directory is bounded by the image.
-    ASSERT_TRUE(readTableLayout(r, 0, 16, m));
-    EXPECT_EQ(columnOffset(m, 0x200), 44);
+    const std::optional<TableView> t = openTable(ByteView(s.bytes), 0, 16);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->column(0x200), 44);
+}
+
+// One rule for every table: member 2's used-row word (0 for an empty table); without member 2 the
+// capacity word of member 1, else one row per column; never above kMaxTableRows or the block's size.
+TEST(TableView, RowCountRule)
+{
+    const auto word = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    const Column room{0x300, QByteArray(1024, '\0')};
+    struct Case {
+        const char *what;
+        QList<Column> columns;
+        std::optional<quint32> rows;
+    };
+    const Case cases[] = {
+        {"used rows", {{1, word(512)}, {2, word(302)}, room}, 302},
+        {"no rows in use", {{1, word(8)}, {2, word(0)}, room}, 0},
+        {"no member 2: the capacity", {{1, word(8)}, room}, 8},
+        {"neither: the column count", {{1, word(0)}, {3, word(5)}, room}, 3},
+        {"more rows than bytes", {{2, word(2000)}, room}, std::nullopt},
+        {"beyond the limit", {{2, word(kMaxTableRows + 1)}, {1, word(7)}, room}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QByteArray block = tableBlock(8, c.columns, false);
+        const std::optional<TableView> t = openTable(ByteView(block), 0, block.size());
+        ASSERT_TRUE(t) << c.what;
+        EXPECT_EQ(t->rows(), c.rows) << c.what;
+    }
+    // Member 2's word outside the file: no count.
+    const QByteArray cut = tableBlock(8, {{1, word(3)}, {2, word(3)}}, false);
+    const TableView outside(ByteView(cut), 0, cut.size(), openTable(ByteView(cut), 0, cut.size())->directory());
+    EXPECT_EQ(outside.rows(), 3u);
+    ColumnDirectory far = outside.directory();
+    far.offsets[2] = 1 << 20;
+    EXPECT_FALSE(TableView(ByteView(cut), 0, cut.size(), far).rows());
 }
 
 TEST(TableBlock, DuplicateMembersAndLookups)

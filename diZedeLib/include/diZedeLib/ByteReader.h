@@ -1,6 +1,8 @@
 // Bounds-checked read cursor over a database file image, byte-swapping opposite-endian files.
 #pragma once
 
+#include <diZedeLib/ByteView.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -44,17 +46,9 @@ struct ByteReader {
 quint16 peekU16(const QByteArray &image, qint64 offset);
 quint32 peekU32(const QByteArray &image, qint64 offset);
 
-// Byte-order helpers shared by the readers and the in-place rewriters.
-quint16 swap16(quint16 v);
-quint32 swap32(quint32 v);
-quint64 swap64(quint64 v);
 // Reads/writes a u32/u64 at offset in file order; the caller has checked the bounds.
 quint32 loadU32(const char *p, bool swapped);
 quint64 loadU64(const char *p, bool swapped);
 void storeU64(char *p, quint64 v, bool swapped);
-
-// Round v up to a multiple of 8 or 4; saturate instead of overflowing on hostile values.
-inline qint64 align8(qint64 v) { return v > INT64_MAX - 7 ? (INT64_MAX & ~qint64(7)) : (v + 7) & ~qint64(7); }
-inline qint64 align4(qint64 v) { return v > INT64_MAX - 3 ? (INT64_MAX & ~qint64(3)) : (v + 3) & ~qint64(3); }
 
 } // namespace oa

@@ -2,18 +2,12 @@
 #pragma once
 
 #include <diZedeLib/ByteReader.h>
+#include <diZedeLib/Vocabulary.h>
 
 #include <QList>
 #include <QString>
 
 namespace oa {
-
-// Section identifiers named by the low byte of a dataID.
-enum class SectionId : quint64 {
-#define X(value, name) name = value,
-#include <diZedeLib/SectionIds.def>
-#undef X
-};
 
 // dataIDs the reader refers to that have no entry in the name table.
 constexpr quint64 kHeaderTrailerTable = 0x13E;
@@ -23,8 +17,6 @@ constexpr quint64 kPartitionedBit = quint64(1) << 61;
 constexpr quint64 kNotPresent = ~quint64(0);
 constexpr quint32 kByteOrderWord = 0x01234567u;
 constexpr quint32 kMaxTocCount = 4000000u;
-
-constexpr quint64 id(SectionId s) { return quint64(s); }
 
 // Database kind, the u16 at offset 4.
 enum class DbType : quint16 { Design = 0, Tech = 1, LibDM = 2, Wafer = 3, Session = 4, DMData = 5 };

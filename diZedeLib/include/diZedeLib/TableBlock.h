@@ -1,47 +1,53 @@
-// Object-table blocks: the block header with its column directory, and the column-array readers.
+// Former names of the table-block routines, on the one table view; the decoders still using them
+// move to TableView.h.
 #pragma once
 
-#include <diZedeLib/ByteReader.h>
-
-#include <QHash>
-#include <QList>
+#include <diZedeLib/TableView.h>
 
 namespace oa {
 
-constexpr quint32 kMaxTableRows = 100000;
-// A row count read from a file is believed only inside 1..kMaxTableRows.
-constexpr bool isValidRowCount(quint32 rows) { return rows >= 1 && rows <= kMaxTableRows; }
-constexpr qint64 kMaxColumnElements = 2000000;
+using TableColumnMap = ColumnDirectory;
 
-// The column directory of one table block.
-struct TableColumnMap {
-    QList<quint64> members;         // member dataIDs in directory order (duplicates kept)
-    QHash<quint64, qint64> offsets; // member -> column start counted from blockStart (file offset + 4)
-    QHash<quint64, quint64> sizes;  // member -> column size
-    quint32 columnCount = 0;
-};
+inline qint64 columnOffset(const ColumnDirectory &map, quint64 dataID) { return map.offset(dataID); }
+inline quint64 columnSize(const ColumnDirectory &map, quint64 dataID, quint64 defaultSize)
+{
+    return map.size(dataID, defaultSize);
+}
+inline qint64 locateColumn(const ColumnDirectory &map, quint64 dataID) { return map.locate(dataID); }
+inline quint64 extentFromOffset(const ColumnDirectory &map, qint64 offset, quint64 defaultSize)
+{
+    return map.extentFrom(offset, defaultSize);
+}
+inline quint64 columnExtent(const ColumnDirectory &map, quint64 dataID, quint64 defaultSize)
+{
+    const qint64 off = map.locate(dataID);
+    return off == -1 ? defaultSize : map.extentFrom(off, defaultSize);
+}
 
-// Reads the block header at blockStart. True when it is valid and the whole directory was read.
-// Never throws: a short image is a failure.
-bool readTableLayout(ByteReader &reader, qint64 blockStart, qint64 blockEnd, TableColumnMap &map);
-
-// -1 when absent.
-qint64 columnOffset(const TableColumnMap &map, quint64 dataID);
-quint64 columnSize(const TableColumnMap &map, quint64 dataID, quint64 defaultSize);
-// columnOffset with fall-backs to the low byte and then the second byte of dataID (for ids >= 256).
-qint64 locateColumn(const TableColumnMap &map, quint64 dataID);
-// Distance to the next column start after this member's, or defaultSize.
-quint64 columnExtent(const TableColumnMap &map, quint64 dataID, quint64 defaultSize);
-// The distance from a column offset to the next member's offset, or defaultSize for the last member.
-quint64 extentFromOffset(const TableColumnMap &map, qint64 offset, quint64 defaultSize);
-
-// Column-array readers: find the array at one of the reader's probe offsets from columnStart and
-// decode (end - (P + 8)) / step elements. out is cleared; false when no probe works. Never throw.
-bool readColumnArray(const QByteArray &image, qint64 columnStart, qint64 end, QList<qint32> &out);
-bool readColumnIndexes(const QByteArray &image, qint64 columnStart, qint64 end, QList<qint32> &out);
-bool readColumnValues(const QByteArray &image, qint64 columnStart, qint64 end, QList<qint32> &out);
-bool readColumnWords(const QByteArray &image, qint64 columnStart, qint64 end, QList<qint32> &out);
-bool readColumnLoose(const QByteArray &image, qint64 columnStart, qint64 end, QList<qint32> &out);
-bool readColumnArrayClamped(const QByteArray &image, qint64 columnStart, qint64 end, QList<qint32> &out);
+// The column readers on a whole image read in native order.
+inline bool readColumnArray(const QByteArray &i, qint64 s, qint64 e, QList<qint32> &o)
+{
+    return readColumnArray(ByteView(i), s, e, o);
+}
+inline bool readColumnIndexes(const QByteArray &i, qint64 s, qint64 e, QList<qint32> &o)
+{
+    return readColumnIndexes(ByteView(i), s, e, o);
+}
+inline bool readColumnValues(const QByteArray &i, qint64 s, qint64 e, QList<qint32> &o)
+{
+    return readColumnValues(ByteView(i), s, e, o);
+}
+inline bool readColumnWords(const QByteArray &i, qint64 s, qint64 e, QList<qint32> &o)
+{
+    return readColumnWords(ByteView(i), s, e, o);
+}
+inline bool readColumnLoose(const QByteArray &i, qint64 s, qint64 e, QList<qint32> &o)
+{
+    return readColumnLoose(ByteView(i), s, e, o);
+}
+inline bool readColumnArrayClamped(const QByteArray &i, qint64 s, qint64 e, QList<qint32> &o)
+{
+    return readColumnArrayClamped(ByteView(i), s, e, o);
+}
 
 } // namespace oa

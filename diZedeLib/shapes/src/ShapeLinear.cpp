@@ -352,12 +352,14 @@ ShapeRecord ShapeTableReader::decodeLinearShape(quint64 member, qint64 tableStar
     return r;
 }
 
-QList<Point> ShapeTableReader::decodeBoundaryPoints(qint64 tableStart, quint64 memberCode,
-                                                    const TableColumnMap &tableLayout, qint32 row, const Box &box)
+QList<Point> ShapeTableReader::decodeBoundaryPoints(const QByteArray &image, bool swapped, const TableView &table,
+                                                    quint64 memberCode, qint32 row, const Box &box)
 {
     if (box.inverted())
         return {};
-    return decodeLinearShape(memberCode, tableStart, tableLayout, 5, row, row, box).points;
+    if (m_image.constData() != image.constData() || m_cursor.swapped != swapped)
+        attach(image, swapped);
+    return decodeLinearShape(memberCode, table.start(), table.directory(), 5, row, row, box).points;
 }
 
 } // namespace oa

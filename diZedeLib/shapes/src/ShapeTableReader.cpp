@@ -331,6 +331,22 @@ void ShapeTableReader::decodeShapes(const QByteArray &image, bool swapped, const
     if (!std::is_sorted(m_strings.cbegin(), m_strings.cend(), byOffset))
         std::stable_sort(m_strings.begin(), m_strings.end(), byOffset);
     m_stringHint = 0;
+    attach(image, swapped);
+
+    Block layerHeader, lppHeader, shape;
+    if (findBlock(dataTblMap, toc, kLayerHeaderTypeCode, kLayerHeaderFallbackId, false, layerHeader))
+        decodeLayerHeaders(layerHeader);
+    if (findBlock(dataTblMap, toc, kLppHeaderTypeCode, kLppHeaderFallbackId, false, lppHeader))
+        decodeLppHeaders(lppHeader);
+    Block segStyle;
+    if (findBlock(dataTblMap, toc, kSegStyleTypeCode, kNotPresent, true, segStyle))
+        decodeSegStyles(segStyle);
+    if (findBlock(dataTblMap, toc, 26, kNotPresent, true, shape))
+        decodeShapeRows(shape);
+}
+
+void ShapeTableReader::attach(const QByteArray &image, bool swapped)
+{
     m_lppEntries.clear();
     m_layerColumn.clear();
     m_maskColumn.clear();
@@ -345,17 +361,6 @@ void ShapeTableReader::decodeShapes(const QByteArray &image, bool swapped, const
     m_textCache = TextCache();
     m_image = image;
     m_cursor = ByteReader(m_image, swapped);
-
-    Block layerHeader, lppHeader, shape;
-    if (findBlock(dataTblMap, toc, kLayerHeaderTypeCode, kLayerHeaderFallbackId, false, layerHeader))
-        decodeLayerHeaders(layerHeader);
-    if (findBlock(dataTblMap, toc, kLppHeaderTypeCode, kLppHeaderFallbackId, false, lppHeader))
-        decodeLppHeaders(lppHeader);
-    Block segStyle;
-    if (findBlock(dataTblMap, toc, kSegStyleTypeCode, kNotPresent, true, segStyle))
-        decodeSegStyles(segStyle);
-    if (findBlock(dataTblMap, toc, 26, kNotPresent, true, shape))
-        decodeShapeRows(shape);
 }
 
 QList<qint32> ShapeTableReader::readLppRefs(const Block &b) const

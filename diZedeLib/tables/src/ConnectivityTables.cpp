@@ -1,6 +1,6 @@
 // Design connectivity tables: nets, terminals, instance terminals, pins, globals, connect and vector defs.
-#include <diZedeLib/tables/OaTableDecoder.h>
-#include "ColumnAccess.h"
+#include "RowFields.h"
+#include "TableDecoders.h"
 
 #include <QSet>
 
@@ -10,8 +10,6 @@ namespace oa {
 
 namespace {
 
-// Object type code of the design's instance table (read by the instance step, not dispatched here).
-constexpr quint32 kInstTableCode = 18;
 // Bit 15 of a row's kind word marks a freed row.
 constexpr quint16 kUnusedRowBit = 0x8000;
 
@@ -21,12 +19,9 @@ qint64 linkedRow(quint32 s, quint32 row)
 {
     const qint64 step = qint64(s >> 2);
     switch (s & 3) {
-    case 1:
-        return qint64(row) + step;
-    case 3:
-        return qint64(row) - step;
-    default:
-        return -1;
+    case 1: return qint64(row) + step;
+    case 3: return qint64(row) - step;
+    default: return -1;
     }
 }
 
@@ -46,20 +41,20 @@ quint8 lookupSigType(const QString &lookup)
 // The instance row of each instance terminal row, by the chains that start at the instance table's
 // member 0x401 (each instance's first terminal row) and go on by the terminal rows' member 0x304.
 // Empty when the file holds no such chains.
-QList<qint32> instanceChains(OaTableDecoder &decoder, const TableSpan &instTerms, quint32 rows,
-                             const QList<FileTocEntry> &toc, const QHash<quint64, quint32> &dataTblMap)
+QList<qint32> instanceChains(const TableContext &ctx, const TableView &instTerms, quint32 rows)
 {
-    const QList<qint32> next = decoder.columnIndexes(instTerms, 0x304);
+    const QList<qint32> next = indexColumn(instTerms, member::InstTerm::Next);
     if (next.isEmpty())
         return {};
     QList<qint32> firsts;
-    for (const FileTocEntry &e : toc) {
-        TableSpan inst;
-        if (e.empty || (e.dataID & kOccDataBit) || dataTblMap.value(e.dataID, ~0u) != kInstTableCode
-            || !decoder.openTable(e, inst))
+    for (const FileTocEntry &e : ctx.toc) {
+        if (e.empty || (e.dataID & kOccDataBit) || objectCode(ctx, e) != code(DesignCode::Inst))
+            continue;
+        const std::optional<TableView> inst = openTable(ctx, e);
+        if (!inst)
             continue;
         // The column runs on past the used rows; only the table's rows are instances.
-        firsts = decoder.columnIndexes(inst, 0x401).mid(0, qsizetype(decoder.tableRowCount(inst)));
+        firsts = indexColumn(*inst, member::Inst::FirstInstTerm).mid(0, qsizetype(inst->rows().value_or(0)));
         break;
     }
     QList<qint32> owner(qsizetype(rows), -1);
@@ -75,11 +70,85 @@ QList<qint32> instanceChains(OaTableDecoder &decoder, const TableSpan &instTerms
     return any ? owner : QList<qint32>();
 }
 
+// The net's signal type from the nested table of its kind (member 0x301 + kind): a byte array, else
+// an index array, read at the row the row map gives.
+quint8 netSignalType(const TableView &t, quint32 row, quint8 kind)
+{
+    const quint64 typesMember = member::Net::SigTypes + std::min<quint8>(kind, 3);
+    const qint64 s = t.column(typesMember);
+    if (s < 0)
+        return 0;
+    const quint64 ext = t.columnExtent(typesMember, 512);
+    const qint64 nestedEnd = ext > quint64(t.end() - s) ? t.end() : s + qint64(ext);
+    const std::optional<TableView> nested = openTable(t.file(), s, nestedEnd);
+    if (!nested || !nested->has(member::ValueColumn::Values))
+        return 0;
+    const QList<qint32> rowMap = indexColumn(t, member::Any::RowMap);
+    if (rowMap.size() > qsizetype(row) && rowMap.at(row) != -1)
+        row = quint32(rowMap.at(row));
+    const qint64 c = nested->column(member::ValueColumn::Values);
+    const quint64 g = nested->columnExtent(member::ValueColumn::Values, 256);
+    const qint64 end = g > quint64(std::max<qint64>(0, nestedEnd - c)) ? nestedEnd : c + qint64(g);
+    const ByteView &file = t.file();
+    for (qint64 probe : {8, 4, 0, 12, 16}) {
+        const qint64 p = c + probe;
+        if (p + 8 > end || !isArrayMarker(file.tryU32(p).value_or(0)) || file.tryU32(p + 4) != 1u)
+            continue;
+        if (p + 9 + qint64(row) > end)
+            continue;
+        const std::optional<quint8> v = file.tryU8(p + 8 + row);
+        if (v && *v < 10)
+            return *v;
+    }
+    QList<qint32> values;
+    if (readColumnIndexes(file, c, end, values) && values.size() > qsizetype(row)) {
+        const qint32 v = values.at(row);
+        if (v >= 0 && v <= 9)
+            return quint8(v);
+        return v == 10 ? 9 : 0;
+    }
+    return 0;
+}
+
+// Net signal types named by connect definitions: the first definition (in list order) with a signal
+// type per default name; a net takes the earliest whose default name begins the net's name.
+class ConnectDefTypes {
+public:
+    explicit ConnectDefTypes(const QList<ConnectDefRecord> &defs) : m_defs(defs)
+    {
+        for (qsizetype i = 0; i < defs.size(); ++i) {
+            const ConnectDefRecord &d = defs.at(i);
+            if (d.defaultName.isEmpty() || lookupSigType(d.lookup) == 0 || m_byName.contains(d.defaultName))
+                continue;
+            m_byName.insert(d.defaultName, i);
+            if (!m_lengths.contains(d.defaultName.size()))
+                m_lengths.append(d.defaultName.size());
+        }
+    }
+    quint8 of(const QString &name) const
+    {
+        qsizetype best = -1;
+        for (qsizetype len : m_lengths) {
+            if (len > name.size())
+                continue;
+            const qsizetype i = m_byName.value(name.left(len), -1);
+            if (i >= 0 && (best < 0 || i < best))
+                best = i;
+        }
+        return best >= 0 ? lookupSigType(m_defs.at(best).lookup) : 0;
+    }
+
+private:
+    const QList<ConnectDefRecord> &m_defs;
+    QHash<QString, qsizetype> m_byName;
+    QList<qsizetype> m_lengths;
+};
+
 } // namespace
 
-quint8 OaTableDecoder::connectDefSigType(const QString &name) const
+quint8 connectDefSigType(const TableContext &ctx, const QString &name)
 {
-    for (const ConnectDefRecord &d : results.connectDefs) {
+    for (const ConnectDefRecord &d : ctx.results.connectDefs) {
         if (d.defaultName.isEmpty() || !name.startsWith(d.defaultName))
             continue;
         if (const quint8 s = lookupSigType(d.lookup))
@@ -88,212 +157,132 @@ quint8 OaTableDecoder::connectDefSigType(const QString &name) const
     return 0;
 }
 
-void OaTableDecoder::decodeNetTable(const FileTocEntry &entry)
+void decodeNetTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    quint32 rows = 0;
-    if (!openRowTable(entry, t, rows))
+    const std::optional<RowTable> table = openRowTable(ctx, entry);
+    if (!table)
         return;
-    const QList<qint32> nameNumbers = columnIndexes(t, 0x309);
-    const QList<qint32> firstTerms = columnIndexes(t, 0x302);
-
-    // Built once per table, so that each row costs a lookup rather than a scan of the lists.
     QSet<qint32> globalObjects;
-    for (const GlobalMemRecord &g : results.globalMems)
+    for (const GlobalMemRecord &g : ctx.results.globalMems)
         globalObjects.insert(g.object);
-    // The first connect definition (in list order) with a signal type, per default name; a net's
-    // type comes from the earliest such definition whose default name begins the net's name.
-    QHash<QString, qsizetype> sigDefs;
-    QList<qsizetype> lengths;
-    for (qsizetype i = 0; i < results.connectDefs.size(); ++i) {
-        const ConnectDefRecord &d = results.connectDefs.at(i);
-        if (d.defaultName.isEmpty() || lookupSigType(d.lookup) == 0 || sigDefs.contains(d.defaultName))
-            continue;
-        sigDefs.insert(d.defaultName, i);
-        if (!lengths.contains(d.defaultName.size()))
-            lengths.append(d.defaultName.size());
-    }
-
+    const ConnectDefTypes connectDefs(ctx.results.connectDefs);
     QSet<QString> taken;
-    for (quint32 r = 0; r < rows; ++r) {
-        quint16 k = 0;
-        readKindColumn(t, r, k);
-        // A freed row keeps a stale word in its name column; it must not take the name of the
-        // live net that later rows still carry.
-        if (k & kUnusedRowBit)
-            continue;
-        NetRecord n;
-        n.id = r + 1;
-        const qint32 v = at(nameNumbers, r);
-        if (v != -1)
-            n.name = nameTableText(v);
-        if (n.name.isEmpty())
-            n.name = QStringLiteral("N__%1").arg(n.id);
-        if (taken.contains(n.name))
-            continue; // a later row of an already taken name yields no record
-        taken.insert(n.name);
-        n.kind = k != 0 ? quint8(k & 3) : 3;
-        n.inBlock = k & 4;
-        n.inModule = k & 8;
-        n.sigType = netSignalType(t, r, n.kind);
-        if (n.sigType == 0) {
-            qsizetype best = -1;
-            for (qsizetype len : lengths) {
-                if (len > n.name.size())
-                    continue;
-                const qsizetype i = sigDefs.value(n.name.left(len), -1);
-                if (i >= 0 && (best < 0 || i < best))
-                    best = i;
-            }
-            if (best >= 0)
-                n.sigType = lookupSigType(results.connectDefs.at(best).lookup);
-        }
-        n.isGlobal = globalObjects.contains(qint32(r));
-        n.firstTerm = at(firstTerms, r);
-        results.nets.append(n);
-    }
+    decodeRows<NetRecord>(ctx, *table,
+                          {text(member::Net::Name, &NetRecord::name, Convert::NameTable),
+                           number(member::Net::FirstTerm, &NetRecord::firstTerm)},
+                          ctx.results.nets, [&](quint32 r, NetRecord &n) {
+                              // A freed row keeps a stale word in its name column; it must not take
+                              // the name of the live net that later rows still carry.
+                              const quint16 k = kindWord(table->t, r).value_or(0);
+                              if (k & kUnusedRowBit)
+                                  return false;
+                              if (n.name.isEmpty())
+                                  n.name = QStringLiteral("N__%1").arg(n.id);
+                              if (taken.contains(n.name))
+                                  return false; // a later row of an already taken name yields no record
+                              taken.insert(n.name);
+                              n.kind = k != 0 ? quint8(k & 3) : 3;
+                              n.inBlock = k & 4;
+                              n.inModule = k & 8;
+                              n.sigType = netSignalType(table->t, r, n.kind);
+                              if (n.sigType == 0)
+                                  n.sigType = connectDefs.of(n.name);
+                              n.isGlobal = globalObjects.contains(qint32(r));
+                              return true;
+                          });
 }
 
-void OaTableDecoder::decodeTermTable(const FileTocEntry &entry)
+void decodeTermTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    if (!openTable(entry, t))
+    const std::optional<RowTable> table = openRowTable(ctx, entry);
+    if (!table)
         return;
-    const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
-        return;
-    const QList<qint32> nameNumbers = columnIndexes(t, 0x300);
-    for (quint32 r = 0; r < rows; ++r) {
-        TermRecord term;
-        term.id = r + 1;
-        const qint32 v = at(nameNumbers, r);
-        if (v != -1)
-            term.name = nameTableText(v);
-        if (term.name.isEmpty())
-            term.name = QStringLiteral("T__%1").arg(term.id);
-        quint16 k = 0;
-        readKindColumn(t, r, k);
-        term.kind = k != 0 ? quint8(k & 3) : 3;
-        term.termType = quint8((k >> 4) & 7);
-        term.active = 1;
-        results.terms.append(term);
-    }
+    decodeRows<TermRecord>(ctx, *table, {text(member::Term::Name, &TermRecord::name, Convert::NameTable)},
+                           ctx.results.terms, [&](quint32 r, TermRecord &term) {
+                               if (term.name.isEmpty())
+                                   term.name = QStringLiteral("T__%1").arg(term.id);
+                               const quint16 k = kindWord(table->t, r).value_or(0);
+                               term.kind = k != 0 ? quint8(k & 3) : 3;
+                               term.termType = quint8((k >> 4) & 7);
+                               term.active = 1;
+                               return true;
+                           });
 }
 
-void OaTableDecoder::decodeInstTermTable(const FileTocEntry &entry)
+void decodeInstTermTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    if (!openTable(entry, t))
+    const std::optional<RowTable> table = openRowTable(ctx, entry);
+    if (!table)
         return;
-    const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
-        return;
-    const QList<qint32> nets = columnIndexes(t, 0x300);
-    const QList<qint32> terms = columnIndexes(t, 0x305);
+    const TableView &t = table->t;
     // An instance column names each row's instance directly; real files instead chain the rows
     // of each instance from the instance table.
-    QList<qint32> insts =
-        t.has(0x303) ? columnIndexes(t, 0x303) : instanceChains(*this, t, rows, tocEntries, dataTblMap);
+    QList<qint32> insts = t.has(member::InstTerm::Inst) ? indexColumn(t, member::InstTerm::Inst)
+                                                        : instanceChains(ctx, t, table->rows);
     if (insts.isEmpty())
-        insts = columnIndexes(t, 0x104);
-    for (quint32 r = 0; r < rows; ++r) {
-        InstTermRecord it;
-        it.id = r + 1;
-        it.inst = at(insts, r);
-        const qint32 net = at(nets, r);
-        it.net = net == -1 ? -1 : net + 1;
-        it.term = at(terms, r);
-        quint16 k = 0;
-        readKindColumn(t, r, k);
-        it.kind = quint8(k & 3);
-        it.implicit = k & 0x4;
-        it.inBlock = k & 0x20;
-        it.inModule = k & 0x40;
-        results.instTerms.append(it);
-    }
+        insts = indexColumn(t, member::Any::RowMap);
+    decodeRows<InstTermRecord>(ctx, *table,
+                               {number(member::InstTerm::Net, &InstTermRecord::net),
+                                number(member::InstTerm::Term, &InstTermRecord::term)},
+                               ctx.results.instTerms, [&](quint32 r, InstTermRecord &it) {
+                                   it.inst = at(insts, r);
+                                   it.net = it.net == -1 ? -1 : it.net + 1;
+                                   const quint16 k = kindWord(t, r).value_or(0);
+                                   it.kind = quint8(k & 3);
+                                   it.implicit = k & 0x4;
+                                   it.inBlock = k & 0x20;
+                                   it.inModule = k & 0x40;
+                                   return true;
+                               });
 }
 
-void OaTableDecoder::decodePinTable(const FileTocEntry &entry)
+void decodePinTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    quint32 rows = 0;
-    if (!openRowTable(entry, t, rows))
-        return;
-    const QList<qint32> names = columnWordsElseIndexes(t, 0x300);
-    const QList<qint32> terms = columnIndexes(t, 0x301);
-    for (quint32 r = 0; r < rows; ++r) {
-        PinRecord p;
-        p.id = r + 1;
-        if (r < quint32(names.size()))
-            p.name = resolveNameRef(quint32(names.at(r)));
-        p.term = at(terms, r);
-        results.pins.append(p);
-    }
+    if (const std::optional<RowTable> table = openRowTable(ctx, entry))
+        decodeRows<PinRecord>(
+            ctx, *table,
+            {text(member::Pin::Name, &PinRecord::name, Convert::NameRef, ColumnForm::WordsElseIndexes),
+             number(member::Pin::Term, &PinRecord::term)},
+            ctx.results.pins);
 }
 
-void OaTableDecoder::decodeGlobalMemTable(const FileTocEntry &entry)
+void decodeGlobalMemTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    quint32 rows = 0;
-    if (!openRowTable(entry, t, rows))
-        return;
-    const QList<qint32> objects = columnIndexes(t, 0x302);
-    const QList<qint32> globals = columnIndexes(t, 0x303);
-    for (quint32 r = 0; r < rows; ++r) {
-        GlobalMemRecord g;
-        g.id = r + 1;
-        g.global = at(globals, r);
-        g.object = at(objects, r);
-        g.objectType = g.object != -1 ? qint32(objcode::Net) : -1;
-        results.globalMems.append(g);
-    }
+    if (const std::optional<RowTable> table = openRowTable(ctx, entry))
+        decodeRows<GlobalMemRecord>(ctx, *table,
+                                    {number(member::GlobalMem::Global, &GlobalMemRecord::global),
+                                     number(member::GlobalMem::Object, &GlobalMemRecord::object)},
+                                    ctx.results.globalMems, [](quint32, GlobalMemRecord &g) {
+                                        g.objectType = g.object != -1 ? qint32(DesignCode::Net) : -1;
+                                        return true;
+                                    });
 }
 
-void OaTableDecoder::decodeConnectDefTable(const FileTocEntry &entry)
+void decodeConnectDefTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    quint32 rows = 0;
-    if (!openRowTable(entry, t, rows))
-        return;
-    const QList<qint32> objects = columnIndexes(t, 0x300);
-    const QList<qint32> lookups = columnWordsElseIndexes(t, 0x301);
-    const QList<qint32> defaults = columnWordsElseIndexes(t, 0x302);
-    for (quint32 r = 0; r < rows; ++r) {
-        ConnectDefRecord d;
-        d.id = r + 1;
-        if (r < quint32(lookups.size()))
-            d.lookup = resolveNameRef(quint32(lookups.at(r)));
-        if (r < quint32(defaults.size()))
-            d.defaultName = resolveNameRef(quint32(defaults.at(r)));
-        d.object = at(objects, r);
-        results.connectDefs.append(d);
-    }
+    if (const std::optional<RowTable> table = openRowTable(ctx, entry))
+        decodeRows<ConnectDefRecord>(ctx, *table,
+                                     {text(member::ConnectDef::Lookup, &ConnectDefRecord::lookup, Convert::NameRef,
+                                           ColumnForm::WordsElseIndexes),
+                                      text(member::ConnectDef::DefaultName, &ConnectDefRecord::defaultName,
+                                           Convert::NameRef, ColumnForm::WordsElseIndexes),
+                                      number(member::ConnectDef::Object, &ConnectDefRecord::object)},
+                                     ctx.results.connectDefs);
 }
 
-void OaTableDecoder::decodeVectorInstDefTable(const FileTocEntry &entry)
+void decodeVectorInstDefTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    quint32 rows = 0;
-    if (!openRowTable(entry, t, rows))
+    // The fixed map of compressed designs gives section 31 this code; it is no table.
+    if (entry.dataID == id(SectionId::DataTblMapDM4FixedTbls))
         return;
-    const QList<qint32> names = columnIndexes(t, 0x300);
-    const QList<qint32> starts = columnIndexes(t, 0x301);
-    const QList<qint32> stops = columnIndexes(t, 0x302);
-    for (quint32 r = 0; r < rows; ++r) {
-        VectorInstDefRecord v;
-        v.id = r + 1;
-        const qint32 n = at(names, r);
-        if (n != -1) {
-            v.name = nameTableText(n);
-            if (v.name.isEmpty())
-                v.name = resolveNameRef(quint32(n));
-        }
-        v.start = at(starts, r);
-        v.stop = at(stops, r);
-        if (v.name.isEmpty() && v.start == -1 && v.stop == -1)
-            continue;
-        results.vectorInstDefs.append(v);
-    }
+    if (const std::optional<RowTable> table = openRowTable(ctx, entry))
+        decodeRows<VectorInstDefRecord>(
+            ctx, *table,
+            {text(member::VectorInstDef::Name, &VectorInstDefRecord::name, Convert::NameTableElseNameRef),
+             number(member::VectorInstDef::Start, &VectorInstDefRecord::start),
+             number(member::VectorInstDef::Stop, &VectorInstDefRecord::stop)},
+            ctx.results.vectorInstDefs,
+            [](quint32, const VectorInstDefRecord &v) { return !v.name.isEmpty() || v.start != -1 || v.stop != -1; });
 }
 
 } // namespace oa

@@ -1,7 +1,8 @@
 // Technology tables: layers, purposes, values, constraints, named rows, view-type units, min width/spacing.
-#include <diZedeLib/tables/OaTableDecoder.h>
+#include "RowFields.h"
+#include "TableDecoders.h"
+
 #include <diZedeLib/tables/ViewTypeUnitsRecord.h>
-#include "ColumnAccess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,181 +14,177 @@ namespace {
 // Value read (stored minus one) of the purpose number 0 in a Purpose table's number column.
 constexpr quint32 kPurposeNumberBias = 20;
 
-} // namespace
-
-void OaTableDecoder::decodePurposeTable(const FileTocEntry &entry, QList<NamedTechRow> &target)
+// The named rows of a Layer or Purpose table: id, number (less the bias when biased) and name.
+QList<NamedTechRow> namedNumberRows(const TableContext &ctx, const RowTable &table, bool biased)
 {
-    TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
-        return;
-    const QList<qint32> numbers = columnIndexes(t, 0x300);
-    const QList<qint32> names = columnIndexes(t, 0x301);
-    for (quint32 r = 0; r < rows; ++r) {
-        const qint32 ref = at(names, r);
-        QString name = stringByKey(quint32(ref));
-        if (name.isEmpty())
-            name = resolveNameRef(quint32(ref));
+    const QList<qint32> numbers = indexColumn(table.t, member::Purpose::Number);
+    const QList<qint32> names = indexColumn(table.t, member::Purpose::Name);
+    QList<NamedTechRow> out;
+    for (quint32 r = 0; r < table.rows; ++r) {
+        const QString name = convertText(ctx, Convert::StringKeyElseNameRef, at(names, r));
         if (name.isEmpty())
             continue;
         const qint32 number = at(numbers, r);
         quint32 value = number == -1 ? 0u : quint32(number);
         // Purpose numbers are stored biased by the reserved purposes: "drawing" (-1) as 20.
-        if (&target == &results.purposeNames && number != -1)
+        if (biased && number != -1)
             value = quint32(number) - kPurposeNumberBias;
-        target.append({r + 1, value, name});
+        out.append({r + 1, value, name});
+    }
+    return out;
+}
+
+// What the Layer table's nested attribute table (member 0x307) keeps per row.
+struct LayerAttributes {
+    QList<qint32> masks;
+    qint64 materialAt = -1, directionAt = -1; // one byte per row from here
+};
+
+LayerAttributes layerAttributes(const TableView &t)
+{
+    LayerAttributes a;
+    const std::optional<TableView> nested = t.nested(member::Layer::Attributes, t.end());
+    if (!nested)
+        return a;
+    if (nested->has(member::LayerAttributes::Mask)) {
+        const quint64 ext = nested->columnExtent(member::LayerAttributes::Mask, 64);
+        const qint64 c = nested->column(member::LayerAttributes::Mask);
+        const qint64 end = ext > quint64(std::max<qint64>(0, t.end() - c)) ? t.end() : c + qint64(ext);
+        readColumnIndexes(t.file(), c, end, a.masks);
+    }
+    if (nested->has(member::LayerAttributes::Material))
+        a.materialAt = nested->column(member::LayerAttributes::Material) + 8;
+    if (nested->has(member::LayerAttributes::Direction))
+        a.directionAt = nested->column(member::LayerAttributes::Direction) + 8;
+    return a;
+}
+
+// A layer's name: the name row with its number, else the name row of its own id (whose number
+// then wins).
+void nameLayer(const QList<NamedTechRow> &layerNames, const QHash<quint32, QString> &nameOfNumber,
+               const QHash<quint32, qsizetype> &firstWithId, quint32 row, TechLayerRecord &l)
+{
+    const auto named = nameOfNumber.constFind(l.number);
+    if (named != nameOfNumber.cend()) {
+        l.name = named.value();
+    } else if (const qsizetype i = firstWithId.value(row + 1, -1); i >= 0) {
+        const NamedTechRow &n = layerNames.at(i);
+        l.name = n.name;
+        if (n.number != 0)
+            l.number = n.number;
     }
 }
 
-void OaTableDecoder::decodeLayerTable(const FileTocEntry &entry)
-{
-    decodePurposeTable(entry, results.layerNames);
-    TableSpan t;
-    if (!openTable(entry, t))
-        return;
-    const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
-        return;
-    const QList<qint32> numbers = columnIndexes(t, 0x300);
-    TableColumnMap nested;
-    qint64 nestedStart = t.column(0x307);
-    if (nestedStart >= 0 && !readTableLayout(reader, nestedStart, t.end, nested))
-        nestedStart = -1;
+} // namespace
 
+void decodePurposeTable(TableContext &ctx, const FileTocEntry &entry)
+{
+    if (const std::optional<RowTable> table = openRowTable(ctx, entry))
+        ctx.results.purposeNames += namedNumberRows(ctx, *table, true);
+}
+
+void decodeLayerTable(TableContext &ctx, const FileTocEntry &entry)
+{
+    const std::optional<RowTable> table = openRowTable(ctx, entry);
+    if (!table)
+        return;
+    QList<NamedTechRow> &layerNames = ctx.results.layerNames;
+    layerNames += namedNumberRows(ctx, *table, false);
+    const TableView &t = table->t;
+    const QList<qint32> numbers = indexColumn(t, member::Layer::Number);
+    const LayerAttributes attributes = layerAttributes(t);
     QHash<quint32, QString> nameOfNumber;
     QHash<quint32, qsizetype> firstWithId;
-    for (qsizetype i = 0; i < results.layerNames.size(); ++i) {
-        const NamedTechRow &n = results.layerNames.at(i);
+    for (qsizetype i = 0; i < layerNames.size(); ++i) {
+        const NamedTechRow &n = layerNames.at(i);
         if (n.number != 0)
             nameOfNumber.insert(n.number, n.name);
         if (!firstWithId.contains(n.id))
             firstWithId.insert(n.id, i);
     }
-    QList<qint32> masks;
-    if (nestedStart >= 0) {
-        const qint64 o = columnOffset(nested, 0x302);
-        if (o >= 0) {
-            const quint64 ext = memberExtent(nested, 0x302, 64);
-            const qint64 c = nestedStart + o;
-            const qint64 end = ext > quint64(std::max<qint64>(0, t.end - c)) ? t.end : c + qint64(ext);
-            readColumnIndexes(image, c, end, masks);
-        }
-    }
-    const qint64 materialAt = nestedStart >= 0 && columnOffset(nested, 0x306) >= 0
-        ? nestedStart + columnOffset(nested, 0x306) + 8 : -1;
-    const qint64 directionAt = nestedStart >= 0 && columnOffset(nested, 0x300) >= 0
-        ? nestedStart + columnOffset(nested, 0x300) + 8 : -1;
-
-    for (quint32 r = 0; r < rows; ++r) {
-        quint16 kind = 0;
-        if (!readKindColumn(t, r, kind) || (kind & 3) != 0)
+    for (quint32 r = 0; r < table->rows; ++r) {
+        const std::optional<quint16> kind = kindWord(t, r);
+        if (!kind || (*kind & 3) != 0)
             continue;
         TechLayerRecord l;
         const qint32 number = at(numbers, r);
         l.number = number == -1 ? r + 1 : quint32(number);
-        const auto named = nameOfNumber.constFind(l.number);
-        if (named != nameOfNumber.cend()) {
-            l.name = named.value();
-        } else if (const qsizetype i = firstWithId.value(r + 1, -1); i >= 0) {
-            const NamedTechRow &n = results.layerNames.at(i);
-            l.name = n.name;
-            if (n.number != 0)
-                l.number = n.number;
-        }
+        nameLayer(layerNames, nameOfNumber, firstWithId, r, l);
         if (l.name.isEmpty())
             continue;
-        l.maskNumber = at(masks, r);
-        if (materialAt >= 0 && materialAt + r < t.end)
-            l.material = quint8(peekU32(image, materialAt + r) & 0xFF);
-        if (directionAt >= 0 && directionAt + r < t.end)
-            l.routingDirection = quint8(peekU32(image, directionAt + r) & 7);
-        results.techLayers.append(l);
+        l.maskNumber = at(attributes.masks, r);
+        if (attributes.materialAt >= 0 && attributes.materialAt + r < t.end())
+            l.material = t.file().tryU8(attributes.materialAt + r).value_or(0);
+        if (attributes.directionAt >= 0 && attributes.directionAt + r < t.end())
+            l.routingDirection = t.file().tryU8(attributes.directionAt + r).value_or(0) & 7;
+        ctx.results.techLayers.append(l);
     }
 }
 
-void OaTableDecoder::decodeValueTable(const FileTocEntry &entry)
+void decodeValueTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    quint32 rows = 0;
-    if (!openRowTable(entry, t, rows))
+    const std::optional<RowTable> table = openRowTable(ctx, entry);
+    if (!table)
         return;
-    QList<qint32> values;
-    if (!readMemberColumn(t, 0x104, values))
-        values = columnIndexes(t, 0x104);
-    for (quint32 r = 0; r < rows; ++r) {
+    QList<qint32> values = wordColumn(table->t, member::Any::RowMap);
+    if (values.isEmpty())
+        values = indexColumn(table->t, member::Any::RowMap);
+    for (quint32 r = 0; r < table->rows; ++r) {
         const quint32 v = quint32(at(values, r, 0));
-        results.values.append({r + 1, v != 0 ? quint8((v - 1) & 0xFF) : quint8(0), QString()});
+        ctx.results.values.append({r + 1, v != 0 ? quint8((v - 1) & 0xFF) : quint8(0), QString()});
     }
 }
 
-void OaTableDecoder::decodeConstraintTable(const FileTocEntry &entry)
+void decodeConstraintTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    quint32 rows = 0;
-    if (!openRowTable(entry, t, rows))
-        return;
-    const QList<qint32> names = columnWordsElseIndexes(t, 0x200);
-    const QList<qint32> defs = columnIndexes(t, 0x201);
-    const QList<qint32> values = columnIndexes(t, 0x202);
-    for (quint32 r = 0; r < rows; ++r) {
-        ConstraintRecord c;
-        c.id = r + 1;
-        if (r < quint32(names.size()))
-            c.name = resolveNameRef(quint32(names.at(r)));
-        c.def = at(defs, r);
-        c.value = at(values, r);
-        results.constraints.append(c);
-    }
+    if (const std::optional<RowTable> table = openRowTable(ctx, entry))
+        decodeRows<ConstraintRecord>(ctx, *table,
+                                     {text(member::Constraint::Name, &ConstraintRecord::name, Convert::NameRef,
+                                           ColumnForm::WordsElseIndexes),
+                                      number(member::Constraint::Def, &ConstraintRecord::def),
+                                      number(member::Constraint::Value, &ConstraintRecord::value)},
+                                     ctx.results.constraints);
 }
 
-void OaTableDecoder::decodeConstraintGroupMemTable(const FileTocEntry &entry)
+void decodeConstraintGroupMemTable(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    quint32 rows = 0;
-    if (!openRowTable(entry, t, rows))
-        return;
-    const QList<qint32> objects = columnIndexes(t, 0x201);
-    const QList<qint32> types = columnIndexes(t, 0x202);
-    const QList<qint32> groups = columnIndexes(t, 0x203);
-    for (quint32 r = 0; r < rows; ++r)
-        results.constraintGroupMems.append({r + 1, at(objects, r), at(types, r), at(groups, r)});
+    if (const std::optional<RowTable> table = openRowTable(ctx, entry))
+        decodeRows<ConstraintGroupMemRecord>(ctx, *table,
+                                             {number(member::ConstraintGroupMem::Object, &ConstraintGroupMemRecord::object),
+                                              number(member::ConstraintGroupMem::Type, &ConstraintGroupMemRecord::type),
+                                              number(member::ConstraintGroupMem::Group, &ConstraintGroupMemRecord::group)},
+                                             ctx.results.constraintGroupMems);
 }
 
-void OaTableDecoder::decodeNamedTechRows(const FileTocEntry &entry, quint32 code, quint64 nameMember,
-                                         bool wordsFirst)
+void decodeNamedTechRows(TableContext &ctx, const FileTocEntry &entry)
 {
-    TableSpan t;
-    quint32 rows = 0;
-    if (!openRowTable(entry, t, rows))
+    const std::optional<RowTable> table = openRowTable(ctx, entry);
+    const std::optional<quint32> code = objectCode(ctx, entry);
+    if (!table || !code)
         return;
-    const QList<qint32> names = wordsFirst ? columnWordsElseIndexes(t, nameMember) : columnIndexes(t, nameMember);
+    const QList<qint32> names = wordsElseIndexes(table->t, member::NamedRow::Name);
     QList<NamedTechRow> list;
-    for (quint32 r = 0; r < rows && r < quint32(names.size()); ++r) {
-        const QString name = resolveNameRef(quint32(names.at(r)));
+    for (quint32 r = 0; r < table->rows && r < quint32(names.size()); ++r) {
+        const QString name = resolveNameRef(ctx, quint32(names.at(r)));
         if (!name.isEmpty())
             list.append({r + 1, 0, name});
     }
     if (!list.isEmpty())
-        results.namedTechRows.insert(code, list);
+        ctx.results.namedTechRows.insert(*code, list);
 }
 
-void OaTableDecoder::scanViewTypeUnits(const QList<FileTocEntry> &toc)
+void scanViewTypeUnits(TableContext &ctx)
 {
     // The record where the table of contents places it; the byte search below serves files without it.
-    results.viewTypeUnits = decodeViewTypeUnitsRecord(image, reader.swapped, toc);
-    if (!results.viewTypeUnits.isEmpty())
+    ctx.results.viewTypeUnits = decodeViewTypeUnitsRecord(ctx.image, ctx.file.swapped(), ctx.toc);
+    if (!ctx.results.viewTypeUnits.isEmpty())
         return;
-    const FileTocEntry *header = nullptr;
-    for (const FileTocEntry &e : toc) {
-        if (e.dataID == quint64(SectionId::Header) && !e.empty) {
-            header = &e;
-            break;
-        }
-    }
-    if (!header || header->offset < 0)
+    const auto header = std::find_if(ctx.toc.cbegin(), ctx.toc.cend(), [](const FileTocEntry &e) {
+        return e.dataID == id(SectionId::Header) && !e.empty;
+    });
+    if (header == ctx.toc.cend() || header->offset < 0)
         return;
+    const QByteArray &image = ctx.image;
     const qint64 s = header->offset;
     const qint64 e = header->size > quint64(INT64_MAX - s) ? INT64_MAX : s + qint64(header->size);
     if (e <= s + 32)
@@ -201,67 +198,81 @@ void OaTableDecoder::scanViewTypeUnits(const QList<FileTocEntry> &toc)
             const qint64 q = i + n;
             if (q % 4 != 0 || q + 8 > image.size())
                 continue;
-            const quint32 d = peekU32(image, q);
+            const quint32 d = ctx.file.u32At(q);
             if (d >= 1 && d <= 1000000) {
-                results.viewTypeUnits.append({QString::fromLatin1(name), d, quint8(peekU32(image, q + 4) & 0xFF)});
+                ctx.results.viewTypeUnits.append({QString::fromLatin1(name), d, quint8(ctx.file.u32At(q + 4) & 0xFF)});
                 break;
             }
         }
     }
-    if (results.viewTypeUnits.isEmpty()) {
-        results.viewTypeUnits = {{QStringLiteral("maskLayout"), 1000, 0, true},
-                                 {QStringLiteral("oaHierDesign"), 1000, 0, true},
-                                 {QStringLiteral("schematic"), 160, 5, true},
-                                 {QStringLiteral("schematicSymbol"), 160, 5, true},
-                                 {QStringLiteral("netlist"), 160, 5, true}};
+    if (ctx.results.viewTypeUnits.isEmpty()) {
+        ctx.results.viewTypeUnits = {{QStringLiteral("maskLayout"), 1000, 0, true},
+                                     {QStringLiteral("oaHierDesign"), 1000, 0, true},
+                                     {QStringLiteral("schematic"), 160, 5, true},
+                                     {QStringLiteral("schematicSymbol"), 160, 5, true},
+                                     {QStringLiteral("netlist"), 160, 5, true}};
     }
 }
 
-void OaTableDecoder::resolveNamesAndConstraints()
+namespace {
+
+// The first entry of each key of a list, by position.
+template <class List, class Key> QHash<Key, qsizetype> firstPositions(const List &list, Key (*key)(const typename List::value_type &))
 {
+    QHash<Key, qsizetype> out;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Key k = key(list.at(i));
+        if (!out.contains(k))
+            out.insert(k, i);
+    }
+    return out;
+}
+
+// A constraint's value as a positive number, or 0.
+int constraintNumber(TableContext &ctx, const QHash<qint32, qsizetype> &valueById, qint32 value)
+{
+    QString vt;
+    if (const qsizetype vi = valueById.value(value, -1); vi >= 0) {
+        const ValueRecord &v = ctx.results.values.at(vi);
+        vt = techValueText(ctx, v.subType, v.id - 1);
+        if (vt.isEmpty() && !v.text.isEmpty())
+            vt = v.text;
+    }
+    bool ok = false;
+    const int n = vt.toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+} // namespace
+
+void resolveNamesAndConstraints(TableContext &ctx)
+{
+    ObjectTableLists &res = ctx.results;
     QHash<qint32, QString> defNames;
-    for (const NamedTechRow &r : results.namedTechRows.value(objcode::ConstraintDef))
+    for (const NamedTechRow &r : res.namedTechRows.value(code(CommonCode::ConstraintDef)))
         defNames.insert(qint32(r.id), r.name);
     // First value and first layer of each id and name, looked up once per constraint.
-    QHash<qint32, qsizetype> valueById;
-    for (qsizetype i = 0; i < results.values.size(); ++i) {
-        if (!valueById.contains(qint32(results.values.at(i).id)))
-            valueById.insert(qint32(results.values.at(i).id), i);
-    }
-    QHash<QString, qsizetype> layerByName;
-    for (qsizetype i = 0; i < results.techLayers.size(); ++i) {
-        if (!layerByName.contains(results.techLayers.at(i).name))
-            layerByName.insert(results.techLayers.at(i).name, i);
-    }
+    const QHash<qint32, qsizetype> valueById =
+        firstPositions<QList<ValueRecord>, qint32>(res.values, [](const ValueRecord &v) { return qint32(v.id); });
+    const QHash<QString, qsizetype> layerByName =
+        firstPositions<QList<TechLayerRecord>, QString>(res.techLayers, [](const TechLayerRecord &l) { return l.name; });
     QHash<quint32, qint32> widths, spacings;
-    for (const ConstraintRecord &c : results.constraints) {
+    for (const ConstraintRecord &c : res.constraints) {
         if (c.def == -1 || c.value == 0 || c.value == -1)
             continue;
         const auto dn = defNames.constFind(c.def);
-        if (dn == defNames.cend())
-            continue;
-        QString vt;
-        if (const qsizetype vi = valueById.value(c.value, -1); vi >= 0) {
-            const ValueRecord &v = results.values.at(vi);
-            vt = techValueText(v.subType, v.id - 1);
-            if (vt.isEmpty() && !v.text.isEmpty())
-                vt = v.text;
-        }
-        bool ok = false;
-        const int n = vt.toInt(&ok);
-        if (!ok || n <= 0)
-            continue;
+        const int n = dn == defNames.cend() ? 0 : constraintNumber(ctx, valueById, c.value);
         const qsizetype li = layerByName.value(c.name, -1);
-        if (li < 0 || results.techLayers.at(li).number == 0)
+        if (n <= 0 || li < 0 || res.techLayers.at(li).number == 0)
             continue;
-        const quint32 h = results.techLayers.at(li).number;
+        const quint32 h = res.techLayers.at(li).number;
         if (dn->contains(QLatin1String("minWidth"), Qt::CaseInsensitive))
             widths.insert(h, n);
         else if (dn->contains(QLatin1String("minSpacing"), Qt::CaseInsensitive)
                  || dn->contains(QLatin1String("MinSpace"), Qt::CaseInsensitive))
             spacings.insert(h, n);
     }
-    for (TechLayerRecord &l : results.techLayers) {
+    for (TechLayerRecord &l : res.techLayers) {
         l.minWidth = widths.value(l.number, l.minWidth);
         l.minSpacing = spacings.value(l.number, l.minSpacing);
     }

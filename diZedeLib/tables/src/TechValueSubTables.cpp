@@ -1,6 +1,5 @@
 // Technology value sub-tables: finding the typed value arrays of a Value table and rendering a value.
-#include <diZedeLib/OaError.h>
-#include <diZedeLib/tables/OaTableDecoder.h>
+#include "TableDecoders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,51 +11,15 @@ namespace {
 // Member of the Value table holding each sub-type's sub-table (0 for sub-types 30 and above).
 quint64 subTableMember(quint8 t)
 {
-    static const quint16 kMembers[30] = {0x201, 0x202, 0x203, 0x204, 0x204, 0x205, 0x206, 0x207, 0x208, 0x209,
-                                         0x20A, 0x20B, 0x20C, 0x20D, 0x204, 0x205, 0x206, 0x207, 0x208, 0x209,
-                                         0x20A, 0x20B, 0x20C, 0x20D, 0x20E, 0x20F, 0x210, 0x211, 0x212, 0x213};
-    return t < 30 ? kMembers[t] : 0;
+    static const quint16 kSteps[30] = {0x0, 0x1, 0x2, 0x3, 0x3, 0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB, 0xC, 0x3,
+                                       0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11, 0x12};
+    return t < 30 ? member::Value::SubTables + kSteps[t] : 0;
 }
 
-bool markerAt(const QByteArray &image, qint64 p) { return (peekU32(image, p) & 0xC0000000u) == 0xC0000000u; }
+bool markerAt(const ByteView &file, qint64 p) { return isArrayMarker(file.tryU32(p).value_or(0)); }
 
-} // namespace
-
-const ValueSubTable &OaTableDecoder::loadPropValueTable(const TableSpan &t, quint8 subType)
-{
-    ValueSubTable &entry = valueSubTables[subType];
-    if (entry.loaded)
-        return entry;
-    entry.loaded = true;
-    quint64 member = subTableMember(subType);
-    if (!t.has(member)) {
-        if (subType == 2 && t.has(0x301))
-            member = 0x301;
-        else
-            return entry;
-    }
-    const qint64 own = columnOffset(t.map, member);
-    const qint64 s = t.start + own;
-    qint64 end = t.end;
-    for (auto it = t.map.offsets.cbegin(); it != t.map.offsets.cend(); ++it) {
-        if (it.value() > own)
-            end = std::min(end, t.start + it.value());
-    }
-    scanIndexArray(s, end, entry.indexes);
-    switch (subType) {
-    case 0: scanBoolArray(s, end, entry.bools); break;
-    case 1:
-    case 19:
-    case 21: scanWordArray(s, end, entry.ints); break;
-    case 2:
-    case 5: scanWordArray(s, end, entry.floats); break;
-    case 26: scanIndexArray(s, end, entry.strings); break;
-    default: break;
-    }
-    return entry;
-}
-
-bool OaTableDecoder::scanWordArray(qint64 start, qint64 end, QList<quint32> &out)
+// The first array of width 4 found from start (words in file order, at most 4096).
+bool scanWordArray(const ByteView &file, qint64 start, qint64 end, QList<quint32> &out)
 {
     out.clear();
     if (start < 0 || start + 16 > end)
@@ -64,20 +27,20 @@ bool OaTableDecoder::scanWordArray(qint64 start, qint64 end, QList<quint32> &out
     const qint64 scan = std::min<qint64>(end - start, 8192);
     for (qint64 k = 0; k + 16 <= scan; k += 4) {
         const qint64 p = start + k;
-        if (!markerAt(image, p) || peekU32(image, p + 4) != 4)
+        if (!markerAt(file, p) || file.tryU32(p + 4) != 4u)
             continue;
         // The first candidate has the largest count.
-        const qint64 count = std::min<qint64>((end - p - 8) / 4, 4096);
+        const qint64 count = std::min<qint64>({(end - p - 8) / 4, 4096, (file.end() - p - 8) / 4});
         out.reserve(count);
-        reader.pos = p + 8;
         for (qint64 i = 0; i < count; ++i)
-            out.append(reader.readU32());
+            out.append(file.u32At(p + 8 + 4 * i));
         return !out.isEmpty();
     }
     return false;
 }
 
-bool OaTableDecoder::scanIndexArray(qint64 start, qint64 end, QList<qint32> &out) const
+// The index array (stored values minus one) whose first 512 values look most like indexes.
+bool scanIndexArray(const ByteView &file, qint64 start, qint64 end, QList<qint32> &out)
 {
     out.clear();
     if (start < 0 || start + 16 > end)
@@ -87,10 +50,8 @@ bool OaTableDecoder::scanIndexArray(qint64 start, qint64 end, QList<qint32> &out
     QList<qint32> candidate;
     for (qint64 k = 0; k + 16 <= scan; k += 4) {
         const qint64 p = start + k;
-        if (!markerAt(image, p))
-            continue;
-        const quint32 w = peekU32(image, p + 4);
-        if (w < 1 || w > 8)
+        const quint32 w = file.tryU32(p + 4).value_or(0);
+        if (!markerAt(file, p) || w < 1 || w > 8)
             continue;
         const qint64 step = w == 3 ? 4 : w;
         const qint64 count = (end - p - 8) / step;
@@ -99,23 +60,19 @@ bool OaTableDecoder::scanIndexArray(qint64 start, qint64 end, QList<qint32> &out
         candidate.clear();
         int score = 0;
         const qint64 n = std::min<qint64>(count, 512);
-        for (qint64 i = 0; i < n; ++i) {
-            const qint64 e = p + 8 + step * i;
-            quint32 v;
-            if (w == 1)
-                v = e < image.size() ? quint8(image.at(e)) : throw OaError(QStringLiteral("peek past end of file"));
-            else if (w == 2)
-                v = peekU16(image, e);
-            else if (w == 4)
-                v = peekU32(image, e);
-            else
-                v = 0;
-            const qint32 value = qint32(v - 1); // a stored 0 gives -1
+        bool whole = true;
+        for (qint64 i = 0; i < n && whole; ++i) {
+            // Widths other than 1, 2 and 4 hold no value this reading can use.
+            std::optional<quint32> v = quint32(0);
+            if (w == 1 || w == 2 || w == 4)
+                v = file.tryElement(p + 8, w, i);
+            whole = v.has_value();
+            const qint32 value = qint32(v.value_or(0) - 1); // a stored 0 gives -1
             candidate.append(value);
             if (quint32(value) < 8192)
                 ++score;
         }
-        if (score > bestScore) {
+        if (whole && score > bestScore) {
             bestScore = score;
             out = candidate;
         }
@@ -123,7 +80,8 @@ bool OaTableDecoder::scanIndexArray(qint64 start, qint64 end, QList<qint32> &out
     return !out.isEmpty();
 }
 
-bool OaTableDecoder::scanBoolArray(qint64 start, qint64 end, QList<quint8> &out) const
+// The byte array (width 1) whose first 256 bytes are most often 0 or 1.
+bool scanBoolArray(const ByteView &file, qint64 start, qint64 end, QList<quint8> &out)
 {
     out.clear();
     if (start < 0 || start + 16 > end)
@@ -132,14 +90,14 @@ bool OaTableDecoder::scanBoolArray(qint64 start, qint64 end, QList<quint8> &out)
     qint64 bestP = -1, bestScore = -1;
     for (qint64 k = 0; k + 16 <= scan; k += 4) {
         const qint64 p = start + k;
-        if (!markerAt(image, p) || peekU32(image, p + 4) != 1)
+        if (!markerAt(file, p) || file.tryU32(p + 4) != 1u)
             continue;
         const qint64 m = std::min<qint64>(end - (p + 8), 256);
-        if (m < 4 || p + 8 + m > image.size())
+        if (m < 4 || !file.contains(p + 8, m))
             continue;
         qint64 ones = 0;
         for (qint64 i = 0; i < m; ++i)
-            ones += quint8(image.at(p + 8 + i)) <= 1;
+            ones += file.u8At(p + 8 + i) <= 1;
         const qint64 score = ones * 1000 + m;
         if (score > bestScore) {
             bestScore = score;
@@ -148,20 +106,64 @@ bool OaTableDecoder::scanBoolArray(qint64 start, qint64 end, QList<quint8> &out)
     }
     if (bestP < 0)
         return false;
-    const qint64 n = std::min<qint64>({end - (bestP + 8), 4096, image.size() - (bestP + 8)});
+    const qint64 n = std::min<qint64>({end - (bestP + 8), 4096, file.end() - (bestP + 8)});
     for (qint64 i = 0; i < n; ++i)
-        out.append(quint8(image.at(bestP + 8 + i)));
+        out.append(file.u8At(bestP + 8 + i));
     return !out.isEmpty();
 }
 
-QString OaTableDecoder::techValueText(quint8 subType, quint32 k) const
+// The sub-table of a value sub-type, read once: the index array, then the typed values.
+const ValueSubTable &loadValueSubTable(TableContext &ctx, const TableView &t, quint8 subType)
+{
+    ValueSubTable &entry = ctx.valueSubTables[subType];
+    if (entry.loaded)
+        return entry;
+    entry.loaded = true;
+    quint64 m = subTableMember(subType);
+    if (!t.has(m)) {
+        // Older files keep the float values in the first sub-table member.
+        if (subType == 2 && t.has(member::Value::OlderFloats))
+            m = member::Value::OlderFloats;
+        else
+            return entry;
+    }
+    const qint64 s = t.column(m);
+    const qint64 end = std::min<qint64>(t.end(), addOffset(s, qint64(t.columnExtent(m, quint64(t.end() - s)))));
+    const ByteView &file = t.file();
+    scanIndexArray(file, s, end, entry.indexes);
+    switch (subType) {
+    case 0: scanBoolArray(file, s, end, entry.bools); break;
+    case 1:
+    case 19:
+    case 21: scanWordArray(file, s, end, entry.ints); break;
+    case 2:
+    case 5: scanWordArray(file, s, end, entry.floats); break;
+    case 26: scanIndexArray(file, s, end, entry.strings); break;
+    default: break;
+    }
+    return entry;
+}
+
+// The text of a layer or purpose reference: its quoted name, else "layer#n" / "purpose#n".
+QString namedRowText(TableContext &ctx, bool layer, quint32 k)
+{
+    const QList<NamedTechRow> &rows = layer ? ctx.results.layerNames : ctx.results.purposeNames;
+    const qint64 i = firstNamedRow(ctx, rows, k + 1);
+    if (i >= 0)
+        return QStringLiteral("\"%1\"").arg(rows.at(i).name);
+    return QStringLiteral("%1#%2").arg(layer ? QLatin1String("layer") : QLatin1String("purpose")).arg(quint64(k) + 1);
+}
+
+} // namespace
+
+QString techValueText(TableContext &ctx, quint8 subType, quint32 k)
 {
     const QString fallback = QStringLiteral("#%1").arg(quint64(k) + 1);
-    if (k == 0xFFFFFFFFu || !valueSubTables.contains(subType))
+    if (k == 0xFFFFFFFFu || !ctx.valueSubTables.contains(subType))
         return QString();
     if (subType > 26)
         return fallback;
-    const ValueSubTable &v = *valueSubTables.constFind(subType);
+    const ValueSubTable &v = *ctx.valueSubTables.constFind(subType);
     switch (subType) {
     case 0:
         if (k < quint32(v.bools.size()))
@@ -183,17 +185,10 @@ QString OaTableDecoder::techValueText(quint8 subType, quint32 k) const
         }
         break;
     case 15:
-    case 23: {
-        const QList<NamedTechRow> &rows = subType == 15 ? results.layerNames : results.purposeNames;
-        const qint64 i = firstNamedRow(rows, k + 1);
-        if (i >= 0)
-            return QStringLiteral("\"%1\"").arg(rows.at(i).name);
-        return QStringLiteral("%1#%2").arg(subType == 15 ? QLatin1String("layer") : QLatin1String("purpose"))
-            .arg(quint64(k) + 1);
-    }
+    case 23: return namedRowText(ctx, subType == 15, k);
     case 26:
         if (k < quint32(v.strings.size())) {
-            const QString s = resolveNameRef(quint32(v.strings.at(k)));
+            const QString s = resolveNameRef(ctx, quint32(v.strings.at(k)));
             if (!s.isEmpty())
                 return QStringLiteral("\"%1\"").arg(s);
         }
@@ -203,17 +198,26 @@ QString OaTableDecoder::techValueText(quint8 subType, quint32 k) const
     return fallback;
 }
 
-void OaTableDecoder::resolveValueTexts(const TableSpan &t)
+void resolveValueTexts(TableContext &ctx)
 {
-    valueSubTables.clear();
-    for (ValueRecord &v : results.values) {
-        const ValueSubTable &sub = loadPropValueTable(t, v.subType);
+    // Only the first Value table, empty or not, carries the sub-tables every value is read from.
+    const auto first = std::find_if(ctx.toc.cbegin(), ctx.toc.cend(), [&](const FileTocEntry &e) {
+        return objectCode(ctx, e) == code(CommonCode::Value);
+    });
+    if (first == ctx.toc.cend())
+        return;
+    const std::optional<TableView> t = openTable(ctx, *first);
+    if (!t)
+        return;
+    ctx.valueSubTables.clear();
+    for (ValueRecord &v : ctx.results.values) {
+        const ValueSubTable &sub = loadValueSubTable(ctx, *t, v.subType);
         if (v.id == 0 || v.id - 1 >= quint32(sub.indexes.size()))
             continue;
         const quint32 k = quint32(sub.indexes.at(v.id - 1));
-        v.text = techValueText(v.subType, k);
+        v.text = techValueText(ctx, v.subType, k);
         if (v.text.startsWith(QLatin1Char('#')) && k != v.id - 1)
-            v.text = techValueText(v.subType, v.id - 1);
+            v.text = techValueText(ctx, v.subType, v.id - 1);
     }
 }
 

@@ -27,20 +27,19 @@ quint32 nameNo(int i) { return quint32(2 * (i + 1)) + 1; }
 TEST(Connectivity, NetsTermsInstTermsAndPins)
 {
     TestImage img = designWithNames({"x", "VDD_core", "a", "b"});
-    img.add(0x115, objcode::ConnectDef,
+    img.add(0x115, code(DesignCode::ConnectDef),
             table(2, {{0x301, words({img.text("vdd") + 1, img.text("POWER_main") + 1})},
                       {0x302, words({img.text("VDD") + 1, img.text("VDD") + 1})}}));
-    img.add(0x13C, objcode::GlobalMem, table(1, {{0x302, words({4 + 1})}}));
+    img.add(0x13C, code(DesignCode::GlobalMem), table(1, {{0x302, words({4 + 1})}}));
     // Rows: VDD_core, a, a again (dropped), unnamed, unnamed kind 0x0D.
-    img.add(0x101, objcode::Net,
+    img.add(0x101, code(DesignCode::Net),
             table(5, {{0x309, words({nameNo(1), nameNo(2), nameNo(2), 0, 0})}, {0x103, kinds({0, 0, 0, 0, 0x0D})}}));
-    img.add(0x10B, objcode::Term, table(2, {{0x300, words({nameNo(3), 0})}, {0x103, kinds({0x25, 0})}}));
-    img.add(0x109, objcode::InstTerm,
+    img.add(0x10B, code(DesignCode::Term), table(2, {{0x300, words({nameNo(3), 0})}, {0x103, kinds({0x25, 0})}}));
+    img.add(0x109, code(DesignCode::InstTerm),
             table(2, {{0x300, words({5, 0})}, {0x104, words({3, 4})}, {0x305, words({1, 0})}, {0x103, kinds({0x65, 0})}}));
-    img.add(0x111, objcode::Pin, table(1, {{0x300, words({img.text("P1")})}}));
-    OaTableDecoder dec;
-    img.decode(dec, 0);
-    const auto &nets = dec.results.nets;
+    img.add(0x111, code(DesignCode::Pin), table(1, {{0x300, words({img.text("P1")})}}));
+    const auto dec = img.decode(0);
+    const auto &nets = dec->results.nets;
     ASSERT_EQ(nets.size(), 4);
     EXPECT_EQ(nets[0].name, "VDD_core");
     EXPECT_EQ(nets[0].sigType, 1); // from POWER_main; the "vdd" lookup is passed over
@@ -52,7 +51,7 @@ TEST(Connectivity, NetsTermsInstTermsAndPins)
     EXPECT_TRUE(nets[3].inBlock && nets[3].inModule && nets[3].isGlobal);
     EXPECT_FALSE(nets[2].isGlobal);
 
-    const auto &terms = dec.results.terms;
+    const auto &terms = dec->results.terms;
     ASSERT_EQ(terms.size(), 2);
     EXPECT_EQ(terms[0].name, "b");
     EXPECT_EQ(terms[0].kind, 1);
@@ -60,7 +59,7 @@ TEST(Connectivity, NetsTermsInstTermsAndPins)
     EXPECT_EQ(terms[1].name, "T__2");
     EXPECT_EQ(terms[1].kind, 3);
 
-    const auto &its = dec.results.instTerms;
+    const auto &its = dec->results.instTerms;
     ASSERT_EQ(its.size(), 2);
     EXPECT_EQ(its[0].net, 5);
     EXPECT_EQ(its[1].net, -1);
@@ -69,42 +68,39 @@ TEST(Connectivity, NetsTermsInstTermsAndPins)
     EXPECT_TRUE(its[0].implicit && its[0].inBlock && its[0].inModule);
     EXPECT_EQ(its[0].kind, 1);
 
-    ASSERT_EQ(dec.results.pins.size(), 1);
-    EXPECT_EQ(dec.results.pins[0].name, "P1");
-    EXPECT_EQ(dec.results.pins[0].term, -1);
+    ASSERT_EQ(dec->results.pins.size(), 1);
+    EXPECT_EQ(dec->results.pins[0].name, "P1");
+    EXPECT_EQ(dec->results.pins[0].term, -1);
 }
 
 TEST(Connectivity, TermCountWordZeroMeansNoTerms)
 {
     TestImage img = designWithNames({"t"});
-    img.add(0x10B, objcode::Term, block(3, {{2, word(0)}, {0x300, words({nameNo(0)})}}));
-    OaTableDecoder dec;
-    img.decode(dec, 0);
-    EXPECT_TRUE(dec.results.terms.isEmpty());
+    img.add(0x10B, code(DesignCode::Term), block(3, {{2, word(0)}, {0x300, words({nameNo(0)})}}));
+    const auto dec = img.decode(0);
+    EXPECT_TRUE(dec->results.terms.isEmpty());
 }
 
 TEST(Connectivity, ConnectDefPrefixIsCaseSensitive)
 {
     TestImage img = designWithNames({"VDD_core"});
-    img.add(0x115, objcode::ConnectDef,
+    img.add(0x115, code(DesignCode::ConnectDef),
             table(1, {{0x301, words({img.text("ground_x") + 1})}, {0x302, words({img.text("vdd") + 1})}}));
-    img.add(0x101, objcode::Net, table(1, {{0x309, words({nameNo(0)})}}));
-    OaTableDecoder dec;
-    img.decode(dec, 0);
-    ASSERT_EQ(dec.results.nets.size(), 1);
-    EXPECT_EQ(dec.results.nets[0].sigType, 0);
-    EXPECT_EQ(dec.connectDefSigType("vdd_1"), 2);
+    img.add(0x101, code(DesignCode::Net), table(1, {{0x309, words({nameNo(0)})}}));
+    const auto dec = img.decode(0);
+    ASSERT_EQ(dec->results.nets.size(), 1);
+    EXPECT_EQ(dec->results.nets[0].sigType, 0);
+    EXPECT_EQ(connectDefSigType(*dec, "vdd_1"), 2);
 }
 
 // A freed net row keeps a stale name word: it yields no record and leaves the name to the live row.
 TEST(Connectivity, FreedNetRowsLeaveTheirNameToLiveNets)
 {
     TestImage img = designWithNames({"a", "b"});
-    img.add(0x101, objcode::Net,
+    img.add(0x101, code(DesignCode::Net),
             table(3, {{0x309, words({nameNo(0), nameNo(0), nameNo(1)})}, {0x103, kinds({0x8000, 0x6f, 0x6f})}}));
-    OaTableDecoder dec;
-    img.decode(dec, 0);
-    const auto &nets = dec.results.nets;
+    const auto dec = img.decode(0);
+    const auto &nets = dec->results.nets;
     ASSERT_EQ(nets.size(), 2);
     EXPECT_EQ(nets[0].id, 2u);
     EXPECT_EQ(nets[0].name, "a");
@@ -132,12 +128,11 @@ TEST(Connectivity, InstanceTerminalsFollowTheInstanceChains)
     for (const Case &c : cases) {
         TestImage img;
         img.add(0x107, 18, table(2, {{0x401, words(c.firsts)}}));
-        img.add(0x109, objcode::InstTerm,
+        img.add(0x109, code(DesignCode::InstTerm),
                 table(4, {{0x300, words({1, 0, 2, 0})}, {0x304, words(c.links)}, {0x305, words({1, 2, 3, 1})},
                           {0x103, kinds({0x68, 0x68, 0x68, 0x68})}}));
-        OaTableDecoder dec;
-        img.decode(dec, 0);
-        const auto &its = dec.results.instTerms;
+        const auto dec = img.decode(0);
+        const auto &its = dec->results.instTerms;
         ASSERT_EQ(its.size(), 4) << c.what;
         for (int r = 0; r < 4; ++r) {
             // Rows no chain reaches fall back to the 0x104 reading, which this table lacks.

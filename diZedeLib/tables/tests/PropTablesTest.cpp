@@ -45,11 +45,10 @@ TEST(PropTables, ValueTextsByType)
         if (!c.payload.isEmpty())
             cols.append({c.member, subTable(c.payload)});
         img.add(0x0C, 0, table(1, cols));
-        OaTableDecoder dec;
-        img.decode(dec, 0);
-        ASSERT_EQ(dec.results.properties.size(), 1);
-        EXPECT_EQ(dec.results.properties[0].value, QString::fromLatin1(c.expected));
-        EXPECT_EQ(dec.results.properties[0].valueType, quint8(c.kind & 0xF));
+        const auto dec = img.decode(0);
+        ASSERT_EQ(dec->results.properties.size(), 1);
+        EXPECT_EQ(dec->results.properties[0].value, QString::fromLatin1(c.expected));
+        EXPECT_EQ(dec->results.properties[0].valueType, quint8(c.kind & 0xF));
     }
 }
 
@@ -63,9 +62,8 @@ TEST(PropTables, StringValuesAreQuotedAndRangesDropped)
                       {0x103, kinds({4, 4, 4, 1, 1})},
                       {0x104, words({1, 2, 3, 1, 0})},
                       {0x30C, strings}}));
-    OaTableDecoder dec;
-    img.decode(dec, 0);
-    const auto &p = dec.results.properties;
+    const auto dec = img.decode(0);
+    const auto &p = dec->results.properties;
     ASSERT_EQ(p.size(), 4);
     EXPECT_EQ(p[0].value, "\"hello\"");
     EXPECT_EQ(p[1].value, "\"\""); // entry -1
@@ -84,14 +82,13 @@ TEST(PropTables, OwnerChainsAndCyclesFilterRows)
             table(8, {{0x300, words({n + 1, n + 1, n + 1, n + 1, n + 1, n + 1, 0, n + 1})},
                       {0x301, words(owners)},
                       {0x302, words({1, 1, 1, 1, 1, 1, 1, 1})}}));
-    OaTableDecoder dec;
-    img.decode(dec, 0);
+    const auto dec = img.decode(0);
     QList<quint32> ids;
-    for (const PropRecord &p : dec.results.properties)
+    for (const PropRecord &p : dec->results.properties)
         ids << p.id;
     EXPECT_EQ(ids, (QList<quint32>{3, 4, 5, 6}));
-    EXPECT_EQ(dec.results.properties[1].ownerIndex, 4);
-    EXPECT_EQ(dec.results.properties[1].ownerType, 0);
+    EXPECT_EQ(dec->results.properties[1].ownerIndex, 4);
+    EXPECT_EQ(dec->results.properties[1].ownerType, 0);
 }
 
 TEST(PropTables, DeepChainAndLongCycleNeitherOverflowNorLoop)
@@ -107,9 +104,8 @@ TEST(PropTables, DeepChainAndLongCycleNeitherOverflowNorLoop)
             owners[i] = i + 2;
         owners[kRows - 1] = cycle ? 1 : 0;
         img.add(0x0C, 0, table(kRows, {{0x300, words(names)}, {0x301, words(owners)}, {0x302, words(types)}}));
-        OaTableDecoder dec;
-        img.decode(dec, 0);
-        EXPECT_EQ(dec.results.properties.size(), cycle ? 0 : qsizetype(kRows));
+        const auto dec = img.decode(0);
+        EXPECT_EQ(dec->results.properties.size(), cycle ? 0 : qsizetype(kRows));
     }
 }
 
@@ -118,11 +114,10 @@ TEST(PropTables, KindBit15SkipsTheRow)
     TestImage img;
     const quint32 n = img.text("p");
     img.add(0x0C, 0, table(2, {{0x300, words({n + 1, n + 1})}, {0x103, kinds({0x8000, 0})}}));
-    OaTableDecoder dec;
-    img.decode(dec, 0);
-    ASSERT_EQ(dec.results.properties.size(), 1);
-    EXPECT_EQ(dec.results.properties[0].id, 2u);
-    EXPECT_EQ(dec.results.properties[0].valueType, 0);
+    const auto dec = img.decode(0);
+    ASSERT_EQ(dec->results.properties.size(), 1);
+    EXPECT_EQ(dec->results.properties[0].id, 2u);
+    EXPECT_EQ(dec->results.properties[0].valueType, 0);
 }
 
 TEST(ParamTables, RowOrderFollowsTheChainOnce)
@@ -140,17 +135,16 @@ TEST(ParamTables, RowOrderFollowsTheChainOnce)
     for (const Case &c : cases) {
         TestImage img;
         const quint32 n = img.text("w");
-        img.add(0x101, objcode::DesignParam,
+        img.add(0x101, code(DesignCode::DesignParam),
                 table(3, {{0x300, words({n + 1, n + 1, n + 1})}, {0x302, words(c.next)}, {0x303, word(c.head)},
                           {0x103, kinds({0x10, 0x20, 0x30})}}));
-        OaTableDecoder dec;
-        img.decode(dec, 0);
+        const auto dec = img.decode(0);
         QList<quint32> ids;
-        for (const ParamRecord &p : dec.results.params)
+        for (const ParamRecord &p : dec->results.params)
             ids << p.id;
         EXPECT_EQ(ids, c.order);
-        ASSERT_EQ(dec.results.params.size(), 3);
-        for (const ParamRecord &p : dec.results.params)
+        ASSERT_EQ(dec->results.params.size(), 3);
+        for (const ParamRecord &p : dec->results.params)
             EXPECT_EQ(p.ownerType, p.id == 1 ? 16 : p.id == 2 ? 42 : -1);
     }
 }

@@ -3,7 +3,9 @@
 #include "TestFiles.h"
 
 #include <diZedeLib/OaDbReader.h>
-#include <diZedeLib/tables/OaTableDecoder.h>
+#include "../src/TableDecoders.h"
+
+#include <diZedeLib/tables/ObjectTables.h>
 
 #include <QFile>
 #include <QMap>
@@ -206,8 +208,8 @@ TEST(RealTables, SchematicsAndSymbolsHaveConsistentConnectivity)
             continue; // empty views of the sample repository
         SCOPED_TRACE(path.toStdString());
         const OaDbReaderImpl &d = r.impl();
-        OaTableDecoder dec;
-        dec.decodeObjectTables(d.reader.image, d.reader.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+        TableContext dec(d.reader.image, d.reader.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+        decodeObjectTables(dec);
         const ObjectTableLists &out = dec.results;
         ++files;
         nets += out.nets.size();
@@ -228,10 +230,10 @@ TEST(RealTables, SchematicsAndSymbolsHaveConsistentConnectivity)
         QList<qint32> rowNames;
         quint32 netRows = 0;
         for (const FileTocEntry &e : d.toc) {
-            TableSpan t;
-            if (!e.empty && d.dataTblMap.value(e.dataID, 999) == objcode::Net && dec.openTable(e, t)) {
-                rowNames = dec.columnIndexes(t, 0x309);
-                netRows = dec.tableRowCount(t);
+            const std::optional<TableView> t = e.empty ? std::nullopt : openTable(dec, e);
+            if (t && d.dataTblMap.value(e.dataID, 999) == code(DesignCode::Net)) {
+                rowNames = indexColumn(*t, member::Net::Name);
+                netRows = t->rows().value_or(0);
                 break;
             }
         }
@@ -240,7 +242,7 @@ TEST(RealTables, SchematicsAndSymbolsHaveConsistentConnectivity)
                 continue;
             // A row dropped because an earlier row has its name: the connection survives by name.
             ASSERT_LE(quint32(it.net), netRows) << "instTerm " << it.id;
-            const QString name = dec.nameTableText(rowNames.value(it.net - 1, -1));
+            const QString name = nameTableText(dec, rowNames.value(it.net - 1, -1));
             EXPECT_TRUE(netNames.contains(name)) << "instTerm " << it.id << " net " << it.net;
             ++byName;
         }

@@ -8,13 +8,12 @@ using namespace tabletest;
 
 namespace {
 
-// A decoder set up on img (dbType 0), and the span of its first table.
-TableSpan firstTable(OaTableDecoder &dec, const TestImage &img)
+// The first table of img, on a decoder context (dbType 0).
+TableView firstTable(const TableContext &ctx, const TestImage &img)
 {
-    img.decode(dec, 0);
-    TableSpan t;
-    EXPECT_TRUE(dec.openTable(img.toc.first(), t));
-    return t;
+    const std::optional<TableView> t = openTable(ctx, img.toc.first());
+    EXPECT_TRUE(t);
+    return t.value_or(TableView());
 }
 
 } // namespace
@@ -25,36 +24,36 @@ TEST(TableRoutines, RowCountPrefersMemberTwo)
         QList<Column> columns;
         quint32 expected;
     };
+    const Column room{0x310, QByteArray(256, '\0')}; // a block holds at least a byte per row
     const Case cases[] = {
-        {{{2, word(7)}, {3, word(0)}}, 7},
-        {{{2, word(110)}, {3, word(3)}}, 110},
-        {{{2, word(0)}, {3, word(5)}}, 5},
+        {{{2, word(7)}, {3, word(0)}, room}, 7},
+        {{{2, word(110)}, {3, word(3)}, room}, 110},    // member 3 holds another word in real files
+        {{{2, word(0)}, {3, word(5)}, room}, 0},        // no rows in use
+        {{{1, word(5)}, {3, word(9)}, room}, 5},        // no member 2: the capacity in member 1
         {{{3, word(2000001)}, {0x300, words({1})}}, 2}, // falls back to the column count
     };
     for (const Case &c : cases) {
         TestImage img;
         img.add(0x999, 77, block(8, c.columns), false);
-        OaTableDecoder dec;
-        const TableSpan t = firstTable(dec, img);
-        EXPECT_EQ(dec.tableRowCount(t), c.expected);
+        const auto dec = img.decode(0);
+        EXPECT_EQ(firstTable(*dec, img).rows(), c.expected);
     }
 }
 
 TEST(TableRoutines, NameReferencesFallBack)
 {
-    OaTableDecoder dec;
     TestImage img;
     img.strings = {{4, "four"}, {8, "eight"}, {0, "zero"}};
     img.add(0x999, 77, table(1, {}), false);
-    img.decode(dec, 5);
-    EXPECT_EQ(dec.resolveNameRef(9), "eight"); // n - 1 before n >> 1
-    EXPECT_EQ(dec.resolveNameRef(1), "zero");
-    EXPECT_EQ(dec.resolveNameRef(0), "");
-    EXPECT_EQ(dec.resolveNameRef(0xFFFFFFFFu), "");
-    EXPECT_EQ(dec.stringByKey(4), "four");
+    auto dec = img.decode(5);
+    EXPECT_EQ(resolveNameRef(*dec, 9), "eight"); // n - 1 before n >> 1
+    EXPECT_EQ(resolveNameRef(*dec, 1), "zero");
+    EXPECT_EQ(resolveNameRef(*dec, 0), "");
+    EXPECT_EQ(resolveNameRef(*dec, 0xFFFFFFFFu), "");
+    EXPECT_EQ(stringByKey(*dec, 4), "four");
     img.strings = {{4, "four"}, {4, "again"}};
-    dec.decodeObjectTables(img.image, false, 5, img.map, img.toc, img.strings);
-    EXPECT_EQ(dec.resolveNameRef(9), "four"); // n >> 1; the first entry of a key wins
+    dec = img.decode(5);
+    EXPECT_EQ(resolveNameRef(*dec, 9), "four"); // n >> 1; the first entry of a key wins
 }
 
 TEST(TableRoutines, KindColumnRejectsBadHeaders)
@@ -67,11 +66,10 @@ TEST(TableRoutines, KindColumnRejectsBadHeaders)
         TestImage img;
         QByteArray col = word(0) + word(c.n) + word(c.w) + QByteArray(4 * 70, '\x05');
         img.add(0x999, 77, table(1, {{0x103, col}}), false);
-        OaTableDecoder dec;
-        const TableSpan t = firstTable(dec, img);
-        quint16 k = 99;
-        EXPECT_EQ(dec.readKindColumn(t, 0, k), c.ok);
-        EXPECT_EQ(k, c.ok ? 0x0505 : 0);
+        const auto dec = img.decode(0);
+        const std::optional<quint16> k = kindWord(firstTable(*dec, img), 0);
+        EXPECT_EQ(k.has_value(), c.ok);
+        EXPECT_EQ(k.value_or(0), c.ok ? 0x0505 : 0);
     }
 }
 
@@ -81,15 +79,15 @@ TEST(TableRoutines, ExtentsRowPairsAndLayerNumbers)
     const qint32 far = 100000000;
     QByteArray pairs = QByteArray(12, '\0') + word(1) + word(quint32(far));
     img.add(0x999, 77, table(1, {{0x300, QByteArray(40, '\0')}, {0x301, pairs}, {0x302, QByteArray(300, '\0')}}), false);
-    OaTableDecoder dec;
-    const TableSpan t = firstTable(dec, img);
-    EXPECT_EQ(OaTableDecoder::memberExtent(t.map, 0x300, 9), 40u);
-    EXPECT_EQ(OaTableDecoder::memberExtent(t.map, 0x302, 9), 9u);
-    qint32 xy[2] = {0, 0};
-    ASSERT_TRUE(dec.readRowPair(t, 0x301, 0, xy)); // e = 12 holds 100,000,000: e = 8 is taken
-    EXPECT_EQ(xy[0], 0);
-    EXPECT_EQ(xy[1], 1);
-    EXPECT_EQ(dec.layerNumberOf(600), 0u);
-    EXPECT_EQ(dec.layerNumberOf(7), 7u);
-    EXPECT_EQ(dec.layerNumberOf(0), 0u);
+    const auto dec = img.decode(0);
+    const TableView t = firstTable(*dec, img);
+    EXPECT_EQ(t.columnExtent(0x300, 9), 40u);
+    EXPECT_EQ(t.columnExtent(0x302, 9), 9u);
+    const std::optional<Point> xy = rowPair(t, 0x301, 0); // e = 12 holds 100,000,000: e = 8 is taken
+    ASSERT_TRUE(xy);
+    EXPECT_EQ(xy->x, 0);
+    EXPECT_EQ(xy->y, 1);
+    EXPECT_EQ(layerNumberOf(*dec, 600), 0u);
+    EXPECT_EQ(layerNumberOf(*dec, 7), 7u);
+    EXPECT_EQ(layerNumberOf(*dec, 0), 0u);
 }

@@ -75,9 +75,11 @@ quint32 TestImage::text(const QString &t)
     return quint32(key);
 }
 
-void TestImage::decode(oa::OaTableDecoder &dec, quint16 dbType) const
+std::unique_ptr<oa::TableContext> TestImage::decode(quint16 dbType, bool swapped) const
 {
-    dec.decodeObjectTables(image, false, dbType, map, toc, strings);
+    auto ctx = std::make_unique<oa::TableContext>(image, swapped, dbType, map, toc, strings);
+    oa::decodeObjectTables(*ctx);
+    return ctx;
 }
 
 } // namespace tabletest

@@ -3,11 +3,15 @@
 
 #include "ImageBuilder.h"
 
-#include <diZedeLib/tables/OaTableDecoder.h>
+#include "../src/TableDecoders.h"
+
+#include <diZedeLib/tables/ObjectTables.h>
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+
+#include <memory>
 
 namespace tabletest {
 
@@ -36,7 +40,8 @@ struct TestImage {
     oa::FileTocEntry add(quint64 dataID, quint32 code, const QByteArray &block, bool mapped = true);
     // Adds the text to the string table; returns its key.
     quint32 text(const QString &t);
-    void decode(oa::OaTableDecoder &dec, quint16 dbType) const;
+    // A decoder context on the image after the whole object-table step has run.
+    std::unique_ptr<oa::TableContext> decode(quint16 dbType, bool swapped = false) const;
 };
 
 } // namespace tabletest

@@ -4,7 +4,7 @@
 #include "TestFiles.h"
 
 #include <diZedeLib/OaDbReader.h>
-#include <diZedeLib/tables/OaTableDecoder.h>
+#include <diZedeLib/tables/ObjectTables.h>
 
 #include <QFile>
 #include <QMap>
@@ -67,7 +67,7 @@ struct TechImage {
     {
         img.text("unused"); // key 0 names nothing
         const quint32 l[3] = {img.text("M1"), img.text("PAD"), img.text("M2")};
-        img.add(0x101, objcode::TechLayer,
+        img.add(0x101, code(TechCode::Layer),
                 table(3, {{0x300, words({6, 42, 8})}, {0x301, words({l[0] + 1, l[1] + 1, l[2] + 1})},
                           {0x103, kinds({0, 0, 0})}}));
         for (int i = 0; i < 3; ++i)
@@ -80,14 +80,13 @@ TEST(ViaDefTables, LayerRowReferencesGiveTheLayersNumbers)
     TechImage t;
     // Rows refer to layer ids 1 and 2, 3 and 1; the third to 42, which no row has, and to none.
     // No kind column: all standard.
-    t.img.add(0x107, objcode::TechViaDef,
+    t.img.add(0x107, code(TechCode::ViaDef),
               table(3, {{0x300, words({t.names[0], t.names[1], t.names[2]})}, {0x301, words({1, 3, 42})},
                         {0x302, words({2, 1, 0})},
                         {0x305, paramTable(blockBytes(numberedBlock(100)) + blockBytes(numberedBlock(200))
                                            + blockBytes(numberedBlock(300)))}}));
-    OaTableDecoder dec;
-    t.img.decode(dec, 1);
-    const QList<ViaDefRecord> &v = dec.results.viaDefs;
+    const auto dec = t.img.decode(1);
+    const QList<ViaDefRecord> &v = dec->results.viaDefs;
     ASSERT_EQ(v.size(), 3);
     EXPECT_EQ(v[0].name, "V0");
     EXPECT_EQ(v[0].layer1, 5);
@@ -107,14 +106,13 @@ TEST(ViaDefTables, LayerHeaderReferencesGiveTheHeadersNumbersEvenWhenTheHeaderTa
 {
     TechImage t;
     // Header rows name layers 41, 7 and 12 (stored plus one); 12 is no layer of this file.
-    t.img.add(0x107, objcode::TechViaDef,
+    t.img.add(0x107, code(TechCode::ViaDef),
               table(3, {{0x300, words({t.names[0], t.names[1], t.names[2]})}, {0x307, words({1, 3, 9})},
                         {0x308, words({2, 0, 1})}, {0x301, words({1, 1, 1})},
                         {0x305, paramTable(blockBytes(numberedBlock(1)))}}));
     t.img.add(0x10f, kTechLayerHeader, table(3, {{0x300, words({42, 8, 13})}}));
-    OaTableDecoder dec;
-    t.img.decode(dec, 1);
-    const QList<ViaDefRecord> &v = dec.results.viaDefs;
+    const auto dec = t.img.decode(1);
+    const QList<ViaDefRecord> &v = dec->results.viaDefs;
     ASSERT_EQ(v.size(), 3);
     EXPECT_EQ(v[0].layer1, 41);
     EXPECT_EQ(v[0].layer2, 7);
@@ -133,19 +131,18 @@ TEST(ViaDefTables, CustomRowsAreNamedButGetNoRecordAndNoBlock)
     TechImage t;
     // Row 1 is custom (kind bit 0); the array holds blocks for the two standard rows only, after a
     // width word of 88.
-    t.img.add(0x107, objcode::TechViaDef,
+    t.img.add(0x107, code(TechCode::ViaDef),
               table(3, {{0x300, words({t.names[0], t.names[1], t.names[2]})}, {0x301, words({2, 2, 2})},
                         {0x302, words({4, 4, 4})}, {0x103, kinds({0, 1, 0})},
                         {0x305, paramTable(word(88) + blockBytes(numberedBlock(10)) + blockBytes(numberedBlock(20)))}}));
-    OaTableDecoder dec;
-    t.img.decode(dec, 1);
-    const QList<ViaDefRecord> &v = dec.results.viaDefs;
+    const auto dec = t.img.decode(1);
+    const QList<ViaDefRecord> &v = dec->results.viaDefs;
     ASSERT_EQ(v.size(), 2);
     EXPECT_EQ(v[0].name, "V0");
     EXPECT_EQ(v[1].name, "V2");
     EXPECT_EQ(v[0].params, numberedBlock(10));
     EXPECT_EQ(v[1].params, numberedBlock(20));
-    ASSERT_EQ(dec.results.namedTechRows.value(objcode::TechViaDef).size(), 3);
+    ASSERT_EQ(dec->results.namedTechRows.value(code(TechCode::ViaDef)).size(), 3);
 }
 
 TEST(ViaDefTables, HostileParameterTablesGiveDefaultBlocks)
@@ -163,12 +160,11 @@ TEST(ViaDefTables, HostileParameterTablesGiveDefaultBlocks)
         QList<oatest::Column> columns = {{0x300, words({t.names[0]})}, {0x301, words({2})}, {0x302, words({3})}};
         if (!nested[i].isEmpty())
             columns.append({0x305, nested[i]});
-        t.img.add(0x107, objcode::TechViaDef, table(1, columns));
-        OaTableDecoder dec;
-        t.img.decode(dec, 1);
-        ASSERT_EQ(dec.results.viaDefs.size(), 1);
-        EXPECT_EQ(dec.results.viaDefs[0].params, StdViaParams());
-        EXPECT_EQ(dec.results.viaDefs[0].layer2, 7);
+        t.img.add(0x107, code(TechCode::ViaDef), table(1, columns));
+        const auto dec = t.img.decode(1);
+        ASSERT_EQ(dec->results.viaDefs.size(), 1);
+        EXPECT_EQ(dec->results.viaDefs[0].params, StdViaParams());
+        EXPECT_EQ(dec->results.viaDefs[0].layer2, 7);
     }
 }
 
@@ -201,13 +197,12 @@ TEST(ViaDefTables, ForgedNestedDirectoriesStayInsideTheTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         TechImage t;
-        t.img.add(0x107, objcode::TechViaDef,
+        t.img.add(0x107, code(TechCode::ViaDef),
                   table(1, {{0x300, words({t.names[0]})}, {0x301, words({1})},
                             {0x305, forgedParamTable(one, c.field, c.value)}}));
-        OaTableDecoder dec;
-        EXPECT_NO_THROW(t.img.decode(dec, 1));
-        ASSERT_EQ(dec.results.viaDefs.size(), 1);
-        EXPECT_EQ(dec.results.viaDefs[0].params, c.keepsBlock ? numberedBlock(1) : StdViaParams());
+        const auto dec = t.img.decode(1);
+        ASSERT_EQ(dec->results.viaDefs.size(), 1);
+        EXPECT_EQ(dec->results.viaDefs[0].params, c.keepsBlock ? numberedBlock(1) : StdViaParams());
     }
 }
 
@@ -369,7 +364,7 @@ TEST(RealViaDefs, EveryStandardViaDefinitionHasTheSourcesLayersAndParameters)
             want.overrideMask = v.params.overrideMask; // the source has no such value
             EXPECT_EQ(v.params, want);
         }
-        EXPECT_EQ(out.namedTechRows.value(objcode::TechViaDef).size(), out.viaDefs.size());
+        EXPECT_EQ(out.namedTechRows.value(code(TechCode::ViaDef)).size(), out.viaDefs.size());
     }
     ObjectTableLists other;
     QString error;

@@ -4,6 +4,7 @@
 #include <diZedeLib/ByteReader.h>
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/TableBlock.h>
+#include <diZedeLib/TableView.h>
 #include <diZedeLib/writer/ColumnBlock.h>
 #include <diZedeLib/writer/ColumnForms.h>
 
@@ -211,18 +212,18 @@ TEST(RoundTrip, BlockDirectoryThroughTheTableReader)
         // Placed at an 8-aligned offset inside a larger image, as in a file.
         const QByteArray block = writeColumnBlock(quint32(rng() % 3000), cols, capacity, 0, 0, afterLead);
         const QByteArray image = QByteArray(64, '\x55') + block + QByteArray(16, '\x55');
-        ByteReader reader(image);
-        TableColumnMap map;
-        ASSERT_TRUE(readTableLayout(reader, 64, 64 + block.size(), map)) << round;
+        const std::optional<TableView> t = openTable(ByteView(image), 64, 64 + block.size());
+        ASSERT_TRUE(t) << round;
+        const TableColumnMap &map = t->directory();
         const testbytes::Directory d = testbytes::readDirectory(block);
         EXPECT_EQ(map.members, d.ids);
         for (quint64 id : d.ids) {
             // The reader counts stored offsets from the lead word's end: with offsets after the lead it lands on
             // the column's first byte, in clear mode 4 bytes into the column.
             const qint64 stored = qint64(d.members[id].pos);
-            EXPECT_EQ(columnOffset(map, id), stored + 4) << id;
+            EXPECT_EQ(columnOffset(map, id), stored) << id;
             const qint64 truePos = stored + (afterLead ? 4 : 0);
-            EXPECT_EQ(columnOffset(map, id) - truePos, afterLead ? 0 : 4) << id;
+            EXPECT_EQ(t->column(id) - 64 - truePos, afterLead ? 0 : 4) << id;
             EXPECT_EQ(columnSize(map, id, 0), d.members[id].size);
         }
     }

@@ -111,10 +111,10 @@ public:
     void decodeShapes(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
                       const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable);
 
-    // The points of row of the linear sub-table memberCode of another table (a boundary table),
-    // decoded as a path; empty for an inverted box. Call after decodeShapes.
-    QList<Point> decodeBoundaryPoints(qint64 tableStart, quint64 memberCode, const TableColumnMap &tableLayout,
-                                      qint32 row, const Box &box);
+    // The points of row of the linear sub-table memberCode of another table of image (a boundary
+    // table), decoded as a path is; empty for an inverted box. Needs no shape decode first.
+    QList<Point> decodeBoundaryPoints(const QByteArray &image, bool swapped, const TableView &table,
+                                      quint64 memberCode, qint32 row, const Box &box);
 
     // The string at offset, else at offset - 1 (offset != 0), else empty.
     QString lookupString(quint64 offset) const;
@@ -152,6 +152,8 @@ private:
         qint64 rows = 0;
     };
 
+    // Starts reading image (caches of another image are dropped).
+    void attach(const QByteArray &image, bool swapped);
     bool findBlock(const QHash<quint64, quint32> &map, const QList<FileTocEntry> &toc, quint32 typeCode,
                    quint64 fallbackId, bool skipOccData, Block &block);
     qint64 rowCount(qint64 blockStart, const TableColumnMap &layout);

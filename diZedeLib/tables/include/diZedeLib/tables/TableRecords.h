@@ -9,7 +9,8 @@
 
 namespace oa {
 
-// A Prop row (name/value pair attached to an object), its value already rendered as text.
+// A Prop row (name/value pair attached to an object), its value already rendered as text; a
+// DesignParam or TechParam row is the same record, its valueType following the parameter value types.
 struct PropRecord {
     quint32 id = 0;
     QString name;
@@ -25,15 +26,7 @@ struct PropRecord {
     QByteArray appData;
 };
 
-// A DesignParam or TechParam row; valueType follows the parameter value types.
-struct ParamRecord {
-    quint32 id = 0;
-    QString name;
-    quint8 valueType = 255;
-    QString value;
-    qint32 ownerIndex = -1;
-    qint32 ownerType = -1;
-};
+using ParamRecord = PropRecord;
 
 struct NetRecord {
     quint32 id = 0;

@@ -1,5 +1,5 @@
 // Name tables of the stored enumerations and the boundary outline.
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <iterator>
 
@@ -14,8 +14,11 @@ template <size_t N> QString pick(const char *const (&names)[N], quint32 code, co
 }
 
 const char *const kOrientations[] = {"", "R270", "R180", "R90", "R180M", "R270M", "M", "R90M"};
-const char *const kShapeKinds[] = {"Arc",  "Donut",   "Dot",     "Ellipse", "Line",    "Path",
-                                   "PathSeg", "Polygon", "Rect", "Text", "EvalText"};
+const char *const kShapeKinds[] = {
+#define X(code, name) #name,
+#include <diZedeLib/vocabulary/ShapeKinds.def>
+#undef X
+};
 const char *const kNetKinds[] = {"bundle", "bus", "busBit", "scalar"};
 const char *const kInstKinds[] = {"array", "scalar", "vector", "vectorBit"};
 const char *const kInstTermKinds[] = {"ref", "pos", "multiBitRef", "multiBitPos"};

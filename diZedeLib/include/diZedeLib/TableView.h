@@ -1,0 +1,102 @@
+// Object-table blocks: the column directory, the one table view with its row-count rule, the ways a
+// block's directory is found, and the column-array readers.
+#pragma once
+
+#include <diZedeLib/ByteView.h>
+
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace oa {
+
+// Rows a table may have; a count outside 1..kMaxTableRows is not believed.
+constexpr quint32 kMaxTableRows = 2000000;
+// The directory's own row word (its capacity) is believed only up to this.
+constexpr quint32 kMaxDirectoryRows = 100000;
+constexpr qint64 kMaxColumnElements = 2000000;
+
+// The column directory of one table block: member dataIDs with their offsets and sizes as stored.
+// A member's column starts 4 bytes past the block start plus its stored offset.
+struct ColumnDirectory {
+    QList<quint64> members;         // in directory order (duplicates kept)
+    QHash<quint64, qint64> offsets; // member -> stored offset
+    QHash<quint64, quint64> sizes;  // member -> stored size (empty when the directory was searched for)
+    quint32 columnCount = 0;
+
+    // The stored offset, -1 when absent.
+    qint64 offset(quint64 member) const { return offsets.value(member, -1); }
+    quint64 size(quint64 member, quint64 fallback) const { return sizes.value(member, fallback); }
+    // offset() with fall-backs to the low byte and then the second byte of ids from 256 on.
+    qint64 locate(quint64 member) const;
+    // The distance from a stored offset to the next larger one, else fallback.
+    quint64 extentFrom(qint64 storedOffset, quint64 fallback) const;
+};
+using TableColumnMap = ColumnDirectory;
+
+// One table block of a file and its directory: the one way the decoders see a table.
+class TableView {
+public:
+    TableView() = default;
+    // The block [start, end) of file (clipped to it) with its directory.
+    TableView(const ByteView &file, qint64 start, qint64 end, ColumnDirectory directory)
+        : m_file(file), m_bytes(file.sub(start, end - start)), m_directory(std::move(directory))
+    {
+    }
+
+    // The block's bytes, and the whole file the block lies in (for what a table keeps outside itself).
+    const ByteView &bytes() const { return m_bytes; }
+    const ByteView &file() const { return m_file; }
+    qint64 start() const { return m_bytes.begin(); }
+    qint64 end() const { return m_bytes.end(); }
+    const ColumnDirectory &directory() const { return m_directory; }
+
+    bool has(quint64 member) const { return m_directory.offsets.contains(member); }
+    // Where the member's column starts, -1 when absent.
+    qint64 column(quint64 member) const { return at(m_directory.offset(member)); }
+    // column() with the low-byte fall-backs of ColumnDirectory::locate.
+    qint64 locate(quint64 member) const { return at(m_directory.locate(member)); }
+    quint64 columnSize(quint64 member, quint64 fallback) const { return m_directory.size(member, fallback); }
+    // Distance from the member's column to the next column, else fallback (also for an absent member).
+    quint64 columnExtent(quint64 member, quint64 fallback) const;
+    // The first word of the member's column, absent when the member or the word is not in the table.
+    std::optional<quint32> word(quint64 member) const;
+
+    // The number of rows in use: member 2's word (0 for an empty table); a table without member 2
+    // has the capacity word of member 1, else one row per column. Absent when the count cannot be
+    // believed: above kMaxTableRows, or more rows than the block has bytes (every row takes at least
+    // a byte), or member 2's word outside the file.
+    std::optional<quint32> rows() const;
+
+    // The table nested in the member's column, up to end: openTable at the column; absent when none.
+    std::optional<TableView> nested(quint64 member, qint64 end) const;
+
+private:
+    qint64 at(qint64 stored) const { return stored < 0 ? -1 : addOffset(start(), addOffset(4, stored)); }
+
+    ByteView m_file;
+    ByteView m_bytes;
+    ColumnDirectory m_directory;
+};
+
+// The three ways to a block's directory, each given the whole file and the block [start, end):
+// the header-offset word at start leads to the directory header (a file's own tables). The header
+// must lie inside the block; the directory arrays only inside the file.
+std::optional<TableView> openTable(const ByteView &file, qint64 start, qint64 end);
+// openTable's header first, then headers 4 to 16 bytes into the block; no row check (shape tables).
+std::optional<TableView> probeTable(const ByteView &file, qint64 start, qint64 end);
+// A header searched for near start; at least four columns, no sizes (instance and via tables).
+std::optional<TableView> searchTable(const ByteView &file, qint64 start, qint64 end);
+
+// Column-array readers: find the array at one of the reader's probe offsets from columnStart and
+// decode (end - (P + 8)) / step elements; elements may be read up to the end of the view. out is
+// cleared; false when no probe works. Never throw.
+bool readColumnArray(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
+bool readColumnIndexes(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
+bool readColumnValues(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
+bool readColumnWords(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
+bool readColumnLoose(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
+bool readColumnArrayClamped(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
+
+} // namespace oa

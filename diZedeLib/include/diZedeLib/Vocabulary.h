@@ -1,0 +1,57 @@
+// The format's vocabulary in one place: section ids, object type codes, shape kinds and member ids,
+// each written once in a .def table of vocabulary/ and used by the reader, the writer and the report.
+#pragma once
+
+#include <QtGlobal>
+
+namespace oa {
+
+// Section identifiers named by the low byte of a dataID.
+enum class SectionId : quint64 {
+#define X(value, name) name = value,
+#include <diZedeLib/vocabulary/SectionIds.def>
+#undef X
+};
+constexpr quint64 id(SectionId s) { return quint64(s); }
+
+// Shape kinds as stored in the flag word of a Shape-table row.
+enum class ShapeKind : quint8 {
+#define X(code, name) name = code,
+#include <diZedeLib/vocabulary/ShapeKinds.def>
+#undef X
+};
+constexpr quint8 code(ShapeKind k) { return quint8(k); }
+
+// Object type codes: the shared ones, then each numbering from 12 on.
+enum class CommonCode : quint32 {
+#define COMMON(c, name) name = c,
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+};
+enum class DesignCode : quint32 {
+#define DESIGN(c, name) name = c,
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+};
+enum class TechCode : quint32 {
+#define TECH(c, name) name = c,
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+};
+enum class DmCode : quint32 {
+#define DM(c, name) name = c,
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+};
+enum class DmDataCode : quint32 {
+#define DMDATA(c, name) name = c,
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+};
+constexpr quint32 code(CommonCode c) { return quint32(c); }
+constexpr quint32 code(DesignCode c) { return quint32(c); }
+constexpr quint32 code(TechCode c) { return quint32(c); }
+
+// Member dataIDs by table: member::Net::Name and so on.
+namespace member {
+#define MEMBER(table, name, id) namespace table { constexpr quint64 name = id; }
+#include <diZedeLib/vocabulary/MemberIds.def>
+#undef MEMBER
+} // namespace member
+
+} // namespace oa

@@ -1,0 +1,283 @@
+// Object-table blocks: directory lookups, the row-count rule, finding a directory, column arrays.
+#include <diZedeLib/TableView.h>
+#include <diZedeLib/Vocabulary.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace oa {
+
+qint64 ColumnDirectory::locate(quint64 member) const
+{
+    qint64 off = offset(member);
+    if (off != -1 || member < 256)
+        return off;
+    if ((member & 0xffu) != 0)
+        off = offset(member & 0xffu);
+    if (off == -1)
+        off = offset((member >> 8) & 0xffu);
+    return off;
+}
+
+quint64 ColumnDirectory::extentFrom(qint64 storedOffset, quint64 fallback) const
+{
+    bool found = false;
+    quint64 best = fallback;
+    for (auto it = offsets.cbegin(); it != offsets.cend(); ++it) {
+        if (quint64(it.value()) > quint64(storedOffset)) {
+            const quint64 d = quint64(it.value()) - quint64(storedOffset);
+            if (!found || d < best)
+                best = d;
+            found = true;
+        }
+    }
+    return best;
+}
+
+quint64 TableView::columnExtent(quint64 member, quint64 fallback) const
+{
+    const qint64 own = m_directory.offset(member);
+    return own < 0 ? fallback : m_directory.extentFrom(own, fallback);
+}
+
+std::optional<quint32> TableView::word(quint64 member) const
+{
+    const qint64 c = column(member);
+    return c < 0 ? std::nullopt : m_bytes.tryU32(c);
+}
+
+std::optional<quint32> TableView::rows() const
+{
+    const auto believable = [this](quint32 v) -> std::optional<quint32> {
+        if (v > kMaxTableRows || qint64(v) > m_bytes.size())
+            return std::nullopt;
+        return v;
+    };
+    // Member 2 holds the rows in use (0: none); without it, the capacity in member 1, else one row
+    // per column.
+    if (has(member::Any::UsedRows)) {
+        const std::optional<quint32> used = word(member::Any::UsedRows);
+        return used ? believable(*used) : std::nullopt;
+    }
+    if (const std::optional<quint32> capacity = word(member::Any::Capacity); capacity && *capacity >= 1)
+        return believable(*capacity);
+    return believable(m_directory.columnCount);
+}
+
+std::optional<TableView> TableView::nested(quint64 member, qint64 end) const
+{
+    const qint64 c = column(member);
+    return c < 0 ? std::nullopt : openTable(m_file, c, end);
+}
+
+namespace {
+
+// How much of a directory header to believe.
+struct DirectoryRules {
+    bool checkRows;   // the row word lies in 1..kMaxDirectoryRows and the column count not above it
+    quint32 minColumns;
+    bool withSizes;   // a third array of column sizes follows the offsets
+};
+
+// The directory whose header (a spare u64, the row word, the column count, then the arrays of ids,
+// offsets and sizes, 8 bytes each) starts at the 8-aligned position at or after header.
+std::optional<ColumnDirectory> readDirectoryAt(const ByteView &file, qint64 header, const DirectoryRules &rules)
+{
+    const qint64 h = align8(header);
+    const std::optional<quint32> rows = file.tryU32(addOffset(h, 8));
+    const std::optional<quint32> count = file.tryU32(addOffset(h, 12));
+    if (!rows || !count)
+        return std::nullopt;
+    if (rules.checkRows ? (*rows < 1 || *rows > kMaxDirectoryRows || *count > *rows)
+                        : (*rows == 0 || *count > kMaxDirectoryRows))
+        return std::nullopt;
+    if (*count < std::max<quint32>(rules.minColumns, 1))
+        return std::nullopt;
+    const int arrays = rules.withSizes ? 3 : 2;
+    const qint64 first = h + 16;
+    if (!file.contains(first, qint64(*count) * 8 * arrays))
+        return std::nullopt;
+    ColumnDirectory d;
+    d.columnCount = *count;
+    d.members.reserve(*count);
+    d.offsets.reserve(*count);
+    for (quint32 j = 0; j < *count; ++j)
+        d.members.append(file.u64At(first + 8 * qint64(j)));
+    for (quint32 j = 0; j < *count; ++j) {
+        const qint64 stored = qint64(file.u64At(first + 8 * qint64(*count + j)));
+        d.offsets.insert(d.members[j], stored);
+        if (rules.withSizes)
+            d.sizes.insert(d.members[j], file.u64At(first + 8 * qint64(2 * *count + j)));
+    }
+    return d;
+}
+
+constexpr DirectoryRules kOwnTable{true, 1, true};
+constexpr DirectoryRules kProbedTable{false, 1, true};
+constexpr DirectoryRules kSearchedTable{true, 4, false};
+
+} // namespace
+
+std::optional<TableView> openTable(const ByteView &file, qint64 start, qint64 end)
+{
+    const std::optional<quint32> headerOffset = file.tryU32(start);
+    if (!headerOffset || addOffset(start, 4) > end)
+        return std::nullopt;
+    const qint64 h = align8(addOffset(start, qint64(*headerOffset)));
+    if (addOffset(h, 16) > end)
+        return std::nullopt;
+    std::optional<ColumnDirectory> d = readDirectoryAt(file, h, kOwnTable);
+    if (!d)
+        return std::nullopt;
+    return TableView(file, start, end, std::move(*d));
+}
+
+std::optional<TableView> probeTable(const ByteView &file, qint64 start, qint64 end)
+{
+    const std::optional<quint32> headerOffset = file.tryU32(start);
+    if (!headerOffset || addOffset(start, 4) > end)
+        return std::nullopt;
+    for (qint64 distance : {qint64(*headerOffset), qint64(4), qint64(8), qint64(12), qint64(16)}) {
+        if (distance == 0 || addOffset(start, distance + 16) > end)
+            continue;
+        if (std::optional<ColumnDirectory> d = readDirectoryAt(file, addOffset(start, distance), kProbedTable))
+            return TableView(file, start, end, std::move(*d));
+    }
+    return std::nullopt;
+}
+
+std::optional<TableView> searchTable(const ByteView &file, qint64 start, qint64 end)
+{
+    if (start < 0 || start > end - 4)
+        return std::nullopt;
+    const std::optional<quint32> d0 = file.tryU32(start);
+    if (!d0)
+        return std::nullopt;
+    QList<qint64> distances;
+    if (*d0 != 0 && addOffset(start, qint64(*d0) + 16) <= end)
+        distances.append(*d0);
+    distances.append({4, 8, 12, 16});
+    for (qint64 d : distances) {
+        const qint64 c = start + d;
+        if (c > end - 16)
+            continue;
+        for (qint64 step = 0; step <= 16; step += 4) {
+            for (qint64 candidate : {c + step, align8(c + step)}) {
+                if (candidate < start || candidate > end - 16)
+                    continue;
+                if (std::optional<ColumnDirectory> dir = readDirectoryAt(file, candidate, kSearchedTable))
+                    return TableView(file, start, end, std::move(*dir));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// How one reader of the family finds and converts its elements.
+struct ColumnReaderRules {
+    std::initializer_list<qint64> probes;
+    qint64 minSpan;          // entry check: columnStart + minSpan <= end
+    bool checkImage;         // entry check also bounds columnStart + minSpan by the file
+    int markerProbes;        // the marker is required at the first n probes (-1: at every probe)
+    qint64 maxCount;         // -1: no upper limit
+    bool minusOne;           // stored v becomes v - 1
+    bool zeroStaysZero;      // with minusOne: 0 stays 0 instead of -1
+    bool loose16;            // width 2 from the low half of a 4-byte read
+    qint32 fill;             // value for widths 3, 5, 6, 7
+};
+
+qint32 convert(const ColumnReaderRules &rules, quint32 v)
+{
+    if (!rules.minusOne)
+        return qint32(v);
+    if (v == 0)
+        return rules.zeroStaysZero ? 0 : -1;
+    return qint32(v - 1);
+}
+
+bool isFilledWidth(quint32 w) { return w == 3 || (w >= 5 && w <= 7); }
+
+// Bytes taken at each element: widths 1, 4 and 8 a 4-byte word, width 2 a 2-byte one (4 bytes when
+// loose); filled widths read nothing but still occupy their step.
+qint64 elementReadWidth(const ColumnReaderRules &rules, quint32 w, qint64 step)
+{
+    if (isFilledWidth(w))
+        return step;
+    return (w == 2 && !rules.loose16) ? 2 : 4;
+}
+
+// Decodes count elements at first; the caller has checked that all of them lie inside the view.
+void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 first, quint32 w, qint64 step,
+                  qint64 count, QList<qint32> &out)
+{
+    out.resize(count);
+    qint32 *dst = out.data();
+    if (isFilledWidth(w)) {
+        std::fill(dst, dst + count, rules.fill);
+        return;
+    }
+    const bool half = w == 2 && !rules.loose16;
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 at = first + i * step;
+        quint32 v = half ? *file.tryU16(at) : *file.tryU32(at);
+        if (w == 1)
+            v &= 0xffu;
+        else if (w == 2)
+            v &= 0xffffu;
+        dst[i] = convert(rules, v);
+    }
+}
+
+bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 columnStart, qint64 end,
+                QList<qint32> &out)
+{
+    out.clear();
+    if (columnStart < 0 || end < rules.minSpan || columnStart > end - rules.minSpan)
+        return false;
+    if (rules.checkImage && !file.contains(columnStart, rules.minSpan))
+        return false;
+    int index = 0;
+    for (qint64 probe : rules.probes) {
+        const bool needMarker = rules.markerProbes < 0 || index++ < rules.markerProbes;
+        const qint64 p = columnStart + probe;
+        if (p > end - 8 || !file.contains(p, 8))
+            continue;
+        const quint32 marker = *file.tryU32(p);
+        const quint32 w = *file.tryU32(p + 4);
+        if (w < 1 || w > 8 || (needMarker && !isArrayMarker(marker)))
+            continue;
+        const qint64 step = w == 3 ? 4 : w;
+        const qint64 count = (end - (p + 8)) / step;
+        if (count < 1 || (rules.maxCount >= 0 && count > rules.maxCount))
+            continue;
+        // Every element must lie wholly inside the view (an element read past it abandons the
+        // probe); filled widths are held to the same bound, so no list outgrows the file.
+        if (!file.contains(p + 8, (count - 1) * step + elementReadWidth(rules, w, step)))
+            continue;
+        QList<qint32> values;
+        readElements(rules, file, p + 8, w, step, count, values);
+        out = std::move(values);
+        return true;
+    }
+    return false;
+}
+
+const ColumnReaderRules kArray{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, kMaxColumnElements, true, false, false, -1};
+const ColumnReaderRules kIndexes{{0, 4, 8, 12, 16, 20, 24, 28, 32}, 9, false, -1, kMaxColumnElements, true, false, false, -1};
+const ColumnReaderRules kValues{{8, 4, 12, 16, 20, 24, 28, 32}, 16, false, -1, kMaxColumnElements, false, false, false, 0};
+const ColumnReaderRules kWords{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, kMaxColumnElements, false, false, false, 0};
+const ColumnReaderRules kLoose{{0, 4, 8, 12}, 12, true, 2, -1, false, false, true, -1};
+const ColumnReaderRules kClamped{{8, 4, 12, 16, 20}, 16, false, -1, kMaxColumnElements, true, true, false, 0};
+
+} // namespace
+
+bool readColumnArray(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kArray, f, s, e, o); }
+bool readColumnIndexes(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kIndexes, f, s, e, o); }
+bool readColumnValues(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kValues, f, s, e, o); }
+bool readColumnWords(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kWords, f, s, e, o); }
+bool readColumnLoose(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kLoose, f, s, e, o); }
+bool readColumnArrayClamped(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kClamped, f, s, e, o); }
+
+} // namespace oa

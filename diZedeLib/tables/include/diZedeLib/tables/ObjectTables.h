@@ -1,0 +1,79 @@
+// The object-table step: decodes every object table of one opened database file into plain records.
+#pragma once
+
+#include <diZedeLib/FileFormat.h>
+#include <diZedeLib/StringTable.h>
+#include <diZedeLib/tables/TableRecords.h>
+#include <diZedeLib/tables/TechRecords.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace oa {
+
+// Every list the step produces; the reader handle keeps this record once the step has run.
+struct ObjectTableLists {
+    QList<PropRecord> properties;
+    QList<ParamRecord> params;
+    QList<BlockRecord> blocks;
+    QList<ModuleRecord> modules;
+    QList<OccurrenceRecord> occurrences;
+    QList<NetRecord> nets;
+    QList<TermRecord> terms;
+    QList<InstTermRecord> instTerms;
+    QList<PinRecord> pins;
+    QList<GroupRecord> groups;
+    QList<GroupMemRecord> groupMems;
+    QList<GroupDefRecord> groupDefs;
+    QList<ConnectDefRecord> connectDefs;
+    QList<BoundaryRecord> boundaries;
+    QList<VectorInstDefRecord> vectorInstDefs;
+    QList<GlobalMemRecord> globalMems;
+    QList<BlockageRecord> blockages;
+    QList<GuideRecord> guides;
+    QList<FeatureRecord> features;
+    QList<FeaturePolicyRecord> featurePolicies;
+    QList<FigGroupRecord> figGroups;
+    QList<FigGroupMemRecord> figGroupMems;
+    QHash<quint32, QList<NamedTechRow>> namedTechRows; // object type code -> rows
+    QList<ValueRecord> values;
+    QList<ConstraintRecord> constraints;
+    QList<TechFeatureRecord> techFeatures;
+    QList<TechFeaturePolicyRecord> techFeaturePolicies;
+    QList<ViaSpecRecord> viaSpecs;
+    QList<ConstraintGroupMemRecord> constraintGroupMems;
+    QList<quint32> nameTable;
+    QList<NamedTechRow> layerNames;
+    QList<NamedTechRow> purposeNames;
+    QList<TechLayerRecord> techLayers;
+    QList<ViewTypeUnits> viewTypeUnits;
+    QList<ViaDefRecord> viaDefs;
+    QList<AppDefRecord> appDefs;
+    QList<AppObjectRecord> appObjects;
+    // Property rows passed over although they have a name: their value or their name could not be
+    // read (a damaged table). Rows without a name are free slots and not counted.
+    quint32 unreadableProperties = 0;
+    // Property rows passed over because their ranged values have no text form.
+    quint32 rangeProperties = 0;
+};
+
+// Decodes every object table of one file image: the object-table step without its flag check.
+// dataTblMap: dataID -> object type code; toc: absolute offsets; strings: the string table.
+// Never throws: what a damaged table does not hold is left out.
+ObjectTableLists decodeObjectTables(const QByteArray &image, bool swapped, quint16 dbType,
+                                    const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                    const QList<StringEntry> &stringTable);
+
+// True when the flag word selects the object-table step (cell view 0x8fbe0, technology 0x30000,
+// data side file 0x80 all do).
+bool objectTableStepSelected(quint32 flags);
+
+// The object-table step as the reader handle runs it: nothing when the flags do not select it (false),
+// else the decoded lists moved into out (true).
+bool runObjectTableStep(quint32 flags, const QByteArray &image, bool swapped, quint16 dbType,
+                        const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                        const QList<StringEntry> &stringTable, ObjectTableLists &out);
+
+} // namespace oa

@@ -1,0 +1,37 @@
+// The column readers and value conversions of the declarative row decoding.
+#include "RowFields.h"
+
+namespace oa {
+
+QList<qint32> readFieldColumn(const TableView &t, quint64 member, ColumnForm form)
+{
+    switch (form) {
+    case ColumnForm::Words: return wordColumn(t, member);
+    case ColumnForm::WordsElseIndexes: return wordsElseIndexes(t, member);
+    case ColumnForm::Indexes: break;
+    }
+    return indexColumn(t, member);
+}
+
+QString convertText(const TableContext &ctx, Convert convert, qint32 value)
+{
+    const quint32 v = quint32(value);
+    switch (convert) {
+    case Convert::NameRef: return resolveNameRef(ctx, v);
+    case Convert::StringKey: return stringByKey(ctx, v);
+    case Convert::StringKeyElseNameRef: {
+        const QString s = stringByKey(ctx, v);
+        return s.isEmpty() ? resolveNameRef(ctx, v) : s;
+    }
+    case Convert::NameTableElseNameRef: {
+        const QString s = nameTableText(ctx, value);
+        return s.isEmpty() ? resolveNameRef(ctx, v) : s;
+    }
+    case Convert::NameTable: return nameTableText(ctx, value);
+    case Convert::Number:
+    case Convert::ZeroIsNone: break;
+    }
+    return QString();
+}
+
+} // namespace oa

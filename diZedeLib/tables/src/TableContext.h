@@ -1,0 +1,101 @@
+// What the object-table decoders of one file share (the file, its map and strings, the lists made so
+// far) and the small routines every decoder reads through: tables, names, kind words, boxes.
+#pragma once
+
+#include <diZedeLib/FileFormat.h>
+#include <diZedeLib/StringTable.h>
+#include <diZedeLib/TableView.h>
+#include <diZedeLib/tables/ObjectTables.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace oa {
+
+class ShapeTableReader;
+
+struct TableContext {
+    TableContext(const QByteArray &image, bool swapped, quint16 dbType, const QHash<quint64, quint32> &dataTblMap,
+                 const QList<FileTocEntry> &toc, const QList<StringEntry> &strings);
+    ~TableContext();
+    TableContext(const TableContext &) = delete;
+    TableContext &operator=(const TableContext &) = delete;
+
+    bool design() const { return dbType == quint16(DbType::Design); }
+    bool tech() const { return dbType == quint16(DbType::Tech); }
+
+    QByteArray image; // the bytes file reads: kept alive here
+    ByteView file;
+    quint16 dbType = 0;
+    QHash<quint64, quint32> dataTblMap;
+    QList<FileTocEntry> toc;
+    QHash<quint64, QString> stringsByKey; // the first entry of each key
+    ObjectTableLists results;
+
+    // Loaded sub-tables of the first Value table, by value sub-type.
+    QHash<quint8, ValueSubTable> valueSubTables;
+    // Lookups over results.layerNames and purposeNames: value -> first position by id and by number.
+    struct NamedIndex {
+        qsizetype indexed = 0;
+        QHash<quint32, qsizetype> byId, byNumber;
+    };
+    NamedIndex layerIndex, purposeIndex;
+    // Reads boundary points the way shape rows are read; made on first use.
+    std::unique_ptr<ShapeTableReader> boundaryGeometry;
+};
+
+// The object type code the map gives entry, if any.
+std::optional<quint32> objectCode(const TableContext &ctx, const FileTocEntry &entry);
+// The table entry points at (its block ends at the file's end at the latest); absent without a directory.
+std::optional<TableView> openTable(const TableContext &ctx, const FileTocEntry &entry);
+// A table with its rows (TableView::rows); absent when either is missing or the table has no rows.
+struct RowTable {
+    TableView t;
+    quint32 rows = 0;
+};
+std::optional<RowTable> openRowTable(const TableContext &ctx, const FileTocEntry &entry);
+
+// Element i of a decoded column, or the fallback when the column is shorter.
+inline qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
+{
+    return i < quint32(list.size()) ? list.at(i) : fallback;
+}
+
+// A member's column read as an index array (stored values minus one), as words, or as words when
+// that reading works and as indexes otherwise; empty when the member is absent or unreadable.
+QList<qint32> indexColumn(const TableView &t, quint64 member);
+QList<qint32> wordColumn(const TableView &t, quint64 member);
+QList<qint32> wordsElseIndexes(const TableView &t, quint64 member);
+
+// The text of a string key (the first entry of the key; -1 gives none).
+QString stringByKey(const TableContext &ctx, quint32 key);
+// A name reference: the key n, n - 1, n / 2, then (n - 1) / 2.
+QString resolveNameRef(const TableContext &ctx, quint32 ref);
+// An even name-table value: the text of name-table entry value / 2.
+QString nameTableText(const TableContext &ctx, qint32 value);
+
+// A row's kind word (member 0x103: a word, the element count, the width 1 or 2, then the array).
+std::optional<quint16> kindWord(const TableView &t, quint32 row);
+// Four words at pos of the file, in file order.
+std::optional<Box> boxAt(const ByteView &file, qint64 pos);
+// A row's four words of a box column, at the first of three column layouts that holds them.
+std::optional<Box> rowQuad(const TableView &t, quint64 member, quint32 row);
+// A row's two words of a point column whose values look like coordinates.
+std::optional<Point> rowPair(const TableView &t, quint64 member, quint32 row);
+// The column inner of the table nested in member (start, end), when at least one word fits.
+struct ColumnSpan {
+    qint64 start = 0, end = 0;
+};
+std::optional<ColumnSpan> nestedColumn(const TableView &t, quint64 member, quint64 inner);
+
+// The layer number a layer reference names (by id or number of the decoded layer names).
+quint32 layerNumberOf(TableContext &ctx, quint32 ref);
+// Position of the first layer-name (or purpose-name) row whose id or number equals v, -1 if none.
+qint64 firstNamedRow(TableContext &ctx, const QList<NamedTechRow> &rows, quint32 v);
+
+} // namespace oa
