@@ -218,14 +218,19 @@ void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 f
         std::fill(dst, dst + count, rules.fill);
         return;
     }
-    const bool half = w == 2 && !rules.loose16;
+    // Each element is read at its own width (the bounds were checked for the reads the rules ask
+    // for); an 8-byte element gives its low 32 bits, its first word when the last one is cut short.
     for (qint64 i = 0; i < count; ++i) {
         const qint64 at = first + i * step;
-        quint32 v = half ? *file.tryU16(at) : *file.tryU32(at);
+        quint32 v;
         if (w == 1)
-            v &= 0xffu;
+            v = *file.tryU8(at);
         else if (w == 2)
-            v &= 0xffffu;
+            v = *file.tryU16(at);
+        else if (w == 8 && file.contains(at, 8))
+            v = quint32(*file.tryRead<quint64>(at));
+        else
+            v = *file.tryU32(at);
         dst[i] = convert(rules, v);
     }
 }

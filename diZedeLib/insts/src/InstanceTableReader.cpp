@@ -1,20 +1,14 @@
-// The instance and via step's shared core: table choice, directory search, names, column routines.
-#include <diZedeLib/OaError.h>
+// The instance and via step's shared core: table choice, names, column routines, the step itself.
 #include <diZedeLib/insts/InstanceTableReader.h>
-
-#include "InstUtil.h"
-#include "TableBlocks.h"
 
 namespace oa {
 
-using namespace instdetail;
-
-qint64 offsetOf(const TableColumnMap &map, std::initializer_list<quint64> members)
+qint64 storedColumn(const TableView &table, std::initializer_list<quint64> members)
 {
     for (quint64 m : members) {
-        const qint64 off = columnOffset(map, m);
-        if (off != -1)
-            return off;
+        const qint64 c = table.column(m);
+        if (c != -1)
+            return c - 4;
     }
     return -1;
 }
@@ -22,7 +16,7 @@ qint64 offsetOf(const TableColumnMap &map, std::initializer_list<quint64> member
 void InstanceTableReader::setImage(const QByteArray &image, bool swapped)
 {
     image_ = image;
-    swapped_ = swapped;
+    file_ = ByteView(image_, swapped);
     columnCache_.clear();
 }
 
@@ -51,66 +45,6 @@ const FileTocEntry *InstanceTableReader::findTocEntry(const QHash<quint64, quint
     return byDefault ? byDefault : bySize;
 }
 
-bool InstanceTableReader::parseDirectoryAt(qint64 q, qint64 blockEnd, TableColumnMap &map) const
-{
-    if (q > blockEnd - 16)
-        return false;
-    try {
-        ByteReader r(image_, swapped_);
-        r.pos = align8(q);
-        r.readU64Aligned();
-        const quint32 rows = r.readU32();
-        const quint32 count = r.readU32();
-        if (rows < 1 || rows > kMaxDirectoryRows || count < 1 || count > rows)
-            return false;
-        r.requireArray(count, 16);
-        QList<quint64> members(count), offsets(count);
-        for (quint64 &m : members)
-            m = r.readU64Aligned();
-        for (quint64 &o : offsets)
-            o = r.readU64Aligned();
-        if (count < 4)
-            return false;
-        TableColumnMap found;
-        found.members = members;
-        for (quint32 j = 0; j < count; ++j)
-            found.offsets.insert(members[j], qint64(offsets[j]));
-        found.columnCount = count;
-        map = std::move(found);
-        return true;
-    } catch (const OaError &) {
-        return false;
-    }
-}
-
-bool InstanceTableReader::findColumnDirectory(qint64 blockStart, qint64 blockEnd, TableColumnMap &map) const
-{
-    map = TableColumnMap();
-    if (blockStart < 0 || blockStart > blockEnd - 4)
-        return false;
-    // Not caught: a block whose first word lies outside the image is a broken file.
-    const quint32 d0 = peekU32(image_, blockStart);
-    QList<qint64> distances;
-    if (d0 != 0 && addSat(blockStart, qint64(d0) + 16) <= blockEnd)
-        distances.append(d0);
-    distances.append({4, 8, 12, 16});
-    for (qint64 d : distances) {
-        const qint64 c = blockStart + d;
-        if (c > blockEnd - 16)
-            continue;
-        for (qint64 step = 0; step <= 16; step += 4) {
-            for (qint64 cand : {c + step, align8(c + step)}) {
-                if (cand < blockStart || cand > blockEnd - 16)
-                    continue;
-                if (parseDirectoryAt(cand, blockEnd, map))
-                    return true;
-            }
-        }
-    }
-    map = TableColumnMap();
-    return false;
-}
-
 QString InstanceTableReader::stringById(quint64 id) const
 {
     auto it = strings_.constFind(id);
@@ -124,7 +58,6 @@ QString InstanceTableReader::stringById(quint64 id) const
     return QString();
 }
 
-// The text named by nameIndex[index], empty when there is none.
 QString InstanceTableReader::nameIndexText(quint64 index) const
 {
     if (index >= quint64(nameIndex_.size()))
@@ -148,16 +81,12 @@ QString InstanceTableReader::resolveName(quint32 r) const
         return QString();
     if (r & 1)
         return instanceNameRef(r);
-    QString text = nameIndexText(r);
-    if (text.isEmpty())
-        text = nameIndexText(r / 2);
-    if (text.isEmpty())
-        text = stringById(r);
-    if (text.isEmpty())
-        text = stringById((r - 1) / 2);
-    if (text.isEmpty())
-        text = stringById(r / 2);
-    return text;
+    for (const QString &text : {nameIndexText(r), nameIndexText(r / 2), stringById(r), stringById((r - 1) / 2),
+                                stringById(r / 2)}) {
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
 }
 
 QString InstanceTableReader::nameOrResolve(quint32 r) const
@@ -176,15 +105,9 @@ const QList<qint32> &InstanceTableReader::column(ColumnReader kind, qint64 start
         return it->second;
     QList<qint32> values;
     switch (kind) {
-    case ColumnReader::Array:
-        readColumnArray(image_, start, end, values);
-        break;
-    case ColumnReader::Values:
-        readColumnValues(image_, start, end, values);
-        break;
-    case ColumnReader::Loose:
-        readColumnLoose(image_, start, end, values);
-        break;
+    case ColumnReader::Array: readColumnArray(file_, start, end, values); break;
+    case ColumnReader::Values: readColumnValues(file_, start, end, values); break;
+    case ColumnReader::Loose: readColumnLoose(file_, start, end, values); break;
     }
     return columnCache_.emplace(key, std::move(values)).first->second;
 }
@@ -250,34 +173,26 @@ bool InstanceTableReader::lookupNearIndex(qint64 columnStart, qint64 end, qint64
     return false;
 }
 
-quint32 InstanceTableReader::subTableRow(const TableColumnMap &directory, qint64 tableStart, qint64 row) const
+quint32 InstanceTableReader::subTableRow(const TableView &table, qint64 row) const
 {
     if (row < 0)
         return 0;
-    const qint64 off = offsetOf(directory, {0x104, 0x04, 0x01});
-    if (off == -1)
+    // Older layouts name the row map by its low byte.
+    const qint64 columnStart = storedColumn(table, {member::Any::RowMap, 0x04, 0x01});
+    if (columnStart == -1)
         return quint32(row + 1);
-    const qint64 columnStart = addSat(tableStart, off);
-    const quint64 extent = columnExtent(directory, 0x104, 32);
-    const qint64 end = addSatU(columnStart, std::max<quint64>(extent, quint64(row) + 13));
+    const qint64 located = table.directory().locate(member::Any::RowMap);
+    const quint64 extent = located == -1 ? 32 : table.directory().extentFrom(located, 32);
+    const qint64 end = addSize(columnStart, std::max<quint64>(extent, quint64(row) + 13));
     for (qint64 probe : {4, 0, 8}) {
         const qint64 p = columnStart + probe;
-        if (p > end - 8)
+        if (p > end - 8 || !isArrayMarker(file_.tryU32(p).value_or(0)))
             continue;
-        // Unchecked against the image on purpose: a column outside the image is a broken file.
-        if (!hasMarker(peekU32(image_, p)))
+        const quint32 w = file_.tryU32(p + 4).value_or(0);
+        if ((w != 1 && w != 2 && w != 4) || addOffset(p + 8, (row + 1) * qint64(w)) > end)
             continue;
-        const quint32 w = peekU32(image_, p + 4);
-        if (w != 1 && w != 2 && w != 4)
-            continue;
-        if (addSat(p + 8, (row + 1) * qint64(w)) > end)
-            continue;
-        const qint64 at = p + 8 + row * qint64(w);
-        if (w == 1)
-            return peekU32(image_, at) & 0xFFu;
-        if (w == 2)
-            return peekU16(image_, at);
-        return peekU32(image_, at);
+        if (const std::optional<quint32> v = file_.tryElement(p + 8, w, row))
+            return *v;
     }
     const QList<qint32> &values = column(ColumnReader::Loose, columnStart, end);
     return row < values.size() ? quint32(values[row]) : quint32(row + 1);
@@ -287,21 +202,15 @@ void InstanceTableReader::buildNameIndex(const QList<FileTocEntry> &toc)
 {
     nameIndex_.clear();
     for (const FileTocEntry &e : toc) {
-        if (e.empty || (e.dataID & 0xFF) != 11)
+        if (e.empty || (e.dataID & 0xFF) != id(SectionId::NameTbl))
             continue;
-        try {
-            const qint64 start = e.offset;
-            const qint64 end = addSatU(start, e.size);
-            TableColumnMap map;
-            if (findColumnDirectory(start, end, map)) {
-                const qint64 off = offsetOf(map, {0x101, 1});
-                if (off != -1)
-                    nameIndex_ = column(ColumnReader::Values, addSat(start, off), end);
-            }
-        } catch (const OaError &) {
-            nameIndex_.clear();
+        // Only the first name table counts.
+        if (const std::optional<TableView> t = table(e)) {
+            const qint64 names = storedColumn(*t, {member::Any::Names, 1});
+            if (names != -1)
+                nameIndex_ = column(ColumnReader::Values, names, t->end());
         }
-        return; // only the first name table counts
+        return;
     }
 }
 
@@ -316,17 +225,17 @@ void InstanceTableReader::decodeInstancesAndVias(const QByteArray &image, bool s
     setStrings(strings);
     setImage(image, swapped);
     buildNameIndex(toc);
-
-    const FileTocEntry *inst = findTocEntry(dataTblMap, toc, kInstTypeCode, kInstDefaultId);
-    const FileTocEntry *instHeader = findTocEntry(dataTblMap, toc, kInstHeaderTypeCode, kInstHeaderDefaultId);
+    const auto find = [&](DesignCode code, quint64 defaultId) {
+        return findTocEntry(dataTblMap, toc, quint32(code), defaultId);
+    };
+    const FileTocEntry *inst = find(DesignCode::Inst, kInstDefaultId);
+    const FileTocEntry *instHeader = find(DesignCode::InstHeader, kInstHeaderDefaultId);
     if (inst && instHeader)
         decodeInstances(*this, *inst, *instHeader);
-
-    if (const FileTocEntry *params = findTocEntry(dataTblMap, toc, kDesignViaParamTypeCode, kDesignViaParamDefaultId))
+    if (const FileTocEntry *params = find(DesignCode::DesignViaParam, kDesignViaParamDefaultId))
         decodeViaParams(*this, *params);
-
-    const FileTocEntry *via = findTocEntry(dataTblMap, toc, kViaTypeCode, kViaDefaultId);
-    const FileTocEntry *viaHeader = findTocEntry(dataTblMap, toc, kViaHeaderTypeCode, kViaHeaderDefaultId);
+    const FileTocEntry *via = find(DesignCode::Via, kViaDefaultId);
+    const FileTocEntry *viaHeader = find(DesignCode::ViaHeader, kViaHeaderDefaultId);
     if (via && viaHeader)
         decodeVias(*this, *via, *viaHeader);
 }
@@ -341,37 +250,5 @@ void decodeInstancesAndVias(const QByteArray &image, bool swapped, const QHash<q
     out.vias = std::move(reader.vias);
     out.viaParams = std::move(reader.viaParams);
 }
-
-namespace instdetail {
-
-bool readBlock(InstanceTableReader &reader, const FileTocEntry &entry, Block &block)
-{
-    block.start = entry.offset;
-    block.end = addSatU(block.start, entry.size);
-    return reader.findColumnDirectory(block.start, block.end, block.map);
-}
-
-qint64 headerNameBase(const TableColumnMap &header)
-{
-    qint64 b = offsetOf(header, {0x400, 4});
-    if (b == -1 || quint64(b) > 128) {
-        b = columnOffset(header, 3);
-        if (b == -1 || quint64(b) > 128)
-            b = 4;
-    }
-    return b;
-}
-
-QString MasterNames::operator()(quint32 h)
-{
-    auto it = names_.constFind(h);
-    if (it != names_.cend())
-        return it.value();
-    const QString name = masterName(reader_, header_.map, header_.start, header_.end, h);
-    names_.insert(h, name);
-    return name;
-}
-
-} // namespace instdetail
 
 } // namespace oa

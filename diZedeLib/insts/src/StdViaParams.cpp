@@ -1,5 +1,4 @@
 // The standard-via parameter block: reading it from a file and the geometry built from it.
-#include <diZedeLib/ByteReader.h>
 #include <diZedeLib/insts/InstanceTableReader.h>
 
 #include <cstring>
@@ -51,15 +50,20 @@ bool operator==(const ViaBox &a, const ViaBox &b)
     return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
 }
 
-bool readStdViaParams(const QByteArray &image, qint64 position, bool swapped, StdViaParams &block)
+bool readStdViaParams(const ByteView &file, qint64 position, StdViaParams &block)
 {
-    if (position < 0 || position > image.size() - StdViaParams::kBytes)
+    if (!file.contains(position, StdViaParams::kBytes))
         return false;
     quint32 words[StdViaParams::kWords];
     for (int k = 0; k < StdViaParams::kWords; ++k)
-        words[k] = loadU32(image.constData() + position + 4 * k, swapped);
+        words[k] = file.u32At(position + 4 * k);
     block.fromWords(words);
     return true;
+}
+
+bool readStdViaParams(const QByteArray &image, qint64 position, bool swapped, StdViaParams &block)
+{
+    return readStdViaParams(ByteView(image, swapped), position, block);
 }
 
 void mergeStdViaParams(StdViaParams &via, const StdViaParams &def)

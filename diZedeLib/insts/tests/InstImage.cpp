@@ -7,18 +7,44 @@
 
 namespace insttest {
 
+namespace {
+bool opposite = false;
+} // namespace
+
+OppositeOrder::OppositeOrder(bool on) : m_before(opposite) { opposite = on; }
+OppositeOrder::~OppositeOrder() { opposite = m_before; }
+
 QByteArray words(const QList<quint32> &values)
 {
-    QByteArray b(values.size() * 4, '\0');
-    std::memcpy(b.data(), values.constData(), size_t(b.size()));
+    QByteArray b;
+    for (quint32 v : values) {
+        const quint32 f = opposite ? oa::swap32(v) : v;
+        b.append(reinterpret_cast<const char *>(&f), 4);
+    }
+    return b;
+}
+
+QByteArray halfwords(const QList<quint16> &values)
+{
+    QByteArray b;
+    for (quint16 v : values) {
+        const quint16 f = opposite ? oa::swap16(v) : v;
+        b.append(reinterpret_cast<const char *>(&f), 2);
+    }
     return b;
 }
 
 QByteArray columnArray(quint32 width, const QList<quint32> &values)
 {
     QByteArray b = words({0xC8000000u, width});
-    for (quint32 v : values)
-        b.append(reinterpret_cast<const char *>(&v), width >= 4 ? 4 : int(width));
+    for (quint32 v : values) {
+        if (width >= 4)
+            b += words({v});
+        else if (width == 2)
+            b += halfwords({quint16(v)});
+        else
+            b.append(char(v));
+    }
     while (b.size() % 4)
         b.append('\0');
     return b + words({0}); // stored columns keep slack after their elements

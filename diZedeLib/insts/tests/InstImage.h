@@ -10,8 +10,20 @@
 
 namespace insttest {
 
-// A column's content: native words, never swapped (as column arrays are stored).
+// While one lives, words, half-words and column arrays are made in the opposite byte order, as an
+// opposite-endian file stores every word (blocks and directories take their own flag).
+class OppositeOrder {
+public:
+    explicit OppositeOrder(bool on);
+    ~OppositeOrder();
+
+private:
+    bool m_before;
+};
+
+// A column's content: words in the file's byte order.
 QByteArray words(const QList<quint32> &values);
+QByteArray halfwords(const QList<quint16> &values);
 // Marker, width, the elements (width 1 and 2 packed, padded to 4 bytes), then a slack word.
 QByteArray columnArray(quint32 width, const QList<quint32> &values);
 

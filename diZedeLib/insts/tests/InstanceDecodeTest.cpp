@@ -14,10 +14,9 @@ using namespace insttest;
 
 namespace {
 
-QByteArray halfwords(const QList<quint16> &values)
+QByteArray paddedHalfwords(const QList<quint16> &values)
 {
-    QByteArray b(values.size() * 2, '\0');
-    std::memcpy(b.data(), values.constData(), size_t(b.size()));
+    QByteArray b = halfwords(values);
     while (b.size() % 4)
         b.append('\0');
     return b;
@@ -27,6 +26,7 @@ QByteArray halfwords(const QList<quint16> &values)
 // the "lib.cell.view" string), a vector without sub-table values, and an implicit row.
 Image instanceImage(bool swapped, quint32 rowCount = 4)
 {
+    const OppositeOrder order(swapped);
     Image img;
     const quint64 lib = img.string(QStringLiteral("mylib")), cell = img.string(QStringLiteral("inv")),
                   view = img.string(QStringLiteral("layout")), top = img.string(QStringLiteral("top_a")),
@@ -45,7 +45,7 @@ Image instanceImage(bool swapped, quint32 rowCount = 4)
     inst.append({0x301, words({0xC8000000u, 100, quint32(-200), 5, 6, 7, 8, 9, 10})});
     inst.append({0x407, columnArray(1, {2 * 3 + 1, 0, 0, 0})}); // row 0: name-index position 3
     inst.append({0x400, columnArray(2, {0x20, 0x20, 0x20, 0x120})});
-    inst.append({0x103, words({0, 0, 0, 0}) + halfwords({0x0031, 0x0000, 0x0002, 0x0001})});
+    inst.append({0x103, words({0, 0, 0, 0}) + paddedHalfwords({0x0031, 0x0000, 0x0002, 0x0001})});
     const QByteArray sub = subBlock({{0x300, columnArray(4, {0, 10})},
                                      {0x301, columnArray(4, {0, 20})},
                                      {0x302, columnArray(2, {0, 4})},
@@ -161,7 +161,7 @@ struct TermListFixture {
         reader.setStrings({{10, QStringLiteral("PLUS")}, {20, QStringLiteral("MINUS")}, {30, QStringLiteral("Pad")}});
         reader.setNameIndex({0, 0, 0, 0, 0, 22, 42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62});
     }
-    QList<QStringList> lists() const { return masterTermNames(reader, map, 0, end); }
+    QList<QStringList> lists() const { return masterTermNames(reader, TableView(reader.file(), 0, end, map)); }
 };
 
 QByteArray bytes(std::initializer_list<int> values)

@@ -60,27 +60,30 @@ TEST(FindColumnDirectory, AcceptsLargeCapacitiesRejectsFewColumnsAndFindsShifted
         {"capacity 100,001", block(four, false, 100001), false},
         {"three columns", block(four.mid(0, 3), false), false},
         {"first word 0", zeroFirst, true},
-        {"opposite-endian directory", block(four, true), true},
+        {"opposite-endian directory", [&] {
+             const OppositeOrder order(true);
+             return block(countColumns(1), true);
+         }(), true},
     };
     for (const Case &c : cases) {
         InstanceTableReader r;
         r.setImage(c.bytes, QByteArray(c.what).contains("opposite"));
-        TableColumnMap map;
-        EXPECT_EQ(r.findColumnDirectory(0, c.bytes.size(), map), c.found) << c.what;
-        if (c.found) {
-            EXPECT_EQ(map.columnCount, 4u) << c.what;
-            EXPECT_TRUE(map.sizes.isEmpty()) << c.what;
+        const std::optional<TableView> t = r.table(0, c.bytes.size());
+        EXPECT_EQ(t.has_value(), c.found) << c.what;
+        if (t) {
+            EXPECT_EQ(t->directory().columnCount, 4u) << c.what;
+            EXPECT_TRUE(t->directory().sizes.isEmpty()) << c.what;
+            EXPECT_EQ(t->rows(), 1u) << c.what;
         }
     }
 }
 
-TEST(FindColumnDirectory, FirstWordOutsideTheImageThrows)
+TEST(FindColumnDirectory, FirstWordOutsideTheImageIsNoTable)
 {
     InstanceTableReader r;
     r.setImage(QByteArray(6, '\0'), false);
-    TableColumnMap map;
-    EXPECT_THROW(r.findColumnDirectory(4, 100, map), OaError);
-    EXPECT_FALSE(r.findColumnDirectory(-1, 100, map));
+    EXPECT_FALSE(r.table(4, 100));
+    EXPECT_FALSE(r.table(-1, 100));
 }
 
 TEST(ColumnRoutines, LookupNearIndexAndSubTableRowDefaults)
@@ -93,10 +96,11 @@ TEST(ColumnRoutines, LookupNearIndexAndSubTableRowDefaults)
     EXPECT_EQ(v, 33);
     EXPECT_FALSE(r.lookupNearIndex(0, 20, -1, v));
     EXPECT_EQ(v, 0);
-    TableColumnMap none;
+    ColumnDirectory none;
     none.offsets.insert(0x300, 0);
-    EXPECT_EQ(r.subTableRow(none, 0, 5), 6u);
-    EXPECT_EQ(r.subTableRow(none, 0, -1), 0u);
+    const TableView t(r.file(), 0, image.size(), none);
+    EXPECT_EQ(r.subTableRow(t, 5), 6u);
+    EXPECT_EQ(r.subTableRow(t, -1), 0u);
 }
 
 TEST(StdViaParams, ReadMergeAndGeometry)

@@ -355,8 +355,8 @@ TEST(RealInstances, MaskRunViaParameterBlocks)
                          {{500, 500}, {500, 500}, 0, 1000, 14, 1, 0xFFFFFFFFu},
                          {{0, 0}, {0, 0}, 0, 2000, 14, 1, 0xFFFFCFF8u},
                          {{0, 1000}, {1000, 0}, 4000, 2000, 14, 2, 0xFFFFC8F8u}};
-    // The table claims eight rows; the three without a block keep the default one.
-    ASSERT_EQ(r.viaParams.size(), 8);
+    // The table has five rows in use (its capacity is eight): one block each.
+    ASSERT_EQ(r.viaParams.size(), 5);
     for (int k = 0; k < 5; ++k) {
         const StdViaParams &p = r.viaParams[k];
         const Want &w = want[k];
@@ -374,8 +374,6 @@ TEST(RealInstances, MaskRunViaParameterBlocks)
         EXPECT_EQ(p.cutRows, w.grid);
         EXPECT_EQ(p.overrideMask, w.mask);
     }
-    for (int k = 5; k < 8; ++k)
-        EXPECT_EQ(r.viaParams[k], StdViaParams()) << k;
 
     // V__0 of POLY1xHM1 uses header row 0, the ten HM1xHM2 vias header row 2: definition blocks.
     ASSERT_EQ(r.vias.size(), 11);

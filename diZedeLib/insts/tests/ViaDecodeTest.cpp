@@ -12,18 +12,10 @@ using namespace insttest;
 
 namespace {
 
-quint32 fileWord(quint32 v, bool swapped) { return swapped ? swap32(v) : v; }
-
-QByteArray halfwords(const QList<quint16> &values)
-{
-    QByteArray b(values.size() * 2, '\0');
-    std::memcpy(b.data(), values.constData(), size_t(b.size()));
-    return b;
-}
-
 // Two vias: V0 of via definition "M1_M2" with parameter row 1; V1 of the master mylib/vcell/layout.
 Image viaImage(bool swapped)
 {
+    const OppositeOrder order(swapped);
     Image img;
     const quint64 lib = img.string(QStringLiteral("mylib")), cell = img.string(QStringLiteral("vcell")),
                   view = img.string(QStringLiteral("layout")), def = img.string(QStringLiteral("M1_M2"));
@@ -32,7 +24,7 @@ Image viaImage(bool swapped)
     QList<quint32> params{0xC8000000u, 88};
     for (int row = 0; row < 2; ++row) {
         for (quint32 k = 0; k < 22; ++k)
-            params.append(fileWord(k == 16 ? 100 + row : k == 21 ? 0x1000 : 0, swapped));
+            params.append(k == 16 ? 100 + row : k == 21 ? 0x1000 : 0);
     }
     QList<Column> p = countColumns(2);
     p.append({0x300, words(params)});
@@ -48,8 +40,8 @@ Image viaImage(bool swapped)
 
     QList<Column> v = countColumns(2);
     v.append({0x300, columnArray(1, {1, 1})});
-    v.append({0x301, words({0xC8000000u, fileWord(30, swapped), fileWord(40, swapped), fileWord(quint32(-50), swapped),
-                            fileWord(60, swapped), fileWord(0x7FFFFFFF, swapped), 0})});
+    v.append({0x301, words({0xC8000000u, 30, 40, quint32(-50),
+                            60, 0x7FFFFFFF, 0})});
     v.append({0x103, words({0, 0, 0, 0}) + halfwords({0x0000, 0x0011})});
     img.add(0x108, 64, block(v, swapped));
     return img;

@@ -46,7 +46,7 @@ QByteArray blockBytes(const StdViaParams &p, bool swapped)
 }
 
 // A parameter column as files store it: the column start lies 4 bytes before the marker; the
-// marker (and the width word, when written) are native words, the blocks in file byte order.
+// marker (and the width word, when written) and the blocks in file byte order.
 struct Column88 {
     QByteArray image;
     qint64 start = 0, end = 0; // end as the directory gives it: 4 bytes short of the content's end
@@ -60,6 +60,8 @@ Column88 paramColumn(bool widthWord, int blocks, bool swapped, qint32 firstWord 
     QList<quint32> head{0xC8000000u};
     if (widthWord)
         head.append(quint32(kBlock));
+    for (quint32 &h : head)
+        h = swapped ? swap32(h) : h;
     c.image += words(head);
     for (int r = 0; r < blocks; ++r)
         c.image += blockBytes(rowBlock(r, firstWord), swapped);
@@ -87,11 +89,11 @@ TEST(ViaParamBlocks, BothArrayFormsReadEveryRowAtItsPlace)
             const Column88 col = paramColumn(c.widthWord, 3, swapped, c.firstWord);
             for (int r = 0; r < 3; ++r) {
                 StdViaParams got;
-                ASSERT_TRUE(readViaParamRow(col.image, col.start, col.end + c.endSlack, quint32(r), swapped, got)) << r;
+                ASSERT_TRUE(readViaParamRow(ByteView(col.image, swapped), col.start, col.end + c.endSlack, quint32(r), got)) << r;
                 EXPECT_EQ(got, rowBlock(r, c.firstWord)) << r;
             }
             StdViaParams past;
-            EXPECT_FALSE(readViaParamRow(col.image, col.start, col.end + c.endSlack, 3, swapped, past));
+            EXPECT_FALSE(readViaParamRow(ByteView(col.image, swapped), col.start, col.end + c.endSlack, 3, past));
             EXPECT_EQ(past, StdViaParams());
         }
     }
@@ -111,7 +113,7 @@ TEST(ViaParamBlocks, ColumnCutShortNeverReadsPastTheImage)
                 StdViaParams got;
                 bool ok = false;
                 try {
-                    ok = readViaParamRow(image, full.start, full.end, r, false, got);
+                    ok = readViaParamRow(ByteView(image), full.start, full.end, r, got);
                 } catch (const OaError &e) {
                     // Without a whole first block the scan for the array runs into the image's end.
                     EXPECT_EQ(whole, 0);

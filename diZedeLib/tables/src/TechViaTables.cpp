@@ -143,7 +143,7 @@ void decodeViaDefTable(TableContext &ctx, const FileTocEntry &entry)
         v.layer1 = layers.first(r);
         v.layer2 = layers.second(r);
         if (b < blocks.count)
-            readStdViaParams(ctx.image, blocks.first + kStdViaParamsBytes * b, ctx.file.swapped(), v.params);
+            readStdViaParams(ctx.file, blocks.first + kStdViaParamsBytes * b, v.params);
         ctx.results.viaDefs.append(v);
     }
     if (!named.isEmpty())

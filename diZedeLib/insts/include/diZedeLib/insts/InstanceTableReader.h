@@ -1,9 +1,9 @@
-// The instance and via step: table choice, tolerant directory search, names and column routines.
+// The instance and via step: table choice, names and the column routines its decoders share.
 #pragma once
 
 #include <diZedeLib/FileFormat.h>
 #include <diZedeLib/StringTable.h>
-#include <diZedeLib/TableBlock.h>
+#include <diZedeLib/TableView.h>
 #include <diZedeLib/insts/InstRecords.h>
 
 #include <QByteArray>
@@ -12,23 +12,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace oa {
 
-// Object type codes and default dataIDs of the tables this step reads.
-constexpr quint32 kInstTypeCode = 18;
-constexpr quint32 kInstHeaderTypeCode = 16;
-constexpr quint32 kDesignViaParamTypeCode = 47;
-constexpr quint32 kViaTypeCode = 64;
-constexpr quint32 kViaHeaderTypeCode = 42;
+// Default dataIDs of the tables this step reads.
 constexpr quint64 kInstDefaultId = 0x107;
 constexpr quint64 kInstHeaderDefaultId = 0x105;
 constexpr quint64 kDesignViaParamDefaultId = 0x109;
 constexpr quint64 kViaDefaultId = 0x108;
 constexpr quint64 kViaHeaderDefaultId = 0x106;
-constexpr qint64 kMaxInstRows = 2000000;
+constexpr qint64 kMaxInstRows = kMaxTableRows;
 constexpr quint32 kMaxViaParamRows = 100000;
 constexpr qint32 kMaxViaCoordinate = 100000000;
 
@@ -38,8 +35,8 @@ enum class ColumnReader { Array, Values, Loose };
 // One reader per decode; its lists are moved out afterwards. Not thread-safe.
 class InstanceTableReader {
 public:
-    // Fills instances, vias and viaParams (emptied first). Throws OaError for a read past the image
-    // that no check guards; the lists then hold what was decoded so far.
+    // Fills instances, vias and viaParams (emptied first). Never throws: what a damaged table does
+    // not hold is left out.
     void decodeInstancesAndVias(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
                                 const QList<FileTocEntry> &toc, const QList<StringEntry> &strings);
 
@@ -47,9 +44,12 @@ public:
     // of at least 64 bytes (earlier entries win ties).
     static const FileTocEntry *findTocEntry(const QHash<quint64, quint32> &dataTblMap,
                                             const QList<FileTocEntry> &toc, quint32 code, quint64 defaultId);
-    // A directory found near blockStart; offsets as stored (from blockStart), no sizes. Throws only
-    // when the first word of the block lies outside the image.
-    bool findColumnDirectory(qint64 blockStart, qint64 blockEnd, TableColumnMap &map) const;
+    // The table [start, end) of the image, its directory searched for near start (searchTable).
+    std::optional<TableView> table(qint64 start, qint64 end) const { return searchTable(file_, start, end); }
+    std::optional<TableView> table(const FileTocEntry &entry) const
+    {
+        return table(entry.offset, addSize(entry.offset, entry.size));
+    }
 
     QString stringById(quint64 id) const;
     QString instanceNameRef(quint32 ref) const;
@@ -61,8 +61,8 @@ public:
     bool readByteColumn(qint64 columnStart, qint64 end, QList<qint32> &bytes) const;
     bool readHalfwordColumn(qint64 columnStart, qint64 end, QList<qint32> &halfwords) const;
     bool lookupNearIndex(qint64 columnStart, qint64 end, qint64 index, qint32 &value) const;
-    // Throws OaError when a probe lies outside the image.
-    quint32 subTableRow(const TableColumnMap &directory, qint64 tableStart, qint64 row) const;
+    // The 1-based row of the table's sub-tables that row uses (row + 1 without a row map).
+    quint32 subTableRow(const TableView &table, qint64 row) const;
 
     // A column read once per (reader, start, end) and kept: rows of one table read the same columns
     // again and again, and a hostile row count must not turn that into quadratic work.
@@ -70,8 +70,9 @@ public:
     // The first non-empty read of start..end by the readers in order; empty when none works.
     const QList<qint32> &firstColumn(std::initializer_list<ColumnReader> kinds, qint64 start, qint64 end) const;
 
+    const ByteView &file() const { return file_; }
     const QByteArray &image() const { return image_; }
-    bool swapped() const { return swapped_; }
+    bool swapped() const { return file_.swapped(); }
     void setImage(const QByteArray &image, bool swapped);
     void setStrings(const QList<StringEntry> &strings);
     void setNameIndex(const QList<qint32> &nameIndex) { nameIndex_ = nameIndex; }
@@ -82,36 +83,33 @@ public:
 
 private:
     void buildNameIndex(const QList<FileTocEntry> &toc);
-    bool parseDirectoryAt(qint64 q, qint64 blockEnd, TableColumnMap &map) const;
 
     QByteArray image_;
-    bool swapped_ = false;
+    ByteView file_;
     QHash<quint64, QString> strings_;
     QList<qint32> nameIndex_;
     mutable std::map<std::tuple<int, qint64, qint64>, QList<qint32>> columnCache_;
 };
 
-// Locates member, else each fallback in order; -1 when none is present.
-qint64 offsetOf(const TableColumnMap &map, std::initializer_list<quint64> members);
+// Where the instance and via decoders start reading a member's column: 4 bytes before it (its
+// offset as stored), the first of the members present; -1 when none is.
+qint64 storedColumn(const TableView &table, std::initializer_list<quint64> members);
 
 // Instance tables: appends to reader.instances.
 void decodeInstances(InstanceTableReader &reader, const FileTocEntry &inst, const FileTocEntry &header);
-// "lib/cell/view" of 1-based header row h, or empty.
-QString masterName(const InstanceTableReader &reader, const TableColumnMap &header, qint64 headerStart,
-                   qint64 headerEnd, quint32 h);
+// "lib/cell/view" of 1-based header row h, or empty. A header without a directory has none.
+QString masterName(const InstanceTableReader &reader, const TableView &header, quint32 h);
 
 // Per header row (0-based), the terminal names of its master in order, as the placing design keeps
 // them; an empty list when the header keeps none. Lists after a malformed one are left out.
-QList<QStringList> masterTermNames(const InstanceTableReader &reader, const TableColumnMap &header,
-                                   qint64 headerStart, qint64 headerEnd);
+QList<QStringList> masterTermNames(const InstanceTableReader &reader, const TableView &header);
 
 // Via tables.
 void decodeViaParams(InstanceTableReader &reader, const FileTocEntry &entry);
 void decodeVias(InstanceTableReader &reader, const FileTocEntry &via, const FileTocEntry &header);
-// False when the 88 bytes at position do not lie inside the image.
+// False when the 88 bytes at position do not lie inside the view.
+bool readStdViaParams(const ByteView &file, qint64 position, StdViaParams &block);
 bool readStdViaParams(const QByteArray &image, qint64 position, bool swapped, StdViaParams &block);
-bool readViaParamRow(const QByteArray &image, qint64 columnStart, qint64 end, quint32 row, bool swapped,
-                     StdViaParams &block);
-quint32 tableRowCount(const QByteArray &image, qint64 tableStart, const TableColumnMap &directory);
+bool readViaParamRow(const ByteView &file, qint64 columnStart, qint64 end, quint32 row, StdViaParams &block);
 
 } // namespace oa
