@@ -6,20 +6,6 @@
 
 namespace oa {
 
-quint32 loadU32(const char *p, bool swapped)
-{
-    quint32 v;
-    std::memcpy(&v, p, 4);
-    return swapped ? swap32(v) : v;
-}
-
-quint64 loadU64(const char *p, bool swapped)
-{
-    quint64 v;
-    std::memcpy(&v, p, 8);
-    return swapped ? swap64(v) : v;
-}
-
 void storeU64(char *p, quint64 v, bool swapped)
 {
     if (swapped)
@@ -51,16 +37,27 @@ const char *ByteReader::readBytes(qint64 n)
     return p;
 }
 
+// The cursor's checked reads, decoded by the byte view of the image.
 quint16 ByteReader::readU16()
 {
-    quint16 v;
-    std::memcpy(&v, readBytes(2), 2);
-    return swapped ? swap16(v) : v;
+    require(2);
+    pos += 2;
+    return ByteView(image, swapped).u16At(pos - 2);
 }
 
-quint32 ByteReader::readU32() { return loadU32(readBytes(4), swapped); }
+quint32 ByteReader::readU32()
+{
+    require(4);
+    pos += 4;
+    return ByteView(image, swapped).u32At(pos - 4);
+}
 
-quint64 ByteReader::readU64() { return loadU64(readBytes(8), swapped); }
+quint64 ByteReader::readU64()
+{
+    require(8);
+    pos += 8;
+    return ByteView(image, swapped).u64At(pos - 8);
+}
 
 quint64 ByteReader::readU64Aligned()
 {
@@ -83,28 +80,6 @@ QString ByteReader::readCString()
     const qint64 length = static_cast<const char *>(nul) - (base + start);
     pos = start + ((length + 8) & ~qint64(7));
     return QString::fromUtf8(base + start, length);
-}
-
-static void requirePeek(const QByteArray &image, qint64 offset, qint64 width)
-{
-    if (offset < 0 || offset > image.size() - width)
-        throw OaError(QStringLiteral("peek past end of file"));
-}
-
-quint16 peekU16(const QByteArray &image, qint64 offset)
-{
-    requirePeek(image, offset, 2);
-    quint16 v;
-    std::memcpy(&v, image.constData() + offset, 2);
-    return v;
-}
-
-quint32 peekU32(const QByteArray &image, qint64 offset)
-{
-    requirePeek(image, offset, 4);
-    quint32 v;
-    std::memcpy(&v, image.constData() + offset, 4);
-    return v;
 }
 
 } // namespace oa

@@ -20,10 +20,11 @@ bool exceedsZlibRatio(quint64 uncompressed, quint64 compressed)
 bool readChunkHeader(const QByteArray &image, qint64 offset, bool swapped, quint64 &uncompressedSize,
                      quint64 &compressedSize)
 {
-    if (offset < 0 || offset > image.size() - 16)
+    const ByteView file(image, swapped);
+    if (!file.contains(offset, 16))
         return false;
-    uncompressedSize = loadU64(image.constData() + offset, swapped);
-    compressedSize = loadU64(image.constData() + offset + 8, swapped);
+    uncompressedSize = file.u64At(offset);
+    compressedSize = file.u64At(offset + 8);
     return true;
 }
 
@@ -285,18 +286,18 @@ bool expandSectionChunks(const QByteArray &image, qint64 a, qint64 b, bool swapp
 }
 
 // Block header position c for a probe value L, or -1.
-static qint64 probeBlockHeader(const QByteArray &x, quint32 l, bool swapped)
+static qint64 probeBlockHeader(const ByteView &x, quint32 l)
 {
     if (l == 0)
         return -1;
     const qint64 c = align8(qint64(l));
-    if (c > x.size() - 16)
+    if (!x.contains(c, 16))
         return -1;
-    const quint32 rows = loadU32(x.constData() + c + 8, swapped);
-    const quint32 n = loadU32(x.constData() + c + 12, swapped);
+    const quint32 rows = x.u32At(c + 8);
+    const quint32 n = x.u32At(c + 12);
     if (rows == 0 || n < 1 || n > 100000)
         return -1;
-    return c + 16 + 24 * qint64(n) <= x.size() ? c : -1;
+    return x.contains(c + 16, 24 * qint64(n)) ? c : -1;
 }
 
 // New position of stored section offset h, or h itself when no segment places it.
@@ -321,23 +322,23 @@ void remapColumnOffsets(QByteArray &x, const QList<ExpansionSegment> &segments, 
 {
     if (segments.isEmpty() || x.size() < 24)
         return;
-    qint64 c = probeBlockHeader(x, loadU32(x.constData(), swapped), swapped);
+    const ByteView view(x, swapped);
+    qint64 c = probeBlockHeader(view, view.u32At(0));
     for (quint32 l : {4u, 8u, 12u, 16u}) {
         if (c >= 0)
             break;
-        c = probeBlockHeader(x, l, swapped);
+        c = probeBlockHeader(view, l);
     }
     if (c < 0)
         return;
-    const qint64 n = loadU32(x.constData() + c + 12, swapped);
-    char *base = x.data();
+    const qint64 n = view.u32At(c + 12);
     const qint64 offPos = c + 16 + 8 * n;
     const qint64 sizePos = c + 16 + 16 * n;
     QList<qint64> offs(n), sizes(n), newOffs(n, -1);
     QList<bool> mapped(n, false);
     for (qint64 j = 0; j < n; ++j) {
-        offs[j] = qint64(loadU64(base + offPos + 8 * j, swapped));
-        sizes[j] = qint64(loadU64(base + sizePos + 8 * j, swapped));
+        offs[j] = qint64(view.u64At(offPos + 8 * j));
+        sizes[j] = qint64(view.u64At(sizePos + 8 * j));
     }
     QList<qint64> order(n);
     std::iota(order.begin(), order.end(), 0);
@@ -357,6 +358,7 @@ void remapColumnOffsets(QByteArray &x, const QList<ExpansionSegment> &segments, 
         offs[j] = newOffs[j];
         sizes[j] = std::max<qint64>(0, end - newOffs[j]);
     }
+    char *base = x.data();
     for (qint64 j = 0; j < n; ++j) {
         storeU64(base + offPos + 8 * j, quint64(offs[j]), swapped);
         storeU64(base + sizePos + 8 * j, quint64(sizes[j]), swapped);

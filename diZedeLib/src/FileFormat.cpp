@@ -56,7 +56,7 @@ void checkHeader(ByteReader &reader, DbHeader &header)
 {
     if (reader.size() < 8)
         throw OaError(QStringLiteral("file too small to be an OA database (%1 bytes)").arg(reader.size()));
-    const quint32 word = peekU32(reader.image, 0);
+    const quint32 word = ByteView(reader.image).u32At(0);
     if (word == kByteOrderWord)
         reader.swapped = false;
     else if (word == swap32(kByteOrderWord))

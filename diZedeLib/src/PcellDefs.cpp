@@ -65,6 +65,7 @@ QStringList scanStringRuns(const QByteArray &bytes, bool swapped)
     if (size < 8)
         return best;
     const char *d = bytes.constData();
+    const ByteView view(bytes, swapped);
     // printableEnd[i]: first position at or after i whose byte is not printable ASCII.
     QList<qint64> printableEnd(size + 1);
     printableEnd[size] = size;
@@ -76,7 +77,7 @@ QStringList scanStringRuns(const QByteArray &bytes, bool swapped)
         QStringList run;
         qint64 p = s;
         while (p + 4 <= size) {
-            const quint32 n = loadU32(d + p, swapped);
+            const quint32 n = view.u32At(p);
             if (n < kMinRunString || n > kMaxRunString || qint64(n) > size - p - 4)
                 break;
             if (printableEnd[p + 4] < p + 4 + qint64(n))
@@ -165,11 +166,13 @@ bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out)
     *out = SkillPcellDef();
     SkillPcellDef result;
     forEachCandidate(r, 40, 524288, [&](const FileTocEntry &e) {
-        const char *sec = r.fileImage.constData() + e.offset;
-        const quint32 nameRef = loadU32(sec, r.swapped);
-        const quint32 a = loadU32(sec + 4, r.swapped);
-        const quint32 b = loadU32(sec + 8, r.swapped);
-        const quint32 len = loadU32(sec + 16, r.swapped);
+        // forEachCandidate keeps only entries that lie wholly in the file, at least 40 bytes each.
+        const ByteView file(r.fileImage, r.swapped);
+        const char *sec = file.bytesAt(e.offset, qint64(e.size));
+        const quint32 nameRef = file.u32At(e.offset);
+        const quint32 a = file.u32At(e.offset + 4);
+        const quint32 b = file.u32At(e.offset + 8);
+        const quint32 len = file.u32At(e.offset + 16);
         if (len < 16 || quint64(len) > e.size - 20 || std::memcmp(sec + 20, "procedure(", 10) != 0)
             return;
         // Written files hold a second counter of 0 or at most one above the first; real libraries

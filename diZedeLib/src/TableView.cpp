@@ -137,11 +137,23 @@ std::optional<TableView> probeTable(const ByteView &file, qint64 start, qint64 e
     const std::optional<quint32> headerOffset = file.tryU32(start);
     if (!headerOffset || addOffset(start, 4) > end)
         return std::nullopt;
-    for (qint64 distance : {qint64(*headerOffset), qint64(4), qint64(8), qint64(12), qint64(16)}) {
+    const qint64 distances[] = {qint64(*headerOffset), 4, 8, 12, 16};
+    for (qint64 distance : distances) {
         if (distance == 0 || addOffset(start, distance + 16) > end)
             continue;
-        if (std::optional<ColumnDirectory> d = readDirectoryAt(file, addOffset(start, distance), kProbedTable))
-            return TableView(file, start, end, std::move(*d));
+        const qint64 header = addOffset(start, distance);
+        std::optional<ColumnDirectory> d = readDirectoryAt(file, header, kProbedTable);
+        if (!d)
+            continue;
+        // A table starts at its lead word: at start, or after a spare word when that is the word
+        // that leads to the header found.
+        qint64 at = start;
+        if (distance != distances[0]) {
+            const std::optional<quint32> lead = file.tryU32(addOffset(start, 4));
+            if (lead && align8(addOffset(start, 4 + qint64(*lead))) == align8(header))
+                at = start + 4;
+        }
+        return TableView(file, at, end, std::move(*d));
     }
     return std::nullopt;
 }

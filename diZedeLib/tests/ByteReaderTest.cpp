@@ -1,4 +1,4 @@
-// Tests of the bounds-checked byte reader and the native peeks.
+// Tests of the bounds-checked byte reader and the byte view.
 #include <diZedeLib/ByteReader.h>
 #include <diZedeLib/ByteView.h>
 #include <diZedeLib/OaError.h>
@@ -69,15 +69,6 @@ TEST(ByteReader, AlignedReadSkipsPadding)
     r.pos = 1;
     EXPECT_EQ(r.readU64Aligned(), 5u);
     EXPECT_EQ(r.pos, 16);
-}
-
-TEST(ByteReader, PeeksNeverSwapAndStayInside)
-{
-    const QByteArray img = QByteArray::fromHex("0102030405");
-    EXPECT_EQ(peekU32(img, 0), 0x04030201u);
-    EXPECT_EQ(peekU16(img, 3), 0x0504);
-    EXPECT_EQ(errorOf([&] { peekU32(img, 2); }), "peek past end of file");
-    EXPECT_EQ(errorOf([&] { peekU16(img, -1); }), "peek past end of file");
 }
 
 TEST(ByteView, ReadsOnlyInsideItsWindowInFileOrder)

@@ -3,7 +3,6 @@
 
 #include <diZedeLib/Compression.h>
 #include <diZedeLib/OaDbReader.h>
-#include <diZedeLib/TableBlock.h>
 #include <diZedeLib/TableView.h>
 
 #include <gtest/gtest.h>
@@ -154,7 +153,7 @@ TEST(Compression, PerMemberSectionsExpandAndLaterSectionsMove)
         EXPECT_EQ(d.objectTables[0].members, (QList<quint64>{0x104}));
         // The end marker after all sections keeps its content at its moved offset.
         const FileTocEntry *eod = firstTocEntry(d.toc, 40);
-        EXPECT_EQ(loadU32(d.fileImage.constData() + eod->offset, swapped), 0x01234567u);
+        EXPECT_EQ(ByteView(d.fileImage, swapped).u32At(eod->offset), 0x01234567u);
     }
 }
 
@@ -209,7 +208,7 @@ TEST(Compression, SectionMixesRawBytesAndChunksAndRemapsColumns)
     EXPECT_EQ(t->column(0x104), 48);
     EXPECT_EQ(t->columnSize(0x104, 0), quint64(out.size() - 44));
     QList<qint32> v;
-    ASSERT_TRUE(readColumnWords(out, 48, 48 + column.size(), v));
+    ASSERT_TRUE(readColumnWords(ByteView(out), 48, 48 + column.size(), v));
     EXPECT_EQ(v.first(), 11);
 }
 
@@ -276,7 +275,7 @@ TEST(Compression, WholeDatabaseHeaderProblems)
     const QByteArray good = b.build();
     // Header size running past the image: the body start is out of range.
     QByteArray img = good;
-    const quint32 count = peekU32(img, 20);
+    const quint32 count = ByteView(img).u32At(20);
     putU64(img, 24 + 16 * count, quint64(img.size()), false);
     QString error;
     EXPECT_FALSE(expandWholeDatabase(img, false, 0x101, error));

@@ -103,9 +103,9 @@ TEST(FileFormat, EmptyEntriesAreNeverRelocated)
     b.body.append({0x120, QByteArray(44, '\0')});
     QByteArray img = b.build();
     // Mark the body table as not present (offset all ones) and the string table as size 0.
-    const quint32 count = peekU32(img, 20);
+    const quint32 count = ByteView(img).u32At(20);
     for (quint32 i = 0; i < count; ++i) {
-        const quint64 id = loadU64(img.constData() + 24 + 8 * i, false);
+        const quint64 id = ByteView(img).u64At(24 + 8 * i);
         if (id == 0x120)
             putU64(img, 24 + 8 * (count + i), ~quint64(0), false);
         if (id == 10)

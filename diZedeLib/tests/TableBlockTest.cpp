@@ -1,7 +1,6 @@
 // Tests of table blocks: the column directory, the table view, its row-count rule and the column-array readers.
 #include "ImageBuilder.h"
 
-#include <diZedeLib/TableBlock.h>
 #include <diZedeLib/TableView.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +24,7 @@ TEST(TableBlock, DirectoryInBothByteOrders)
         const qint64 col = t->column(0x104);
         EXPECT_EQ(col, t->directory().offset(0x104) + 4);
         QList<qint32> v;
-        ASSERT_TRUE(readColumnWords(file, col, col + qint64(t->columnSize(0x104, 0)), v));
+        ASSERT_TRUE(readColumnWords(ByteView(file), col, col + qint64(t->columnSize(0x104, 0)), v));
         EXPECT_EQ(v, (QList<qint32>{7, 8, 9}));
     }
 }
@@ -97,21 +96,25 @@ TEST(TableView, RowCountRule)
 
 TEST(TableBlock, DuplicateMembersAndLookups)
 {
-    TableColumnMap m;
+    ColumnDirectory m;
     m.members = {0x07, 0x04, 0x07};
     m.offsets = {{0x07, 100}, {0x04, 40}, {0x30, 300}};
     m.sizes = {{0x07, 9}};
-    EXPECT_EQ(columnOffset(m, 0x99), -1);
-    EXPECT_EQ(columnSize(m, 0x99, 5), 5u);
-    EXPECT_EQ(locateColumn(m, 0x407), 100); // low byte first
+    EXPECT_EQ(m.offset(0x99), -1);
+    EXPECT_EQ(m.size(0x99, 5), 5u);
+    EXPECT_EQ(m.locate(0x407), 100); // low byte first
     m.offsets.remove(0x07);
-    EXPECT_EQ(locateColumn(m, 0x407), 40); // then the second byte
-    EXPECT_EQ(locateColumn(m, 0x300), -1); // low byte 0 is skipped, 0x03 absent
-    EXPECT_EQ(locateColumn(m, 0x3000), 300);
+    EXPECT_EQ(m.locate(0x407), 40); // then the second byte
+    EXPECT_EQ(m.locate(0x300), -1); // low byte 0 is skipped, 0x03 absent
+    EXPECT_EQ(m.locate(0x3000), 300);
     m.offsets = {{1, 100}, {2, 364}, {3, 300}, {4, 164}};
-    EXPECT_EQ(columnExtent(m, 1, 7), 64u);
-    EXPECT_EQ(columnExtent(m, 2, 7), 7u); // last column
-    EXPECT_EQ(columnExtent(m, 9, 7), 7u);
+    const QByteArray image(512, '\0');
+    const TableView t(ByteView(image), 0, image.size(), m);
+    EXPECT_EQ(t.columnExtent(1, 7), 64u);
+    EXPECT_EQ(t.columnExtent(2, 7), 7u); // last column
+    EXPECT_EQ(t.columnExtent(9, 7), 7u);
+    EXPECT_EQ(t.column(1), 104);         // 4 bytes past the stored offset
+    EXPECT_EQ(t.storedAt(1), 100);
 }
 
 // A column whose array header appears both at offset 0 and at offset 8.
@@ -126,13 +129,13 @@ TEST(TableBlock, ProbeOrderPerReader)
 {
     const QByteArray b = twoHeaders();
     QList<qint32> v;
-    ASSERT_TRUE(readColumnArray(b, 0, b.size(), v));
+    ASSERT_TRUE(readColumnArray(ByteView(b), 0, b.size(), v));
     EXPECT_EQ(v, (QList<qint32>{4, 5}));         // offset 8, minus one
-    ASSERT_TRUE(readColumnWords(b, 0, b.size(), v));
+    ASSERT_TRUE(readColumnWords(ByteView(b), 0, b.size(), v));
     EXPECT_EQ(v, (QList<qint32>{5, 6}));         // offset 8
-    ASSERT_TRUE(readColumnIndexes(b, 0, b.size(), v));
+    ASSERT_TRUE(readColumnIndexes(ByteView(b), 0, b.size(), v));
     EXPECT_EQ(v.size(), 4);                      // offset 0: the second header is read as data
-    ASSERT_TRUE(readColumnLoose(b, 0, b.size(), v));
+    ASSERT_TRUE(readColumnLoose(ByteView(b), 0, b.size(), v));
     EXPECT_EQ(v.size(), 4);
 }
 
@@ -141,23 +144,23 @@ TEST(TableBlock, WidthsAndConversions)
     QList<qint32> v;
     QByteArray w3 = columnArray(3, {1, 2});
     QByteArray padded = QByteArray(8, '\0') + w3;
-    ASSERT_TRUE(readColumnValues(padded, 0, padded.size(), v));
+    ASSERT_TRUE(readColumnValues(ByteView(padded), 0, padded.size(), v));
     EXPECT_EQ(v, (QList<qint32>{0, 0}));
-    ASSERT_TRUE(readColumnArray(padded, 0, padded.size(), v));
+    ASSERT_TRUE(readColumnArray(ByteView(padded), 0, padded.size(), v));
     EXPECT_EQ(v, (QList<qint32>{-1, -1}));
 
     QByteArray w8 = QByteArray(8, '\0') + columnArray(8, {});
     const quint64 element = (quint64(1) << 32) | 5;
     w8.append(reinterpret_cast<const char *>(&element), 8);
-    ASSERT_TRUE(readColumnWords(w8, 0, w8.size(), v));
+    ASSERT_TRUE(readColumnWords(ByteView(w8), 0, w8.size(), v));
     EXPECT_EQ(v, (QList<qint32>{5}));
-    ASSERT_TRUE(readColumnArray(w8, 0, w8.size(), v));
+    ASSERT_TRUE(readColumnArray(ByteView(w8), 0, w8.size(), v));
     EXPECT_EQ(v, (QList<qint32>{4}));
 
     QByteArray zero = QByteArray(8, '\0') + columnArray(4, {0, 1});
-    ASSERT_TRUE(readColumnArray(zero, 0, zero.size(), v));
+    ASSERT_TRUE(readColumnArray(ByteView(zero), 0, zero.size(), v));
     EXPECT_EQ(v, (QList<qint32>{-1, 0}));
-    ASSERT_TRUE(readColumnArrayClamped(zero, 0, zero.size(), v));
+    ASSERT_TRUE(readColumnArrayClamped(ByteView(zero), 0, zero.size(), v));
     EXPECT_EQ(v, (QList<qint32>{0, 0}));
 }
 
@@ -167,7 +170,7 @@ TEST(TableBlock, ElementsNearTheImageEndAbandonTheProbe)
     QByteArray b = QByteArray(8, '\0') + columnArray(1, {});
     b.append(QByteArray(3, '\x02'));
     QList<qint32> v;
-    EXPECT_FALSE(readColumnValues(b, 0, b.size(), v));
+    EXPECT_FALSE(readColumnValues(ByteView(b), 0, b.size(), v));
     EXPECT_TRUE(v.isEmpty());
 }
 
@@ -177,9 +180,9 @@ TEST(TableBlock, ElementCountLimitDiffersForLooseReader)
     b.append(QByteArray(2000001 + 3, '\x01'));
     const qint64 end = 16 + 2000001;
     QList<qint32> v;
-    EXPECT_FALSE(readColumnValues(b, 0, end, v));
+    EXPECT_FALSE(readColumnValues(ByteView(b), 0, end, v));
     // The loose reader probes offset 0 first (marker needed there), then 4, then 8.
-    EXPECT_TRUE(readColumnLoose(b, 0, end, v));
+    EXPECT_TRUE(readColumnLoose(ByteView(b), 0, end, v));
     EXPECT_EQ(v.size(), 2000001);
 }
 
@@ -188,8 +191,8 @@ TEST(TableBlock, HostileColumnStarts)
     const QByteArray b = twoHeaders();
     QList<qint32> v;
     for (qint64 start : {qint64(-1), qint64(b.size()), qint64(INT64_MAX - 4)})
-        EXPECT_FALSE(readColumnArray(b, start, INT64_MAX, v)) << start;
-    EXPECT_FALSE(readColumnLoose(b, 0, INT64_MAX, v) && v.size() > b.size());
+        EXPECT_FALSE(readColumnArray(ByteView(b), start, INT64_MAX, v)) << start;
+    EXPECT_FALSE(readColumnLoose(ByteView(b), 0, INT64_MAX, v) && v.size() > b.size());
 }
 
 TEST(TableBlock, FilledWidthsStayInsideTheImage)
@@ -198,10 +201,10 @@ TEST(TableBlock, FilledWidthsStayInsideTheImage)
     QByteArray b = QByteArray(8, '\0') + columnArray(5, {});
     b.append(QByteArray(10, '\0'));
     QList<qint32> v;
-    EXPECT_FALSE(readColumnValues(b, 0, qint64(1) << 30, v));
-    EXPECT_FALSE(readColumnLoose(b, 0, qint64(1) << 30, v));
-    ASSERT_TRUE(readColumnValues(b, 0, b.size(), v));
+    EXPECT_FALSE(readColumnValues(ByteView(b), 0, qint64(1) << 30, v));
+    EXPECT_FALSE(readColumnLoose(ByteView(b), 0, qint64(1) << 30, v));
+    ASSERT_TRUE(readColumnValues(ByteView(b), 0, b.size(), v));
     EXPECT_EQ(v, (QList<qint32>{0, 0}));
-    ASSERT_TRUE(readColumnArray(b, 0, b.size(), v));
+    ASSERT_TRUE(readColumnArray(ByteView(b), 0, b.size(), v));
     EXPECT_EQ(v, (QList<qint32>{-1, -1}));
 }

@@ -42,13 +42,7 @@ struct ByteReader {
     void requireArray(quint64 count, qint64 width) const;
 };
 
-// Native-order reads that never swap; throw "peek past end of file" outside the image.
-quint16 peekU16(const QByteArray &image, qint64 offset);
-quint32 peekU32(const QByteArray &image, qint64 offset);
-
-// Reads/writes a u32/u64 at offset in file order; the caller has checked the bounds.
-quint32 loadU32(const char *p, bool swapped);
-quint64 loadU64(const char *p, bool swapped);
+// Writes a u64 at p in file order, for in-place rewrites; the caller has checked the bounds.
 void storeU64(char *p, quint64 v, bool swapped);
 
 } // namespace oa

@@ -33,7 +33,6 @@ struct ColumnDirectory {
     // The distance from a stored offset to the next larger one, else fallback.
     quint64 extentFrom(qint64 storedOffset, quint64 fallback) const;
 };
-using TableColumnMap = ColumnDirectory;
 
 // One table block of a file and its directory: the one way the decoders see a table.
 class TableView {
@@ -57,6 +56,13 @@ public:
     qint64 column(quint64 member) const { return at(m_directory.offset(member)); }
     // column() with the low-byte fall-backs of ColumnDirectory::locate.
     qint64 locate(quint64 member) const { return at(m_directory.locate(member)); }
+    // Start plus the member's offset as stored, 4 bytes before its column (-1 when absent): where the
+    // shape and instance decoders' column probes count from.
+    qint64 storedAt(quint64 member) const
+    {
+        const qint64 stored = m_directory.offset(member);
+        return stored < 0 ? -1 : addOffset(start(), stored);
+    }
     quint64 columnSize(quint64 member, quint64 fallback) const { return m_directory.size(member, fallback); }
     // Distance from the member's column to the next column, else fallback (also for an absent member).
     quint64 columnExtent(quint64 member, quint64 fallback) const;
@@ -85,6 +91,8 @@ private:
 // must lie inside the block; the directory arrays only inside the file.
 std::optional<TableView> openTable(const ByteView &file, qint64 start, qint64 end);
 // openTable's header first, then headers 4 to 16 bytes into the block; no row check (shape tables).
+// The table found starts at its lead word: start, or the word after it (a spare word before a
+// nested table) when that is the word leading to the header.
 std::optional<TableView> probeTable(const ByteView &file, qint64 start, qint64 end);
 // A header searched for near start; at least four columns, no sizes (instance and via tables).
 std::optional<TableView> searchTable(const ByteView &file, qint64 start, qint64 end);

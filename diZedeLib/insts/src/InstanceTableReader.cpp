@@ -6,9 +6,9 @@ namespace oa {
 qint64 storedColumn(const TableView &table, std::initializer_list<quint64> members)
 {
     for (quint64 m : members) {
-        const qint64 c = table.column(m);
+        const qint64 c = table.storedAt(m);
         if (c != -1)
-            return c - 4;
+            return c;
     }
     return -1;
 }

@@ -147,7 +147,7 @@ namespace {
 // A header block holding only the terminal-count column (0x100) and the terminal lists (0x507).
 struct TermListFixture {
     InstanceTableReader reader;
-    TableColumnMap map;
+    ColumnDirectory map;
     qint64 end = 0;
 
     TermListFixture(const QByteArray &counts, const QByteArray &lists)

@@ -5,17 +5,17 @@
 
 namespace oa {
 
-qint32 decodePackedInt4(const QByteArray &image, qint64 offset, int &length)
+std::optional<qint32> readPackedInt4(const ByteView &bytes, qint64 offset, int &length)
 {
-    const qint64 size = image.size();
-    if (offset < 0 || offset >= size)
-        throw OaError(QStringLiteral("packedInt4 out of range at %1").arg(offset));
-    const auto *p = reinterpret_cast<const quint8 *>(image.constData()) + offset;
-    const quint8 b0 = p[0];
+    const std::optional<quint8> first = bytes.tryU8(offset);
+    if (!first)
+        return std::nullopt;
+    const quint8 b0 = *first;
     const int len = ((b0 >> 1) & 7) + 1;
     length = len;
-    if (len > size - offset)
-        throw OaError(QStringLiteral("packedInt4 truncated at %1").arg(offset));
+    if (!bytes.contains(offset, len))
+        return std::nullopt;
+    const auto *p = reinterpret_cast<const quint8 *>(bytes.bytesAt(offset, len));
     quint64 m = b0 >> 5;
     static const int kShift[] = {0, 3, 11, 19, 27};
     for (int i = 1; i < len && i < 5; ++i)
@@ -24,6 +24,16 @@ qint32 decodePackedInt4(const QByteArray &image, qint64 offset, int &length)
     if (b0 & 1)
         v *= 100u;
     return qint32(quint32(v & 0xffffffffu));
+}
+
+qint32 decodePackedInt4(const QByteArray &image, qint64 offset, int &length)
+{
+    const ByteView bytes(image);
+    if (const std::optional<qint32> v = readPackedInt4(bytes, offset, length))
+        return *v;
+    if (!bytes.contains(offset, 1))
+        throw OaError(QStringLiteral("packedInt4 out of range at %1").arg(offset));
+    throw OaError(QStringLiteral("packedInt4 truncated at %1").arg(offset));
 }
 
 QList<Point> readPointList(const QByteArray &image, qint64 offset, qint32 count, bool orthogonal, bool verticalFirst)

@@ -1,19 +1,13 @@
 // Pure geometry helpers: box matching, bounded point searches, linear fix-ups and curve outlines.
 #include <diZedeLib/shapes/ShapeGeometry.h>
 
-#include "ShapeBounds.h"
-
-#include <diZedeLib/OaError.h>
-
-#include <diZedeLib/TableBlock.h>
+#include <diZedeLib/TableView.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace oa {
-
-using namespace shapes;
 
 namespace {
 
@@ -49,61 +43,59 @@ bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant)
     return b.x1 >= area.x1 && b.y1 >= area.y1 && b.x2 <= area.x2 && b.y2 <= area.y2;
 }
 
-QList<Point> decodeMatching(const QByteArray &image, qint64 pos, const PointListDescriptor &d, const Box &rowBox,
+QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox,
                             bool tolerant)
 {
-    if (d.count < 2 || pos < 0)
+    if (d.count < 2 || !file.contains(pos, 1))
         return {};
     // Each point takes at least one byte (two when not orthogonal) after the first's two.
     const qint64 minBytes = 2 + qint64(d.count - 1) * (d.orthogonal ? 1 : 2);
-    if (minBytes > image.size() - pos)
+    if (minBytes > file.end() - pos)
         return {};
     const Box area = allowedArea(rowBox, tolerant);
     QList<Point> points;
     // The count comes from the file and most probes fail at the first point: reserve little.
     points.reserve(qMin<qint32>(d.count, 16));
-    try {
-        int len = 0;
-        qint64 at = pos;
-        auto next = [&]() {
-            const quint32 v = quint32(decodePackedInt4(image, at, len));
-            at += len;
-            return v;
-        };
-        Point p{qint32(next()), 0};
-        p.y = qint32(next());
-        if (!inside(p, area))
+    int len = 0;
+    qint64 at = pos;
+    bool whole = true;
+    auto next = [&]() {
+        const std::optional<qint32> v = whole ? readPackedInt4(file, at, len) : std::nullopt;
+        whole = v.has_value();
+        at += len;
+        return quint32(v.value_or(0));
+    };
+    Point p{qint32(next()), 0};
+    p.y = qint32(next());
+    if (!whole || !inside(p, area))
+        return {};
+    points.append(p);
+    bool vertical = d.verticalFirst;
+    for (qint32 i = 1; i < d.count; ++i) {
+        if (d.orthogonal) {
+            const quint32 delta = next();
+            (vertical ? p.y : p.x) = qint32(quint32(vertical ? p.y : p.x) + delta);
+            vertical = !vertical;
+        } else {
+            const quint32 dx = next();
+            const quint32 dy = next();
+            p = {qint32(quint32(p.x) + dx), qint32(quint32(p.y) + dy)};
+        }
+        if (!whole || !inside(p, area))
             return {};
         points.append(p);
-        bool vertical = d.verticalFirst;
-        for (qint32 i = 1; i < d.count; ++i) {
-            if (d.orthogonal) {
-                const quint32 delta = next();
-                (vertical ? p.y : p.x) = qint32(quint32(vertical ? p.y : p.x) + delta);
-                vertical = !vertical;
-            } else {
-                const quint32 dx = next();
-                const quint32 dy = next();
-                p = {qint32(quint32(p.x) + dx), qint32(quint32(p.y) + dy)};
-            }
-            if (!inside(p, area))
-                return {};
-            points.append(p);
-        }
-    } catch (const OaError &) {
-        return {};
     }
     return boxMatches(points, rowBox, tolerant) ? points : QList<Point>();
 }
 
-QList<Point> matchPointsAtOffset(const QByteArray &image, qint64 pos, qint64 end, qint32 count, const Box &rowBox,
+QList<Point> matchPointsAtOffset(const ByteView &file, qint64 pos, qint64 end, qint32 count, const Box &rowBox,
                                  bool tolerant)
 {
     if (pos < 0 || pos >= end || count < 2 || count > 16)
         return {};
     for (bool orthogonal : {false, true}) {
         for (bool verticalFirst : {false, true}) {
-            QList<Point> pts = decodeMatching(image, pos, {count, orthogonal, verticalFirst}, rowBox, tolerant);
+            QList<Point> pts = decodeMatching(file, pos, {count, orthogonal, verticalFirst}, rowBox, tolerant);
             if (!pts.isEmpty())
                 return pts;
         }
@@ -111,18 +103,18 @@ QList<Point> matchPointsAtOffset(const QByteArray &image, qint64 pos, qint64 end
     return {};
 }
 
-QList<Point> smallestMatchAtOffset(const QByteArray &image, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
+QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
                                    qint32 limit)
 {
     for (qint32 c = 2; c <= qMin(limit, 16); ++c) {
-        QList<Point> pts = matchPointsAtOffset(image, pos, end, c, rowBox, tolerant);
+        QList<Point> pts = matchPointsAtOffset(file, pos, end, c, rowBox, tolerant);
         if (!pts.isEmpty())
             return pts;
     }
     return {};
 }
 
-QList<quint32> collectCandidateOffsets(const QByteArray &image, qint64 subStart, qint64 subEnd, qint64 h)
+QList<quint32> collectCandidateOffsets(const ByteView &file, qint64 subStart, qint64 subEnd, qint64 h)
 {
     QList<quint32> out;
     const qint64 span = subEnd - subStart;
@@ -132,26 +124,28 @@ QList<quint32> collectCandidateOffsets(const QByteArray &image, qint64 subStart,
     };
     for (qint64 at : {subStart + h, subStart + 4, subStart + 16, subStart + 12}) {
         QList<qint32> column;
-        if (at >= subStart && sadd(at, 16) <= subEnd && readColumnLoose(image, at, subEnd, column))
+        if (at >= subStart && addOffset(at, 16) <= subEnd && readColumnLoose(file, at, subEnd, column))
             for (qint32 v : column)
                 add(quint32(v));
     }
     if (h > 0) {
-        for (qint64 at = subStart + h + 16; at <= subStart + h + 64 && at + 4 <= subEnd && fits(image, at, 4); at += 4)
-            add(peekU32(image, at));
+        for (qint64 at = subStart + h + 16; at <= subStart + h + 64 && at + 4 <= subEnd && file.contains(at, 4); at += 4)
+            add(file.u32At(at));
     }
     if (subStart + 20 < subEnd) {
-        for (qint64 q = subStart + 4; q < subStart + 512 && q + 17 < subEnd && fits(image, q, 8); ++q) {
-            if (peekU32(image, q) != 0xC0000000u)
+        for (qint64 q = subStart + 4; q < subStart + 512 && q + 17 < subEnd && file.contains(q, 8); ++q) {
+            if (file.u32At(q) != 0xC0000000u)
                 continue;
-            const quint32 w = peekU32(image, q + 4);
+            const quint32 w = file.u32At(q + 4);
             if (w != 1 && w != 2 && w != 4)
                 continue;
             const qint64 n = qMin<qint64>(32, (subEnd - (q + 8)) / w);
-            for (qint64 i = 0; i < n && fits(image, q + 8 + i * w, w); ++i) {
-                const quint32 v = elementAt(image, q + 8, int(w), i);
-                if (v != 0)
-                    add(v);
+            for (qint64 i = 0; i < n; ++i) {
+                const std::optional<quint32> v = file.tryElement(q + 8, w, i);
+                if (!v)
+                    break;
+                if (*v != 0)
+                    add(*v);
             }
         }
     }

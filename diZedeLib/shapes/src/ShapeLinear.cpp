@@ -3,13 +3,9 @@
 #include <diZedeLib/shapes/ShapeGeometry.h>
 #include <diZedeLib/shapes/ShapeTableReader.h>
 
-#include "ShapeBounds.h"
-
 #include <algorithm>
 
 namespace oa {
-
-using namespace shapes;
 
 namespace {
 
@@ -18,7 +14,10 @@ constexpr int kMaxSamples = 32;
 constexpr qint64 kCalibrationScan = 65536;
 constexpr qint64 kRowScan = 8192;
 
-quint8 kindOfMember(quint64 member) { return member == 0x30a ? 4 : member == 0x30c ? 7 : 5; }
+quint8 kindOfMember(quint64 m)
+{
+    return code(m == member::Shape::Lines ? ShapeKind::Line : m == member::Shape::Polygons ? ShapeKind::Polygon : ShapeKind::Path);
+}
 
 PointListDescriptor descriptorOf(quint32 packed)
 {
@@ -36,35 +35,37 @@ struct Sample {
 bool inRegion(const GeometrySubTableIndex &ix, qint64 pos) { return pos >= ix.arraysEnd && pos < ix.regionEnd; }
 
 // First byte of the point heap that follows the index arrays (capacity, used, page words), or -1.
-qint64 pointHeapStart(const QByteArray &image, const GeometrySubTableIndex &ix)
+qint64 pointHeapStart(const ByteView &file, const GeometrySubTableIndex &ix)
 {
-    if (ix.regionEnd < ix.arraysEnd + 12 || !fits(image, ix.arraysEnd, 8))
+    if (ix.regionEnd < ix.arraysEnd + 12 || !file.contains(ix.arraysEnd, 8))
         return -1;
-    const quint32 capacity = peekU32(image, ix.arraysEnd);
-    const quint32 used = peekU32(image, ix.arraysEnd + 4);
+    const quint32 capacity = file.u32At(ix.arraysEnd);
+    const quint32 used = file.u32At(ix.arraysEnd + 4);
     if (capacity == 0 || used == 0 || used > capacity)
         return -1;
     const qint64 d = (ix.arraysEnd + 20 + 5 * qint64(capacity / 131072)) & ~qint64(3);
-    return d + used <= qMin<qint64>(ix.regionEnd, image.size()) ? d : -1;
+    return d + used <= qMin<qint64>(ix.regionEnd, file.end()) ? d : -1;
 }
 
 } // namespace
 
 bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &ix) const
 {
-    end = qMin<qint64>(end, m_image.size());
-    if (rows < 1 || rows > kMaxGeometryRows || start < 0 || sadd(start, 8) > end)
+    end = qMin<qint64>(end, m_file.end());
+    if (rows < 1 || rows > kMaxGeometryRows || start < 0 || addOffset(start, 8) > end)
         return false;
+    // Whatever is read lies before end, which lies inside the file.
+    const ByteView region = m_file.until(end);
     for (qint64 a = start; a < start + 64 && a + 9 <= end; ++a) {
-        if (!topBits11(peekU32(m_image, a)))
+        if (!isArrayMarker(region.tryU32(a).value_or(0)))
             continue;
-        const quint32 w1 = peekU32(m_image, a + 4);
+        const quint32 w1 = region.tryU32(a + 4).value_or(0);
         if (w1 != 1 && w1 != 2 && w1 != 4)
             continue;
         const qint64 s1 = roundUp4(rows * w1, w1);
         if (a + 12 + s1 > end)
             continue;
-        const quint32 w2 = peekU32(m_image, a + 8 + s1);
+        const quint32 w2 = region.tryU32(a + 8 + s1).value_or(0);
         if (w2 != 1 && w2 != 2 && w2 != 4)
             continue;
         const qint64 s2 = roundUp4(rows * w2, w2);
@@ -73,8 +74,8 @@ bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 
         QList<quint32> offsets(rows), counts(rows, 0);
         bool nonEmpty = false, plausible = true;
         for (qint64 r = 0; r < rows && plausible; ++r) {
-            offsets[r] = elementAt(m_image, a + 8, int(w1), r);
-            const quint32 v = elementAt(m_image, a + 12 + s1, int(w2), r);
+            offsets[r] = region.tryElement(a + 8, w1, r).value_or(0);
+            const quint32 v = region.tryElement(a + 12 + s1, w2, r).value_or(0);
             if (v > 1) {
                 counts[r] = v - 1;
                 nonEmpty = true;
@@ -95,75 +96,62 @@ bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 
     return false;
 }
 
-GeometrySubTableIndex &ShapeTableReader::geometryIndexFor(qint64 tableStart, const TableColumnMap &map, quint64 member)
+GeometrySubTableIndex &ShapeTableReader::geometryIndexFor(const TableView &table, quint64 member)
 {
-    const auto key = std::make_pair(tableStart, member);
+    const auto key = std::make_pair(table.start(), member);
     auto it = m_geometryIndexCache.find(key);
     if (it != m_geometryIndexCache.end())
         return it->second;
     GeometrySubTableIndex ix;
-    const qint64 o = columnOffset(map, member);
-    TableColumnMap sub;
-    if (o >= 0) {
-        const qint64 subStart = sadd(tableStart, o);
-        const qint64 regionSize = extent(columnSize(map, member, 64));
-        const qint64 regionEnd = sadd(subStart, regionSize);
-        if (probeTableLayout(subStart, regionEnd, sub)) {
-            const auto rowsAt = [&](quint64 m) -> qint64 {
-                const qint64 off = columnOffset(sub, m);
-                if (off < 0 || !fits(m_image, sadd(subStart, off), 4))
-                    return 0;
-                return loadU32(m_image.constData() + subStart + off, m_cursor.swapped);
-            };
-            qint64 rows = rowsAt(4);
-            if (rows == 0)
-                rows = rowsAt(3);
-            // Point lists stand in 0x300, except in the path sub-table, where they follow the
-            // width, extension and style columns in 0x304: the style word that opens 0x304 can
-            // pass for an element width and make 0x303 look like index arrays.
-            QList<quint64> members;
-            const quint64 pointsMember = member == 0x30b ? 0x304 : 0x300;
-            if (columnOffset(sub, pointsMember) >= 0)
-                members.append(pointsMember);
-            for (quint64 m : sub.members)
-                if (columnOffset(sub, m) >= 0 && !members.contains(m))
-                    members.append(m);
-            for (quint64 m : members) {
-                if (rows == 0)
-                    break;
-                const qint64 h = columnOffset(sub, m);
-                const qint64 colStart = sadd(subStart, h);
-                const qint64 colEnd = qMax(sadd(colStart, extent(columnSize(sub, m, quint64(qMax<qint64>(0, regionSize - h))))),
-                                           regionEnd);
-                // In the path sub-table the word before the point-list column is the style
-                // column's marker, and the style word after it can pass for an element width.
-                const qint64 scanFrom = m == 0x304 && member == 0x30b ? sadd(colStart, 4) : colStart;
-                if (readGeometryIndexArrays(scanFrom, colEnd, rows, ix)) {
-                    ix.regionStart = colStart;
-                    ix.regionEnd = qMin<qint64>(colEnd, m_image.size());
-                    calibrateGeometryBase(ix, kindOfMember(member), tableStart, map);
-                    break;
-                }
+    const qint64 subStart = table.storedAt(member);
+    const qint64 regionSize = extentOf(table.columnSize(member, 64));
+    const qint64 regionEnd = addOffset(subStart, regionSize);
+    const std::optional<NestedTable> sub = subStart < 0 ? std::nullopt : nestedTable(table, member, regionEnd);
+    const qint64 rows = sub ? sub->table.rows().value_or(0) : 0;
+    if (rows > 0) {
+        // Point lists stand in 0x300, except in the path sub-table, where they follow the
+        // width, extension and style columns in 0x304: the style word that opens 0x304 can
+        // pass for an element width and make 0x303 look like index arrays.
+        const quint64 pointsMember =
+            member == member::Shape::Paths ? member::ShapePath::Points : member::ShapeGeometry::Points;
+        QList<quint64> members;
+        if (sub->table.has(pointsMember))
+            members.append(pointsMember);
+        for (quint64 m : sub->table.directory().members)
+            if (!members.contains(m))
+                members.append(m);
+        for (quint64 m : members) {
+            const qint64 h = sub->table.directory().offset(m);
+            const qint64 colStart = sub->base(m);
+            const qint64 colEnd = qMax(addOffset(colStart, extentOf(sub->table.columnSize(m, quint64(qMax<qint64>(0, regionSize - h))))),
+                                       regionEnd);
+            // In the path sub-table the word before the point-list column is the style
+            // column's marker, and the style word after it can pass for an element width.
+            const bool pathPoints = m == member::ShapePath::Points && member == member::Shape::Paths;
+            if (readGeometryIndexArrays(pathPoints ? addOffset(colStart, 4) : colStart, colEnd, rows, ix)) {
+                ix.regionStart = colStart;
+                ix.regionEnd = qMin<qint64>(colEnd, m_file.end());
+                calibrateGeometryBase(ix, kindOfMember(member), table);
+                break;
             }
         }
     }
     return m_geometryIndexCache.emplace(key, std::move(ix)).first->second;
 }
 
-void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 kind, qint64 tableStart,
-                                             const TableColumnMap &map)
+void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 kind, const TableView &table)
 {
-    const TableRowCache &rc = rowCache(tableStart, map);
+    const TableRowCache &rc = rowCache(table);
     QList<Sample> samples;
     for (qint64 i = 0; i < rc.rows && i < rc.kinds.size() && samples.size() < kMaxSamples; ++i) {
-        const quint8 k = rc.kinds[i] == 6 ? 5 : rc.kinds[i];
+        const quint8 k = rc.kinds[i] == code(ShapeKind::PathSeg) ? code(ShapeKind::Path) : rc.kinds[i];
         if (k != kind)
             continue;
-        const qint32 gi = geometryIndex(map, tableStart, i);
+        const qint32 gi = geometryIndex(table, i);
         const qint64 g = qint64(gi) - 1;
         if (gi == 0 || g < 0 || g >= ix.dataOffsets.size() || ix.dataOffsets[g] == 0 || ix.packedCounts[g] <= 7)
             continue;
-        const Box box = readRowBox(tableStart, map, i);
+        const Box box = readRowBox(table, i);
         if (!box.inverted())
             samples.append({ix.dataOffsets[g], descriptorOf(ix.packedCounts[g]), box});
     }
@@ -173,7 +161,7 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
     QList<qint64> bases{0};
     // Offsets count from 1 (0 is "no data"), so the heap's first byte is offset 1: D - 1 is the
     // base. D itself is one byte late, where a list can still fit its box.
-    const qint64 d = pointHeapStart(m_image, ix);
+    const qint64 d = pointHeapStart(m_file, ix);
     if (d >= 0)
         bases << d - ix.regionStart - 1 << d - ix.regionStart;
     const qsizetype need = qMax<qsizetype>(1, samples.size() / 2);
@@ -181,7 +169,7 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
         qsizetype n = 0;
         for (const Sample &s : samples) {
             const qint64 p = ix.regionStart + s.offset + base;
-            if (inRegion(ix, p) && !decodeMatching(m_image, p, s.desc, s.box, tolerant).isEmpty())
+            if (inRegion(ix, p) && !decodeMatching(m_file, p, s.desc, s.box, tolerant).isEmpty())
                 ++n;
         }
         return n;
@@ -204,7 +192,7 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
     const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kCalibrationScan);
     for (bool tolerant : {false, true}) {
         for (qint64 k = ix.arraysEnd; k + 2 <= scanEnd && m_searchBudget-- > 0; ++k) {
-            if (decodeMatching(m_image, k, first.desc, first.box, tolerant).isEmpty())
+            if (decodeMatching(m_file, k, first.desc, first.box, tolerant).isEmpty())
                 continue;
             const qint64 base = k - first.offset - ix.regionStart;
             if (agreeing(base, tolerant) >= need) {
@@ -232,7 +220,7 @@ QList<Point> ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 
     if (ix.dataBaseKnown) {
         const qint64 p = ix.regionStart + ix.dataBase + offset;
         if (inRegion(ix, p)) {
-            QList<Point> pts = decodeMatching(m_image, p, d, rowBox, tolerant);
+            QList<Point> pts = decodeMatching(m_file, p, d, rowBox, tolerant);
             if (!pts.isEmpty())
                 return pts;
         }
@@ -242,14 +230,14 @@ QList<Point> ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 
         tries << ix.regionStart + ix.dataBase + offset;
     // Without rows of the sub-table's own kind to calibrate on (a boundary's points), the heap
     // start is the base to try first: a tolerant match elsewhere can fit the box by chance.
-    const qint64 heap = ix.dataBaseKnown ? -1 : pointHeapStart(m_image, ix);
+    const qint64 heap = ix.dataBaseKnown ? -1 : pointHeapStart(m_file, ix);
     if (heap >= 0)
         tries << heap - 1 + offset;
     tries << ix.regionStart + offset << ix.arraysEnd + offset;
     for (qint64 p : tries) {
         if (!inRegion(ix, p))
             continue;
-        QList<Point> pts = decodeMatching(m_image, p, d, rowBox, tolerant);
+        QList<Point> pts = decodeMatching(m_file, p, d, rowBox, tolerant);
         if (!pts.isEmpty()) {
             settle(p);
             return pts;
@@ -260,7 +248,7 @@ QList<Point> ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 
     QList<Point> firstPoints;
     bool secondHit = false;
     for (qint64 p = ix.arraysEnd; p + 2 <= scanEnd && m_searchBudget-- > 0; ++p) {
-        QList<Point> pts = decodeMatching(m_image, p, d, rowBox, tolerant);
+        QList<Point> pts = decodeMatching(m_file, p, d, rowBox, tolerant);
         if (pts.isEmpty())
             continue;
         if (firstHit >= 0) {
@@ -275,36 +263,36 @@ QList<Point> ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 
     return firstPoints;
 }
 
-QList<Point> ShapeTableReader::linearFallback(quint64 member, qint64 tableStart, const TableColumnMap &map, quint8 kind,
-                                              qint32 ordinal, const Box &rowBox) const
+QList<Point> ShapeTableReader::linearFallback(quint64 member, const TableView &table, quint8 kind, qint32 ordinal,
+                                              const Box &rowBox) const
 {
-    const qint64 subStart = sadd(tableStart, columnOffset(map, member));
-    const qint64 subEnd = qMin<qint64>(sadd(subStart, extent(columnSize(map, member, 64))), m_image.size());
+    const qint64 subStart = table.storedAt(member);
+    const qint64 subEnd = qMin<qint64>(addSize(subStart, table.columnSize(member, 64)), m_file.end());
     if (subStart < 0 || subStart >= subEnd)
         return {};
-    const bool tolerant = kind == 5;
+    const ByteView sub = m_file.until(subEnd);
+    const bool tolerant = kind == code(ShapeKind::Path);
+    // The point data's origin: the first word after the sub-table start that can be an offset in it.
     qint64 h = 0;
     for (qint64 at : {12, 8, 16, 20}) {
-        if (subStart + at + 4 > subEnd)
-            continue;
-        const quint32 v = peekU32(m_image, subStart + at);
+        const quint32 v = subStart + at + 4 <= subEnd ? sub.tryU32(subStart + at).value_or(0) : 0;
         if (v != 0 && qint64(v) < subEnd - subStart) {
             h = v;
             break;
         }
     }
-    const QList<quint32> candidates = [&] {
-        QList<quint32> c = collectCandidateOffsets(m_image, subStart, subEnd, h);
-        std::sort(c.begin(), c.end(), std::greater<quint32>());
-        return c;
-    }();
-    qint32 count = kind == 4 ? (ordinal == 0 ? 4 : ordinal == 1 ? 3 : ordinal == 2 ? 2 : 4) : kind == 5 ? 3 : 4;
+    QList<quint32> candidates = collectCandidateOffsets(m_file, subStart, subEnd, h);
+    std::sort(candidates.begin(), candidates.end(), std::greater<quint32>());
+    qint32 count = kind == code(ShapeKind::Line) ? (ordinal == 0 ? 4 : ordinal == 1 ? 3 : ordinal == 2 ? 2 : 4)
+                 : kind == code(ShapeKind::Path) ? 3
+                                                 : 4;
+    // A byte array of packed counts (count << 2 | flags) after the index marker gives this row's.
     if (h != 0 && subStart + 20 < subEnd) {
         for (qint64 q = subStart + 4; q < subStart + 256 && q + 16 < subEnd; ++q) {
-            if (peekU32(m_image, q) != 0xC0000000u || peekU32(m_image, q + 4) != 1)
+            if (sub.tryU32(q) != 0xC0000000u || sub.tryU32(q + 4) != 1u)
                 continue;
             if (q + 8 + ordinal < subEnd && ordinal >= 0) {
-                const quint8 b = byteAt(m_image, q + 8 + ordinal);
+                const quint8 b = sub.tryU8(q + 8 + ordinal).value_or(0);
                 if (((b >> 2) & 63) >= 2)
                     count = (b >> 2) & 63;
             }
@@ -316,38 +304,38 @@ QList<Point> ShapeTableReader::linearFallback(quint64 member, qint64 tableStart,
         const qint64 p = origin + v;
         if (v == 0 || p <= subStart + 12 || p >= subEnd)
             continue;
-        QList<Point> pts = smallestMatchAtOffset(m_image, p, subEnd, rowBox, tolerant, 16);
+        QList<Point> pts = smallestMatchAtOffset(m_file, p, subEnd, rowBox, tolerant, 16);
         if (pts.isEmpty() && count > 1)
-            pts = matchPointsAtOffset(m_image, p, subEnd, count, rowBox, tolerant);
+            pts = matchPointsAtOffset(m_file, p, subEnd, count, rowBox, tolerant);
         if (!pts.isEmpty())
             return pts;
     }
     for (qint64 p = origin; p < qMin(subEnd, origin + 512); p += 4) {
-        QList<Point> pts = smallestMatchAtOffset(m_image, p, subEnd, rowBox, tolerant, 8);
+        QList<Point> pts = smallestMatchAtOffset(m_file, p, subEnd, rowBox, tolerant, 8);
         if (!pts.isEmpty())
             return pts;
     }
     return {};
 }
 
-ShapeRecord ShapeTableReader::decodeLinearShape(quint64 member, qint64 tableStart, const TableColumnMap &map,
-                                                quint8 kind, qint64 row, qint32 kindOrdinal, const Box &rowBox)
+ShapeRecord ShapeTableReader::decodeLinearShape(quint64 member, const TableView &table, quint8 kind, qint64 row,
+                                                qint32 kindOrdinal, const Box &rowBox)
 {
     ShapeRecord r;
     r.kind = kind;
     r.box = rowBox;
-    if (columnOffset(map, member) < 0)
+    if (!table.has(member))
         return r;
-    GeometrySubTableIndex &ix = geometryIndexFor(tableStart, map, member);
-    const qint32 gi = geometryIndex(map, tableStart, row);
+    GeometrySubTableIndex &ix = geometryIndexFor(table, member);
+    const qint32 gi = geometryIndex(table, row);
     if (ix.present && gi != 0) {
-        r.points = geometryPoints(ix, qint64(gi) - 1, rowBox, kind == 5);
+        r.points = geometryPoints(ix, qint64(gi) - 1, rowBox, kind == code(ShapeKind::Path));
         if (!r.points.isEmpty()) {
             fixLinearShape(r, true);
             return r;
         }
     }
-    r.points = linearFallback(member, tableStart, map, kind, kindOrdinal, rowBox);
+    r.points = linearFallback(member, table, kind, kindOrdinal, rowBox);
     fixLinearShape(r, false);
     return r;
 }
@@ -357,9 +345,9 @@ QList<Point> ShapeTableReader::decodeBoundaryPoints(const QByteArray &image, boo
 {
     if (box.inverted())
         return {};
-    if (m_image.constData() != image.constData() || m_cursor.swapped != swapped)
+    if (m_image.constData() != image.constData() || m_file.swapped() != swapped)
         attach(image, swapped);
-    return decodeLinearShape(memberCode, table.start(), table.directory(), 5, row, row, box).points;
+    return decodeLinearShape(memberCode, table, code(ShapeKind::Path), row, row, box).points;
 }
 
 } // namespace oa

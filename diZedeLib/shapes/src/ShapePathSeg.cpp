@@ -2,11 +2,7 @@
 // from the row box, the style's width and the style's end extensions (no points are stored).
 #include <diZedeLib/shapes/ShapeTableReader.h>
 
-#include "ShapeBounds.h"
-
 namespace oa {
-
-using namespace shapes;
 
 namespace {
 
@@ -22,14 +18,6 @@ constexpr quint32 kVariableStyle = 2;
 constexpr quint32 kCustomStyle = 4;
 constexpr qint64 kMaxSegRows = 2000000;
 
-// Columns of a table lie 4 bytes after its start plus their directory offset; a sub-table stored
-// as a column starts 4 bytes after its own directory offset.
-qint64 columnStart(qint64 blockStart, const TableColumnMap &layout, quint64 member)
-{
-    const qint64 o = columnOffset(layout, member);
-    return o < 0 ? -1 : sadd(sadd(blockStart, 4), o);
-}
-
 // How far the stroke runs past an end point: nothing, half the width, or the stored extension.
 qint64 extension(quint32 style, qint32 width, qint32 stored)
 {
@@ -42,18 +30,17 @@ qint64 extension(quint32 style, qint32 width, qint32 stored)
 
 } // namespace
 
-void ShapeTableReader::decodeSegStyles(const Block &b)
+void ShapeTableReader::decodeSegStyles(const TableView &t)
 {
-    const qint64 col = columnStart(b.start, b.layout, 0x301);
-    if (col < 0 || !fits(m_image, col, 4) || !topBits11(peekU32(m_image, col)))
+    const qint64 col = t.column(member::SegStyle::Styles);
+    if (col < 0 || !isArrayMarker(m_file.tryU32(col).value_or(0)))
         return;
-    const qint64 end = qMin<qint64>(qMin(b.end, m_image.size()), sadd(col, extent(columnSize(b.layout, 0x301, 0))));
+    const qint64 end = qMin<qint64>(t.end(), addSize(col, t.columnSize(member::SegStyle::Styles, 0)));
     const qint64 n = qMin(kMaxSegRows, qMax<qint64>(0, end - col - 4) / kSegStyleStride);
     m_segStyles.resize(n);
-    const bool sw = m_cursor.swapped;
     for (qint64 i = 0; i < n; ++i) {
-        const char *p = m_image.constData() + col + 4 + kSegStyleStride * i;
-        const auto word = [&](int k) { return loadU32(p + 4 * k, sw); };
+        const qint64 p = col + 4 + kSegStyleStride * i;
+        const auto word = [&](int k) { return m_file.u32At(p + 4 * k); };
         SegStyle &s = m_segStyles[i];
         s.width = qint32(word(0));
         s.beginStyle = word(kBeginStyleWord);
@@ -68,69 +55,90 @@ void ShapeTableReader::loadPathSegSubTable(qint64 subStart, qint64 subEnd, PathS
     c = PathSegCache();
     c.valid = true;
     c.start = subStart;
-    TableColumnMap sub;
-    if (!probeTableLayout(subStart, subEnd, sub))
+    const std::optional<TableView> found = probeTable(m_file, subStart, subEnd);
+    const std::optional<quint32> tableRows = found ? found->rows() : std::nullopt;
+    if (!tableRows)
         return;
-    const qint64 base = sadd(subStart, 4);
-    const auto limit = [&](quint64 member, qint64 col) {
-        return qMin<qint64>(qMin(subEnd, m_image.size()), sadd(col, extent(columnSize(sub, member, 0))));
+    // The columns lie 8 bytes past their bases (the spare word, then the offset as stored).
+    const NestedTable nested{subStart, *found};
+    const TableView *sub = &nested.table;
+    const auto column = [&](quint64 m) {
+        const qint64 b = nested.base(m);
+        return b < 0 ? -1 : addOffset(b, 8);
     };
-    const qint64 rowsAt = columnStart(base, sub, 2);
-    if (rowsAt < 0 || !fits(m_image, rowsAt, 4))
-        return;
-    const qint64 rows = qMin<qint64>(peekU32(m_image, rowsAt), kMaxSegRows);
-    const bool sw = m_cursor.swapped;
-
+    const qint64 rows = qMin<qint64>(*tableRows, kMaxSegRows);
+    const auto limit = [&](quint64 m, qint64 col) {
+        return qMin<qint64>(qMin(subEnd, m_file.end()), addSize(col, sub->columnSize(m, 0)));
+    };
     // Style references and runs: ordinary column arrays of 1-, 2- or 4-byte elements.
-    const auto readArray = [&](quint64 member, QList<quint32> &out) {
-        const qint64 col = columnStart(base, sub, member);
-        if (col < 0 || !fits(m_image, col, 8) || !topBits11(peekU32(m_image, col)))
-            return;
-        const quint32 w = peekU32(m_image, col + 4);
+    const auto readArray = [&](quint64 m, QList<quint32> &out) {
+        const qint64 col = column(m);
+        const quint32 w = col >= 0 && isArrayMarker(m_file.tryU32(col).value_or(0)) ? m_file.tryU32(col + 4).value_or(0) : 0;
         if (w != 1 && w != 2 && w != 4)
             return;
-        const qint64 n = qMin(rows, qMax<qint64>(0, limit(member, col) - col - 8) / w);
+        const qint64 n = qMin(rows, qMax<qint64>(0, limit(m, col) - col - 8) / w);
         out.resize(n);
         for (qint64 i = 0; i < n; ++i)
-            out[i] = elementAt(m_image, col + 8, int(w), i);
+            out[i] = *m_file.tryElement(col + 8, w, i);
     };
-    readArray(0x302, c.styleRefs);
-    readArray(0x400, c.runs);
+    readArray(member::ShapePathSeg::StyleRefs, c.styleRefs);
+    readArray(member::ShapePathSeg::Runs, c.runs);
     // Begin points: a marker word, then x and y per row.
-    const qint64 pts = columnStart(base, sub, 0x401);
-    if (pts >= 0 && fits(m_image, pts, 4) && topBits11(peekU32(m_image, pts))) {
-        const qint64 n = qMin(rows, qMax<qint64>(0, limit(0x401, pts) - pts - 4) / 8);
+    const qint64 pts = column(member::ShapePathSeg::Begins);
+    if (pts >= 0 && isArrayMarker(m_file.tryU32(pts).value_or(0))) {
+        const qint64 n = qMin(rows, qMax<qint64>(0, limit(member::ShapePathSeg::Begins, pts) - pts - 4) / 8);
         c.begins.resize(n);
         for (qint64 i = 0; i < n; ++i) {
-            const char *p = m_image.constData() + pts + 4 + 8 * i;
-            c.begins[i] = {qint32(loadU32(p, sw)), qint32(loadU32(p + 4, sw))};
+            const qint64 p = pts + 4 + 8 * i;
+            c.begins[i] = {qint32(m_file.u32At(p)), qint32(m_file.u32At(p + 4))};
         }
     }
     // Directions: a sized run (size word, two words, then one byte per row).
-    const qint64 dirs = columnStart(base, sub, 0x300);
-    if (dirs >= 0 && fits(m_image, dirs, 12)) {
-        const qint64 n = qMin(rows, qMax<qint64>(0, limit(0x300, dirs) - dirs - 12));
+    const qint64 dirs = column(member::ShapePathSeg::Directions);
+    if (dirs >= 0 && m_file.contains(dirs, 12)) {
+        const qint64 n = qMin(rows, qMax<qint64>(0, limit(member::ShapePathSeg::Directions, dirs) - dirs - 12));
         c.directions.resize(n);
         for (qint64 i = 0; i < n; ++i)
-            c.directions[i] = byteAt(m_image, dirs + 12 + i);
+            c.directions[i] = m_file.u8At(dirs + 12 + i);
     }
 }
 
-bool ShapeTableReader::decodePathSeg(ShapeRecord &r, qint64 tableStart, const TableColumnMap &map, qint64 row)
+namespace {
+
+// The two ends of a segment along an axis: the centre line halves the box across; the ends sit in
+// by their extension.
+void axisSegmentEnds(const Box &b, quint8 d, const SegStyle &s, qint64 &bx, qint64 &by, qint64 &ex, qint64 &ey)
+{
+    const qint64 extB = extension(s.beginStyle, s.width, s.beginExt);
+    const qint64 extE = extension(s.endStyle, s.width, s.endExt);
+    const bool alongX = d == 0 || d == 4;
+    const bool forward = d == 0 || d == 2;
+    const qint64 lo = alongX ? b.x1 : b.y1, hi = alongX ? b.x2 : b.y2;
+    const qint64 mid = alongX ? (qint64(b.y1) + b.y2) / 2 : (qint64(b.x1) + b.x2) / 2;
+    const qint64 from = forward ? lo + extB : hi - extB;
+    const qint64 to = forward ? hi - extE : lo + extE;
+    bx = alongX ? from : mid;
+    by = alongX ? mid : from;
+    ex = alongX ? to : mid;
+    ey = alongX ? mid : to;
+}
+
+} // namespace
+
+bool ShapeTableReader::decodePathSeg(ShapeRecord &r, const TableView &table, qint64 row)
 {
     // Bit 4 of the row's flag word marks a diagonal segment, kept in a sub-table of its own.
-    const qint64 o100 = columnOffset(map, 0x100);
-    const qint64 flagAt = sadd(tableStart, sadd(o100, 20 + 2 * row));
-    const bool diagonal = o100 >= 0 && fits(m_image, flagAt, 2) && (peekU16(m_image, flagAt) & 0x10);
-    const quint64 member = diagonal ? kDiagonalPathSegSubTable : kPathSegSubTable;
-    const qint64 o = columnOffset(map, member);
-    const qint32 gi = geometryIndex(map, tableStart, row);
-    if (o < 0 || gi <= 0 || r.box.inverted())
+    const qint64 flags = table.storedAt(member::Shape::Flags);
+    const bool diagonal =
+        flags >= 0 && (m_file.tryU16(addOffset(flags, addOffset(20, 2 * row))).value_or(0) & 0x10);
+    const quint64 m = diagonal ? member::Shape::DiagonalPathSegs : member::Shape::PathSegs;
+    const qint64 subStart = table.storedAt(m);
+    const qint32 gi = geometryIndex(table, row);
+    if (subStart < 0 || gi <= 0 || r.box.inverted())
         return false;
-    const qint64 subStart = sadd(tableStart, o);
     PathSegCache &c = m_pathSegCaches[diagonal ? 1 : 0];
     if (!c.valid || c.start != subStart)
-        loadPathSegSubTable(subStart, sadd(subStart, extent(columnSize(map, member, 64))), c);
+        loadPathSegSubTable(subStart, addOffset(subStart, extentOf(table.columnSize(m, 64))), c);
     const qint64 g = qint64(gi) - 1;
     if (g >= c.styleRefs.size() || g >= c.directions.size() || c.directions[g] > 7)
         return false;
@@ -145,19 +153,7 @@ bool ShapeTableReader::decodePathSeg(ShapeRecord &r, qint64 tableStart, const Ta
     const Box &b = r.box;
     qint64 bx, by, ex, ey;
     if (!diagonal) {
-        // Along an axis: the centre line halves the box across; the ends sit in by their extension.
-        const qint64 extB = extension(s.beginStyle, s.width, s.beginExt);
-        const qint64 extE = extension(s.endStyle, s.width, s.endExt);
-        const bool alongX = d == 0 || d == 4;
-        const bool forward = d == 0 || d == 2;
-        const qint64 lo = alongX ? b.x1 : b.y1, hi = alongX ? b.x2 : b.y2;
-        const qint64 mid = alongX ? (qint64(b.y1) + b.y2) / 2 : (qint64(b.x1) + b.x2) / 2;
-        const qint64 from = forward ? lo + extB : hi - extB;
-        const qint64 to = forward ? hi - extE : lo + extE;
-        bx = alongX ? from : mid;
-        by = alongX ? mid : from;
-        ex = alongX ? to : mid;
-        ey = alongX ? mid : to;
+        axisSegmentEnds(b, d, s, bx, by, ex, ey);
     } else {
         // At 45 degrees the begin point is stored and the run is the same along both axes.
         if (g >= c.begins.size() || g >= c.runs.size() || c.runs[g] == 0)

@@ -1,33 +1,31 @@
 // Per-row columns of a table holding shapes: kinds, boxes, geometry indexes and associations.
 #include <diZedeLib/shapes/ShapeTableReader.h>
 
-#include "ShapeBounds.h"
-
 namespace oa {
 
-using namespace shapes;
-
-QList<quint8> ShapeTableReader::readKinds(qint64 tableStart, const TableColumnMap &map, qint64 rows) const
+QList<quint8> ShapeTableReader::readKinds(const TableView &t, qint64 rows) const
 {
     QList<quint8> kinds;
-    const qint64 o100 = columnOffset(map, 0x100);
-    if (o100 >= 0 && columnSize(map, 0x100, 0) != 0) {
-        const qint64 base = sadd(tableStart, o100 + 20);
+    // The kind is the low nibble of each row's flag word.
+    const qint64 flags = t.storedAt(member::Shape::Flags);
+    if (flags >= 0 && t.columnSize(member::Shape::Flags, 0) != 0) {
+        const qint64 base = addOffset(flags, 20);
         // Only as many words as there are rows and as the image holds.
-        const qint64 n = base < 0 ? 0 : qBound<qint64>(0, (m_image.size() - base) / 2, rows);
+        const qint64 n = base < 0 ? 0 : qBound<qint64>(0, (m_file.end() - base) / 2, rows);
         kinds.resize(n);
         for (qint64 i = 0; i < n; ++i)
-            kinds[i] = quint8(peekU16(m_image, base + 2 * i) & 0xF);
+            kinds[i] = quint8(m_file.u16At(base + 2 * i) & 0xF);
         if (!kinds.isEmpty())
             return kinds;
     }
-    const qint64 o103 = columnOffset(map, 0x103);
-    if (o103 >= 0) {
-        const qint64 base = sadd(tableStart, o103 + 16);
-        const qint64 n = base < 0 ? 0 : qBound<qint64>(0, (m_image.size() - base) / 2, rows);
+    // Tables without flag words keep their kinds in a column of their own (15 at most).
+    const qint64 column = t.storedAt(member::Shape::Kinds);
+    if (column >= 0) {
+        const qint64 base = addOffset(column, 16);
+        const qint64 n = base < 0 ? 0 : qBound<qint64>(0, (m_file.end() - base) / 2, rows);
         kinds.fill(0xFF, n);
         for (qint64 i = 0; i < n; ++i) {
-            const quint16 v = peekU16(m_image, base + 2 * i);
+            const quint16 v = m_file.u16At(base + 2 * i);
             if (v <= 15)
                 kinds[i] = quint8(v);
         }
@@ -35,37 +33,33 @@ QList<quint8> ShapeTableReader::readKinds(qint64 tableStart, const TableColumnMa
     return kinds;
 }
 
-TableRowCache &ShapeTableReader::rowCache(qint64 tableStart, const TableColumnMap &map)
+TableRowCache &ShapeTableReader::rowCache(const TableView &t)
 {
-    if (m_lastRowCache && m_lastRowCacheStart == tableStart)
+    if (m_lastRowCache && m_lastRowCacheStart == t.start())
         return *m_lastRowCache;
-    TableRowCache &c = m_rowCaches[tableStart];
+    TableRowCache &c = m_rowCaches[t.start()];
     m_lastRowCache = &c;
-    m_lastRowCacheStart = tableStart;
+    m_lastRowCacheStart = t.start();
     if (c.valid)
         return c;
     c.valid = true;
-    c.rows = rowCount(tableStart, map);
+    c.rows = t.rows().value_or(0);
     if (c.rows < 1 || c.rows > kMaxShapeRows)
         c.rows = 0;
-    c.kinds = readKinds(tableStart, map, c.rows);
+    c.kinds = readKinds(t, c.rows);
 
-    const qint64 o304 = columnOffset(map, 0x304);
-    if (o304 >= 0) {
-        const qint64 col = sadd(tableStart, o304);
-        const bool marker = fits(m_image, col, 4) && topBits11(peekU32(m_image, col));
-        c.boxBase = sadd(col, marker ? 4 : 8);
-    }
+    // The boxes follow the column's marker word, or a spare word and the marker.
+    if (const qint64 col = t.storedAt(member::Shape::Boxes); col >= 0)
+        c.boxBase = addOffset(col, isArrayMarker(m_file.tryU32(col).value_or(0)) ? 4 : 8);
 
-    const qint64 o104 = columnOffset(map, 0x104);
-    c.indexColumn = o104;
-    if (o104 >= 0) {
-        const qint64 base = sadd(tableStart, o104);
+    const qint64 index = t.storedAt(member::Shape::GeometryRows);
+    c.indexColumn = index < 0 ? -1 : index - t.start();
+    if (index >= 0) {
         for (qint64 p : {4, 0, 8}) {
-            const qint64 a = sadd(base, p);
-            if (!fits(m_image, a, 8) || !topBits11(peekU32(m_image, a)))
+            const qint64 a = addOffset(index, p);
+            if (!m_file.contains(a, 8) || !isArrayMarker(m_file.u32At(a)))
                 continue;
-            const quint32 w = peekU32(m_image, a + 4);
+            const quint32 w = m_file.u32At(a + 4);
             if (w == 1 || w == 2 || w == 4) {
                 c.indexBase = a + 8;
                 c.indexWidth = int(w);
@@ -76,95 +70,81 @@ TableRowCache &ShapeTableReader::rowCache(qint64 tableStart, const TableColumnMa
     return c;
 }
 
-Box ShapeTableReader::readRowBox(qint64 tableStart, const TableColumnMap &map, qint64 row)
+Box ShapeTableReader::readRowBox(const TableView &t, qint64 row)
 {
-    const TableRowCache &c = rowCache(tableStart, map);
+    const TableRowCache &c = rowCache(t);
     if (c.boxBase < 0 || row < 0 || row > kMaxShapeRows)
         return Box();
-    const qint64 pos = sadd(c.boxBase, 16 * row);
-    if (!fits(m_image, pos, 16))
+    const qint64 pos = addOffset(c.boxBase, 16 * row);
+    if (!m_file.contains(pos, 16))
         return Box();
-    const char *p = m_image.constData() + pos;
-    const bool sw = m_cursor.swapped;
-    return Box{qint32(loadU32(p, sw)), qint32(loadU32(p + 4, sw)), qint32(loadU32(p + 8, sw)),
-               qint32(loadU32(p + 12, sw))};
+    return Box{qint32(m_file.u32At(pos)), qint32(m_file.u32At(pos + 4)), qint32(m_file.u32At(pos + 8)),
+               qint32(m_file.u32At(pos + 12))};
 }
 
-qint32 ShapeTableReader::geometryIndex(const TableColumnMap &map, qint64 tableStart, qint64 row)
+qint32 ShapeTableReader::geometryIndex(const TableView &t, qint64 row)
 {
     if (row < 0)
         return 0;
-    TableRowCache &c = rowCache(tableStart, map);
-    const qint64 o104 = c.indexColumn;
-    if (o104 < 0)
+    TableRowCache &c = rowCache(t);
+    if (c.indexColumn < 0)
         return qint32(row + 1);
-    if (c.indexBase >= 0 && fits(m_image, sadd(c.indexBase, c.indexWidth * row), c.indexWidth))
-        return qint32(elementAt(m_image, c.indexBase, c.indexWidth, row));
+    if (c.indexBase >= 0) {
+        if (const std::optional<quint32> v = m_file.tryElement(c.indexBase, c.indexWidth, row))
+            return qint32(*v);
+    }
     if (!c.indexLooseRead) {
         // Read once for the whole table rather than once per row.
         c.indexLooseRead = true;
-        const qint64 base = sadd(tableStart, o104);
+        const qint64 base = t.storedAt(member::Shape::GeometryRows);
         const qint64 rows = qMax(c.rows, row + 1);
-        const qint64 limit = sadd(base, qMax(extent(columnSize(map, 0x104, 32)), 4 * rows + 16));
-        readColumnLoose(m_image, base, limit, c.indexLoose);
+        const qint64 limit =
+            addOffset(base, qMax(extentOf(t.columnSize(member::Shape::GeometryRows, 32)), 4 * rows + 16));
+        readColumnLoose(m_file, base, limit, c.indexLoose);
     }
     if (row < c.indexLoose.size())
         return c.indexLoose[row];
     return qint32(row + 1);
 }
 
-std::pair<quint8, qint32> ShapeTableReader::association(const TableColumnMap &map, qint64 tableStart,
-                                                        qint64 tableEnd, qint64 row)
+std::pair<quint8, qint32> ShapeTableReader::association(const TableView &t, qint64 row)
 {
-    const qint64 o100 = columnOffset(map, 0x100);
-    if (o100 < 0)
+    // Bits 5 and 6 of the row's flag word: 1 net, 2 route, 3 pin.
+    const qint64 flags = t.storedAt(member::Shape::Flags);
+    const std::optional<quint16> word =
+        flags < 0 ? std::nullopt : t.bytes().tryU16(addOffset(flags, 20 + 2 * row));
+    const quint8 kind = quint8((word.value_or(0) >> 5) & 3);
+    if (kind == 0)
         return {0, -1};
-    const qint64 pos = sadd(tableStart, o100 + 20 + 2 * row);
-    if (sadd(pos, 2) > tableEnd || !fits(m_image, pos, 2))
-        return {0, -1};
-    const quint8 t = quint8((peekU16(m_image, pos) >> 5) & 3);
-    if (t == 0)
-        return {0, -1};
-    const qint64 o300 = columnOffset(map, 0x300);
-    const bool flagColumn = columnSize(map, 0x100, 0) > 4;
+    const qint64 links = t.storedAt(member::Shape::Links);
     qint32 value = -1;
-    if (flagColumn && o300 >= 0) {
-        TableRowCache &c = rowCache(tableStart, map);
+    if (t.columnSize(member::Shape::Flags, 0) > 4 && links >= 0) {
+        // Written files with a longer flag member keep the links as an index array.
+        TableRowCache &c = rowCache(t);
         if (!c.assocRead) {
             c.assocRead = true;
-            const qint64 start = sadd(tableStart, o300);
-            readColumnArrayClamped(m_image, start, qMin(tableEnd, sadd(start, extent(columnSize(map, 0x300, 64)))),
-                                   c.assocValues);
+            const qint64 end = qMin(t.end(), addSize(links, t.columnSize(member::Shape::Links, 64)));
+            readColumnArrayClamped(m_file, links, end, c.assocValues);
         }
         if (row < c.assocValues.size() && c.assocValues[row] != -1)
             value = c.assocValues[row] + 1;
-    } else if (o300 >= 0) {
+    } else if (links >= 0) {
         // Real files, whose member 0x100 is a single word, keep the id of the figure's net or pin
         // (0 none) in member 0x300: an array whose marker is the column's first word, 4 bytes past
         // the stored offset. Where the column has that form it is the only source.
-        const qint64 col = sadd(tableStart, o300 + 4);
-        const qint64 colEnd = qMin(tableEnd, sadd(col, qint64(columnSize(map, 0x300, 0))));
-        const bool marked = sadd(col, 8) <= colEnd && fits(m_image, col, 8)
-                            && (peekU32(m_image, col) & 0xC0000000u) == 0xC0000000u;
-        const quint32 w = marked ? peekU32(m_image, col + 4) : 0;
-        const qint64 cell = sadd(col + 8, qint64(w) * row);
-        if ((w == 1 || w == 2 || w == 4) && sadd(cell, w) <= colEnd && fits(m_image, cell, w)) {
-            const quint32 v = w == 1   ? quint8(m_image.at(cell))
-                              : w == 2 ? peekU16(m_image, cell)
-                                       : peekU32(m_image, cell);
-            return {t, v == 0 || v > 0x7FFFFFFFu ? -1 : qint32(v)};
-        }
+        const ByteView column = t.bytes().sub(links + 4, qint64(t.columnSize(member::Shape::Links, 0)));
+        const quint32 w = isArrayMarker(column.tryU32(links + 4).value_or(0)) ? column.tryU32(links + 8).value_or(0) : 0;
+        if (const std::optional<quint32> v = column.tryElement(links + 12, w, row))
+            return {kind, *v == 0 || *v > 0x7FFFFFFFu ? -1 : qint32(*v)};
     }
-    const qint64 o302 = columnOffset(map, 0x302);
-    if (value == -1 && row < 4 && o302 >= 0) {
-        const qint64 word = sadd(tableStart, o302);
-        if (sadd(word, 4) <= tableEnd && fits(m_image, word, 4)) {
-            const quint32 b = (peekU32(m_image, word) >> (8 * row)) & 0xFF;
-            if (b != 0)
-                value = qint32(b);
-        }
+    // Small tables keep the links of their first four rows as the bytes of one word.
+    const qint64 lpp = t.storedAt(member::Shape::LppRefs);
+    if (value == -1 && row < 4 && lpp >= 0) {
+        const quint32 b = (t.bytes().tryU32(lpp).value_or(0) >> (8 * row)) & 0xFF;
+        if (b != 0)
+            value = qint32(b);
     }
-    return {t, value};
+    return {kind, value};
 }
 
 } // namespace oa

@@ -1,8 +1,6 @@
 // The shape step: finds the three tables, reads the header tables and walks the Shape-table rows.
 #include <diZedeLib/shapes/ShapeTableReader.h>
 
-#include "ShapeBounds.h"
-
 #include <diZedeLib/OaError.h>
 
 #include <QHash>
@@ -17,8 +15,6 @@
 #endif
 
 namespace oa {
-
-using namespace shapes;
 
 namespace {
 
@@ -111,18 +107,21 @@ void adviseLargePages(const void *data, qint64 bytes)
 #endif
 }
 
-// readColumnLoose(image, start, end, out) where only the first rows elements are wanted. A narrow
+// readColumnLoose(file, start, end, out) where only the first rows elements are wanted. A narrow
 // column read to its full extent gives several elements per row, so the head is read first: with
 // at least two rows and the extent clear of the image end, the shorter read picks the same array
 // and gives the first elements of the full one.
-bool readLooseColumnHead(const QByteArray &image, qint64 start, qint64 end, qint64 rows, QList<qint32> &out)
+bool readLooseColumnHead(const ByteView &file, qint64 start, qint64 end, qint64 rows, QList<qint32> &out)
 {
-    const qint64 head = sadd(start, sadd(20, rows < INT64_MAX / 8 ? 4 * rows : INT64_MAX / 2));
-    if (rows >= 2 && head < end && end <= qint64(image.size()) - 8 && readColumnLoose(image, start, head, out)
+    const qint64 head = addOffset(start, addOffset(20, rows < INT64_MAX / 8 ? 4 * rows : INT64_MAX / 2));
+    if (rows >= 2 && head < end && end <= file.end() - 8 && readColumnLoose(file, start, head, out)
         && out.size() >= rows)
         return true;
-    return readColumnLoose(image, start, end, out);
+    return readColumnLoose(file, start, end, out);
 }
+
+// The rows a table holds; a count that cannot be believed gives none.
+qint64 rowsOf(const TableView &t) { return t.rows().value_or(0); }
 
 } // namespace
 
@@ -156,80 +155,16 @@ QString ShapeTableReader::lookupString(quint64 offset) const
     return QString();
 }
 
-bool ShapeTableReader::readTableLayoutAt(qint64 blockStart, qint64 c, qint64 blockEnd, TableColumnMap &layout)
-{
-    layout = TableColumnMap();
-    if (!fits(m_image, blockStart, 4) || sadd(sadd(blockStart, c), 16) > blockEnd)
-        return false;
-    try {
-        m_cursor.pos = align8(blockStart + c);
-        m_cursor.readU64Aligned();
-        const quint32 first = m_cursor.readU32();
-        const quint32 count = first != 0 ? m_cursor.readU32() : 0;
-        if (count > kMaxDirectoryColumns)
-            return false;
-        m_cursor.requireArray(quint64(count) * 3, 8);
-        QList<quint64> ids(count), offs(count), sizes(count);
-        for (auto *list : {&ids, &offs, &sizes})
-            for (quint32 j = 0; j < count; ++j)
-                (*list)[j] = m_cursor.readU64Aligned();
-        layout.members = ids;
-        for (quint32 j = 0; j < count; ++j) {
-            layout.offsets[ids[j]] = qint64(offs[j]);
-            layout.sizes[ids[j]] = sizes[j];
-        }
-        layout.columnCount = count;
-        return true;
-    } catch (const OaError &) {
-        layout = TableColumnMap();
-        return false;
-    }
-}
-
-bool ShapeTableReader::probeTableLayout(qint64 blockStart, qint64 blockEnd, TableColumnMap &layout)
-{
-    layout = TableColumnMap();
-    if (blockStart < 0 || sadd(blockStart, 4) > blockEnd || !fits(m_image, blockStart, 4))
-        return false;
-    const std::array<qint64, 5> tries{qint64(peekU32(m_image, blockStart)), 4, 8, 12, 16};
-    for (qint64 c : tries) {
-        if (c == 0 || sadd(blockStart, c + 16) > blockEnd)
-            continue;
-        if (readTableLayoutAt(blockStart, c, blockEnd, layout) && layout.columnCount >= 1)
-            return true;
-    }
-    layout = TableColumnMap();
-    return false;
-}
-
-qint64 ShapeTableReader::rowCount(qint64 blockStart, const TableColumnMap &layout)
-{
-    const auto plausible = [](quint32 v) { return v >= 1 && v <= kMaxShapeRows; };
-    const qint64 o3 = columnOffset(layout, 3);
-    if (o3 >= 0 && fits(m_image, sadd(blockStart, o3), 4)) {
-        const quint32 v = peekU32(m_image, blockStart + o3);
-        if (plausible(v))
-            return v;
-    }
-    const qint64 o2 = columnOffset(layout, 2);
-    if (o2 >= 0 && fits(m_image, sadd(blockStart, o2), 4)) {
-        m_cursor.pos = blockStart + o2;
-        const quint32 v = m_cursor.readU32();
-        if (plausible(v))
-            return v;
-    }
-    return layout.columnCount;
-}
-
-bool ShapeTableReader::findBlock(const QHash<quint64, quint32> &map, const QList<FileTocEntry> &toc,
-                                 quint32 typeCode, quint64 fallbackId, bool skipOccData, Block &block)
+std::optional<TableView> ShapeTableReader::findTable(const QHash<quint64, quint32> &map,
+                                                     const QList<FileTocEntry> &toc, DesignCode code,
+                                                     quint64 fallbackId, bool skipOccData) const
 {
     const FileTocEntry *found = nullptr;
     for (const FileTocEntry &e : toc) {
         if (e.empty || (skipOccData && (e.dataID & kOccDataBit)))
             continue;
         auto it = map.constFind(e.dataID);
-        if (it != map.constEnd() && *it == typeCode) {
+        if (it != map.constEnd() && *it == quint32(code)) {
             found = &e;
             break;
         }
@@ -239,26 +174,20 @@ bool ShapeTableReader::findBlock(const QHash<quint64, quint32> &map, const QList
             found = &toc[i];
     }
     if (!found || found->offset < 0)
-        return false;
-    block.start = found->offset;
-    block.end = qMin<qint64>(sadd(found->offset, extent(found->size)), m_image.size());
-    if (!probeTableLayout(block.start, block.end, block.layout))
-        return false;
-    block.rows = rowCount(block.start, block.layout);
-    return true;
+        return std::nullopt;
+    return probeTable(m_file, found->offset, qMin<qint64>(addSize(found->offset, found->size), m_file.end()));
 }
 
-void ShapeTableReader::decodeLayerHeaders(const Block &b)
+void ShapeTableReader::decodeLayerHeaders(const TableView &t)
 {
+    const qint64 rows = rowsOf(t);
     const auto readColumn = [&](quint64 member, QList<qint32> &out) {
-        const qint64 o = columnOffset(b.layout, member);
-        if (o < 0)
-            return;
-        const qint64 start = sadd(b.start, o);
-        readColumnLoose(m_image, start, sadd(start, qMax(extent(columnSize(b.layout, member, 64)), b.rows + 12)), out);
+        const qint64 start = t.storedAt(member);
+        if (start >= 0)
+            readColumnLoose(m_file, start, addOffset(start, qMax(extentOf(t.columnSize(member, 64)), rows + 12)), out);
     };
-    readColumn(0x300, m_layerColumn);
-    readColumn(0x314, m_maskColumn);
+    readColumn(member::LayerHeader::Layers, m_layerColumn);
+    readColumn(member::LayerHeader::Masks, m_maskColumn);
     const qint32 n = qMax(m_layerColumn.size(), m_maskColumn.size());
     layerHeaderRows.reserve(n);
     for (qint32 i = 0; i < n; ++i)
@@ -276,29 +205,29 @@ qint32 ShapeTableReader::resolvedLayerValue(const LppEntry &e) const
     return value;
 }
 
-void ShapeTableReader::decodeLppHeaders(const Block &b)
+void ShapeTableReader::decodeLppHeaders(const TableView &t)
 {
-    const qint64 o300 = columnOffset(b.layout, 0x300);
-    const qint64 o301 = columnOffset(b.layout, 0x301);
-    if (o300 < 0 || o301 < 0)
+    using namespace member::LppHeader;
+    const qint64 rows = rowsOf(t);
+    if (t.storedAt(Layers) < 0 || t.storedAt(Purposes) < 0)
         return;
-    const qint64 minimum = sadd(qMin<qint64>(b.rows, INT64_MAX / 8) * 4, 12);
-    const bool hasSize300 = b.layout.sizes.contains(0x300);
-    const qint64 extent300 = hasSize300 ? qMax(sadd(extent(columnSize(b.layout, 0x300, 0)), 4), minimum)
-                                        : qMax<qint64>(minimum, 68);
-    const auto loose = [&](qint64 o, qint64 ext, QList<qint32> &out) {
-        readColumnLoose(m_image, sadd(b.start, o), sadd(sadd(b.start, o), ext), out);
+    const qint64 minimum = addOffset(qMin<qint64>(rows, INT64_MAX / 8) * 4, 12);
+    // Each column reaches its stored size and a word further, and at least a word per row.
+    const auto loose = [&](quint64 m, qint64 ext, QList<qint32> &out) {
+        if (const qint64 at = t.storedAt(m); at >= 0)
+            readColumnLoose(m_file, at, addOffset(at, ext), out);
+    };
+    const auto sized = [&](quint64 m, quint64 fallback) {
+        return qMax(addOffset(extentOf(t.columnSize(m, fallback)), 4), minimum);
     };
     QList<qint32> layers, purposes, headers;
-    loose(o300, extent300, layers);
-    loose(o301, qMax(sadd(extent(columnSize(b.layout, 0x301, 64)), 4), minimum), purposes);
-    const qint64 o308 = columnOffset(b.layout, 0x308);
-    if (o308 >= 0)
-        loose(o308, qMax(sadd(extent(columnSize(b.layout, 0x308, 64)), 4), minimum), headers);
-    if (b.rows > kMaxLppRows)
+    loose(Layers, t.directory().sizes.contains(Layers) ? sized(Layers, 0) : qMax<qint64>(minimum, 68), layers);
+    loose(Purposes, sized(Purposes, 64), purposes);
+    loose(LayerHeaders, sized(LayerHeaders, 64), headers);
+    if (rows > kMaxLppRows)
         return;
-    m_lppEntries.resize(b.rows);
-    for (qint64 i = 0; i < b.rows; ++i) {
+    m_lppEntries.resize(rows);
+    for (qint64 i = 0; i < rows; ++i) {
         LppEntry &e = m_lppEntries[i];
         if (i < layers.size())
             e.layerValue = layers[i];
@@ -333,16 +262,21 @@ void ShapeTableReader::decodeShapes(const QByteArray &image, bool swapped, const
     m_stringHint = 0;
     attach(image, swapped);
 
-    Block layerHeader, lppHeader, shape;
-    if (findBlock(dataTblMap, toc, kLayerHeaderTypeCode, kLayerHeaderFallbackId, false, layerHeader))
-        decodeLayerHeaders(layerHeader);
-    if (findBlock(dataTblMap, toc, kLppHeaderTypeCode, kLppHeaderFallbackId, false, lppHeader))
-        decodeLppHeaders(lppHeader);
-    Block segStyle;
-    if (findBlock(dataTblMap, toc, kSegStyleTypeCode, kNotPresent, true, segStyle))
-        decodeSegStyles(segStyle);
-    if (findBlock(dataTblMap, toc, 26, kNotPresent, true, shape))
-        decodeShapeRows(shape);
+    if (const std::optional<TableView> t = findTable(dataTblMap, toc, DesignCode::LayerHeader, kLayerHeaderFallbackId, false))
+        decodeLayerHeaders(*t);
+    if (const std::optional<TableView> t = findTable(dataTblMap, toc, DesignCode::LPPHeader, kLppHeaderFallbackId, false))
+        decodeLppHeaders(*t);
+    if (const std::optional<TableView> t = findTable(dataTblMap, toc, DesignCode::SegStyle, kNotPresent, true))
+        decodeSegStyles(*t);
+    if (const std::optional<TableView> t = findTable(dataTblMap, toc, DesignCode::Shape, kNotPresent, true))
+        decodeShapeRows(*t);
+}
+
+std::optional<NestedTable> ShapeTableReader::nestedTable(const TableView &table, quint64 member, qint64 end) const
+{
+    const qint64 origin = table.storedAt(member);
+    std::optional<TableView> sub = origin < 0 ? std::nullopt : probeTable(m_file, origin, end);
+    return sub ? std::optional<NestedTable>(NestedTable{origin, std::move(*sub)}) : std::nullopt;
 }
 
 void ShapeTableReader::attach(const QByteArray &image, bool swapped)
@@ -360,28 +294,28 @@ void ShapeTableReader::attach(const QByteArray &image, bool swapped)
     m_segStyles.clear();
     m_textCache = TextCache();
     m_image = image;
-    m_cursor = ByteReader(m_image, swapped);
+    m_file = ByteView(m_image, swapped);
 }
 
-QList<qint32> ShapeTableReader::readLppRefs(const Block &b) const
+QList<qint32> ShapeTableReader::readLppRefs(const TableView &t) const
 {
     QList<qint32> refs;
-    const qint64 o = columnOffset(b.layout, 0x302);
-    if (o < 0)
+    const qint64 start = t.storedAt(member::Shape::LppRefs);
+    if (start < 0)
         return refs;
-    const qint64 start = sadd(b.start, o);
-    const qint64 ext = qMax(sadd(extent(columnSize(b.layout, 0x302, 32)), 4), sadd(b.rows * 4, 12));
+    const qint64 rows = rowsOf(t);
+    const qint64 ext = qMax(addOffset(extentOf(t.columnSize(member::Shape::LppRefs, 32)), 4), addOffset(rows * 4, 12));
     QList<qint32> column;
-    if (readLooseColumnHead(m_image, start, sadd(start, ext), b.rows, column) && column.size() >= qMin<qint64>(b.rows, 2)) {
-        if (column.size() > b.rows)
-            column.resize(b.rows);
+    if (readLooseColumnHead(m_file, start, addOffset(start, ext), rows, column) && column.size() >= qMin<qint64>(rows, 2)) {
+        if (column.size() > rows)
+            column.resize(rows);
         return column;
     }
     // Small tables keep one byte per row.
-    if (fits(m_image, sadd(start, 12), b.rows)) {
-        refs.resize(b.rows);
-        for (qint64 i = 0; i < b.rows; ++i)
-            refs[i] = byteAt(m_image, start + 12 + i);
+    if (m_file.contains(addOffset(start, 12), rows)) {
+        refs.resize(rows);
+        for (qint64 i = 0; i < rows; ++i)
+            refs[i] = m_file.u8At(start + 12 + i);
     }
     return refs;
 }
@@ -403,112 +337,133 @@ void ShapeTableReader::resolveLayer(qint64 row, const QList<qint32> &lppRef, Sha
     resolved = value != 0;
 }
 
-void ShapeTableReader::decodeShapeRows(const Block &b)
+ShapeTableReader::SubTableBounds ShapeTableReader::subTableBounds(const TableView &t, quint64 m) const
 {
-    if (b.rows < 1 || b.rows > kMaxShapeRows)
+    SubTableBounds sb;
+    const qint64 start = t.storedAt(m);
+    if (start < 0)
+        return sb;
+    sb.present = true;
+    sb.start = start;
+    sb.end = t.directory().sizes.contains(m) ? addSize(sb.start, t.columnSize(m, 0)) : t.end();
+    return sb;
+}
+
+ShapeRecord ShapeTableReader::decodeTextShape(const TableView &t, qint64 i, quint8 k, const Box &rowBox)
+{
+    const SubTableBounds &sub = k == code(ShapeKind::EvalText) ? m_evalTexts : m_plainTexts;
+    ShapeRecord r;
+    r.box = rowBox;
+    if (sub.present)
+        r = decodeTextRow(sub.start, sub.end, i, t, rowBox);
+    // An evaluated text without its own string shows the plain text of its row.
+    if (k == code(ShapeKind::EvalText) && r.text.isEmpty() && m_plainTexts.present) {
+        ShapeRecord plain = decodeTextRow(m_plainTexts.start, m_plainTexts.end, i, t, rowBox);
+        if (!plain.text.isEmpty())
+            r = std::move(plain);
+    }
+    r.kind = k;
+    return r;
+}
+
+ShapeRecord ShapeTableReader::decodeLinearRow(const TableView &t, qint64 i, quint8 k, const Box &rowBox,
+                                              std::array<qint32, 16> &kindCounter)
+{
+    const quint64 m = k == code(ShapeKind::Line) ? member::Shape::Lines
+                    : k == code(ShapeKind::Polygon) ? member::Shape::Polygons
+                                                    : member::Shape::Paths;
+    // Path segments come out as paths.
+    const quint8 stored = k == code(ShapeKind::PathSeg) ? code(ShapeKind::Path) : k;
+    const qint32 ordinal = kindCounter[stored]++;
+    ShapeRecord r;
+    r.kind = stored;
+    r.box = rowBox;
+    // A path segment keeps no points of its own: they follow from its box and style.
+    if (k == code(ShapeKind::PathSeg) && decodePathSeg(r, t, i))
+        return r;
+    r = decodeLinearShape(m, t, stored, i, ordinal, rowBox);
+    if (stored == code(ShapeKind::Path))
+        decodePathAttributes(r, t, i);
+    return r;
+}
+
+std::optional<ShapeRecord> ShapeTableReader::decodeShapeRow(const TableView &t, qint64 i, quint8 k,
+                                                            std::array<qint32, 16> &kindCounter)
+{
+    // Bit 15 of the row's flag word marks an unused slot.
+    const qint64 flags = t.storedAt(member::Shape::Flags);
+    if (flags >= 0 && t.columnSize(member::Shape::Flags, 0) != 0
+        && (t.bytes().tryU16(addOffset(flags, 20 + 2 * i)).value_or(0) & 0x8000))
+        return std::nullopt;
+    double a0 = 0, a1 = 0;
+    if (k == code(ShapeKind::Arc) && !readArcAngles(t, i, a0, a1))
+        return std::nullopt;
+    const Box rowBox = readRowBox(t, i);
+    if (rowBox.inverted())
+        return std::nullopt;
+    const bool linear = k >= code(ShapeKind::Line) && k <= code(ShapeKind::Polygon);
+    if (linear && geometryIndex(t, i) == 0)
+        return std::nullopt;
+    // Dots and texts may have an empty box; lines and paths a flat one; the others need an area.
+    const qint32 w = qint32(quint32(rowBox.x2) - quint32(rowBox.x1));
+    const qint32 h = qint32(quint32(rowBox.y2) - quint32(rowBox.y1));
+    if (k == code(ShapeKind::Dot) || k == code(ShapeKind::Text) || k == code(ShapeKind::EvalText)) {
+    } else if (k >= code(ShapeKind::Line) && k <= code(ShapeKind::PathSeg)) {
+        if (w < 0 || h < 0)
+            return std::nullopt;
+    } else if (w < 1 || h < 1) {
+        return std::nullopt;
+    }
+    ShapeRecord r;
+    if (isTextKind(k)) {
+        r = decodeTextShape(t, i, k, rowBox);
+    } else if (linear) {
+        r = decodeLinearRow(t, i, k, rowBox, kindCounter);
+    } else {
+        r.kind = k;
+        r.box = rowBox;
+        decodeCurvedShape(r, t, i);
+    }
+    if (r.box.x1 == 0 && r.box.y1 == 0 && (r.box.x2 < 0 || r.box.y2 < 0))
+        r.box = rowBox;
+    return r;
+}
+
+void ShapeTableReader::decodeShapeRows(const TableView &t)
+{
+    const qint64 rows = rowsOf(t);
+    if (rows < 1 || rows > kMaxShapeRows)
         return;
-    const QList<qint32> lppRef = readLppRefs(b);
-    const QList<quint8> kinds = rowCache(b.start, b.layout).kinds;
-    const qint64 reserve = qMin<qint64>(b.rows, 1000000);
-    shapes.reserve(reserve);
+    const QList<qint32> lppRef = readLppRefs(t);
+    const QList<quint8> kinds = rowCache(t).kinds;
+    shapes.reserve(qMin<qint64>(rows, 1000000));
     adviseLargePages(shapes.constData(), qint64(shapes.capacity()) * qint64(sizeof(ShapeRecord)));
     TextRepeats textRepeats(std::count_if(kinds.cbegin(), kinds.cend(), isTextKind));
     std::array<qint32, 16> kindCounter{};
-    const qint64 o100 = columnOffset(b.layout, 0x100);
-    const bool hasFlags = o100 >= 0 && columnSize(b.layout, 0x100, 0) != 0;
-    // Where the two text sub-tables lie, looked up once rather than per text row.
-    struct SubBounds {
-        bool present = false;
-        qint64 start = 0, end = 0;
-    };
-    const auto subBounds = [&](quint64 m) {
-        SubBounds sb;
-        const qint64 o = columnOffset(b.layout, m);
-        if (o < 0)
-            return sb;
-        sb.present = true;
-        sb.start = sadd(b.start, o);
-        sb.end = b.layout.sizes.contains(m) ? sadd(sb.start, extent(columnSize(b.layout, m, 0))) : b.end;
-        return sb;
-    };
-    const SubBounds plainTexts = subBounds(0x30e), evalTexts = subBounds(0x30f);
-
-    for (qint64 i = 0; i < b.rows; ++i) {
+    m_plainTexts = subTableBounds(t, member::Shape::Texts);
+    m_evalTexts = subTableBounds(t, member::Shape::EvalTexts);
+    for (qint64 i = 0; i < rows; ++i) {
         const quint8 k = i < kinds.size() ? kinds[i] : 0xFF;
-        if (k == 0xFF)
+        std::optional<ShapeRecord> r = k == 0xFF ? std::nullopt : decodeShapeRow(t, i, k, kindCounter);
+        if (!r)
             continue;
-        if (hasFlags) {
-            const qint64 pos = sadd(b.start, o100 + 20 + 2 * i);
-            if (sadd(pos, 2) <= b.end && fits(m_image, pos, 2) && (peekU16(m_image, pos) & 0x8000))
-                continue; // unused slot
-        }
-        double a0 = 0, a1 = 0;
-        if (k == 0 && !readArcAngles(b.layout, b.start, b.end, i, a0, a1))
-            continue;
-        const Box rowBox = readRowBox(b.start, b.layout, i);
-        if (rowBox.inverted())
-            continue;
-        if (k >= 4 && k <= 7 && geometryIndex(b.layout, b.start, i) == 0)
-            continue;
-        const qint32 w = qint32(quint32(rowBox.x2) - quint32(rowBox.x1));
-        const qint32 h = qint32(quint32(rowBox.y2) - quint32(rowBox.y1));
-        if (k == 2 || k == 9 || k == 10) {
-        } else if (k >= 4 && k <= 6) {
-            if (w < 0 || h < 0)
-                continue;
-        } else if (w < 1 || h < 1) {
-            continue;
-        }
-
-        ShapeRecord r;
-        if (isTextKind(k)) {
-            const SubBounds &sub = k == 10 ? evalTexts : plainTexts;
-            r.box = rowBox;
-            if (sub.present)
-                r = decodeTextRow(sub.start, sub.end, i, b.start, b.layout, rowBox);
-            if (k == 10 && r.text.isEmpty() && plainTexts.present) {
-                ShapeRecord plain = decodeTextRow(plainTexts.start, plainTexts.end, i, b.start, b.layout, rowBox);
-                if (!plain.text.isEmpty())
-                    r = std::move(plain);
-            }
-            r.kind = k;
-        } else if (k <= 3 || k == 8) {
-            r.kind = k;
-            r.box = rowBox;
-            if (k == 0 || k == 1 || k == 3)
-                decodeCurvedShape(r, b.layout, b.start, b.end, i);
-        } else {
-            const quint64 member = k == 4 ? 0x30a : k == 7 ? 0x30c : 0x30b;
-            const quint8 stored = k == 6 ? 5 : k;
-            const qint32 ordinal = kindCounter[stored]++;
-            // A path segment keeps no points of its own: they follow from its box and style.
-            r.kind = stored;
-            r.box = rowBox;
-            if (k != 6 || !decodePathSeg(r, b.start, b.layout, i)) {
-                r = decodeLinearShape(member, b.start, b.layout, stored, i, ordinal, rowBox);
-                if (k == 5 || k == 6)
-                    decodePathAttributes(r, b.start, b.layout, i);
-            }
-        }
-        if (r.box.x1 == 0 && r.box.y1 == 0 && (r.box.x2 < 0 || r.box.y2 < 0))
-            r.box = rowBox;
         bool resolved = false;
-        resolveLayer(i, lppRef, r, resolved);
-        const auto [assocKind, assocValue] = association(b.layout, b.start, b.end, i);
+        resolveLayer(i, lppRef, *r, resolved);
+        const auto [assocKind, assocValue] = association(t, i);
         if (assocKind >= 1 && assocKind <= 3) {
-            r.assocKind = assocKind;
-            (assocKind == 1 ? r.assocValue1 : assocKind == 2 ? r.assocValue2 : r.assocValue3) = assocValue;
+            r->assocKind = assocKind;
+            (assocKind == 1 ? r->assocValue1 : assocKind == 2 ? r->assocValue2 : r->assocValue3) = assocValue;
         }
-        if (!r.hasLpp)
+        if (!r->hasLpp)
             continue;
-        r.row = qint32(i);
+        r->row = qint32(i);
         // Layer 0 is a real layer; only a row whose layer could not be resolved at all and that has
         // no purpose either is dropped, unless it is a text.
-        if (!resolved && r.layer == 0 && r.purpose == 0 && !isTextKind(k))
+        if (!resolved && r->layer == 0 && r->purpose == 0 && !isTextKind(k))
             continue;
-        if (isTextKind(k) && textRepeats.repeats(r, shapes, qint32(shapes.size())))
+        if (isTextKind(k) && textRepeats.repeats(*r, shapes, qint32(shapes.size())))
             continue;
-        shapes.append(std::move(r));
+        shapes.append(std::move(*r));
     }
 }
 

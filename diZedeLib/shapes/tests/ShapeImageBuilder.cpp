@@ -151,9 +151,11 @@ ShapeImage buildShapeImage(const QList<LppSpec> &lpps, const QList<RowSpec> &row
         paths << (r.kind == 5 || r.kind == 6 ? r.points : QList<Point>());
         lines << (r.kind == 4 ? r.points : QList<Point>());
     }
-    const QByteArray rowCount = u32le(quint32(n));
+    // Member 2 holds the rows in use; like every column here it opens with a spare word.
+    const auto usedRows = [](qsizetype rows) { return u32le(0) + u32le(quint32(rows)); };
+    const QByteArray rowCount = usedRows(n);
     const auto geometrySub = [&](const QList<QList<Point>> &g) {
-        return tableBlock({{4, rowCount}, {0x300, geometryColumn(g)}});
+        return tableBlock({{2, rowCount}, {0x300, geometryColumn(g)}});
     };
     const QByteArray textSub = tableBlock({{0x300, u32le(0) + u32le(12) + u32le(1) + u32le(0) + byteColumn(flags).mid(12)},
                                            {0x302, columnArray(textRefs)},
@@ -162,7 +164,7 @@ ShapeImage buildShapeImage(const QList<LppSpec> &lpps, const QList<RowSpec> &row
                                            {0x305, byteColumn(aligns)},
                                            {0x306, byteColumn(orients)},
                                            {0x307, byteColumn(fonts)}});
-    QList<std::pair<quint64, QByteArray>> shapeCols{{3, rowCount},         {0x100, kindWords},
+    QList<std::pair<quint64, QByteArray>> shapeCols{{2, rowCount},         {0x100, kindWords},
                                                    {0x302, columnArray(lppRefs)}, {0x304, boxes},
                                                    {0x30a, geometrySub(lines)}, {0x30b, geometrySub(paths)},
                                                    {0x30c, geometrySub(polys)}, {0x30e, textSub}};
@@ -171,10 +173,10 @@ ShapeImage buildShapeImage(const QList<LppSpec> &lpps, const QList<RowSpec> &row
         layerValues << l.layer + 1;
         purposeValues << (l.purpose < 0 ? 1 : l.purpose + 21);
     }
-    const QByteArray lppBlock = tableBlock({{3, u32le(quint32(lpps.size()))},
+    const QByteArray lppBlock = tableBlock({{2, usedRows(lpps.size())},
                                             {0x300, columnArray(layerValues)},
                                             {0x301, columnArray(purposeValues)}});
-    const QByteArray layerBlock = tableBlock({{3, u32le(quint32(lpps.size()))}, {0x300, columnArray(layerValues)}});
+    const QByteArray layerBlock = tableBlock({{2, usedRows(lpps.size())}, {0x300, columnArray(layerValues)}});
     const QByteArray shapeBlock = tableBlock(shapeCols);
 
     out.image = QByteArray(16, '\0');

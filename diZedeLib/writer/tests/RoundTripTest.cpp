@@ -3,7 +3,6 @@
 
 #include <diZedeLib/ByteReader.h>
 #include <diZedeLib/OaError.h>
-#include <diZedeLib/TableBlock.h>
 #include <diZedeLib/TableView.h>
 #include <diZedeLib/writer/ColumnBlock.h>
 #include <diZedeLib/writer/ColumnForms.h>
@@ -185,7 +184,7 @@ TEST(RoundTrip, ArrayWidthsThroughTheColumnReader)
         // As in a file, more bytes follow the column: the reader takes every element from a 4-byte read.
         const QByteArray image = column + QByteArray(4, '\x77');
         QList<qint32> out;
-        ASSERT_TRUE(readColumnWords(image, 0, column.size(), out)) << largest;
+        ASSERT_TRUE(readColumnWords(ByteView(image), 0, column.size(), out)) << largest;
         ASSERT_GE(out.size(), values.size());
         for (int i = 0; i < values.size(); ++i)
             EXPECT_EQ(quint32(out[i]), values[i]) << largest << " element " << i;
@@ -214,17 +213,17 @@ TEST(RoundTrip, BlockDirectoryThroughTheTableReader)
         const QByteArray image = QByteArray(64, '\x55') + block + QByteArray(16, '\x55');
         const std::optional<TableView> t = openTable(ByteView(image), 64, 64 + block.size());
         ASSERT_TRUE(t) << round;
-        const TableColumnMap &map = t->directory();
+        const ColumnDirectory &map = t->directory();
         const testbytes::Directory d = testbytes::readDirectory(block);
         EXPECT_EQ(map.members, d.ids);
         for (quint64 id : d.ids) {
             // The reader counts stored offsets from the lead word's end: with offsets after the lead it lands on
             // the column's first byte, in clear mode 4 bytes into the column.
             const qint64 stored = qint64(d.members[id].pos);
-            EXPECT_EQ(columnOffset(map, id), stored) << id;
+            EXPECT_EQ(map.offset(id), stored) << id;
             const qint64 truePos = stored + (afterLead ? 4 : 0);
             EXPECT_EQ(t->column(id) - 64 - truePos, afterLead ? 0 : 4) << id;
-            EXPECT_EQ(columnSize(map, id, 0), d.members[id].size);
+            EXPECT_EQ(map.size(id, 0), d.members[id].size);
         }
     }
 }

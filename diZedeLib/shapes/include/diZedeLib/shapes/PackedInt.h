@@ -1,6 +1,7 @@
 // Variable-length packed integers and the point lists stored with them.
 #pragma once
 
+#include <diZedeLib/ByteView.h>
 #include <diZedeLib/shapes/ShapeRecord.h>
 
 #include <QByteArray>
@@ -15,8 +16,10 @@ struct PointListDescriptor {
     bool verticalFirst = false;
 };
 
-// Decodes the packed integer at offset; length gets its size in bytes (1..8).
-// Throws OaError "packedInt4 out of range at %1" or "packedInt4 truncated at %1".
+// The packed integer at offset; length gets its size in bytes (1..8). Absent when it does not lie
+// wholly inside the view.
+std::optional<qint32> readPackedInt4(const ByteView &bytes, qint64 offset, int &length);
+// The same, throwing OaError "packedInt4 out of range at %1" or "packedInt4 truncated at %1".
 qint32 decodePackedInt4(const QByteArray &image, qint64 offset, int &length);
 
 // count points from offset: the first absolute, the others as deltas (one value per point along

@@ -9,6 +9,13 @@
 
 namespace oa {
 
+// A value that may be a coordinate (not the absent marker 0xC8000000, within +-1,999,999,999).
+inline bool validCoordinate(quint32 v)
+{
+    const qint32 s = qint32(v);
+    return v != 0xC8000000u && s >= -1999999999 && s <= 1999999999;
+}
+
 // How far a tolerant match may stray outside the row box (a path's centre line lies inside its box).
 constexpr qint32 kTolerantSlack = 128;
 
@@ -18,17 +25,17 @@ bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant);
 
 // Decodes a point list at pos and keeps it only when it has d.count points matching rowBox.
 // Gives up as soon as a point leaves the allowed area. Never throws.
-QList<Point> decodeMatching(const QByteArray &image, qint64 pos, const PointListDescriptor &d, const Box &rowBox,
+QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox,
                             bool tolerant);
 
 // The first flag combination at pos whose count points (2..16) match rowBox; empty when none.
-QList<Point> matchPointsAtOffset(const QByteArray &image, qint64 pos, qint64 end, qint32 count, const Box &rowBox,
+QList<Point> matchPointsAtOffset(const ByteView &file, qint64 pos, qint64 end, qint32 count, const Box &rowBox,
                                  bool tolerant);
 // The smallest count 2..min(limit, 16) for which matchPointsAtOffset succeeds.
-QList<Point> smallestMatchAtOffset(const QByteArray &image, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
+QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
                                    qint32 limit);
 // Distinct 32-bit values in a sub-table that may be offsets of point data (bounded scans only).
-QList<quint32> collectCandidateOffsets(const QByteArray &image, qint64 subStart, qint64 subEnd, qint64 headerSize);
+QList<quint32> collectCandidateOffsets(const ByteView &file, qint64 subStart, qint64 subEnd, qint64 headerSize);
 
 // Completes a line or polygon record: a line without points gets the box diagonal, a polygon found
 // by searching is put into a canonical order.

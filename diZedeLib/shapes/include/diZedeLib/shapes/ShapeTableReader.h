@@ -1,10 +1,10 @@
 // The shape step: layer-purpose headers, layer headers and Shape-table rows into plain records.
 #pragma once
 
-#include <diZedeLib/ByteReader.h>
+#include <diZedeLib/ByteView.h>
 #include <diZedeLib/FileFormat.h>
 #include <diZedeLib/StringTable.h>
-#include <diZedeLib/TableBlock.h>
+#include <diZedeLib/TableView.h>
 #include <diZedeLib/shapes/PackedInt.h>
 #include <diZedeLib/shapes/ShapeRecord.h>
 
@@ -13,20 +13,17 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace oa {
 
-// Object type codes and members of the three tables.
-constexpr quint32 kLppHeaderTypeCode = 24;
-constexpr quint32 kLayerHeaderTypeCode = 25;
+// dataIDs of the header tables when the map does not name them, and the most rows decoded.
 constexpr quint64 kLppHeaderFallbackId = 0x10d;
 constexpr quint64 kLayerHeaderFallbackId = 0x10e;
-constexpr qint64 kMaxShapeRows = 2000000;
-constexpr quint32 kSegStyleTypeCode = 65;
-constexpr quint64 kPathSegSubTable = 0x315;         // segments along an axis
-constexpr quint64 kDiagonalPathSegSubTable = 0x316; // segments at 45 degrees
+constexpr qint64 kMaxShapeRows = kMaxTableRows;
 
 // One layer-purpose header entry as read.
 struct LppEntry {
@@ -93,11 +90,25 @@ struct PathSegCache {
     QList<quint32> runs;
 };
 
+// A table kept in a member column of another. The shape decoders count its columns from the
+// column's stored position (origin): a member's base is origin plus its stored offset, 8 bytes before
+// the member's column when a spare word precedes the nested table, as in real files.
+struct NestedTable {
+    qint64 origin = -1;
+    TableView table;
+    // The member's base, -1 when the member is absent.
+    qint64 base(quint64 member) const
+    {
+        const qint64 stored = table.directory().offset(member);
+        return stored < 0 ? -1 : addOffset(origin, stored);
+    }
+};
+
 // The text sub-table's columns.
 struct TextCache {
     bool valid = false;
     qint64 start = -1, end = -1;
-    TableColumnMap layout;
+    std::optional<NestedTable> sub;
     QList<qint32> textRefs, heights;
     bool heightsMinusOne = false; // the heights column was read by a reader that subtracts one
     qint64 flagsBase = -1, alignmentBase = -1, orientationBase = -1, fontBase = -1, positionBase = -1;
@@ -106,8 +117,8 @@ struct TextCache {
 // One reader per shape decode. Not thread-safe; its results are meant to be moved out.
 class ShapeTableReader {
 public:
-    // Reads the three tables of the image. Throws OaError only for a read past the image that no
-    // check guards; the lists then hold what was decoded so far.
+    // Reads the three tables of the image. Never throws: what a damaged table does not hold is
+    // left out.
     void decodeShapes(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
                       const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable);
 
@@ -116,77 +127,85 @@ public:
     QList<Point> decodeBoundaryPoints(const QByteArray &image, bool swapped, const TableView &table,
                                       quint64 memberCode, qint32 row, const Box &box);
 
-    // The string at offset, else at offset - 1 (offset != 0), else empty.
-    QString lookupString(quint64 offset) const;
-    // 1-based geometry row of table row (0 none); row + 1 when the table has no index column.
-    qint32 geometryIndex(const TableColumnMap &tableLayout, qint64 tableStart, qint64 row);
-    // A tolerant read of a block or sub-table directory; offsets as stored. False when none fits.
-    bool probeTableLayout(qint64 blockStart, qint64 blockEnd, TableColumnMap &layout);
-
-    // Geometry of one row; tableEnd bounds the table block.
-    ShapeRecord decodeLinearShape(quint64 member, qint64 tableStart, const TableColumnMap &map, quint8 kind,
-                                  qint64 row, qint32 kindOrdinal, const Box &rowBox);
-    void decodePathAttributes(ShapeRecord &record, qint64 tableStart, const TableColumnMap &map, qint64 row);
-    // A path segment from its sub-table row and style; false when the file holds neither.
-    bool decodePathSeg(ShapeRecord &record, qint64 tableStart, const TableColumnMap &map, qint64 row);
-    void decodeCurvedShape(ShapeRecord &record, const TableColumnMap &map, qint64 tableStart, qint64 tableEnd,
-                           qint64 row);
-    bool readArcAngles(const TableColumnMap &map, qint64 tableStart, qint64 tableEnd, qint64 row, double &start,
-                       double &end);
-    ShapeRecord decodeTextRow(qint64 subStart, qint64 subEnd, qint64 row, qint64 tableStart,
-                              const TableColumnMap &tableLayout, const Box &rowBox);
-
-    // Index arrays of a linear sub-table (cached per table and member).
-    GeometrySubTableIndex &geometryIndexFor(qint64 tableStart, const TableColumnMap &map, quint64 member);
-    bool readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &index) const;
-    QList<Point> geometryPoints(GeometrySubTableIndex &index, qint64 g, const Box &rowBox, bool tolerant) const;
-
     QList<ShapeRecord> shapes;
     QList<LppRow> lppRows;
     QList<LayerHeaderRow> layerHeaderRows;
 
 private:
-    struct Block {
-        qint64 start = -1, end = -1;
-        TableColumnMap layout;
-        qint64 rows = 0;
-    };
+    // The table kept in a member column of table, probed for from the column's stored position (a
+    // spare word may come first) up to end.
+    std::optional<NestedTable> nestedTable(const TableView &table, quint64 member, qint64 end) const;
 
     // Starts reading image (caches of another image are dropped).
     void attach(const QByteArray &image, bool swapped);
-    bool findBlock(const QHash<quint64, quint32> &map, const QList<FileTocEntry> &toc, quint32 typeCode,
-                   quint64 fallbackId, bool skipOccData, Block &block);
-    qint64 rowCount(qint64 blockStart, const TableColumnMap &layout);
-    void decodeLayerHeaders(const Block &block);
-    void decodeLppHeaders(const Block &block);
-    void decodeShapeRows(const Block &block);
-    bool readTableLayoutAt(qint64 blockStart, qint64 c, qint64 blockEnd, TableColumnMap &layout);
-    QList<qint32> readLppRefs(const Block &block) const;
-    TableRowCache &rowCache(qint64 tableStart, const TableColumnMap &map);
-    QList<quint8> readKinds(qint64 tableStart, const TableColumnMap &map, qint64 rows) const;
-    Box readRowBox(qint64 tableStart, const TableColumnMap &map, qint64 row);
-    std::pair<quint8, qint32> association(const TableColumnMap &map, qint64 tableStart, qint64 tableEnd,
-                                          qint64 row);
+    std::optional<TableView> findTable(const QHash<quint64, quint32> &map, const QList<FileTocEntry> &toc,
+                                       DesignCode code, quint64 fallbackId, bool skipOccData) const;
+    void decodeLayerHeaders(const TableView &table);
+    void decodeLppHeaders(const TableView &table);
+    void decodeShapeRows(const TableView &table);
+    std::optional<ShapeRecord> decodeShapeRow(const TableView &table, qint64 row, quint8 kind,
+                                              std::array<qint32, 16> &kindCounter);
+    ShapeRecord decodeTextShape(const TableView &table, qint64 row, quint8 kind, const Box &rowBox);
+    ShapeRecord decodeLinearRow(const TableView &table, qint64 row, quint8 kind, const Box &rowBox,
+                                std::array<qint32, 16> &kindCounter);
+    QList<qint32> readLppRefs(const TableView &table) const;
+
+    // Per-row columns of a table holding shapes (a Shape table or a boundary table).
+    TableRowCache &rowCache(const TableView &table);
+    QList<quint8> readKinds(const TableView &table, qint64 rows) const;
+    Box readRowBox(const TableView &table, qint64 row);
+    // 1-based geometry row of table row (0 none); row + 1 when the table has no index column.
+    qint32 geometryIndex(const TableView &table, qint64 row);
+    std::pair<quint8, qint32> association(const TableView &table, qint64 row);
     void resolveLayer(qint64 row, const QList<qint32> &lppRef, ShapeRecord &record, bool &resolved) const;
     qint32 resolvedLayerValue(const LppEntry &entry) const;
+
+    // The string at offset, else at offset - 1 (offset != 0), else empty.
+    QString lookupString(quint64 offset) const;
     const StringEntry *findString(quint64 offset) const;
 
-    void calibrateGeometryBase(GeometrySubTableIndex &index, quint8 kind, qint64 tableStart,
-                               const TableColumnMap &map);
-    QList<Point> linearFallback(quint64 member, qint64 tableStart, const TableColumnMap &map, quint8 kind,
-                                qint32 kindOrdinal, const Box &rowBox) const;
-    QList<qint32> readRowAttributeColumn(const TableColumnMap &sub, qint64 subStart, qint64 subEnd,
-                                         quint64 member) const;
+    // Lines, paths and polygons.
+    ShapeRecord decodeLinearShape(quint64 member, const TableView &table, quint8 kind, qint64 row,
+                                  qint32 kindOrdinal, const Box &rowBox);
+    GeometrySubTableIndex &geometryIndexFor(const TableView &table, quint64 member);
+    bool readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &index) const;
+    void calibrateGeometryBase(GeometrySubTableIndex &index, quint8 kind, const TableView &table);
+    QList<Point> geometryPoints(GeometrySubTableIndex &index, qint64 g, const Box &rowBox, bool tolerant) const;
+    QList<Point> linearFallback(quint64 member, const TableView &table, quint8 kind, qint32 kindOrdinal,
+                                const Box &rowBox) const;
+
+    // Paths, path segments, arcs, donuts and ellipses.
+    void decodePathAttributes(ShapeRecord &record, const TableView &table, qint64 row);
+    void loadPathSubTable(const TableView &table);
+    QList<qint32> readRowAttributeColumn(const NestedTable &sub, qint64 subEnd, quint64 member) const;
+    // A path segment from its sub-table row and style; false when the file holds neither.
+    bool decodePathSeg(ShapeRecord &record, const TableView &table, qint64 row);
+    void decodeSegStyles(const TableView &table);
+    void loadPathSegSubTable(qint64 subStart, qint64 subEnd, PathSegCache &cache);
+    void decodeCurvedShape(ShapeRecord &record, const TableView &table, qint64 row);
+    bool readArcAngles(const TableView &table, qint64 row, double &start, double &end);
+    bool readDonut(ShapeRecord &record, qint64 regionStart, qint64 tableEnd, qint64 g, qint64 centre, qint64 holes,
+                   qint64 outers) const;
+
+    // Texts.
+    ShapeRecord decodeTextRow(qint64 subStart, qint64 subEnd, qint64 row, const TableView &table, const Box &rowBox);
+    void readTextColumns(ShapeRecord &record, qint64 e, qint64 subEnd, bool &positionFound) const;
     bool readIntColumn(quint64 member, QList<qint32> &out) const;
     void loadTextSubTable(qint64 subStart, qint64 subEnd);
-    void decodeSegStyles(const Block &block);
-    void loadPathSegSubTable(qint64 subStart, qint64 subEnd, PathSegCache &cache);
+
+    // Where the two text sub-tables of the Shape table lie, looked up once rather than per text row.
+    struct SubTableBounds {
+        bool present = false;
+        qint64 start = 0, end = 0;
+    };
+    SubTableBounds subTableBounds(const TableView &table, quint64 member) const;
 
     QByteArray m_image;
+    ByteView m_file;
+    SubTableBounds m_plainTexts, m_evalTexts;
     // Probes the byte-wise searches for point lists may still make in this decode: a damaged table
     // sends every row into the search, and the budget keeps that linear in the file.
     mutable qint64 m_searchBudget = 200'000;
-    ByteReader m_cursor;
     QList<StringEntry> m_strings;        // the string table in offset order
     mutable qsizetype m_stringHint = 0;  // where the next lookup looks first
     QList<LppEntry> m_lppEntries;
