@@ -1,6 +1,7 @@
 // The data-table map (dataID -> object type code) and the index of the object tables it names.
 #include <diZedeLib/DataTableMap.h>
 #include <diZedeLib/OaError.h>
+#include <diZedeLib/TableView.h>
 
 #include <algorithm>
 
@@ -95,65 +96,40 @@ struct ReadBudget {
     }
 };
 
-void indexOneTable(ByteReader &reader, ObjectTableInfo &info, ReadBudget &budget)
+void indexOneTable(const ByteView &file, ObjectTableInfo &info, ReadBudget &budget)
 {
-    const qint64 blockStart = info.offset;
-    reader.pos = blockStart;
-    const quint32 headerOffset = reader.readU32();
-    reader.pos = qint64(quint64(blockStart) + headerOffset);
-    reader.readU64Aligned();
-    const quint32 rows = reader.readU32();
-    const quint32 columns = rows != 0 ? reader.readU32() : 0;
-    if (rows < 1 || rows > 100000 || columns < 1 || columns > rows)
+    const std::optional<TableView> t = openTable(file, info.offset, file.end());
+    if (!t)
         return;
-    reader.requireArray(columns, 16);
-    budget.spend(16 * qint64(columns));
-    QList<quint64> ids, offsets;
-    ids.reserve(columns);
-    offsets.reserve(columns);
-    for (quint32 j = 0; j < columns; ++j)
-        ids.append(reader.readU64Aligned());
-    for (quint32 j = 0; j < columns; ++j)
-        offsets.append(reader.readU64Aligned());
-    QHash<quint64, quint64> byMember;
-    byMember.reserve(columns);
-    for (quint32 j = 0; j < columns; ++j) {
-        byMember.insert(ids[j], offsets[j]);
-        if (ids[j] > 4)
-            info.members.append(ids[j]);
+    const ColumnDirectory &d = t->directory();
+    budget.spend(16 * qint64(d.columnCount));
+    for (quint64 m : d.members) {
+        if (m > 4)
+            info.members.append(m);
     }
-    auto valueAt = [&](quint64 member, quint32 &out) {
-        const auto it = byMember.constFind(member);
-        if (it == byMember.cend() || it.value() == kNotPresent)
-            return;
-        reader.pos = qint64(quint64(blockStart) + it.value());
-        out = reader.readU32();
+    // The summary shows the words as stored at members 2 and 3: the slots (capacity) and the rows.
+    const auto storedWord = [&](quint64 member, quint32 &out) {
+        if (const std::optional<quint32> v = file.tryU32(t->storedAt(member)))
+            out = *v;
     };
-    valueAt(2, info.usedSlots);
-    valueAt(3, info.member3Value);
+    storedWord(member::Any::UsedRows, info.usedSlots);
+    storedWord(3, info.member3Value);
     std::sort(info.members.begin(), info.members.end());
     info.complete = true;
 
-    const auto box = byMember.constFind(kShapeBoxMember);
-    if (info.typeCode != kShapeTableTypeCode || info.usedSlots <= 1 || box == byMember.cend()
-        || box.value() == kNotPresent)
+    const qint64 boxes = t->storedAt(member::Shape::Boxes);
+    if (info.typeCode != code(DesignCode::Shape) || info.usedSlots <= 1 || boxes < 0)
         return;
-    reader.pos = qint64(quint64(blockStart) + box.value() + 8);
     // Keep the boxes that lie inside the image, as a record-by-record read would.
+    const qint64 first = addOffset(boxes, 8);
     const quint64 count = info.usedSlots - 1;
-    const quint64 fit = std::min<quint64>(count, quint64(reader.remaining()) / 16);
+    const quint64 fit = std::min<quint64>(count, quint64(std::max<qint64>(0, file.end() - first)) / 16);
     budget.spend(16 * qint64(fit));
     info.shapeBoxes.reserve(qsizetype(fit));
     for (quint64 i = 0; i < fit; ++i) {
-        ShapeBox b;
-        b.x1 = reader.readU32();
-        b.y1 = reader.readU32();
-        b.x2 = reader.readU32();
-        b.y2 = reader.readU32();
-        info.shapeBoxes.append(b);
+        const qint64 at = first + 16 * qint64(i);
+        info.shapeBoxes.append({file.u32At(at), file.u32At(at + 4), file.u32At(at + 8), file.u32At(at + 12)});
     }
-    if (fit < count)
-        reader.require(16);
 }
 
 } // namespace
@@ -162,6 +138,7 @@ void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableInde
 {
     if (!index.dataTblMapParsed)
         return;
+    const ByteView file(reader.image, reader.swapped);
     ReadBudget budget{2 * reader.size() + (qint64(1) << 20)};
     for (const FileTocEntry &e : header.toc) {
         if (e.empty || e.inHeaderBody || index.dataTblMap.isEmpty())
@@ -174,9 +151,9 @@ void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableInde
         info.typeCode = code.value();
         info.offset = e.offset;
         try {
-            indexOneTable(reader, info, budget);
+            indexOneTable(file, info, budget);
         } catch (const OaError &) {
-            // An unreadable block leaves its entry incomplete; the other tables are still indexed.
+            // Past the read budget the entry stays incomplete; the other tables are still indexed.
         }
         index.objectTables.append(info);
     }

@@ -24,46 +24,67 @@ QString specialTypeName(quint32 code)
     return QString();
 }
 
-template <std::size_t N> QString tableName(const char *const (&names)[N], quint32 code, quint32 first)
+// The name of a code in one numbering, empty when the numbering has none.
+const char *commonName(quint32 code)
 {
-    if (code >= first && code - first < N && names[code - first])
-        return QString::fromLatin1(names[code - first]);
-    return QString();
+    switch (code) {
+#define COMMON(c, name) \
+    case c: return #name;
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+    default: return nullptr;
+    }
 }
 
-const char *const kCommonNames[] = {"Prop", "Group", "GroupMem", "Avatar", "Value", "ConstraintParamDef",
-                                    "ConstraintParam", "ConstraintDef", "Constraint", "ConstraintGroup",
-                                    "ConstraintGroupMem", "ConstraintGroupHeader"};
+const char *designName(quint32 code)
+{
+    switch (code) {
+#define DESIGN(c, name) \
+    case c: return #name;
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+    default: return nullptr;
+    }
+}
 
-const char *const kDesignNames[] = {
-    "Net", "BusNetDef", "Term", "BusTermDef", "InstHeader", "ModuleInstHeader", "Inst", "VectorInstDef",
-    "InstTerm", "ConnectDef", "Assignment", "Occurrence", "LPPHeader", "LayerHeader", "Shape", "Route", "Pin",
-    "TDLink", "DesignParam", "Marker", "TrackPattern", "MarkerMem", "RowHeader", "Row", "Cluster", "Boundary",
-    "Steiner", "ScanChain", "ScanChainInst", "ScanChainSet", "ViaHeader", "GCellPattern", "CMap", "CMapLP",
-    "GCell", "DesignViaParam", "AnalysisPoint", "AnalysisOpPoint", "OpPointHeader", "Blockage", "Guide",
-    "ParasiticNetwork", "Node", "Device", "SubNetwork", "SubNetworkMem", "ReducedModel", "Elmore",
-    "PoleResidue", "Block", "Module", "OccHeader", "Via", "SegStyle", "OccShape", "HierPath", "AnalysisPtSet",
-    "DetailedNetwork", "Global", "GlobalMem", "OccGlobalMem", "Feature", "FeaturePolicy", "FigGroup",
-    "FigGroupMem", "GroupDef", "ConstraintGroupDef", "DesignViaVariant", "DesignViaVariantHeader"};
+const char *techName(quint32 code)
+{
+    switch (code) {
+#define TECH(c, name) \
+    case c: return #name;
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+    default: return nullptr;
+    }
+}
 
-const char *const kTechNames[] = {
-    "Layer", "Purpose", "SiteDef", "ViaDef", "OpPoint", "AnalysisLib", "ViaSpec", "Feature", "FeaturePolicy",
-    "TechHeader", "TechLayerHeader", "TechViaDefHeader", "DerivedLayerParamDef", "DerivedLayerParam",
-    "DerivedLayerDef", "GroupDef", "ConstraintGroupDef", "TechParam", "TechViaVariant", "TechViaVariantHeader",
-    "TechViaParam"};
+const char *dmName(quint32 code)
+{
+    switch (code) {
+#define DM(c, name) \
+    case c: return #name;
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+    default: return nullptr;
+    }
+}
 
-const char *const kDmNames[] = {"Cell", "View", "CellView", "DMFile", "Feature", "FeaturePolicy", "GroupDef"};
-const char *const kDmDataNames[] = {"Feature", "FeaturePolicy", "GroupDef"};
+const char *dmDataName(quint32 code)
+{
+    switch (code) {
+#define DMDATA(c, name) \
+    case c: return #name;
+#include <diZedeLib/vocabulary/ObjectCodes.def>
+    default: return nullptr;
+    }
+}
 
 // Codes from 12 on of the numberings that share codes 0..11.
-template <std::size_t N> QString numberedTypeName(const char *const (&names)[N], quint32 code)
+QString numberedTypeName(const char *(*own)(quint32), quint32 code)
 {
-    QString name = commonObjectTypeName(code);
-    if (name.isEmpty())
-        name = tableName(names, code, 12);
-    if (name.isEmpty())
-        name = specialTypeName(code);
-    return name.isEmpty() ? fallbackTypeName(code) : name;
+    const char *name = commonName(code);
+    if (!name)
+        name = own(code);
+    if (name)
+        return QString::fromLatin1(name);
+    const QString special = specialTypeName(code);
+    return special.isEmpty() ? fallbackTypeName(code) : special;
 }
 
 } // namespace
@@ -71,11 +92,15 @@ template <std::size_t N> QString numberedTypeName(const char *const (&names)[N],
 QString tocSectionName(quint64 dataID) { return dataIdName(dataID); }
 QString databaseTypeName(quint16 dbType) { return dbTypeName(dbType); }
 
-QString commonObjectTypeName(quint32 code) { return tableName(kCommonNames, code, 0); }
-QString designObjectTypeName(quint32 code) { return numberedTypeName(kDesignNames, code); }
-QString techObjectTypeName(quint32 code) { return numberedTypeName(kTechNames, code); }
-QString dmObjectTypeName(quint32 code) { return numberedTypeName(kDmNames, code); }
-QString dmDataObjectTypeName(quint32 code) { return numberedTypeName(kDmDataNames, code); }
+QString commonObjectTypeName(quint32 code)
+{
+    const char *name = commonName(code);
+    return name ? QString::fromLatin1(name) : QString();
+}
+QString designObjectTypeName(quint32 code) { return numberedTypeName(designName, code); }
+QString techObjectTypeName(quint32 code) { return numberedTypeName(techName, code); }
+QString dmObjectTypeName(quint32 code) { return numberedTypeName(dmName, code); }
+QString dmDataObjectTypeName(quint32 code) { return numberedTypeName(dmDataName, code); }
 
 QString objectTypeName(quint16 dbType, quint32 code)
 {
@@ -256,7 +281,7 @@ QMap<qint32, QList<PropRecord>> groupShapeProps(const QList<PropRecord> &props)
 {
     QMap<qint32, QList<PropRecord>> byShape;
     for (const PropRecord &p : props)
-        if (p.ownerType == qint32(kShapeTableTypeCode) && p.ownerIndex != -1)
+        if (p.ownerType == qint32(DesignCode::Shape) && p.ownerIndex != -1)
             byShape[p.ownerIndex].append(p);
     return byShape;
 }

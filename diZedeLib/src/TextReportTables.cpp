@@ -12,7 +12,7 @@ namespace oa {
 
 namespace {
 
-constexpr quint32 kShapeOwner = kShapeTableTypeCode;
+constexpr quint32 kShapeOwner = quint32(DesignCode::Shape);
 
 bool isDesign(const OaDbReaderImpl &h) { return h.dbType == quint16(DbType::Design); }
 bool isTech(const OaDbReaderImpl &h) { return h.dbType == quint16(DbType::Tech); }

@@ -11,9 +11,6 @@ namespace oa {
 
 constexpr quint32 kMaxDataTblMapCount = 1000000;
 constexpr quint64 kMaxFixedMapCount = 100000;
-// Object type code of a design's shape table, and the member holding its boxes.
-constexpr quint32 kShapeTableTypeCode = 26;
-constexpr quint64 kShapeBoxMember = 0x304;
 
 struct ShapeBox {
     quint32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -24,8 +21,8 @@ struct ObjectTableInfo {
     quint64 dataID = 0;
     quint32 typeCode = 0;
     qint64 offset = 0;
-    quint32 usedSlots = 0;
-    quint32 member3Value = 0;
+    quint32 usedSlots = 0;    // the word at member 2's stored offset: the table's slots
+    quint32 member3Value = 0; // the word at member 3's stored offset: the rows in use
     bool complete = false;
     QList<quint64> members; // member dataIDs > 4, ascending
     QList<ShapeBox> shapeBoxes;

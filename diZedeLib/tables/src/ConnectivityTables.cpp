@@ -168,7 +168,7 @@ void decodeNetTable(TableContext &ctx, const FileTocEntry &entry)
     const ConnectDefTypes connectDefs(ctx.results.connectDefs);
     QSet<QString> taken;
     decodeRows<NetRecord>(ctx, *table,
-                          {text(member::Net::Name, &NetRecord::name, Convert::NameTable),
+                          {text<&NetRecord::name>(member::Net::Name, Convert::NameTable),
                            number(member::Net::FirstTerm, &NetRecord::firstTerm)},
                           ctx.results.nets, [&](quint32 r, NetRecord &n) {
                               // A freed row keeps a stale word in its name column; it must not take
@@ -197,7 +197,7 @@ void decodeTermTable(TableContext &ctx, const FileTocEntry &entry)
     const std::optional<RowTable> table = openRowTable(ctx, entry);
     if (!table)
         return;
-    decodeRows<TermRecord>(ctx, *table, {text(member::Term::Name, &TermRecord::name, Convert::NameTable)},
+    decodeRows<TermRecord>(ctx, *table, {text<&TermRecord::name>(member::Term::Name, Convert::NameTable)},
                            ctx.results.terms, [&](quint32 r, TermRecord &term) {
                                if (term.name.isEmpty())
                                    term.name = QStringLiteral("T__%1").arg(term.id);
@@ -241,7 +241,7 @@ void decodePinTable(TableContext &ctx, const FileTocEntry &entry)
     if (const std::optional<RowTable> table = openRowTable(ctx, entry))
         decodeRows<PinRecord>(
             ctx, *table,
-            {text(member::Pin::Name, &PinRecord::name, Convert::NameRef, ColumnForm::WordsElseIndexes),
+            {text<&PinRecord::name>(member::Pin::Name, Convert::NameRef, ColumnForm::WordsElseIndexes),
              number(member::Pin::Term, &PinRecord::term)},
             ctx.results.pins);
 }
@@ -262,9 +262,9 @@ void decodeConnectDefTable(TableContext &ctx, const FileTocEntry &entry)
 {
     if (const std::optional<RowTable> table = openRowTable(ctx, entry))
         decodeRows<ConnectDefRecord>(ctx, *table,
-                                     {text(member::ConnectDef::Lookup, &ConnectDefRecord::lookup, Convert::NameRef,
+                                     {text<&ConnectDefRecord::lookup>(member::ConnectDef::Lookup, Convert::NameRef,
                                            ColumnForm::WordsElseIndexes),
-                                      text(member::ConnectDef::DefaultName, &ConnectDefRecord::defaultName,
+                                      text<&ConnectDefRecord::defaultName>(member::ConnectDef::DefaultName,
                                            Convert::NameRef, ColumnForm::WordsElseIndexes),
                                       number(member::ConnectDef::Object, &ConnectDefRecord::object)},
                                      ctx.results.connectDefs);
@@ -278,7 +278,7 @@ void decodeVectorInstDefTable(TableContext &ctx, const FileTocEntry &entry)
     if (const std::optional<RowTable> table = openRowTable(ctx, entry))
         decodeRows<VectorInstDefRecord>(
             ctx, *table,
-            {text(member::VectorInstDef::Name, &VectorInstDefRecord::name, Convert::NameTableElseNameRef),
+            {text<&VectorInstDefRecord::name>(member::VectorInstDef::Name, Convert::NameTableElseNameRef),
              number(member::VectorInstDef::Start, &VectorInstDefRecord::start),
              number(member::VectorInstDef::Stop, &VectorInstDefRecord::stop)},
             ctx.results.vectorInstDefs,

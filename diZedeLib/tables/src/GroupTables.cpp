@@ -10,7 +10,7 @@ void decodeGroupTable(TableContext &ctx, const FileTocEntry &entry)
 {
     if (const std::optional<RowTable> table = openRowTable(ctx, entry))
         decodeRows<GroupRecord>(ctx, *table,
-                                {text(member::Group::Name, &GroupRecord::name, Convert::StringKeyElseNameRef),
+                                {text<&GroupRecord::name>(member::Group::Name, Convert::StringKeyElseNameRef),
                                  number(member::Group::Def, &GroupRecord::def),
                                  number(member::Group::FirstMem, &GroupRecord::firstMem)},
                                 ctx.results.groups, [](quint32, const GroupRecord &g) { return !g.name.isEmpty(); });
@@ -36,7 +36,7 @@ void decodeGroupDefTable(TableContext &ctx, const FileTocEntry &entry)
     if (kinds.isEmpty())
         kinds = indexColumn(table->t, member::GroupDef::OlderKind);
     decodeRows<GroupDefRecord>(ctx, *table,
-                               {text(member::GroupDef::Name, &GroupDefRecord::name, Convert::StringKeyElseNameRef,
+                               {text<&GroupDefRecord::name>(member::GroupDef::Name, Convert::StringKeyElseNameRef,
                                      ColumnForm::WordsElseIndexes)},
                                ctx.results.groupDefs, [&](quint32 i, GroupDefRecord &d) {
                                    if (i < quint32(kinds.size())) {

@@ -23,15 +23,28 @@ enum class Convert : quint8 {
     NameTable,            // the name-table entry's text
 };
 
+QString convertText(const TableContext &ctx, Convert convert, qint32 value);
+
 template <class R> struct Field {
     quint64 member;
     ColumnForm form;
     Convert convert;
-    qint32 R::*number;
-    QString R::*text;
+    qint32 R::*number;                                            // a number field, or
+    void (*setText)(R &, const TableContext &, Convert, qint32, bool); // a text field's setter
     qint32 fallback;
     bool keepText; // a text already set is kept (a later column names what an earlier one did not)
 };
+
+template <class T> struct MemberOf;
+template <class R, class V> struct MemberOf<V R::*> {
+    using Record = R;
+};
+
+template <class R, QString R::*M> void setTextField(R &r, const TableContext &ctx, Convert c, qint32 v, bool keep)
+{
+    if (!keep || (r.*M).isEmpty())
+        r.*M = convertText(ctx, c, v);
+}
 
 // A number field read from an index column (or the given form).
 template <class R>
@@ -41,23 +54,21 @@ constexpr Field<R> number(quint64 member, qint32 R::*field, qint32 fallback = -1
     return {member, form, convert, field, nullptr, fallback, false};
 }
 
-// A text field.
-template <class R>
-constexpr Field<R> text(quint64 member, QString R::*field, Convert convert, ColumnForm form = ColumnForm::Indexes)
+// A text field: text<&Record::name>(member, conversion).
+template <auto M, class R = typename MemberOf<decltype(M)>::Record>
+constexpr Field<R> text(quint64 member, Convert convert, ColumnForm form = ColumnForm::Indexes)
 {
-    return {member, form, convert, nullptr, field, -1, false};
+    return {member, form, convert, nullptr, &setTextField<R, M>, -1, false};
 }
 
 // A text field that only fills a text still empty.
-template <class R>
-constexpr Field<R> textIfEmpty(quint64 member, QString R::*field, Convert convert,
-                               ColumnForm form = ColumnForm::Indexes)
+template <auto M, class R = typename MemberOf<decltype(M)>::Record>
+constexpr Field<R> textIfEmpty(quint64 member, Convert convert, ColumnForm form = ColumnForm::Indexes)
 {
-    return {member, form, convert, nullptr, field, -1, true};
+    return {member, form, convert, nullptr, &setTextField<R, M>, -1, true};
 }
 
 QList<qint32> readFieldColumn(const TableView &t, quint64 member, ColumnForm form);
-QString convertText(const TableContext &ctx, Convert convert, qint32 value);
 
 // Records number their rows from 1, as id or as index.
 template <class R> auto setRowNumber(R &r, quint32 n, int) -> decltype(r.id = n, void()) { r.id = n; }
@@ -81,8 +92,8 @@ void decodeRows(const TableContext &ctx, const RowTable &table, std::initializer
             const qint32 v = at(columns.at(i++), r, f.fallback);
             if (f.number)
                 rec.*f.number = f.convert == Convert::ZeroIsNone && v == 0 ? -1 : v;
-            else if (!f.keepText || (rec.*f.text).isEmpty())
-                rec.*f.text = convertText(ctx, f.convert, v);
+            else
+                f.setText(rec, ctx, f.convert, v, f.keepText);
         }
         if (finish(r, rec))
             out.append(std::move(rec));

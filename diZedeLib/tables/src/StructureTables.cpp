@@ -68,8 +68,8 @@ void decodeModuleTable(TableContext &ctx, const FileTocEntry &entry)
     const qint64 top = topRow(t, member::Module::Top);
     decodeRows<ModuleRecord>(ctx, *table,
                              {number(member::Module::FirstOccurrence, &ModuleRecord::firstOccurrence),
-                              text(member::Module::Name, &ModuleRecord::name, Convert::StringKey),
-                              text(member::Module::OrigName, &ModuleRecord::origName, Convert::StringKey),
+                              text<&ModuleRecord::name>(member::Module::Name, Convert::StringKey),
+                              text<&ModuleRecord::origName>(member::Module::OrigName, Convert::StringKey),
                               number(member::Module::TimeStamp, &ModuleRecord::timeStamp, 0),
                               number(member::Module::OrigTimeStamp, &ModuleRecord::origTimeStamp, 0)},
                              ctx.results.modules, [&](quint32 r, ModuleRecord &m) {
@@ -91,7 +91,7 @@ void decodeBlockTable(TableContext &ctx, const FileTocEntry &entry)
     const bool topModule = std::any_of(ctx.results.modules.cbegin(), ctx.results.modules.cend(),
                                        [](const ModuleRecord &m) { return m.top; });
     const qint64 boxes = table->t.column(member::Block::Box);
-    decodeRows<BlockRecord>(ctx, *table, {text(member::Block::EeqMaster, &BlockRecord::eeqMaster, Convert::StringKey)},
+    decodeRows<BlockRecord>(ctx, *table, {text<&BlockRecord::eeqMaster>(member::Block::EeqMaster, Convert::StringKey)},
                             ctx.results.blocks, [&](quint32 r, BlockRecord &b) {
                                 b.top = r == 0;
                                 b.visibleToModule = r == 0 && topModule;
@@ -146,7 +146,7 @@ void decodeBoundaryTable(TableContext &ctx, const FileTocEntry &entry)
     const qint64 boxes = t.column(member::Boundary::Box), extras = t.column(member::Boundary::ExtraBox);
     decodeRows<BoundaryRecord>(
         ctx, *table,
-        {text(member::Boundary::Name, &BoundaryRecord::name, Convert::NameRef, ColumnForm::WordsElseIndexes)},
+        {text<&BoundaryRecord::name>(member::Boundary::Name, Convert::NameRef, ColumnForm::WordsElseIndexes)},
         ctx.results.boundaries, [&](quint32 r, BoundaryRecord &b) {
             const std::optional<quint16> k = kindWord(t, r);
             b.kind = qint64(r) == prRow ? kPrBoundaryKind : k ? quint8(*k & 3) : 0;
@@ -253,7 +253,7 @@ void decodeFigGroupTable(TableContext &ctx, const FileTocEntry &entry)
     const TableView &t = table->t;
     decodeRows<FigGroupRecord>(
         ctx, *table,
-        {text(member::FigGroup::Name, &FigGroupRecord::name, Convert::StringKeyElseNameRef,
+        {text<&FigGroupRecord::name>(member::FigGroup::Name, Convert::StringKeyElseNameRef,
               ColumnForm::WordsElseIndexes),
          number(member::FigGroup::FirstMem, &FigGroupRecord::firstMem),
          number(member::FigGroup::Extra, &FigGroupRecord::column304Value)},

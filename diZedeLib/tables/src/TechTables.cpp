@@ -139,7 +139,7 @@ void decodeConstraintTable(TableContext &ctx, const FileTocEntry &entry)
 {
     if (const std::optional<RowTable> table = openRowTable(ctx, entry))
         decodeRows<ConstraintRecord>(ctx, *table,
-                                     {text(member::Constraint::Name, &ConstraintRecord::name, Convert::NameRef,
+                                     {text<&ConstraintRecord::name>(member::Constraint::Name, Convert::NameRef,
                                            ColumnForm::WordsElseIndexes),
                                       number(member::Constraint::Def, &ConstraintRecord::def),
                                       number(member::Constraint::Value, &ConstraintRecord::value)},

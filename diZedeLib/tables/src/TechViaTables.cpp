@@ -171,8 +171,8 @@ void decodeFeatureTable(TableContext &ctx, const FileTocEntry &entry)
     decodeRows<FeatureRecord>(
         ctx, *table,
         {number(member::Feature::Id, &FeatureRecord::featureId, 0),
-         text(member::Feature::LongName, &FeatureRecord::name, Convert::NameRef, ColumnForm::WordsElseIndexes),
-         textIfEmpty(member::Feature::Name, &FeatureRecord::name, Convert::NameRef),
+         text<&FeatureRecord::name>(member::Feature::LongName, Convert::NameRef, ColumnForm::WordsElseIndexes),
+         textIfEmpty<&FeatureRecord::name>(member::Feature::Name, Convert::NameRef),
          number(extra, &FeatureRecord::extra1), number(extra + 1, &FeatureRecord::extra2),
          number(extra + 2, &FeatureRecord::extra3), number(extra + 3, &FeatureRecord::extra4),
          number(extra + 4, &FeatureRecord::extra5), number(extra + 5, &FeatureRecord::dataModelRev),
@@ -196,7 +196,7 @@ void decodeFeaturePolicyTable(TableContext &ctx, const FileTocEntry &entry)
                        number(m + 3, &P::kitRevMinor), number(m + 4, &P::extra1), number(m + 5, &P::extra2),
                        number(m + 6, &P::action), number(m + 7, &P::next), number(m + 9, &P::extra3),
                        number(m + 10, &P::extra4),
-                       text(member::FeaturePolicy::Name, &P::name, Convert::NameRef, ColumnForm::WordsElseIndexes)},
+                       text<&P::name>(member::FeaturePolicy::Name, Convert::NameRef, ColumnForm::WordsElseIndexes)},
                       ctx.results.featurePolicies);
 }
 
@@ -205,7 +205,7 @@ void decodeTechFeatureTable(TableContext &ctx, const FileTocEntry &entry)
     if (const std::optional<RowTable> table = openRowTable(ctx, entry))
         decodeRows<TechFeatureRecord>(ctx, *table,
                                       {number(member::TechFeature::Id, &TechFeatureRecord::featureId, 0),
-                                       text(member::TechFeature::Name, &TechFeatureRecord::name, Convert::NameRef,
+                                       text<&TechFeatureRecord::name>(member::TechFeature::Name, Convert::NameRef,
                                             ColumnForm::WordsElseIndexes)},
                                       ctx.results.techFeatures, [](quint32, TechFeatureRecord &f) {
                                           if (f.name.isEmpty() && f.featureId != 0)
