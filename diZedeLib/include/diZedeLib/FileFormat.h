@@ -9,8 +9,7 @@
 
 namespace oa {
 
-// dataIDs the reader refers to that have no entry in the name table.
-constexpr quint64 kHeaderTrailerTable = 0x13E;
+// Flag bits of dataIDs.
 constexpr quint64 kAppObjectBit = quint64(1) << 63;
 constexpr quint64 kOccDataBit = quint64(1) << 62;
 constexpr quint64 kPartitionedBit = quint64(1) << 61;

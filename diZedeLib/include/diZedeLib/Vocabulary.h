@@ -47,6 +47,13 @@ constexpr quint32 code(CommonCode c) { return quint32(c); }
 constexpr quint32 code(DesignCode c) { return quint32(c); }
 constexpr quint32 code(TechCode c) { return quint32(c); }
 
+// The dataIDs the fixed map of design files gives the tables: the shared codes from section 12
+// (PropTbl) on, the design codes from 0x101 on.
+constexpr quint64 tableId(CommonCode c) { return 0x0C + quint64(c); }
+constexpr quint64 tableId(DesignCode c) { return 0x101 + (quint64(c) - 12); }
+// A header sub-section without an entry in the section names (4 bytes at the header's end).
+constexpr quint64 kHeaderTrailerTable = 0x13E;
+
 // Member dataIDs by table: member::Net::Name and so on.
 namespace member {
 #define MEMBER(table, name, id) namespace table { constexpr quint64 name = id; }

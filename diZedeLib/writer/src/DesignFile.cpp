@@ -1,4 +1,5 @@
-// Assembly of a complete design file: names and strings, object tables, stored blocks, TOC.
+// Assembly of a complete design file: the sections in TOC order with the condition under which each
+// is written, and one small builder per section, run in the order their bytes follow each other.
 #include "DesignImage.h"
 
 #include <diZedeLib/writer/DesignStrings.h>
@@ -6,6 +7,7 @@
 #include <diZedeLib/writer/GeneralShapeTables.h>
 #include <diZedeLib/writer/ObjectTables.h>
 #include <diZedeLib/writer/ShapeTables.h>
+#include <diZedeLib/writer/WriterUtils.h>
 
 #include <QHash>
 
@@ -59,28 +61,88 @@ struct NameList {
     }
 };
 
-void putI32(QByteArray &b, qsizetype at, qint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((quint32(v) >> (8 * i)) & 0xFF);
-}
-
-} // namespace
-
-bool assembleDesignFile(const WriteDesign &d, bool compress, quint64 seconds, QByteArray &out, QString &errorText)
-{
-    const WriteConnectivity &c = d.connectivity;
-    // Global nets and vector definitions decide the section list.
-    QList<quint32> globals;
-    for (qsizetype i = 0; i < c.nets.size(); ++i)
-        if (c.nets.at(i).global)
-            globals.append(quint32(i));
+// What the sections of one design are made of, worked out as the builders run.
+struct DesignParts {
+    const WriteDesign &d;
+    const WriteConnectivity &c;
+    quint64 seconds;
+    QString &errorText;
+    QList<quint32> globals;                 // rows of the global nets
     QList<VectorDef> vectorDefs;
+    QList<quint32> vectorIndex;             // per instance: its vector definition
+    QList<const WriteInstRecord *> masters; // in order of first use
+    QList<quint32> masterIndex;             // per instance: its master
+    NameList nl;
+    QList<quint64> offsets;                 // per name: its string offset
+    QList<quint64> masterRows;              // name-table rows of the masters' library, cell, view
+    QList<qint32> instRows, netRefs, termRefs;
+    BoundingBox bbox;
+
+    quint64 offsetOf(qsizetype pos) const { return pos < 0 ? 0 : offsets.at(pos); }
+};
+
+bool always(const DesignParts &) { return true; }
+bool hasProps(const DesignParts &p) { return !p.c.props.isEmpty(); }
+bool hasNets(const DesignParts &p) { return !p.c.nets.isEmpty(); }
+bool hasGlobals(const DesignParts &p) { return !p.globals.isEmpty(); }
+bool hasTerms(const DesignParts &p) { return !p.c.terms.isEmpty(); }
+bool hasShapes(const DesignParts &p) { return !p.d.shapes.isEmpty(); }
+bool hasInstances(const DesignParts &p) { return !p.d.instances.isEmpty(); }
+bool hasVectors(const DesignParts &p) { return !p.vectorDefs.isEmpty(); }
+bool hasInstTerms(const DesignParts &p) { return !p.c.instTerms.isEmpty(); }
+bool hasPins(const DesignParts &p) { return !p.c.pins.isEmpty(); }
+bool hasBoundaries(const DesignParts &p) { return !p.c.prBoundaries.isEmpty(); }
+bool anyNamed(const DesignParts &p) { return hasInstances(p) || hasNets(p) || hasTerms(p); }
+
+// The sections of a design file in TOC order, each with the condition under which it is written.
+struct TocSlot {
+    quint64 id;
+    bool (*present)(const DesignParts &);
+};
+const TocSlot kToc[] = {
+    {id(SectionId::Header), always},
+    {id(SectionId::ZFlags), always},
+    {id(SectionId::DataModelRev), always},
+    {id(SectionId::SoftwareBuildInfo), always},
+    {id(SectionId::Flags), always},
+    {id(SectionId::TimeStamp), always},
+    {id(SectionId::CreateTime), always},
+    {id(SectionId::LastSavedTime), always},
+    {id(SectionId::IPADValid), always},
+    {id(SectionId::DataTblMap), always},
+    {id(SectionId::DataTblMapDM4FixedTbls), always},
+    {kHeaderTrailerTable, always},
+    {id(SectionId::PreDM5StringTbl), always},
+    {id(SectionId::NameTbl), always},
+    {tableId(CommonCode::Prop), hasProps},
+    {tableId(DesignCode::Net), hasNets},
+    {tableId(DesignCode::GlobalMem), hasGlobals},
+    {tableId(DesignCode::Term), hasTerms},
+    {tableId(DesignCode::Occurrence), always},
+    {tableId(DesignCode::LPPHeader), hasShapes},
+    {tableId(DesignCode::LayerHeader), hasShapes},
+    {tableId(DesignCode::Shape), hasShapes},
+    {tableId(DesignCode::InstHeader), hasInstances},
+    {tableId(DesignCode::Inst), hasInstances},
+    {tableId(DesignCode::VectorInstDef), hasVectors},
+    {tableId(DesignCode::InstTerm), hasInstTerms},
+    {tableId(DesignCode::Pin), hasPins},
+    {tableId(DesignCode::Boundary), hasBoundaries},
+    {tableId(DesignCode::Block), always},
+    {tableId(DesignCode::Module), always},
+    {id(SectionId::EODMarker), always},
+};
+
+// Global nets and vector definitions: both decide the section list.
+void collectGlobalsAndVectors(DesignParts &p)
+{
+    for (qsizetype i = 0; i < p.c.nets.size(); ++i)
+        if (p.c.nets.at(i).global)
+            p.globals.append(quint32(i));
     QHash<QString, quint32> vectorByKey;
-    QList<quint32> vectorIndex;
-    for (const WriteInstRecord &r : d.instances) {
+    for (const WriteInstRecord &r : p.d.instances) {
         if (r.kind != 2 && r.kind != 3) {
-            vectorIndex.append(0);
+            p.vectorIndex.append(0);
             continue;
         }
         const QString key = !r.baseName.isEmpty() ? r.baseName : !r.name.isEmpty() ? r.name : QStringLiteral("V");
@@ -88,222 +150,294 @@ bool assembleDesignFile(const WriteDesign &d, bool compress, quint64 seconds, QB
         const quint32 high = quint32(r.kind == 2 ? r.rangeStop : r.bitIndex);
         const auto hit = vectorByKey.constFind(key);
         if (hit == vectorByKey.constEnd()) {
-            vectorByKey.insert(key, quint32(vectorDefs.size()));
-            vectorIndex.append(quint32(vectorDefs.size()));
-            vectorDefs.append({key, low, high});
+            vectorByKey.insert(key, quint32(p.vectorDefs.size()));
+            p.vectorIndex.append(quint32(p.vectorDefs.size()));
+            p.vectorDefs.append({key, low, high});
         } else {
-            VectorDef &v = vectorDefs[hit.value()];
+            VectorDef &v = p.vectorDefs[hit.value()];
             v.low = qMin(v.low, low);
             v.high = qMax(v.high, high);
-            vectorIndex.append(hit.value());
+            p.vectorIndex.append(hit.value());
         }
     }
+}
 
-    QList<quint64> ids = {1, 42, 28, 29, 4, 5, 25, 6, 37, 7, 31, 0x13e, 10, 11};
-    auto addIf = [&ids](bool cond, quint64 id) {
-        if (cond)
-            ids.append(id);
-    };
-    addIf(!c.props.isEmpty(), 12);
-    addIf(!c.nets.isEmpty(), 0x101);
-    addIf(!globals.isEmpty(), 0x13c);
-    addIf(!c.terms.isEmpty(), 0x103);
-    ids.append(0x10c);
-    for (quint64 id : {0x10d, 0x10e, 0x10f})
-        addIf(!d.shapes.isEmpty(), id);
-    addIf(!d.instances.isEmpty(), 0x105);
-    addIf(!d.instances.isEmpty(), 0x107);
-    addIf(!vectorDefs.isEmpty(), 0x108);
-    addIf(!c.instTerms.isEmpty(), 0x109);
-    addIf(!c.pins.isEmpty(), 0x111);
-    addIf(!c.prBoundaries.isEmpty(), 0x11a);
-    ids << 0x132 << 0x133 << 40;
-
-    DesignImage img(ids, compress);
-    img.appendHeader(headerSection(seconds));
-
-    // Masters in order of first use.
+// Masters in order of first use, and every text in the order the string table keeps them.
+void collectNames(DesignParts &p)
+{
     QHash<QString, quint32> masterByKey;
-    QList<const WriteInstRecord *> masters;
-    QList<quint32> masterIndex;
     const QChar sep(0x1F);
-    for (const WriteInstRecord &r : d.instances) {
+    for (const WriteInstRecord &r : p.d.instances) {
         const QString key = r.libName + sep + r.cellName + sep + r.viewName;
         if (!masterByKey.contains(key)) {
-            masterByKey.insert(key, quint32(masters.size()));
-            masters.append(&r);
+            masterByKey.insert(key, quint32(p.masters.size()));
+            p.masters.append(&r);
         }
-        masterIndex.append(masterByKey.value(key));
+        p.masterIndex.append(masterByKey.value(key));
     }
-
-    NameList nl;
-    nl.add(d.cellName);
-    for (const WriteShapeRecord &s : d.shapes)
-        if (s.kind == 3 || s.kind == 7)
+    NameList &nl = p.nl;
+    nl.add(p.d.cellName);
+    for (const WriteShapeRecord &s : p.d.shapes)
+        if (s.kind == code(ShapeKind::Text) || s.kind == code(ShapeKind::EvalText))
             nl.textPos.append(nl.add(s.text));
-    for (const WriteInstRecord *m : masters) {
+    for (const WriteInstRecord *m : p.masters) {
         nl.masterPos.append(nl.add(m->libName));
         nl.masterPos.append(nl.add(m->cellName));
         nl.masterPos.append(nl.add(m->viewName));
     }
-    for (const WriteInstRecord &r : d.instances)
+    for (const WriteInstRecord &r : p.d.instances)
         nl.instPos.append(r.name.isEmpty() ? -1 : nl.add(r.name));
-    for (const WriteNetRecord &n : c.nets)
+    for (const WriteNetRecord &n : p.c.nets)
         nl.netPos.append(n.name.isEmpty() ? -1 : nl.intern(n.name));
-    for (const WriteTermRecord &t : c.terms)
+    for (const WriteTermRecord &t : p.c.terms)
         nl.termPos.append(t.name.isEmpty() ? -1 : nl.intern(t.name));
-    for (const WritePinRecord &p : c.pins)
-        nl.pinPos.append(p.name.isEmpty() ? -1 : nl.add(p.name));
-    for (const WritePropRecord &p : c.props) {
-        nl.propNamePos.append(nl.add(p.name));
+    for (const WritePinRecord &pin : p.c.pins)
+        nl.pinPos.append(pin.name.isEmpty() ? -1 : nl.add(pin.name));
+    for (const WritePropRecord &prop : p.c.props) {
+        nl.propNamePos.append(nl.add(prop.name));
         // String and enum values, and the type name of an application value, live in the string table.
-        const bool named = p.valueType == 4 || p.valueType == 12;
-        nl.propValuePos.append(named ? nl.add(p.stringValue) : p.valueType == 5 ? nl.add(p.appType) : -1);
+        const bool named = prop.valueType == 4 || prop.valueType == 12;
+        nl.propValuePos.append(named ? nl.add(prop.stringValue) : prop.valueType == 5 ? nl.add(prop.appType) : -1);
     }
-    for (const VectorDef &v : vectorDefs)
+    for (const VectorDef &v : p.vectorDefs)
         nl.vectorPos.append(nl.add(v.key));
+}
 
+using SectionBuilder = bool (*)(DesignParts &, DesignImage &);
+
+bool writeHeader(DesignParts &p, DesignImage &img)
+{
+    img.appendHeader(headerSection(p.seconds));
+    return true;
+}
+
+bool writeStrings(DesignParts &p, DesignImage &img)
+{
     img.padTo8();
-    QList<quint64> offsets;
-    const qint64 stringStart = img.size();
-    buildUtf8StringTable(offsets, img.bytes(), nl.names);
-    img.set(10, quint64(stringStart), quint64(img.size() - stringStart));
-    auto offsetOf = [&offsets](qsizetype pos) -> quint64 { return pos < 0 ? 0 : offsets.at(pos); };
+    const qint64 start = img.size();
+    buildUtf8StringTable(p.offsets, img.bytes(), p.nl.names);
+    img.set(id(SectionId::PreDM5StringTbl), quint64(start), quint64(img.size() - start));
+    return true;
+}
 
-    // Name table: the general table whenever an instance, net or term is there.
-    QList<quint64> masterRows;
-    QList<qint32> instRows(d.instances.size(), -1), netRefs(c.nets.size(), -1), termRefs(c.terms.size(), -1);
-    if (d.instances.isEmpty() && c.nets.isEmpty() && c.terms.isEmpty()) {
-        img.append(11, storedEmptyNameTable(), false);
-    } else {
-        QList<quint32> entries;
-        const bool anyNamed = std::any_of(nl.instPos.begin(), nl.instPos.end(), [](qsizetype p) { return p >= 0; })
-                              || std::any_of(nl.netPos.begin(), nl.netPos.end(), [](qsizetype p) { return p >= 0; })
-                              || std::any_of(nl.termPos.begin(), nl.termPos.end(), [](qsizetype p) { return p >= 0; });
-        if (anyNamed)
-            entries.append(0);
-        for (qsizetype i = 0; i < nl.instPos.size(); ++i) {
-            if (nl.instPos.at(i) < 0)
+// The general name table whenever an instance, net or term is there; the stored empty one else.
+bool writeNameTable(DesignParts &p, DesignImage &img)
+{
+    p.instRows = QList<qint32>(p.d.instances.size(), -1);
+    p.netRefs = QList<qint32>(p.c.nets.size(), -1);
+    p.termRefs = QList<qint32>(p.c.terms.size(), -1);
+    if (!anyNamed(p)) {
+        img.append(id(SectionId::NameTbl), storedEmptyNameTable(), false);
+        return true;
+    }
+    const NameList &nl = p.nl;
+    QList<quint32> entries;
+    const auto named = [](const QList<qsizetype> &pos) {
+        return std::any_of(pos.begin(), pos.end(), [](qsizetype i) { return i >= 0; });
+    };
+    if (named(nl.instPos) || named(nl.netPos) || named(nl.termPos))
+        entries.append(0);
+    for (qsizetype i = 0; i < nl.instPos.size(); ++i) {
+        if (nl.instPos.at(i) < 0)
+            continue;
+        p.instRows[i] = qint32(entries.size());
+        entries.append(quint32(2 * p.offsetOf(nl.instPos.at(i)) + 1));
+    }
+    const auto refs = [&](const QList<qsizetype> &pos, QList<qint32> &out) {
+        for (qsizetype i = 0; i < pos.size(); ++i) {
+            if (pos.at(i) < 0)
                 continue;
-            instRows[i] = qint32(entries.size());
-            entries.append(quint32(2 * offsetOf(nl.instPos.at(i)) + 1));
+            out[i] = qint32(2 * entries.size());
+            entries.append(quint32(2 * p.offsetOf(pos.at(i)) + 1));
         }
-        auto refs = [&](const QList<qsizetype> &pos, QList<qint32> &out) {
-            for (qsizetype i = 0; i < pos.size(); ++i) {
-                if (pos.at(i) < 0)
-                    continue;
-                out[i] = qint32(2 * entries.size());
-                entries.append(quint32(2 * offsetOf(pos.at(i)) + 1));
-            }
-        };
-        refs(nl.netPos, netRefs);
-        refs(nl.termPos, termRefs);
-        // The instance header names its masters' library, cell and view by name-table row + 1.
-        for (qsizetype p : nl.masterPos) {
-            masterRows.append(quint64(entries.size()));
-            entries.append(quint32(2 * offsetOf(p) + 1));
-        }
-        img.append(11, buildNameTable(entries), false);
+    };
+    refs(nl.netPos, p.netRefs);
+    refs(nl.termPos, p.termRefs);
+    // The instance header names its masters' library, cell and view by name-table row + 1.
+    for (qsizetype pos : nl.masterPos) {
+        p.masterRows.append(quint64(entries.size()));
+        entries.append(quint32(2 * p.offsetOf(pos) + 1));
     }
+    img.append(id(SectionId::NameTbl), buildNameTable(entries), false);
+    return true;
+}
 
-    if (!c.nets.isEmpty()) {
-        QList<qint32> firstTerm(c.nets.size(), -1), firstInstTerm(c.nets.size(), -1);
-        for (qsizetype i = c.terms.size() - 1; i >= 0; --i) {
-            const qint32 n = c.terms.at(i).net;
-            if (n >= 0 && n < c.nets.size())
-                firstTerm[n] = qint32(i);
-        }
-        for (qsizetype i = c.instTerms.size() - 1; i >= 0; --i) {
-            const qint32 n = c.instTerms.at(i).net;
-            if (n >= 0 && n < c.nets.size())
-                firstInstTerm[n] = qint32(i);
-        }
-        img.padTo8();
-        img.append(0x101, buildNetTable(c.nets, netRefs, firstTerm, firstInstTerm), true);
-    } else {
-        img.padTo8();
+bool writeNets(DesignParts &p, DesignImage &img)
+{
+    img.padTo8();
+    if (!hasNets(p))
+        return true;
+    const WriteConnectivity &c = p.c;
+    QList<qint32> firstTerm(c.nets.size(), -1), firstInstTerm(c.nets.size(), -1);
+    for (qsizetype i = c.terms.size() - 1; i >= 0; --i) {
+        const qint32 n = c.terms.at(i).net;
+        if (n >= 0 && n < c.nets.size())
+            firstTerm[n] = qint32(i);
     }
-    if (!globals.isEmpty())
-        img.append(0x13c, buildGlobalMemTable(globals), true);
-    if (!c.terms.isEmpty())
-        img.append(0x103, buildTermTable(c.terms, termRefs), true);
-    img.append(0x10c, storedOccurrenceTable(), true);
+    for (qsizetype i = c.instTerms.size() - 1; i >= 0; --i) {
+        const qint32 n = c.instTerms.at(i).net;
+        if (n >= 0 && n < c.nets.size())
+            firstInstTerm[n] = qint32(i);
+    }
+    img.append(tableId(DesignCode::Net), buildNetTable(c.nets, p.netRefs, firstTerm, firstInstTerm), true);
+    return true;
+}
 
-    BoundingBox bbox;
-    if (!d.shapes.isEmpty()) {
-        for (const WriteShapeRecord &s : d.shapes) {
-            if (s.kind == 1 || s.kind == 2 || s.kind == 4) {
-                if (!s.points.isEmpty())
-                    bbox.grow(pointsBox(s.points));
-            } else if (s.kind <= 9) {
-                bbox.grow(s.box);
-            }
-        }
-        ShapeTables sections;
-        if (!collectMultiLppShapes(d.shapes, sections)) {
-            QList<quint64> textOffsets;
-            for (qsizetype p : nl.textPos)
-                textOffsets.append(offsetOf(p));
-            if (!buildGeneralShapeTables(d.shapes, textOffsets, sections, errorText))
-                return false;
-        }
-        img.append(0x10d, sections.lppHeader, true);
-        img.append(0x10e, sections.layerHeader, true);
-        img.append(0x10f, sections.shape, true);
-    }
+bool writeGlobals(DesignParts &p, DesignImage &img)
+{
+    if (hasGlobals(p))
+        img.append(tableId(DesignCode::GlobalMem), buildGlobalMemTable(p.globals), true);
+    return true;
+}
 
-    if (!d.instances.isEmpty()) {
-        for (const WriteInstRecord &r : d.instances)
-            bbox.grow({r.origin.x, r.origin.y, r.origin.x, r.origin.y});
-        QList<quint64> libs, cells, views;
-        for (qsizetype m = 0; m < masters.size(); ++m) {
-            libs.append(masterRows.at(3 * m));
-            cells.append(masterRows.at(3 * m + 1));
-            views.append(masterRows.at(3 * m + 2));
-        }
-        img.append(0x105, buildInstHeaderTable(libs, cells, views), true);
-        img.append(0x107, buildInstTable(d.instances, masterIndex, instRows, vectorIndex), true);
-    }
-    if (!vectorDefs.isEmpty()) {
-        QList<quint32> keys, lows, highs;
-        for (qsizetype i = 0; i < vectorDefs.size(); ++i) {
-            keys.append(quint32(offsetOf(nl.vectorPos.at(i))) + 1);
-            lows.append(vectorDefs.at(i).low + 1);
-            highs.append(vectorDefs.at(i).high + 1);
-        }
-        img.append(0x108, buildVectorInstDefTable(keys, lows, highs), true);
-    }
-    if (!c.instTerms.isEmpty())
-        img.append(0x109, buildInstTermTable(c.instTerms), true);
-    if (!c.pins.isEmpty()) {
-        QList<qint32> pinRefs;
-        for (qsizetype p : nl.pinPos)
-            pinRefs.append(qint32(offsetOf(p)));
-        img.append(0x111, buildPinTable(c.pins, pinRefs), true);
-    }
-    if (!c.prBoundaries.isEmpty()) {
-        for (const QList<ObjPoint> &poly : c.prBoundaries)
-            bbox.grow(pointsBox(poly));
-        img.append(0x11a, buildBoundaryTable(c.prBoundaries, c.prBoundaryBoxes), true);
-    }
-    if (!c.props.isEmpty()) {
-        QList<quint32> names, values;
-        for (qsizetype i = 0; i < c.props.size(); ++i) {
-            names.append(quint32(offsetOf(nl.propNamePos.at(i))));
-            values.append(quint32(offsetOf(nl.propValuePos.at(i))));
-        }
-        img.append(12, buildPropTable(c.props, names, values), true);
-    }
+bool writeTerms(DesignParts &p, DesignImage &img)
+{
+    if (hasTerms(p))
+        img.append(tableId(DesignCode::Term), buildTermTable(p.c.terms, p.termRefs), true);
+    return true;
+}
 
+bool writeOccurrences(DesignParts &, DesignImage &img)
+{
+    img.append(tableId(DesignCode::Occurrence), storedOccurrenceTable(), true);
+    return true;
+}
+
+bool writeShapes(DesignParts &p, DesignImage &img)
+{
+    if (!hasShapes(p))
+        return true;
+    for (const WriteShapeRecord &s : p.d.shapes) {
+        if (s.kind == code(ShapeKind::Path) || s.kind == code(ShapeKind::Polygon) || s.kind == code(ShapeKind::Line)) {
+            if (!s.points.isEmpty())
+                p.bbox.grow(pointsBox(s.points));
+        } else if (isWritableShapeKind(s.kind)) {
+            p.bbox.grow(s.box);
+        }
+    }
+    ShapeTables sections;
+    if (!collectMultiLppShapes(p.d.shapes, sections)) {
+        QList<quint64> textOffsets;
+        for (qsizetype pos : p.nl.textPos)
+            textOffsets.append(p.offsetOf(pos));
+        if (!buildGeneralShapeTables(p.d.shapes, textOffsets, sections, p.errorText))
+            return false;
+    }
+    img.append(tableId(DesignCode::LPPHeader), sections.lppHeader, true);
+    img.append(tableId(DesignCode::LayerHeader), sections.layerHeader, true);
+    img.append(tableId(DesignCode::Shape), sections.shape, true);
+    return true;
+}
+
+bool writeInstances(DesignParts &p, DesignImage &img)
+{
+    if (!hasInstances(p))
+        return true;
+    for (const WriteInstRecord &r : p.d.instances)
+        p.bbox.grow({r.origin.x, r.origin.y, r.origin.x, r.origin.y});
+    QList<quint64> libs, cells, views;
+    for (qsizetype m = 0; m < p.masters.size(); ++m) {
+        libs.append(p.masterRows.at(3 * m));
+        cells.append(p.masterRows.at(3 * m + 1));
+        views.append(p.masterRows.at(3 * m + 2));
+    }
+    img.append(tableId(DesignCode::InstHeader), buildInstHeaderTable(libs, cells, views), true);
+    img.append(tableId(DesignCode::Inst), buildInstTable(p.d.instances, p.masterIndex, p.instRows, p.vectorIndex), true);
+    return true;
+}
+
+bool writeVectors(DesignParts &p, DesignImage &img)
+{
+    if (!hasVectors(p))
+        return true;
+    QList<quint32> keys, lows, highs;
+    for (qsizetype i = 0; i < p.vectorDefs.size(); ++i) {
+        keys.append(quint32(p.offsetOf(p.nl.vectorPos.at(i))) + 1);
+        lows.append(p.vectorDefs.at(i).low + 1);
+        highs.append(p.vectorDefs.at(i).high + 1);
+    }
+    img.append(tableId(DesignCode::VectorInstDef), buildVectorInstDefTable(keys, lows, highs), true);
+    return true;
+}
+
+bool writeInstTerms(DesignParts &p, DesignImage &img)
+{
+    if (hasInstTerms(p))
+        img.append(tableId(DesignCode::InstTerm), buildInstTermTable(p.c.instTerms), true);
+    return true;
+}
+
+bool writePins(DesignParts &p, DesignImage &img)
+{
+    if (!hasPins(p))
+        return true;
+    QList<qint32> pinRefs;
+    for (qsizetype pos : p.nl.pinPos)
+        pinRefs.append(qint32(p.offsetOf(pos)));
+    img.append(tableId(DesignCode::Pin), buildPinTable(p.c.pins, pinRefs), true);
+    return true;
+}
+
+bool writeBoundaries(DesignParts &p, DesignImage &img)
+{
+    if (!hasBoundaries(p))
+        return true;
+    for (const QList<ObjPoint> &poly : p.c.prBoundaries)
+        p.bbox.grow(pointsBox(poly));
+    img.append(tableId(DesignCode::Boundary), buildBoundaryTable(p.c.prBoundaries, p.c.prBoundaryBoxes), true);
+    return true;
+}
+
+bool writeProps(DesignParts &p, DesignImage &img)
+{
+    if (!hasProps(p))
+        return true;
+    QList<quint32> names, values;
+    for (qsizetype i = 0; i < p.c.props.size(); ++i) {
+        names.append(quint32(p.offsetOf(p.nl.propNamePos.at(i))));
+        values.append(quint32(p.offsetOf(p.nl.propValuePos.at(i))));
+    }
+    img.append(tableId(CommonCode::Prop), buildPropTable(p.c.props, names, values), true);
+    return true;
+}
+
+// The block table carries the design's box: of every figure, placement and boundary written.
+bool writeBlock(DesignParts &p, DesignImage &img)
+{
     QByteArray block = storedBlockTable();
-    if (bbox.set) {
-        putI32(block, kBlockTableBoxOffset, bbox.box.x1);
-        putI32(block, kBlockTableBoxOffset + 4, bbox.box.y1);
-        putI32(block, kBlockTableBoxOffset + 8, bbox.box.x2);
-        putI32(block, kBlockTableBoxOffset + 12, bbox.box.y2);
-    }
-    img.append(0x132, block, true);
-    img.append(0x133, storedModuleTable(), true);
+    if (p.bbox.set)
+        putBox(block, kBlockTableBoxOffset, p.bbox.box);
+    img.append(tableId(DesignCode::Block), block, true);
+    return true;
+}
+
+bool writeModule(DesignParts &, DesignImage &img)
+{
+    img.append(tableId(DesignCode::Module), storedModuleTable(), true);
+    return true;
+}
+
+// The builders in the order their bytes follow each other in the file (the end marker follows).
+const SectionBuilder kBuilders[] = {writeHeader,     writeStrings, writeNameTable, writeNets,  writeGlobals,
+                                    writeTerms,      writeOccurrences, writeShapes, writeInstances, writeVectors,
+                                    writeInstTerms,  writePins,    writeBoundaries, writeProps, writeBlock,
+                                    writeModule};
+
+} // namespace
+
+bool assembleDesignFile(const WriteDesign &d, bool compress, quint64 seconds, QByteArray &out, QString &errorText)
+{
+    DesignParts p{d, d.connectivity, seconds, errorText};
+    collectGlobalsAndVectors(p);
+    collectNames(p);
+    QList<quint64> ids;
+    for (const TocSlot &slot : kToc)
+        if (slot.present(p))
+            ids.append(slot.id);
+    DesignImage img(ids, compress);
+    for (SectionBuilder build : kBuilders)
+        if (!build(p, img))
+            return false;
     out = img.finish();
     return true;
 }

@@ -2,6 +2,7 @@
 #include "DesignImage.h"
 
 #include <diZedeLib/writer/ColumnForms.h>
+#include <diZedeLib/Vocabulary.h>
 #include <diZedeLib/writer/WriterUtils.h>
 
 namespace oa {
@@ -55,18 +56,28 @@ void DesignImage::append(quint64 id, const QByteArray &bytes, bool pad)
 
 void DesignImage::appendHeader(const QByteArray &header)
 {
-    append(1, header, false);
+    append(id(SectionId::Header), header, false);
+    // Where the sub-sections lie inside the header section (IPADValid is written empty).
     const struct {
         quint64 id, offset, size;
-    } subs[] = {{42, 0, 4},  {28, 4, 28},  {29, 32, 72},   {4, 104, 4},      {5, 108, 4},   {25, 112, 12},
-                {6, 124, 8}, {37, ~0ull, 0}, {7, 132, 1172}, {31, 1304, 108}, {0x13e, 1412, 4}};
+    } subs[] = {{id(SectionId::ZFlags), 0, 4},
+                {id(SectionId::DataModelRev), 4, 28},
+                {id(SectionId::SoftwareBuildInfo), 32, 72},
+                {id(SectionId::Flags), 104, 4},
+                {id(SectionId::TimeStamp), 108, 4},
+                {id(SectionId::CreateTime), 112, 12},
+                {id(SectionId::LastSavedTime), 124, 8},
+                {id(SectionId::IPADValid), ~0ull, 0},
+                {id(SectionId::DataTblMap), 132, 1172},
+                {id(SectionId::DataTblMapDM4FixedTbls), 1304, 108},
+                {kHeaderTrailerTable, 1412, 4}};
     for (const auto &s : subs)
         set(s.id, s.offset, s.size);
 }
 
 QByteArray DesignImage::finish()
 {
-    set(40, quint64(m_image.size()), 4);
+    set(id(SectionId::EODMarker), quint64(m_image.size()), 4);
     appendU32(m_image, kByteOrderWord);
     const qsizetype n = m_ids.size();
     for (qsizetype i = 0; i < n; ++i) {

@@ -44,9 +44,9 @@ bool hasPoints(const WriteShapeRecord &f) { return !f.points.isEmpty(); }
 // The box a figure contributes to its pair and writes into its row.
 ObjBox figureExtent(const WriteShapeRecord &f)
 {
-    if (f.kind == quint8(WriteShapeKind::Path) && hasPoints(f))
+    if (f.kind == code(ShapeKind::Path) && hasPoints(f))
         return pathExtent(f.points, f.width, f.pathStyle, f.beginExt, f.endExt);
-    if ((f.kind == quint8(WriteShapeKind::Polygon) || f.kind == quint8(WriteShapeKind::Line)) && hasPoints(f))
+    if ((f.kind == code(ShapeKind::Polygon) || f.kind == code(ShapeKind::Line)) && hasPoints(f))
         return pointsBox(f.points);
     return f.box;
 }
@@ -55,15 +55,15 @@ bool checkFigures(const QList<WriteShapeRecord> &figures, const QList<quint64> &
 {
     qsizetype textCount = 0;
     for (const WriteShapeRecord &f : figures) {
-        if (f.kind > quint8(WriteShapeKind::Donut)) {
+        if (!isWritableShapeKind(f.kind)) {
             errorText = QStringLiteral("unknown figure kind %1").arg(f.kind);
             return false;
         }
-        if ((f.kind == quint8(WriteShapeKind::Path) || f.kind == quint8(WriteShapeKind::Polygon)) && f.points.size() < 2) {
+        if ((f.kind == code(ShapeKind::Path) || f.kind == code(ShapeKind::Polygon)) && f.points.size() < 2) {
             errorText = QStringLiteral("path/polygon shape needs >= 2 points");
             return false;
         }
-        if (f.kind == quint8(WriteShapeKind::Text) || f.kind == quint8(WriteShapeKind::EvalText))
+        if (f.kind == code(ShapeKind::Text) || f.kind == code(ShapeKind::EvalText))
             ++textCount;
     }
     if (textOffsets.size() < textCount) {
@@ -89,44 +89,35 @@ void addDonut(ShapeWork &work, const WriteShapeRecord &f)
 }
 
 // Code and sub-table entry of one figure; answers the 1-based position in its sub-table, or 0.
-quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint64> &textOffsets, quint32 &code)
+// The figure's entry in its sub-table; answers the 1-based position there, or 0 for a kind without one.
+quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint64> &textOffsets)
 {
-    switch (WriteShapeKind(f.kind)) {
-    case WriteShapeKind::Rect: code = 8; return 0;
-    case WriteShapeKind::Ellipse: code = 3; return 0;
-    case WriteShapeKind::Dot: code = 2; return 0;
-    case WriteShapeKind::Path:
-        code = 5;
+    switch (ShapeKind(f.kind)) {
+    case ShapeKind::Path:
         work.paths.append(PathRow{f.points, f.width, f.pathStyle, f.beginExt, f.endExt});
         return quint32(work.paths.size());
-    case WriteShapeKind::Polygon:
-        code = 7;
+    case ShapeKind::Polygon:
         work.polygons.append(f.points);
         return quint32(work.polygons.size());
-    case WriteShapeKind::Line:
-        code = 4;
+    case ShapeKind::Line:
         // A one-point list would make the reader reject the line sub-table's whole index; the
         // row's box already is that point.
         work.lines.append(f.points.size() == 1 ? QList<ObjPoint>{} : f.points);
         return quint32(work.lines.size());
-    case WriteShapeKind::Text:
-    case WriteShapeKind::EvalText:
-        code = f.kind == quint8(WriteShapeKind::Text) ? 9 : 10;
+    case ShapeKind::Text:
+    case ShapeKind::EvalText:
         work.textRefs.append(textOffsets[work.texts.size()]);
         work.texts.append(TextRow{f.text, f.origin, f.height, f.alignment, f.orientation, f.font, 6});
         return quint32(work.texts.size());
-    case WriteShapeKind::Arc:
-        code = 0;
+    case ShapeKind::Arc:
         work.arcStarts.append(f.arcStart);
         work.arcStops.append(f.arcStop == f.arcStart ? f.arcStart + kQuarterTurn : f.arcStop);
         return quint32(work.arcStarts.size());
-    case WriteShapeKind::Donut:
-        code = 1;
+    case ShapeKind::Donut:
         addDonut(work, f);
         return quint32(work.donutCentres.size());
+    default: return 0;
     }
-    code = 8;
-    return 0;
 }
 
 ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets)
@@ -151,8 +142,9 @@ ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &t
         MultiLppRow &pair = work.pairs[*it];
         pair.box = uniteBoxes(pair.box, extent);
         ++pair.count;
-        quint32 code = 8;
-        work.subIndex.append(addFigure(work, f, textOffsets, code));
+        // The row's code is the figure's kind as files store it.
+        const quint32 code = f.kind;
+        work.subIndex.append(addFigure(work, f, textOffsets));
         work.codes.append(code);
         work.lppIndex.append(quint32(*it) + 1);
         work.boxes.append(extent);

@@ -23,7 +23,7 @@ QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRec
                  const WriteConnectivity &c)
 {
     for (const WriteShapeRecord &s : shapes)
-        if ((s.kind == 1 || s.kind == 2) && s.points.size() < 2)
+        if ((s.kind == code(ShapeKind::Path) || s.kind == code(ShapeKind::Polygon)) && s.points.size() < 2)
             return QStringLiteral("path/polygon shape needs >= 2 points");
     for (const WriteInstRecord &r : instances)
         if (r.libName.isEmpty() || r.cellName.isEmpty() || r.viewName.isEmpty())
@@ -50,18 +50,12 @@ bool plainDrawing(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRe
     const WriteShapeRecord &first = shapes.front();
     for (const WriteShapeRecord &s : shapes) {
         if (s.layer != first.layer || s.purpose != first.purpose || s.net >= 0 || s.pin >= 0
-            || (s.kind != 0 && s.kind != 5))
+            || (s.kind != code(ShapeKind::Rect) && s.kind != code(ShapeKind::Ellipse)))
             return false;
         boxes.append(s.box);
-        codes.append(s.kind == 0 ? 8 : 3);
+        codes.append(s.kind);
     }
     return true;
-}
-
-void putI32(QByteArray &b, qsizetype at, qint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((quint32(v) >> (8 * i)) & 0xFF);
 }
 
 } // namespace
@@ -69,28 +63,29 @@ void putI32(QByteArray &b, qsizetype at, qint32 v)
 QByteArray assembleSmallDatabase(const QString &cellName, qint32 layer, qint32 purpose, const QList<ObjBox> &boxes,
                                  const QList<quint8> &codes, bool compress, quint64 seconds)
 {
-    DesignImage img({1, 42, 28, 29, 4, 5, 25, 6, 37, 7, 31, 0x13e, 10, 11, 0x10c, 0x10d, 0x10e, 0x10f, 0x132,
-                     0x133, 40},
+    DesignImage img({id(SectionId::Header), id(SectionId::ZFlags), id(SectionId::DataModelRev),
+                     id(SectionId::SoftwareBuildInfo), id(SectionId::Flags), id(SectionId::TimeStamp),
+                     id(SectionId::CreateTime), id(SectionId::LastSavedTime), id(SectionId::IPADValid),
+                     id(SectionId::DataTblMap), id(SectionId::DataTblMapDM4FixedTbls), kHeaderTrailerTable,
+                     id(SectionId::PreDM5StringTbl), id(SectionId::NameTbl), tableId(DesignCode::Occurrence),
+                     tableId(DesignCode::LPPHeader), tableId(DesignCode::LayerHeader), tableId(DesignCode::Shape),
+                     tableId(DesignCode::Block), tableId(DesignCode::Module), id(SectionId::EODMarker)},
                     compress);
     img.appendHeader(headerSection(seconds));
     QList<quint64> offsets;
     const qint64 stringStart = img.size();
     buildUtf8StringTable(offsets, img.bytes(), {cellName});
-    img.set(10, quint64(stringStart), quint64(img.size() - stringStart));
-    img.append(11, storedEmptyNameTable(), false);
-    img.append(0x10c, storedOccurrenceTable(), true);
+    img.set(id(SectionId::PreDM5StringTbl), quint64(stringStart), quint64(img.size() - stringStart));
+    img.append(id(SectionId::NameTbl), storedEmptyNameTable(), false);
+    img.append(tableId(DesignCode::Occurrence), storedOccurrenceTable(), true);
     const ShapeTables t = buildShapeTables(quint32(layer), quint32(purpose), boxes, codes);
-    img.append(0x10d, t.lppHeader, true);
-    img.append(0x10e, t.layerHeader, true);
-    img.append(0x10f, t.shape, true);
+    img.append(tableId(DesignCode::LPPHeader), t.lppHeader, true);
+    img.append(tableId(DesignCode::LayerHeader), t.layerHeader, true);
+    img.append(tableId(DesignCode::Shape), t.shape, true);
     QByteArray block = storedBlockTable();
-    const ObjBox u = unionBox(boxes);
-    putI32(block, kBlockTableBoxOffset, u.x1);
-    putI32(block, kBlockTableBoxOffset + 4, u.y1);
-    putI32(block, kBlockTableBoxOffset + 8, u.x2);
-    putI32(block, kBlockTableBoxOffset + 12, u.y2);
-    img.append(0x132, block, true);
-    img.append(0x133, storedModuleTable(), true);
+    putBox(block, kBlockTableBoxOffset, unionBox(boxes));
+    img.append(tableId(DesignCode::Block), block, true);
+    img.append(tableId(DesignCode::Module), storedModuleTable(), true);
     return img.finish();
 }
 

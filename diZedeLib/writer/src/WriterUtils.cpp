@@ -67,4 +67,12 @@ QByteArray alignedPrefix(quint32 position, const QByteArray &data)
     return QByteArray(qsizetype(k), '\0') + data;
 }
 
+void putBox(QByteArray &buffer, qsizetype offset, const ObjBox &box)
+{
+    const qint32 words[4] = {box.x1, box.y1, box.x2, box.y2};
+    for (int w = 0; w < 4; ++w)
+        for (int i = 0; i < 4; ++i)
+            buffer[offset + 4 * w + i] = char((quint32(words[w]) >> (8 * i)) & 0xFF);
+}
+
 } // namespace oa

@@ -46,10 +46,10 @@ Toc tocOf(const QByteArray &b)
     return t;
 }
 
-WriteShapeRecord box(quint8 kind, qint32 layer, qint32 purpose, ObjBox b)
+WriteShapeRecord box(WriteShapeKind kind, qint32 layer, qint32 purpose, ObjBox b)
 {
     WriteShapeRecord s;
-    s.kind = kind;
+    s.kind = quint8(kind);
     s.layer = layer;
     s.purpose = purpose;
     s.box = b;
@@ -75,9 +75,9 @@ TEST(WriteDesign, RejectsInvalidRecordsBeforeTouchingTheDisk)
     {
         Case c{"polygon with one point", {}, "path/polygon shape needs >= 2 points"};
         WriteShapeRecord s;
-        s.kind = 2;
+        s.kind = quint8(WriteShapeKind::Polygon);
         s.points = {{1, 1}};
-        c.design.shapes = {box(0, 1, 0, {0, 0, 1, 1}), s};
+        c.design.shapes = {box(WriteShapeKind::Rect, 1, 0, {0, 0, 1, 1}), s};
         cases.append(c);
     }
     {
@@ -107,7 +107,7 @@ TEST(WriteDesign, RejectsInvalidRecordsBeforeTouchingTheDisk)
     WriteDesign d;
     d.cellName = "x";
     WriteShapeRecord line;
-    line.kind = 4;
+    line.kind = quint8(WriteShapeKind::Line);
     line.points = {{3, 3}};
     d.shapes = {line};
     QString error;
@@ -158,7 +158,7 @@ TEST(WriteDesign, TwoWritesDifferOnlyInTheTimeFields)
 {
     WriteDesign d;
     d.cellName = "top";
-    d.shapes = {box(0, 1, 0, {0, 0, 10, 10}), box(3, 2, 0, {0, 0, 10, 10})};
+    d.shapes = {box(WriteShapeKind::Rect, 1, 0, {0, 0, 10, 10}), box(WriteShapeKind::Text, 2, 0, {0, 0, 10, 10})};
     d.shapes[1].text = "label";
     WriteNetRecord n;
     n.name = "vdd";
@@ -219,7 +219,7 @@ TEST(StringTable, StringsNeverCrossAPageAndTheReaderFindsThemAll)
     WriteDesign d;
     d.cellName = "cell";
     for (qsizetype i = 1; i + 1 < names.size(); ++i) {
-        WriteShapeRecord t = box(3, 1, 0, {0, 0, 1, 1});
+        WriteShapeRecord t = box(WriteShapeKind::Text, 1, 0, {0, 0, 1, 1});
         t.text = names.at(i);
         d.shapes.append(t);
     }
@@ -261,7 +261,7 @@ TEST(WriteDesign, PlainDrawingGoesThroughTheSmallDatabase)
     const QString path = dir.filePath("lib/cell/layout/layout.oa");
     WriteDesign d;
     d.cellName = "cell";
-    d.shapes = {box(0, 5, 0, {0, 0, 10, 20}), box(0, 5, 0, {-5, 3, 7, 9}), box(5, 5, 0, {1, 1, 4, 4})};
+    d.shapes = {box(WriteShapeKind::Rect, 5, 0, {0, 0, 10, 20}), box(WriteShapeKind::Rect, 5, 0, {-5, 3, 7, 9}), box(WriteShapeKind::Ellipse, 5, 0, {1, 1, 4, 4})};
     d.connectivity.prBoundaryBoxes = {{0, 0, 1, 1}}; // alone it does not count
     QString error;
     ASSERT_TRUE(writeDesign(path, d, error)) << error.toStdString();
@@ -276,11 +276,11 @@ TEST(WriteDesign, PlainDrawingGoesThroughTheSmallDatabase)
     r.decodeTables(kDecodeCellView);
     ASSERT_EQ(r.shapes().size(), 3);
     EXPECT_EQ(r.shapes().at(1).box.x1, -5);
-    EXPECT_EQ(r.shapes().at(2).kind, 3);
+    EXPECT_EQ(r.shapes().at(2).kind, quint8(ShapeKind::Ellipse));
     EXPECT_EQ(r.shapes().at(0).layer, 5);
 
     // One text more and the full assembly writes it: the string table then follows padding.
-    d.shapes.append(box(3, 5, 0, {0, 0, 1, 1}));
+    d.shapes.append(box(WriteShapeKind::Text, 5, 0, {0, 0, 1, 1}));
     ASSERT_TRUE(writeDesign(path, d, error)) << error.toStdString();
     EXPECT_EQ(tocOf(readAll(path)).offsets.at(12), 4544u);
 }
@@ -291,11 +291,11 @@ TEST(WriteDesign, ReplacesTheOldFileWholeAndReportsOpenFailures)
     const QString path = dir.filePath("deep/er/layout.oa");
     WriteDesign d;
     d.cellName = "c";
-    d.shapes = {box(0, 1, 0, {0, 0, 1, 1})};
+    d.shapes = {box(WriteShapeKind::Rect, 1, 0, {0, 0, 1, 1})};
     QString error;
     ASSERT_TRUE(writeDesign(path, d, error));
     const QByteArray first = readAll(path);
-    d.shapes.append(box(6, 2, 0, {4, 4, 4, 4}));
+    d.shapes.append(box(WriteShapeKind::Dot, 2, 0, {4, 4, 4, 4}));
     ASSERT_TRUE(writeDesign(path, d, error));
     const QByteArray second = readAll(path);
     EXPECT_NE(first.size(), second.size());
@@ -315,7 +315,7 @@ TEST(Compression, WritesRevision100AndRefusesWhatItCannotParse)
 {
     WriteDesign d;
     d.cellName = "c";
-    d.shapes = {box(3, 1, 0, {0, 0, 1, 1})};
+    d.shapes = {box(WriteShapeKind::Text, 1, 0, {0, 0, 1, 1})};
     QByteArray image;
     QString error;
     ASSERT_TRUE(assembleDesignFile(d, true, 5, image, error));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +20,7 @@ namespace {
 WriteShapeRecord rect(qint32 layer, qint32 purpose, ObjBox box)
 {
     WriteShapeRecord s;
-    s.kind = 0;
+    s.kind = quint8(WriteShapeKind::Rect);
     s.layer = layer;
     s.purpose = purpose;
     s.box = box;
@@ -38,7 +40,7 @@ WriteShapeRecord withPoints(quint8 kind, qint32 layer, QList<ObjPoint> pts)
 WriteShapeRecord text(const QString &t, ObjPoint at, quint8 align, quint8 orient, quint8 font)
 {
     WriteShapeRecord s;
-    s.kind = 3;
+    s.kind = quint8(WriteShapeKind::Text);
     s.layer = 7;
     s.purpose = 2;
     s.text = t;
@@ -57,31 +59,31 @@ WriteDesign catalogue()
     WriteDesign d;
     d.cellName = QStringLiteral("top");
     d.shapes.append(rect(1, 0, {-100, -200, 50, 60}));
-    d.shapes.append(withPoints(2, 2, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
-    d.shapes.append(withPoints(2, 2, {{0, 0}, {100, 30}, {-40, 90}}));
-    WriteShapeRecord path = withPoints(1, 3, {{0, 0}, {0, 500}, {300, 500}});
+    d.shapes.append(withPoints(quint8(WriteShapeKind::Polygon), 2, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+    d.shapes.append(withPoints(quint8(WriteShapeKind::Polygon), 2, {{0, 0}, {100, 30}, {-40, 90}}));
+    WriteShapeRecord path = withPoints(quint8(WriteShapeKind::Path), 3, {{0, 0}, {0, 500}, {300, 500}});
     path.width = 20;
     d.shapes.append(path);
-    WriteShapeRecord diag = withPoints(1, 3, {{-10, -10}, {200, 190}});
+    WriteShapeRecord diag = withPoints(quint8(WriteShapeKind::Path), 3, {{-10, -10}, {200, 190}});
     diag.width = 10;
     diag.pathStyle = 2;
     d.shapes.append(diag);
-    d.shapes.append(withPoints(4, 4, {{5, 5}, {50, -70}, {90, 10}}));
+    d.shapes.append(withPoints(quint8(WriteShapeKind::Line), 4, {{5, 5}, {50, -70}, {90, 10}}));
     for (quint8 a = 0; a < 9; ++a)
         d.shapes.append(text(QStringLiteral("t%1").arg(a), {10 * a, -20}, a, quint8(a % 8), quint8(a)));
     WriteShapeRecord ell = rect(5, 0, {0, 0, 40, 20});
-    ell.kind = 5;
+    ell.kind = quint8(WriteShapeKind::Ellipse);
     d.shapes.append(ell);
     WriteShapeRecord dot = rect(5, 0, {7, 8, 7, 8});
-    dot.kind = 6;
+    dot.kind = quint8(WriteShapeKind::Dot);
     d.shapes.append(dot);
     WriteShapeRecord arc = rect(6, 0, {0, 0, 100, 100});
-    arc.kind = 8;
+    arc.kind = quint8(WriteShapeKind::Arc);
     arc.arcStart = 0.0;
     arc.arcStop = 3.0;
     d.shapes.append(arc);
     WriteShapeRecord donut = rect(6, 0, {0, 0, 100, 100});
-    donut.kind = 9;
+    donut.kind = quint8(WriteShapeKind::Donut);
     donut.donutRadius = 50;
     donut.donutHoleRadius = 20;
     d.shapes.append(donut);
@@ -198,7 +200,11 @@ protected:
 };
 
 // File shape kind of each figure kind.
-constexpr quint8 kFileKind[10] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
+// A figure comes back with the kind it was written with: the writer and files number kinds alike.
+bool isKind(quint8 kind, std::initializer_list<WriteShapeKind> kinds)
+{
+    return std::any_of(kinds.begin(), kinds.end(), [kind](WriteShapeKind k) { return kind == quint8(k); });
+}
 
 TEST_P(DesignRoundTrip, ShapesComeBackAsWritten)
 {
@@ -210,23 +216,23 @@ TEST_P(DesignRoundTrip, ShapesComeBackAsWritten)
         const WriteShapeRecord &w = d.shapes.at(i);
         const ShapeRecord &s = shapes.at(i);
         SCOPED_TRACE(i);
-        EXPECT_EQ(s.kind, kFileKind[w.kind]);
+        EXPECT_EQ(s.kind, w.kind);
         EXPECT_EQ(s.layer, w.layer);
         EXPECT_EQ(s.purpose, w.purpose);
-        if (w.kind == 0 || w.kind == 5 || w.kind == 6 || w.kind == 8 || w.kind == 9) {
+        if (isKind(w.kind, {WriteShapeKind::Rect, WriteShapeKind::Ellipse, WriteShapeKind::Dot, WriteShapeKind::Arc, WriteShapeKind::Donut})) {
             EXPECT_EQ(s.box.x1, w.box.x1);
             EXPECT_EQ(s.box.y1, w.box.y1);
             EXPECT_EQ(s.box.x2, w.box.x2);
             EXPECT_EQ(s.box.y2, w.box.y2);
         }
-        if (w.kind == 1 || w.kind == 2 || w.kind == 4) {
+        if (isKind(w.kind, {WriteShapeKind::Path, WriteShapeKind::Polygon, WriteShapeKind::Line})) {
             ASSERT_EQ(s.points.size(), w.points.size());
             for (qsizetype k = 0; k < w.points.size(); ++k) {
                 EXPECT_EQ(s.points.at(k).x, w.points.at(k).x);
                 EXPECT_EQ(s.points.at(k).y, w.points.at(k).y);
             }
         }
-        if (w.kind == 3) {
+        if (w.kind == quint8(WriteShapeKind::Text)) {
             EXPECT_EQ(s.text, w.text);
             EXPECT_EQ(s.origin.x, w.origin.x);
             EXPECT_EQ(s.origin.y, w.origin.y);
@@ -442,7 +448,7 @@ TEST_P(DesignRoundTrip, LastRowsKeepTheirGeometryIndex)
             const qint32 x = (i % 100) * 200, y = (i / 100) * 200;
             WriteShapeRecord s = rect(1 + i % 8, 0, {x, y, x + 100, y + 100});
             if (i % c.polygonEvery == c.polygonEvery - 1) {
-                s.kind = 2;
+                s.kind = quint8(WriteShapeKind::Polygon);
                 s.points = {{x, y}, {x + 100, y}, {x + 50, y + 100}};
             }
             d.shapes.append(s);
@@ -450,7 +456,7 @@ TEST_P(DesignRoundTrip, LastRowsKeepTheirGeometryIndex)
         auto r = writeAndOpen(d);
         ASSERT_EQ(r->shapes().size(), d.shapes.size());
         for (qsizetype i = 0; i < d.shapes.size(); ++i) {
-            EXPECT_EQ(r->shapes().at(i).kind, kFileKind[d.shapes.at(i).kind]) << i;
+            EXPECT_EQ(r->shapes().at(i).kind, d.shapes.at(i).kind) << i;
             EXPECT_EQ(r->shapes().at(i).points.size(), d.shapes.at(i).points.size()) << i;
         }
     }
@@ -462,10 +468,10 @@ TEST_P(DesignRoundTrip, OnePointLineSparesTheOtherLines)
 {
     WriteDesign d;
     d.cellName = QStringLiteral("lines");
-    d.shapes.append(withPoints(4, 1, {{0, 0}, {10, 20}}));
-    d.shapes.append(withPoints(4, 1, {{-5, 7}}));
-    d.shapes.append(withPoints(4, 1, {{100, 0}, {100, 50}, {180, 50}}));
-    WriteShapeRecord empty = withPoints(4, 1, {});
+    d.shapes.append(withPoints(quint8(WriteShapeKind::Line), 1, {{0, 0}, {10, 20}}));
+    d.shapes.append(withPoints(quint8(WriteShapeKind::Line), 1, {{-5, 7}}));
+    d.shapes.append(withPoints(quint8(WriteShapeKind::Line), 1, {{100, 0}, {100, 50}, {180, 50}}));
+    WriteShapeRecord empty = withPoints(quint8(WriteShapeKind::Line), 1, {});
     empty.box = {3, 4, 30, 40};
     d.shapes.append(empty);
     auto r = writeAndOpen(d);

@@ -18,8 +18,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// File shape kind of each figure kind.
-constexpr quint8 kFileKind[10] = {8, 5, 7, 9, 4, 3, 2, 10, 0, 1};
+// Every figure kind the writer writes.
+constexpr WriteShapeKind kKinds[10] = {WriteShapeKind::Rect,     WriteShapeKind::Path, WriteShapeKind::Polygon,
+                                       WriteShapeKind::Text,     WriteShapeKind::Line, WriteShapeKind::Ellipse,
+                                       WriteShapeKind::Dot,      WriteShapeKind::EvalText, WriteShapeKind::Arc,
+                                       WriteShapeKind::Donut};
 
 ObjBox pointsBoxOf(const QList<ObjPoint> &pts)
 {
@@ -151,7 +154,7 @@ Box asBox(const ObjBox &b) { return {b.x1, b.y1, b.x2, b.y2}; }
 // What the reader must give for a written figure (texts: their own fields, not the box).
 void expectFigure(const WriteShapeRecord &w, const ShapeRecord &s)
 {
-    EXPECT_EQ(s.kind, kFileKind[w.kind]);
+    EXPECT_EQ(s.kind, w.kind);
     EXPECT_EQ(s.layer, w.layer);
     EXPECT_EQ(s.purpose, w.purpose);
     // Links come back as the kind (1 net, 3 pin) and the id plus one.
@@ -212,7 +215,7 @@ TEST_P(FigureRoundTrip, EveryFigureComesBackEqual)
     // Every kind at least once, then a random mix (rows beyond four use the wider column forms).
     const int count = make.between(10, 70);
     for (int i = 0; i < count; ++i)
-        d.shapes.append(make.figure(quint8(i < 10 ? i : make.between(0, 9)), i));
+        d.shapes.append(make.figure(quint8(kKinds[i < 10 ? i : make.between(0, 9)]), i));
     // Every third design links figures to nets and pins (ids across the one- and two-byte widths).
     if (GetParam() % 3 == 0) {
         for (WriteShapeRecord &f : d.shapes) {

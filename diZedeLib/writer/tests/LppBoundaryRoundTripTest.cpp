@@ -10,18 +10,18 @@ using namespace oa;
 
 namespace {
 
-WriteShapeRecord figure(quint8 kind, qint32 layer, qint32 purpose, qint32 at)
+WriteShapeRecord figure(WriteShapeKind k, qint32 layer, qint32 purpose, qint32 at)
 {
     WriteShapeRecord s;
-    s.kind = kind;
+    s.kind = quint8(k);
     s.layer = layer;
     s.purpose = purpose;
     s.box = {at, 0, at + 10, 20};
-    if (kind == 1 || kind == 2 || kind == 4)
+    if (k == WriteShapeKind::Path || k == WriteShapeKind::Polygon || k == WriteShapeKind::Line)
         s.points = {{at, 0}, {at + 10, 0}, {at + 10, 20}};
-    if (kind == 1)
+    if (k == WriteShapeKind::Path)
         s.width = 4;
-    if (kind == 3) {
+    if (k == WriteShapeKind::Text) {
         s.text = QStringLiteral("L%1").arg(at);
         s.origin = {at, 0};
         s.height = 10;
@@ -50,27 +50,28 @@ struct LppCase {
 QList<LppCase> lppCases()
 {
     QList<LppCase> cases;
-    cases.append({"one rect, purpose 252", {figure(0, 3, 252, 0)}});
-    cases.append({"one rect, layer 255", {figure(0, 255, 1, 0)}});
-    cases.append({"one rect, layer 70000 purpose 70000", {figure(0, 70000, 70000, 0)}});
-    cases.append({"one text, purpose 251", {figure(3, 7, 251, 0)}});
-    cases.append({"one polygon, layer 255", {figure(2, 255, 251, 0)}});
-    cases.append({"one path, purpose 252", {figure(1, 4, 252, 0)}});
-    cases.append({"rects on three purposes", {figure(0, 9, 14, 0), figure(0, 9, 251, 20), figure(0, 9, 252, 40)}});
-    cases.append({"rects, layer 255 twice", {figure(0, 255, 1, 0), figure(0, 2, 1, 20)}});
+    cases.append({"one rect, purpose 252", {figure(WriteShapeKind::Rect, 3, 252, 0)}});
+    cases.append({"one rect, layer 255", {figure(WriteShapeKind::Rect, 255, 1, 0)}});
+    cases.append({"one rect, layer 70000 purpose 70000", {figure(WriteShapeKind::Rect, 70000, 70000, 0)}});
+    cases.append({"one text, purpose 251", {figure(WriteShapeKind::Text, 7, 251, 0)}});
+    cases.append({"one polygon, layer 255", {figure(WriteShapeKind::Polygon, 255, 251, 0)}});
+    cases.append({"one path, purpose 252", {figure(WriteShapeKind::Path, 4, 252, 0)}});
+    cases.append({"rects on three purposes", {figure(WriteShapeKind::Rect, 9, 14, 0), figure(WriteShapeKind::Rect, 9, 251, 20), figure(WriteShapeKind::Rect, 9, 252, 40)}});
+    cases.append({"rects, layer 255 twice", {figure(WriteShapeKind::Rect, 255, 1, 0), figure(WriteShapeKind::Rect, 2, 1, 20)}});
     cases.append({"rects on four pairs, wide",
-                  {figure(0, 300, 251, 0), figure(0, 9, 14, 20), figure(5, 9, 251, 40), figure(0, 1, 2, 60)}});
+                  {figure(WriteShapeKind::Rect, 300, 251, 0), figure(WriteShapeKind::Rect, 9, 14, 20), figure(WriteShapeKind::Ellipse, 9, 251, 40), figure(WriteShapeKind::Rect, 1, 2, 60)}});
     cases.append({"kinds on layer 9, purposes 14 and 251",
-                  {figure(0, 9, 14, 0), figure(2, 9, 251, 20), figure(3, 9, 14, 40), figure(1, 9, 251, 60)}});
+                  {figure(WriteShapeKind::Rect, 9, 14, 0), figure(WriteShapeKind::Polygon, 9, 251, 20), figure(WriteShapeKind::Text, 9, 14, 40), figure(WriteShapeKind::Path, 9, 251, 60)}});
     cases.append({"kinds on three wide pairs",
-                  {figure(0, 9, 14, 0), figure(2, 9, 251, 20), figure(3, 9, 252, 40), figure(4, 255, 1, 60)}});
+                  {figure(WriteShapeKind::Rect, 9, 14, 0), figure(WriteShapeKind::Polygon, 9, 251, 20), figure(WriteShapeKind::Text, 9, 252, 40), figure(WriteShapeKind::Line, 255, 1, 60)}});
     cases.append({"kinds on four wide pairs",
-                  {figure(3, 1, 251, 0), figure(2, 256, 251, 20), figure(0, 9, 14, 40), figure(1, 9, 252, 60)}});
+                  {figure(WriteShapeKind::Text, 1, 251, 0), figure(WriteShapeKind::Polygon, 256, 251, 20), figure(WriteShapeKind::Rect, 9, 14, 40), figure(WriteShapeKind::Path, 9, 252, 60)}});
     QList<WriteShapeRecord> many;
     for (int i = 0; i < 7; ++i)
-        many.append(figure(quint8(i % 3 == 0 ? 0 : i % 3 == 1 ? 2 : 3), 9 + (i % 2) * 250, 14 + i * 60, i * 20));
+        many.append(figure(i % 3 == 0 ? WriteShapeKind::Rect : i % 3 == 1 ? WriteShapeKind::Polygon : WriteShapeKind::Text,
+                           9 + (i % 2) * 250, 14 + i * 60, i * 20));
     cases.append({"seven pairs, wide", many});
-    QList<WriteShapeRecord> linked = {figure(0, 9, 14, 0), figure(0, 9, 251, 20), figure(2, 255, 252, 40)};
+    QList<WriteShapeRecord> linked = {figure(WriteShapeKind::Rect, 9, 14, 0), figure(WriteShapeKind::Rect, 9, 251, 20), figure(WriteShapeKind::Polygon, 255, 252, 40)};
     linked[0].net = 0;
     cases.append({"linked figures on three wide pairs", linked});
     return cases;
@@ -119,7 +120,7 @@ TEST_P(LppRoundTrip, PrBoundaryPointsComeBackAsWritten)
             WriteDesign d;
             d.cellName = QStringLiteral("top");
             if (withFigures)
-                d.shapes = {figure(0, 9, 14, 0), figure(2, 9, 251, 20)};
+                d.shapes = {figure(WriteShapeKind::Rect, 9, 14, 0), figure(WriteShapeKind::Polygon, 9, 251, 20)};
             d.connectivity.prBoundaries.append(poly);
             auto r = writeAndOpen(dir, d, GetParam());
             ASSERT_TRUE(r->hasPrBoundary());

@@ -285,9 +285,12 @@ TEST(GeneralShapes, BadInputIsRefusedWithAReason)
     t.shape = "keep";
     QString error;
     WriteShapeRecord odd = rect(0, 0, {});
-    odd.kind = 10;
+    odd.kind = 11;
     EXPECT_FALSE(buildGeneralShapeTables({odd}, {}, t, error));
-    EXPECT_EQ(error, QStringLiteral("unknown figure kind 10"));
+    EXPECT_EQ(error, QStringLiteral("unknown figure kind 11"));
+    odd.kind = quint8(ShapeKind::PathSeg); // segments are written as paths
+    EXPECT_FALSE(buildGeneralShapeTables({odd}, {}, t, error));
+    EXPECT_EQ(error, QStringLiteral("unknown figure kind 6"));
     EXPECT_FALSE(buildGeneralShapeTables({polygon({{1, 1}})}, {}, t, error));
     EXPECT_EQ(error, QStringLiteral("path/polygon shape needs >= 2 points"));
     WriteShapeRecord text = rect(0, 0, {});

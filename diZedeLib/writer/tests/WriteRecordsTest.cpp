@@ -11,7 +11,7 @@ TEST(WriteRecords, ShapeDefaults)
     EXPECT_EQ(s.font, 3);
     EXPECT_EQ(s.net, -1);
     EXPECT_EQ(s.pin, -1);
-    EXPECT_EQ(s.kind, 0);
+    EXPECT_EQ(s.kind, quint8(WriteShapeKind::Rect));
     EXPECT_EQ(s.box, ObjBox{});
     EXPECT_TRUE(s.points.isEmpty());
     EXPECT_EQ(s.width | s.beginExt | s.endExt | s.height | s.donutRadius | s.donutHoleRadius, 0);

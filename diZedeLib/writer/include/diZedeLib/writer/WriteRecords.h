@@ -1,6 +1,8 @@
 // Plain value records that the savers fill and the database writer reads.
 #pragma once
 
+#include <diZedeLib/Vocabulary.h>
+
 #include <QList>
 #include <QString>
 
@@ -28,23 +30,19 @@ struct ObjBox {
     friend bool operator!=(const ObjBox &a, const ObjBox &b) { return !(a == b); }
 };
 
-// Figure kinds of WriteShapeRecord::kind.
-enum class WriteShapeKind : quint8 {
-    Rect = 0,
-    Path = 1,
-    Polygon = 2,
-    Text = 3,
-    Line = 4,
-    Ellipse = 5,
-    Dot = 6,
-    EvalText = 7,
-    Arc = 8,
-    Donut = 9,
-};
+// Figure kinds of WriteShapeRecord::kind: the shape kinds as files store them (the reader's
+// ShapeRecord::kind numbering); WriteShapeKind::Rect and the other names keep working.
+using WriteShapeKind = ShapeKind;
+
+// True for the kinds the writer writes: every shape kind but path segments.
+constexpr bool isWritableShapeKind(quint8 kind)
+{
+    return kind <= code(ShapeKind::EvalText) && kind != code(ShapeKind::PathSeg);
+}
 
 // One figure. Fields unused by a kind keep their defaults.
 struct WriteShapeRecord {
-    quint8 kind = 0;
+    quint8 kind = code(ShapeKind::Rect);
     qint32 layer = 0;
     qint32 purpose = 0;
     ObjBox box;

@@ -16,6 +16,8 @@ bool fitsByteCounts(quint32 a, quint32 b, quint32 c, quint32 d, bool withD);
 quint32 roundCapacity(quint32 n);
 void appendU16(QByteArray &buffer, quint16 value);
 void appendU32(QByteArray &buffer, quint32 value);
+// Writes the box's four words little-endian at offset (the bytes there must exist).
+void putBox(QByteArray &buffer, qsizetype offset, const ObjBox &box);
 // Smallest x1, y1 and largest x2, y2; (0, 0, 0, 0) for an empty list.
 ObjBox unionBox(const QList<ObjBox> &boxes);
 ObjBox uniteBoxes(const ObjBox &a, const ObjBox &b);
