@@ -416,7 +416,13 @@ void writeAppObjects(QTextStream &out, const QList<AppObjectRecord> &tables)
     }
 }
 
-void writeTechListings(QTextStream &out, const OaDbReaderImpl &h)
+// The technology's named-row tables listed right after the application definitions.
+const quint32 kEarlyNamedRows[] = {code(CommonCode::ConstraintDef), code(CommonCode::ConstraintGroup),
+                                   code(TechCode::DerivedLayerDef), code(TechCode::ConstraintGroupDef),
+                                   code(TechCode::ViaDef)};
+
+// Layers, purposes, group members, values and the application objects and definitions.
+void writeTechLayerListings(QTextStream &out, const OaDbReaderImpl &h)
 {
     const ObjectTableLists &o = h.objectLists;
     listing(out, h, "Layer", o.layerNames, code(TechCode::Layer),
@@ -449,8 +455,14 @@ void writeTechListings(QTextStream &out, const OaDbReaderImpl &h)
             out << " domain " << int(a.domain);
         out << (a.isAppObject ? " appObject" : "") << '\n';
     });
-    for (const quint32 code : {7u, 9u, 26u, 28u, 15u})
-        writeTechGenericRows(out, h, code);
+}
+
+// Constraints, features, via specs and the named-row tables.
+void writeTechRuleListings(QTextStream &out, const OaDbReaderImpl &h)
+{
+    const ObjectTableLists &o = h.objectLists;
+    for (const quint32 early : kEarlyNamedRows)
+        writeTechGenericRows(out, h, early);
     listing(out, h, "Constraint", o.constraints, -1, [&](const ConstraintRecord &c) {
         out << "constraint " << c.id;
         writeQuoted(out, c.name);
@@ -492,15 +504,22 @@ void writeTechListings(QTextStream &out, const OaDbReaderImpl &h)
     // The remaining generic codes in ascending order, so the report does not depend on hash order.
     QList<quint32> codes = o.namedTechRows.keys();
     std::sort(codes.begin(), codes.end());
-    for (const quint32 code : codes) {
-        const QList<NamedTechRow> &rows = o.namedTechRows[code];
-        if (code == 7 || code == 9 || code == 15 || code == 26 || code == 28 || rows.isEmpty())
+    for (const quint32 c : codes) {
+        const QList<NamedTechRow> &rows = o.namedTechRows[c];
+        if (std::find(std::begin(kEarlyNamedRows), std::end(kEarlyNamedRows), c) != std::end(kEarlyNamedRows)
+            || rows.isEmpty())
             continue;
         writeSeparator(out);
-        out << objectTypeName(h.dbType, code) << " : " << rows.size() << '\n';
+        out << objectTypeName(h.dbType, c) << " : " << rows.size() << '\n';
         for (const NamedTechRow &r : rows)
             out << "  " << r.id << " \"" << r.name << "\"\n";
     }
+}
+
+void writeTechListings(QTextStream &out, const OaDbReaderImpl &h)
+{
+    writeTechLayerListings(out, h);
+    writeTechRuleListings(out, h);
 }
 
 bool coveredCode(const OaDbReaderImpl &h, quint32 code)
