@@ -16,9 +16,8 @@ using namespace oatest;
 
 TEST(RealFiles, EveryDatabaseFileOpens)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     const QStringList files = databaseFiles(root);
     ASSERT_GT(files.size(), 400);
     QStringList failures;
@@ -67,9 +66,8 @@ TEST(RealFiles, EveryDatabaseFileOpens)
 
 TEST(RealFiles, KindsAndMaps)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     struct Case { const char *file; DbType type; int mapSize; };
     for (Case c : {Case{"aureo_mask_run/a_04_01/layout/layout.oa", DbType::Design, 73 + 8 + 1},
                    Case{"aureo_basic/tech.db", DbType::Tech, -1},
@@ -90,9 +88,8 @@ TEST(RealFiles, KindsAndMaps)
 
 TEST(RealFiles, SkillPcellOfACrosshair)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     OaDbReader r;
     ASSERT_TRUE(r.open(root + "/aureo_test_structure/crosshair/layout/layout.oa"));
     const SkillPcellDef &s = r.impl().skillPcellDef;
@@ -106,9 +103,8 @@ TEST(RealFiles, SkillPcellOfACrosshair)
 TEST(RealFiles, BuilderHeaderMatchesAWrittenLayout)
 {
     // The hand-made images place the header sub-sections exactly where the commercial writer does.
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     OaDbReader real, made;
     ASSERT_TRUE(real.open(root + "/aureo_mask_run/a_04_01/layout/layout.oa"));
     ASSERT_TRUE(made.openImage(ImageBuilder().build()));
@@ -130,9 +126,8 @@ TEST(RealFiles, StringDataEndsWithItsSection)
 {
     // Whatever the capacity, the string data read by the open ends at the section end less at most
     // three bytes of padding; reading it from the wrong place shows as a longer tail.
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     int checked = 0, pastOnePage = 0;
     for (const QString &path : databaseFiles(root)) {
         OaDbReader r;

@@ -123,9 +123,8 @@ TEST(Robustness, HugeCountsEverywhere)
 
 TEST(Robustness, RealFilesTruncatedAndFlipped)
 {
+    OATEST_REQUIRE_SAMPLES(samplesRoot());
     const QStringList files = sampleFiles();
-    if (files.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
     unsigned seed = 100;
     for (const QString &f : files) {
         const QByteArray img = readFile(f);

@@ -1,4 +1,4 @@
-// Test helpers: where the real sample files are, and reading a file whole.
+// Test helpers: the database files of a folder, and reading a file whole.
 #include "TestFiles.h"
 
 #include <QDir>
@@ -6,15 +6,6 @@
 #include <QFile>
 
 namespace oatest {
-
-QString samplesRoot()
-{
-    const QString base = qEnvironmentVariable("PLANDREL_SAMPLES");
-    if (base.isEmpty())
-        return QString();
-    const QString root = QDir(base).filePath(QStringLiteral("aureo-pdk"));
-    return QDir(root).exists() ? root : QString();
-}
 
 QStringList databaseFiles(const QString &root)
 {

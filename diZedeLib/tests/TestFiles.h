@@ -1,14 +1,14 @@
-// Test helpers: where the real sample files are, and reading a file whole.
+// Test helpers: the database files of a folder, and reading a file whole (the kit: SampleKit.h).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include "SampleKit.h"
+
 namespace oatest {
 
-// The aureo-pdk folder of the shared samples, or empty when absent.
-QString samplesRoot();
 // Every database file (*.oa, tech.db, data.dm, lib.db) under root, sorted.
 QStringList databaseFiles(const QString &root);
 QByteArray readFile(const QString &path);

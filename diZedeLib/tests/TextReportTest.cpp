@@ -329,9 +329,8 @@ TEST(TextReport, IsAuxiliaryAndKinds)
 // The largest real layout: every TOC entry is listed, and the listings are there.
 TEST(TextReport, RealLayoutListsEveryTocEntry)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     QString largest;
     qint64 size = -1;
     for (const QString &f : databaseFiles(root))

@@ -1,4 +1,6 @@
 // Properties every decoded real layout's instances must show, and one hand-checked cell.
+#include "SampleKit.h"
+
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/insts/InstViaDecode.h>
 
@@ -16,13 +18,6 @@
 using namespace oa;
 
 namespace {
-
-QString samplesRoot()
-{
-    const char *env = std::getenv("PLANDREL_SAMPLES");
-    const QString root = QString::fromLocal8Bit(env ? env : "") + QStringLiteral("/aureo-pdk");
-    return env && QDir(root).exists() ? root : QString();
-}
 
 // Library name -> directory, from cds.lib and the files it includes ($VAR paths kept as written).
 QHash<QString, QString> libraryMap(const QString &root, const QString &file)
@@ -125,9 +120,8 @@ QStringList validVias(const QString &root)
 
 TEST(RealInstances, EveryMasterExistsAndEveryPlacementIsPlausible)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     const QHash<QString, QString> libs = libraryMap(root, QStringLiteral("cds.lib"));
     ASSERT_FALSE(libs.isEmpty());
     int files = 0, withInstances = 0;
@@ -156,9 +150,8 @@ TEST(RealInstances, EveryMasterExistsAndEveryPlacementIsPlausible)
 // Hand-checked against the bytes of the file: three instances, two masters, one turned by R90.
 TEST(RealInstances, HingePullerGolden)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     InstViaDecodeResult r;
     ASSERT_TRUE(decodeFile(root + QStringLiteral("/aureo_lib/hinge_puller/layout/layout.oa"), r));
     struct Want {
@@ -191,9 +184,8 @@ TEST(RealInstances, HingePullerGolden)
 // references of the instance and via tables land on real names.
 TEST(RealInstances, LargeStringTablesNameRealMastersAndVias)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     const QHash<QString, QString> libs = libraryMap(root, QStringLiteral("cds.lib"));
     const QStringList vias = validVias(root);
     ASSERT_TRUE(vias.contains(QStringLiteral("HM1xHM2")));
@@ -304,9 +296,8 @@ StdViaParams tfBlock(const TfViaDef &d)
 // mask keeps the unused high bits set.
 TEST(RealInstances, StandardViaBlocksBelongToTheirDefinitions)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     const QHash<QString, TfViaDef> defs = tfViaDefs(root);
     ASSERT_EQ(defs.value(QStringLiteral("HM1xHM2")).cutLayer, 14u);
     ASSERT_EQ(defs.value(QStringLiteral("POLY1xHM1")).cutLayer, 13u);
@@ -341,9 +332,8 @@ TEST(RealInstances, StandardViaBlocksBelongToTheirDefinitions)
 // five 88-byte blocks (no width word); the header rows refer to blocks 0 to 4 in order.
 TEST(RealInstances, MaskRunViaParameterBlocks)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     InstViaDecodeResult r;
     ASSERT_TRUE(decodeFile(root + QStringLiteral("/aureo_mask_run/a_04_04/layout/layout.oa"), r));
     struct Want {
@@ -406,9 +396,8 @@ TEST(RealInstances, MaskRunViaParameterBlocks)
 // column of eleven blocks); after merging, the cut sizes and offsets are the via's own.
 TEST(RealInstances, ResizedStandardViasKeepTheirCuts)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     InstViaDecodeResult r;
     ASSERT_TRUE(decodeFile(root + QStringLiteral("/aureo_scumv24/scumv24_breakout/layout/layout.oa"), r));
     ASSERT_EQ(r.viaParams.size(), 11);

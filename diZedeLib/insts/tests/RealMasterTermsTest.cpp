@@ -1,4 +1,6 @@
 // Terminal names a schematic keeps for each master, checked against the masters' own files.
+#include "SampleKit.h"
+
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/insts/InstViaDecode.h>
 
@@ -10,7 +12,6 @@
 #include <QHash>
 
 #include <cstdio>
-#include <cstdlib>
 
 using namespace oa;
 
@@ -47,10 +48,8 @@ QStringList termNamesOf(const QString &file)
 // in order; masters outside the kit (analogLib, basic) carry the names the schematic keeps.
 TEST(RealMasterTerms, SchematicListsMatchTheMastersOwnTerminals)
 {
-    const char *env = std::getenv("PLANDREL_SAMPLES");
-    const QString root = QString::fromLocal8Bit(env ? env : "") + QStringLiteral("/aureo-pdk");
-    if (!env || !QDir(root).exists())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     QHash<QString, QStringList> cache;
     int compared = 0, named = 0, outside = 0;
     QDirIterator it(root, {QStringLiteral("sch.oa")}, QDir::Files, QDirIterator::Subdirectories);
@@ -84,11 +83,8 @@ TEST(RealMasterTerms, SchematicListsMatchTheMastersOwnTerminals)
 // Hand-checked: the resistor schematic names analogLib/res's terminals, which the kit lacks.
 TEST(RealMasterTerms, ResistorKeepsTheNamesOfItsForeignMaster)
 {
-    const char *env = std::getenv("PLANDREL_SAMPLES");
-    const QString path = QString::fromLocal8Bit(env ? env : "") +
-                         QStringLiteral("/aureo-pdk/aureo_lib/resistor/schematic/sch.oa");
-    if (!env || !QFile::exists(path))
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString path = oatest::samplePath(QStringLiteral("aureo-pdk/aureo_lib/resistor/schematic/sch.oa"));
+    OATEST_REQUIRE_SAMPLES(path);
     OaDbReader handle;
     ASSERT_TRUE(handle.open(path));
     bool seen = false;

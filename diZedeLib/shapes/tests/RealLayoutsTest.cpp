@@ -1,4 +1,6 @@
 // Properties every decoded real layout must show, whatever the decoding heuristics do.
+#include "SampleKit.h"
+
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/shapes/FormatVocabulary.h>
 #include <diZedeLib/shapes/PackedInt.h>
@@ -15,19 +17,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 using namespace oa;
 
 namespace {
-
-QString samplesRoot()
-{
-    const char *env = std::getenv("PLANDREL_SAMPLES");
-    const QString root = QString::fromLocal8Bit(env ? env : "") + QStringLiteral("/aureo-pdk");
-    return QDir(root).exists() ? root : QString();
-}
 
 // Layer numbers of the technology file's techLayers block.
 QSet<qint32> techLayerNumbers(const QString &root)
@@ -126,9 +120,8 @@ bool isScaledTextCopy(const QString &path)
 // slanted line's box lies within the line's box grown by the width times sqrt 2.
 TEST(RealLayouts, EveryPathHasItsCentreLine)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     qint64 paths = 0;
     for (const QString &path : realLayouts(root)) {
         ShapeDecodeResult r;
@@ -168,9 +161,8 @@ TEST(RealLayouts, EveryPathHasItsCentreLine)
 
 TEST(RealLayouts, EveryShapeIsPlausible)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     const QSet<qint32> tech = techLayerNumbers(root);
     ASSERT_FALSE(tech.isEmpty());
     int files = 0, decoded = 0;
@@ -214,9 +206,8 @@ TEST(RealLayouts, EveryShapeIsPlausible)
 // Checked by hand against the cell's drawing: the letter "n" is two bars and one diagonal path.
 TEST(RealLayouts, LetterNGolden)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     ShapeDecodeResult r;
     ASSERT_TRUE(decodeFile(root + QStringLiteral("/aureo_lib/n/layout/layout.oa"), r));
     ASSERT_EQ(r.lppRows.size(), 1);
@@ -236,9 +227,8 @@ TEST(RealLayouts, LetterNGolden)
 // heights of this cell's labels are whole microns only when the one is not taken off twice.
 TEST(RealLayouts, TextHeightsAreRound)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     ShapeDecodeResult r;
     ASSERT_TRUE(decodeFile(root + QStringLiteral("/aureo_test_structure/SquareInductor300n/layout_20um/layout.oa"), r));
     QStringList texts;
@@ -256,9 +246,8 @@ TEST(RealLayouts, TextHeightsAreRound)
 // width, so the segments meet at (802500, 391500) and (802500, -2500) and the free ends are flush.
 TEST(RealLayouts, HingeSegmentsGolden)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     ShapeDecodeResult r;
     ASSERT_TRUE(decodeFile(root + QStringLiteral("/aureo_test_structure/hinge_pull_test/layout/layout.oa"), r));
     ASSERT_EQ(r.shapes.size(), 3);
@@ -280,9 +269,8 @@ TEST(RealLayouts, HingeSegmentsGolden)
 // instances, vias or markers) is bounded exactly.
 TEST(RealLayouts, ShapesLieInsideTheStoredCellBox)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     int checked = 0, exact = 0, scaledCopies = 0;
     for (const QString &path : realLayouts(root)) {
         OaDbReader handle;
@@ -315,9 +303,8 @@ TEST(RealLayouts, ShapesLieInsideTheStoredCellBox)
 // stored box is still the unscaled glyph's.
 TEST(RealLayouts, ScaledTextCopiesKeepTheUnscaledBox)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     const Box glyph{150, 450, 1350, 1650};
     OaDbReader plain, scaled;
     ASSERT_TRUE(plain.open(root + QStringLiteral("/aureo_lib/TEXT#244/layout/layout.oa")));

@@ -65,9 +65,8 @@ const QStringList kTechFiles = {"aureo_basic/tech.db", "aureo_lib/tech.db", "mem
 
 TEST(RealTables, TechLayersMatchTheTechnologySource)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     const QMap<QString, QString> tfLayers = tfSection(tfText(root), "techLayers");
     ASSERT_EQ(tfLayers.size(), 23);
     QMap<QString, quint32> expected;
@@ -110,9 +109,8 @@ TEST(RealTables, TechLayersMatchTheTechnologySource)
 
 TEST(RealTables, PurposesUnitsAndViaDefsMatchTheTechnologySource)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     const QString tf = tfText(root);
     const QMap<QString, QString> tfPurposes = tfSection(tf, "techPurposes");
     const QMap<QString, QString> tfUnits = tfSection(tf, "viewTypeUnits");
@@ -172,9 +170,8 @@ TEST(RealTables, PurposesUnitsAndViaDefsMatchTheTechnologySource)
 
 TEST(RealTables, DataSideFilesDecodeTheirProperties)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     int files = 0, withProps = 0;
     for (const QString &path : databaseFiles(root)) {
         if (!path.endsWith("/data.dm"))
@@ -196,9 +193,8 @@ TEST(RealTables, DataSideFilesDecodeTheirProperties)
 
 TEST(RealTables, SchematicsAndSymbolsHaveConsistentConnectivity)
 {
-    const QString root = samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
     int files = 0, nets = 0, terms = 0, pins = 0, pinsWithoutTerm = 0, byName = 0;
     for (const QString &path : databaseFiles(root)) {
         if (!path.endsWith("/sch.oa") && !path.endsWith("/symbol.oa"))

@@ -330,8 +330,7 @@ bool decodeTech(const QString &path, ObjectTableLists &out, QString &error)
 TEST(RealViaDefs, EveryStandardViaDefinitionHasTheSourcesLayersAndParameters)
 {
     const QString root = oatest::samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    OATEST_REQUIRE_SAMPLES(root);
     QFile f(root + "/aureo.tf");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString tf = QString::fromLatin1(f.readAll());
@@ -375,8 +374,7 @@ TEST(RealViaDefs, EveryStandardViaDefinitionHasTheSourcesLayersAndParameters)
 TEST(RealViaDefs, EveryPlacedViaOfTheKitFindsADrawableDefinition)
 {
     const QString root = oatest::samplesRoot();
-    if (root.isEmpty())
-        GTEST_SKIP() << "sample libraries not found under PLANDREL_SAMPLES; skipping";
+    OATEST_REQUIRE_SAMPLES(root);
     OaDbReader tech;
     ASSERT_TRUE(tech.open(root + "/aureo_lib/tech.db")) << tech.lastError().toStdString();
     int vias = 0;

@@ -1,5 +1,7 @@
 // Our rewrite of a simple real layout: the same section kinds in the same order, stored blocks of
 // the real sizes, and the same figures when both files are read back.
+#include "SampleKit.h"
+
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
@@ -57,10 +59,8 @@ quint64 sizeOf(const QByteArray &b, quint64 id)
 
 TEST(RealSample, RewriteOfASimpleLayoutIsShapedLikeTheOriginal)
 {
-    const QString samples = qEnvironmentVariable("PLANDREL_SAMPLES");
-    const QString path = samples + "/aureo-pdk/aureo_basic/t/layout/layout.oa";
-    if (samples.isEmpty() || !QFileInfo::exists(path))
-        GTEST_SKIP() << "real sample libraries not available";
+    const QString path = oatest::samplePath(QStringLiteral("aureo-pdk/aureo_basic/t/layout/layout.oa"));
+    OATEST_REQUIRE_SAMPLES(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray real = f.readAll();

@@ -1,6 +1,7 @@
 // Hierarchies reach the host whole and bounded: parameterised variants with their own parameters,
 // a hand-checked two-level golden of a real cell, and very deep or recursive chains of masters.
 #include "PluginFixture.h"
+#include "SampleKit.h"
 
 #include <diZedeLib/writer/DesignWriter.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 QString kitDir()
 {
-    return QString::fromLocal8Bit(qgetenv("PLANDREL_SAMPLES")) + QStringLiteral("/aureo-pdk");
+    return oatest::samplesRoot();
 }
 
 QStringList signalLines(const QList<RecordedSignal> &log)
@@ -83,7 +84,7 @@ class Hierarchy : public PluginFixture
 protected:
     bool useKit()
     {
-        if (!QFile::exists(kitDir() + QStringLiteral("/cds.lib")))
+        if (kitDir().isEmpty())
             return false;
         writeFile(tempPath(QStringLiteral("work/lib.defs")), "INCLUDE " + kitDir().toUtf8() + "/cds.lib\n");
         return true;
@@ -128,8 +129,7 @@ protected:
 // is pin_holder's "layer?", for HingeElectrical's I0 it is the other variant.
 TEST_F(Hierarchy, PlacedPcellsTakeTheirOwnHeadersParameters)
 {
-    if (!useKit())
-        GTEST_SKIP() << "real sample kit not found at " << kitDir().toStdString();
+    OATEST_REQUIRE_SAMPLES(useKit() ? kitDir() : QString());
     struct Case
     {
         const char *lib, *cell, *instance;
@@ -162,8 +162,7 @@ TEST_F(Hierarchy, PlacedPcellsTakeTheirOwnHeadersParameters)
 // without parameters still gets a variant of its own.
 TEST_F(Hierarchy, InstancesOfOneHeaderShareOneVariant)
 {
-    if (!useKit())
-        GTEST_SKIP() << "real sample kit not found at " << kitDir().toStdString();
+    OATEST_REQUIRE_SAMPLES(useKit() ? kitDir() : QString());
     core->openLayout(QStringLiteral("aureo_test_structure"), QStringLiteral("GCAStandAlone"),
                      QStringLiteral("layout"), QString());
     QHash<QString, QStringList> placedUnder;  // variant -> instances, in file order
@@ -269,8 +268,7 @@ TEST_F(Hierarchy, CyclesEndWithEveryCellStreamedOnceAndClosed)
 // is asked for under the placeholder parameter.
 TEST_F(Hierarchy, TwoLevelRealCellGolden)
 {
-    if (!useKit())
-        GTEST_SKIP() << "real sample kit not found at " << kitDir().toStdString();
+    OATEST_REQUIRE_SAMPLES(useKit() ? kitDir() : QString());
     core->openLayout(QStringLiteral("aureo_test_structure"), QStringLiteral("SquareInductor300n"),
                      QStringLiteral("layout_20um"), QString());
     const QString pad = QStringLiteral("probe_pad~aureo_lib~b5e74c91debba3858c053aa8a2082327");

@@ -6,6 +6,7 @@
 // PLANDREL_KIT_GOLDEN_WRITE=<file> writes the digests found instead of comparing (scripts/kit-golden.sh);
 // PLANDREL_KIT_DUMP=<dir> also writes every stream as text, to see what changed with diff -r.
 #include "PluginFixture.h"
+#include "SampleKit.h"
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
@@ -16,8 +17,6 @@
 #include <QtCore/QMap>
 
 namespace {
-
-QString kitRoot() { return QString::fromLocal8Bit(qgetenv("PLANDREL_SAMPLES")) + QStringLiteral("/aureo-pdk"); }
 
 QString goldenPath()
 {
@@ -139,9 +138,8 @@ protected:
 
 TEST_F(KitGolden, EveryViewAndFileGivesItsRecordedStreams)
 {
-    kit = kitRoot();
-    if (!QFile::exists(kit + QStringLiteral("/cds.lib")))
-        GTEST_SKIP() << "real sample kit not found at " << kit.toStdString();
+    kit = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(kit);
     writeFile(tempPath(QStringLiteral("work/lib.defs")), "INCLUDE " + kit.toUtf8() + "/cds.lib\n");
     for (const QString &lib : core->getLibraries())
         recordViews(lib);

@@ -1,5 +1,6 @@
 // Layout cells reach the host: a hand-checked golden on the bundled kit, and every layout of the real kit.
 #include "PluginFixture.h"
+#include "SampleKit.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -86,9 +87,8 @@ TEST_F(LayoutLoading, NotADatabaseEndsTheLoadWithTheReadersMessage)
 // load, and every reference names a cell the host holds.
 TEST_F(LayoutLoading, EveryRealLayoutLoads)
 {
-    const QString kit = QString::fromLocal8Bit(qgetenv("PLANDREL_SAMPLES")) + QStringLiteral("/aureo-pdk");
-    if (!QFile::exists(kit + QStringLiteral("/cds.lib")))
-        GTEST_SKIP() << "real sample kit not found at " << kit.toStdString();
+    const QString kit = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(kit);
     useLibDefs("INCLUDE " + kit.toUtf8() + "/cds.lib\n");
     int loaded = 0;
     QStringList failures;

@@ -1,5 +1,6 @@
 // Saves through the plug-in's save operations and reads the written views back: the same content returns.
 #include "PluginFixture.h"
+#include "SampleKit.h"
 
 #include <diZedeLib/OaDbReader.h>
 
@@ -319,8 +320,7 @@ struct RealCell
 
 QString rootDir(const char *root)
 {
-    const QByteArray env = qgetenv(qstrcmp(root, "testdata") == 0 ? "PLANDREL_TESTDATA" : "PLANDREL_SAMPLES");
-    return QString::fromLocal8Bit(env);
+    return qstrcmp(root, "testdata") == 0 ? qEnvironmentVariable("PLANDREL_TESTDATA") : oatest::samplesDir();
 }
 
 class SaveRoundTrip : public PluginFixture
@@ -446,8 +446,11 @@ TEST_F(SaveRoundTrip, LayoutScriptsReadBackAsSaved)
 void SaveRoundTrip::roundTripLayouts(const char *root, const char *dir, const QList<RealCell> &cells)
 {
     const QString source = rootDir(root) + QLatin1Char('/') + QLatin1String(dir);
-    if (rootDir(root).isEmpty() || !QFileInfo::exists(source))
+    if (qstrcmp(root, "samples") == 0) {
+        OATEST_REQUIRE_SAMPLES(oatest::samplePath(QLatin1String(dir)));
+    } else if (rootDir(root).isEmpty() || !QFileInfo::exists(source)) {
         GTEST_SKIP() << "sample library absent: " << source.toStdString();
+    }
     const QString copy = tempPath(QStringLiteral("src/aureo_lib"));
     copyTree(source, copy);
     defineLibraries({{QStringLiteral("aureo_lib"), copy}});

@@ -1,6 +1,7 @@
 // Schematics, symbols, netlists and components reach the host: hand-checked goldens on the bundled
 // resistor, hostile libraries made in a temp dir, and every schematic, symbol and component of the real kit.
 #include "PluginFixture.h"
+#include "SampleKit.h"
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
@@ -90,8 +91,8 @@ protected:
     QHash<QString, QStringList> terminalCache;
     bool useRealKit()
     {
-        kit = QString::fromLocal8Bit(qgetenv("PLANDREL_SAMPLES")) + QStringLiteral("/aureo-pdk");
-        if (!QFile::exists(kit + QStringLiteral("/cds.lib")))
+        kit = oatest::samplesRoot();
+        if (kit.isEmpty())
             return false;
         useLibDefs("INCLUDE " + kit.toUtf8() + "/cds.lib\n");
         return true;
@@ -376,8 +377,7 @@ TEST_F(SchematicLoading, ComponentNamesAndViews)
 // terminals.
 TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
 {
-    if (!useRealKit())
-        GTEST_SKIP() << "real sample kit not found at " << kit.toStdString();
+    OATEST_REQUIRE_SAMPLES(useRealKit() ? kit : QString());
     int opened = 0;
     QStringList failures;
     for (const QString &lib : core->getLibraries()) {
@@ -490,8 +490,7 @@ TEST_F(SchematicLoading, EveryRealSchematicAndSymbolOpens)
 // each, and a device names each terminal of its master at most once.
 TEST_F(SchematicLoading, EveryRealNetlistLoads)
 {
-    if (!useRealKit())
-        GTEST_SKIP() << "real sample kit not found at " << kit.toStdString();
+    OATEST_REQUIRE_SAMPLES(useRealKit() ? kit : QString());
     int loaded = 0, connections = 0, namedConnections = 0;
     QStringList failures;
     for (const QString &lib : core->getLibraries()) {
@@ -546,8 +545,7 @@ TEST_F(SchematicLoading, EveryRealNetlistLoads)
 // Every component of every real library loads without an abort; a symbol's ports are its terminals.
 TEST_F(SchematicLoading, EveryRealComponentLoads)
 {
-    if (!useRealKit())
-        GTEST_SKIP() << "real sample kit not found at " << kit.toStdString();
+    OATEST_REQUIRE_SAMPLES(useRealKit() ? kit : QString());
     int loaded = 0;
     QStringList failures;
     for (const QString &lib : core->getLibraries()) {

@@ -1,6 +1,7 @@
 // Real libraries: the shared aureo-pdk kit (when present) and the bundled aureo-mini copy.
 #include "LibDefs.h"
 #include "LibraryDirs.h"
+#include "SampleKit.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -12,10 +13,8 @@ namespace {
 
 QString samplesKit()
 {
-    const QString samples = qEnvironmentVariable("PLANDREL_SAMPLES");
-    if (samples.isEmpty() || !QFileInfo::exists(samples + "/aureo-pdk/cds.lib"))
-        return QString();
-    return QDir(samples + "/aureo-pdk").canonicalPath();
+    const QString root = oatest::samplesRoot();
+    return root.isEmpty() ? QString() : QDir(root).canonicalPath();
 }
 
 QString bundledMini()
@@ -55,8 +54,7 @@ const QStringList kKitElsewhere = {"ahdlLib", "analogLib", "basic"}; // $CDS_HOM
 TEST(AureoPdk, LibDefsIncludingCdsLibDefinesEveryLibrary)
 {
     const QString kit = samplesKit();
-    if (kit.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    OATEST_REQUIRE_SAMPLES(kit);
     EnvGuard cdsHome("CDS_HOME", std::nullopt);
     QTemporaryDir tmp;
     // Through a link, so that a kit path with blanks cannot split the INCLUDE line.
@@ -83,8 +81,7 @@ TEST(AureoPdk, LibDefsIncludingCdsLibDefinesEveryLibrary)
 TEST(AureoPdk, EveryListedCellHasViewsWithDesignFiles)
 {
     const QString kit = samplesKit();
-    if (kit.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    OATEST_REQUIRE_SAMPLES(kit);
     int cells = 0, views = 0, schematics = 0;
     for (const QString &lib : kKitLibraries) {
         if (kKitElsewhere.contains(lib))
@@ -115,8 +112,7 @@ TEST(AureoPdk, EveryListedCellHasViewsWithDesignFiles)
 TEST(AureoPdk, NamesFromTheKitMapBack)
 {
     const QString kit = samplesKit();
-    if (kit.isEmpty())
-        GTEST_SKIP() << "PLANDREL_SAMPLES/aureo-pdk not present";
+    OATEST_REQUIRE_SAMPLES(kit);
     const QString lib = kit + "/aureo_lib";
     const QStringList cells = listCells(lib);
     EXPECT_TRUE(cells.contains("TEXT$1"));
