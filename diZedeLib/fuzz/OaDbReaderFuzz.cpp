@@ -1,4 +1,7 @@
-// libFuzzer target: open any byte image and run every decode the handle offers.
+// libFuzzer target: open any byte image and run every decode the handle offers; a decode that breaks
+// a property every decode keeps (DecodedProperties.h) stops the run like a crash.
+#include "DecodedProperties.h"
+
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
@@ -7,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -23,6 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     reader.pcellSource();
     oa::incompleteDecodeReason(reader);
     oa::decodeViewTypeUnitsRecord(reader.impl().fileImage, reader.impl().swapped, reader.impl().toc);
+    QStringList faults;
+    try {
+        faults = oatest::decodedPropertyFaults(reader);
+    } catch (const oa::OaError &) {
+    }
+    if (!faults.isEmpty()) {
+        std::fprintf(stderr, "decoded properties broken:\n%s\n", qPrintable(faults.join(QLatin1Char('\n'))));
+        std::abort();
+    }
     // The table views and column readers on every table, as the decoders call them.
     const oa::OaDbReaderImpl &d = reader.impl();
     const oa::ByteView file(d.fileImage, d.swapped);

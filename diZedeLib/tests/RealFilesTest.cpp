@@ -1,5 +1,6 @@
 // Opens every database file of the shared sample libraries: all must open with a map and no
 // string-table warning. Skips when the samples are absent.
+#include "DecodedProperties.h"
 #include "ImageBuilder.h"
 #include "TestFiles.h"
 
@@ -56,6 +57,8 @@ TEST(RealFiles, EveryDatabaseFileOpens)
         const QString shortfall = incompleteDecodeReason(r);
         if (!shortfall.isEmpty())
             failures << rel + ": not decoded completely: " + shortfall;
+        for (const QString &fault : decodedPropertyFaults(r))
+            failures << rel + ": " + fault;
         ++opened;
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();

@@ -1,5 +1,7 @@
 // Hostile inputs: truncated and byte-flipped real and synthetic images must give the handle's
-// error or warning and nothing else (sanitizer builds catch memory faults).
+// error or warning and nothing else (sanitizer builds catch memory faults), and what they decode
+// must keep the properties every decode shows (DecodedProperties.h).
+#include "DecodedProperties.h"
 #include "ImageBuilder.h"
 #include "TestFiles.h"
 
@@ -32,6 +34,13 @@ void exercise(const QByteArray &image)
     } catch (const OaError &) {
     }
     r.pcellSource();
+    // Whatever the bytes, the records keep their shape: rows and ids in order and in range.
+    QStringList faults;
+    try {
+        faults = decodedPropertyFaults(r);
+    } catch (const OaError &) {
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 QList<QByteArray> syntheticImages()
