@@ -11,12 +11,14 @@ class OaDbReader;
 namespace oatest {
 
 // The properties the decoded records of an opened handle break, one line each; empty when all hold.
-// Decodes what has not been decoded yet (shapes, instances and vias, object tables).
-//  - shape and instance rows increase strictly and lie inside the rows their table declares;
+// Decodes what has not been decoded yet (shapes, instances and vias, object tables). "Declared" is
+// the row count of the table as its decoder finds it (TableView::rows); with none, nothing is decoded.
+//  - shape and instance rows increase strictly and lie below the declared rows;
+//  - an instance's header index is absent (-1) or a 1-based row of the declared instance headers;
 //  - a via's parameter index is absent (-1) or names a row of the via-parameter list;
-//  - an instance's header index is absent (-1) or 1-based;
-//  - object ids (nets, terms, instance terminals, pins, properties) are 1-based, increase strictly
-//    and stay inside the rows a table may have.
+//  - an instance terminal's instance and net are absent (-1) or rows of the declared tables;
+//  - object ids (nets, terms, instance terminals, pins, properties) are 1-based and at most the
+//    declared rows of their tables.
 QStringList decodedPropertyFaults(oa::OaDbReader &reader);
 
 } // namespace oatest
