@@ -8,7 +8,9 @@ namespace oatest {
 
 QString samplesDir()
 {
-    return qEnvironmentVariable("PLANDREL_SAMPLES");
+    // Clean, so that a path the build gives as <source>/../shared reads like the paths the code reports.
+    const QString dir = qEnvironmentVariable("PLANDREL_SAMPLES");
+    return dir.isEmpty() ? dir : QDir::cleanPath(dir);
 }
 
 bool samplesRequired()

@@ -14,6 +14,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMap>
 
 namespace {
@@ -60,6 +61,7 @@ protected:
     void record(const QString &key, QString text)
     {
         text.replace(kit, QStringLiteral("<kit>"));
+        text.replace(QFileInfo(kit).canonicalFilePath(), QStringLiteral("<kit>"));
         text.replace(temp.path(), QStringLiteral("<tmp>"));
         const QByteArray bytes = text.toUtf8();
         found.insert(key, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
