@@ -63,6 +63,11 @@ struct NameList {
 
 // What the sections of one design are made of, worked out as the builders run.
 struct DesignParts {
+    DesignParts(const WriteDesign &design, quint64 when, QString &error)
+        : d(design), c(design.connectivity), seconds(when), errorText(error)
+    {
+    }
+
     const WriteDesign &d;
     const WriteConnectivity &c;
     quint64 seconds;
@@ -427,7 +432,7 @@ const SectionBuilder kBuilders[] = {writeHeader,     writeStrings, writeNameTabl
 
 bool assembleDesignFile(const WriteDesign &d, bool compress, quint64 seconds, QByteArray &out, QString &errorText)
 {
-    DesignParts p{d, d.connectivity, seconds, errorText};
+    DesignParts p(d, seconds, errorText);
     collectGlobalsAndVectors(p);
     collectNames(p);
     QList<quint64> ids;
