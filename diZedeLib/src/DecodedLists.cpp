@@ -1,6 +1,6 @@
 // The handle's accessors of decoded lists and the lookups on them.
 #include <diZedeLib/OaDbReader.h>
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 namespace oa {
 

@@ -2,7 +2,7 @@
 // instance, shape and string listings, and the row writers the listings share.
 #include <diZedeLib/TextReport.h>
 
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <QFileInfo>
 #include <QSet>

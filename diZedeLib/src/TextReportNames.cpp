@@ -1,7 +1,7 @@
 // Names, value formats and row-reference lookups of the database text report.
 #include <diZedeLib/TextReport.h>
 
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <QDateTime>
 

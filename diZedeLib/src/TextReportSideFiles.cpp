@@ -3,7 +3,7 @@
 #include <diZedeLib/TextReport.h>
 
 #include <diZedeLib/OaError.h>
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <QDir>
 #include <QFileInfo>

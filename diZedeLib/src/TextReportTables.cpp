@@ -1,7 +1,7 @@
 // The object-table listings of the database text report, one small writer per row kind.
 #include <diZedeLib/TextReport.h>
 
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <QSet>
 #include <QTextStream>

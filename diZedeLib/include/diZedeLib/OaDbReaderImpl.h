@@ -8,7 +8,7 @@
 #include <diZedeLib/StringTable.h>
 #include <diZedeLib/insts/InstRecords.h>
 #include <diZedeLib/shapes/ShapeDecode.h>
-#include <diZedeLib/tables/OaTableDecoder.h>
+#include <diZedeLib/tables/ObjectTables.h>
 
 #include <QByteArray>
 #include <QString>

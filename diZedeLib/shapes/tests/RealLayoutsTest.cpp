@@ -2,7 +2,7 @@
 #include "SampleKit.h"
 
 #include <diZedeLib/OaDbReader.h>
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 #include <diZedeLib/shapes/PackedInt.h>
 #include <diZedeLib/shapes/ShapeDecode.h>
 

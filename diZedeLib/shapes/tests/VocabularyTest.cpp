@@ -1,5 +1,5 @@
 // Names of the stored enumerations and the boundary outline.
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "loaders/LoaderSupport.h"
 #include "oaNativePlugInMain.h"
 
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <QtCore/QObject>
 

@@ -4,7 +4,7 @@
 
 #include "oaNativePlugInMain.h"
 
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 void emitSymbolText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour)
 {

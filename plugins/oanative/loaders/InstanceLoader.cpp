@@ -9,7 +9,7 @@
 #include "oaNativePlugInMain.h"
 
 #include <diZedeLib/OaDbReader.h>
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QObject>

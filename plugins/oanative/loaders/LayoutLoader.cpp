@@ -11,7 +11,7 @@
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QObject>

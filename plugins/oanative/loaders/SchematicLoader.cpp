@@ -10,7 +10,7 @@
 #include "loaders/SymbolGeometry.h"
 
 #include <diZedeLib/OaDbReader.h>
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <QtCore/QObject>
 #include <QtCore/QSet>

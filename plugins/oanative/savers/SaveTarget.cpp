@@ -4,7 +4,7 @@
 #include "LibraryDirs.h"
 #include "oaNativePlugInMain.h"
 
-#include <diZedeLib/shapes/FormatVocabulary.h>
+#include <diZedeLib/FormatVocabulary.h>
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>

@@ -1,4 +1,0 @@
-// Former name of the object-table step's header; kept so that existing includes keep working.
-#pragma once
-
-#include <diZedeLib/tables/ObjectTables.h>
