@@ -4,6 +4,7 @@
 #include <diZedeLib/shapes/ShapeTableReader.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace oa {
 
@@ -46,31 +47,29 @@ std::optional<RowTable> openRowTable(const TableContext &ctx, const FileTocEntry
     return RowTable{std::move(*t), *rows};
 }
 
-QList<qint32> indexColumn(const TableView &t, quint64 member)
+namespace {
+
+using ColumnReader = bool (*)(const ByteView &, qint64, qint64, QList<qint32> &);
+
+// The member's column read by the first reader that works; empty when none does.
+QList<qint32> memberColumn(const TableView &t, quint64 member, std::initializer_list<ColumnReader> readers)
 {
     QList<qint32> out;
     const qint64 c = t.column(member);
     if (c >= 0)
-        readColumnIndexes(t.file(), c, t.end(), out);
+        for (ColumnReader read : readers)
+            if (read(t.file(), c, t.end(), out))
+                break;
     return out;
 }
 
-QList<qint32> wordColumn(const TableView &t, quint64 member)
-{
-    QList<qint32> out;
-    const qint64 c = t.column(member);
-    if (c >= 0)
-        readColumnWords(t.file(), c, t.end(), out);
-    return out;
-}
+} // namespace
 
+QList<qint32> indexColumn(const TableView &t, quint64 member) { return memberColumn(t, member, {readColumnIndexes}); }
+QList<qint32> wordColumn(const TableView &t, quint64 member) { return memberColumn(t, member, {readColumnWords}); }
 QList<qint32> wordsElseIndexes(const TableView &t, quint64 member)
 {
-    QList<qint32> out;
-    const qint64 c = t.column(member);
-    if (c >= 0 && !readColumnWords(t.file(), c, t.end(), out))
-        readColumnIndexes(t.file(), c, t.end(), out);
-    return out;
+    return memberColumn(t, member, {readColumnWords, readColumnIndexes});
 }
 
 QString stringByKey(const TableContext &ctx, quint32 key)

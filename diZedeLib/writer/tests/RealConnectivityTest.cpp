@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 using namespace oa;
 
@@ -135,6 +136,15 @@ QString describe(const Difference &d)
     return QStringLiteral("%1 0x%2 %3").arg(int(d.table)).arg(d.member, 0, 16).arg(QLatin1String(d.what));
 }
 
+// The same rows in both lists, by the fields key gives.
+template <class R, class Key>
+void expectSameRows(const char *what, const QList<R> &ours, const QList<R> &real, Key key)
+{
+    ASSERT_EQ(ours.size(), real.size()) << what;
+    for (qsizetype i = 0; i < ours.size(); ++i)
+        EXPECT_TRUE(key(ours[i]) == key(real[i])) << what << " row " << i;
+}
+
 void compareWithReal(const QString &path)
 {
     OaDbReader real;
@@ -184,28 +194,11 @@ void compareWithReal(const QString &path)
 
     // And both read back alike.
     const ObjectTableLists &a = copy.objectTables(), &b = real.objectTables();
-    ASSERT_EQ(a.nets.size(), b.nets.size());
-    for (qsizetype i = 0; i < a.nets.size(); ++i) {
-        EXPECT_EQ(a.nets[i].name, b.nets[i].name);
-        EXPECT_EQ(a.nets[i].kind, b.nets[i].kind);
-        EXPECT_EQ(a.nets[i].sigType, b.nets[i].sigType);
-    }
-    ASSERT_EQ(a.terms.size(), b.terms.size());
-    for (qsizetype i = 0; i < a.terms.size(); ++i) {
-        EXPECT_EQ(a.terms[i].name, b.terms[i].name);
-        EXPECT_EQ(a.terms[i].termType, b.terms[i].termType);
-    }
-    ASSERT_EQ(a.instTerms.size(), b.instTerms.size());
-    for (qsizetype i = 0; i < a.instTerms.size(); ++i) {
-        EXPECT_EQ(a.instTerms[i].inst, b.instTerms[i].inst);
-        EXPECT_EQ(a.instTerms[i].net, b.instTerms[i].net);
-        EXPECT_EQ(a.instTerms[i].term, b.instTerms[i].term);
-    }
-    ASSERT_EQ(a.pins.size(), b.pins.size());
-    for (qsizetype i = 0; i < a.pins.size(); ++i) {
-        EXPECT_EQ(a.pins[i].name, b.pins[i].name);
-        EXPECT_EQ(a.pins[i].term, b.pins[i].term);
-    }
+    expectSameRows("net", a.nets, b.nets, [](const NetRecord &n) { return std::tuple(n.name, n.kind, n.sigType); });
+    expectSameRows("term", a.terms, b.terms, [](const TermRecord &t) { return std::tuple(t.name, t.termType); });
+    expectSameRows("instance terminal", a.instTerms, b.instTerms,
+                   [](const InstTermRecord &t) { return std::tuple(t.inst, t.net, t.term); });
+    expectSameRows("pin", a.pins, b.pins, [](const PinRecord &p) { return std::tuple(p.name, p.term); });
 }
 
 } // namespace
