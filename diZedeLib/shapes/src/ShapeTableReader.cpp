@@ -20,7 +20,6 @@ namespace {
 
 constexpr qint32 kReservedPurposes = 21; // purpose values 1..20 are reserved, 0 is none
 constexpr qint64 kMaxLppRows = 100000;
-constexpr qint64 kMaxDirectoryColumns = 100000;
 
 bool isTextKind(quint8 k) { return k >= 9 && k <= 15; }
 
