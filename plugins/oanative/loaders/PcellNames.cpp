@@ -167,9 +167,9 @@ QString LayoutLoader::placePcellInstance(const InstanceParameterIndex &stored, c
                                          const QString &topLibrary)
 {
     const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
-    auto cached = pcellDefaultsCache.constFind(masterKey);
-    if (cached == pcellDefaultsCache.constEnd())
-        cached = pcellDefaultsCache.insert(masterKey, readPcellParameters(masterDir, inst.cellName, inst.viewName));
+    auto cached = cache.pcellDefaults.constFind(masterKey);
+    if (cached == cache.pcellDefaults.constEnd())
+        cached = cache.pcellDefaults.insert(masterKey, readPcellParameters(masterDir, inst.cellName, inst.viewName));
     // The variant is what the instance's header stores; the properties on the instance row are
     // the user's own and no parameters of the master.
     PcellParameters parameters = stored.variant(masterKey, *cached, instanceParameterSet(inst));
