@@ -403,8 +403,9 @@ void ShapeTableReader::decodeShapeRows(const Block &b)
         return;
     const QList<qint32> lppRef = readLppRefs(b);
     const QList<quint8> kinds = rowCache(b.start, b.layout).kinds;
-    const qint64 reserve = qMin<qint64>(b.rows, 1000000);
-    shapes.reserve(reserve);
+    // Room for every row with a shape kind, at most: the kinds column holds one byte per row.
+    shapes.reserve(std::count_if(kinds.cbegin(), kinds.cbegin() + qMin<qint64>(b.rows, kinds.size()),
+                                 [](quint8 k) { return k != 0xFF; }));
     adviseLargePages(shapes.constData(), qint64(shapes.capacity()) * qint64(sizeof(ShapeRecord)));
     TextRepeats textRepeats(std::count_if(kinds.cbegin(), kinds.cend(), isTextKind));
     std::array<qint32, 16> kindCounter{};
