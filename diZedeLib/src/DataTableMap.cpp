@@ -1,6 +1,7 @@
 // The data-table map (dataID -> object type code) and the index of the object tables it names.
 #include <diZedeLib/DataTableMap.h>
 #include <diZedeLib/OaError.h>
+#include <diZedeLib/TableBlock.h>
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ void indexOneTable(ByteReader &reader, ObjectTableInfo &info, ReadBudget &budget
     reader.readU64Aligned();
     const quint32 rows = reader.readU32();
     const quint32 columns = rows != 0 ? reader.readU32() : 0;
-    if (rows < 1 || rows > 100000 || columns < 1 || columns > rows)
+    if (!isValidRowCount(rows, reader.size() - blockStart) || columns < 1 || columns > rows)
         return;
     reader.requireArray(columns, 16);
     budget.spend(16 * qint64(columns));

@@ -23,7 +23,7 @@ bool readTableLayout(ByteReader &reader, qint64 blockStart, qint64 blockEnd, Tab
         reader.readU64Aligned();
         const quint32 rows = reader.readU32();
         const quint32 count = reader.readU32();
-        if (rows < 1 || rows > kMaxTableRows || count < 1 || count > rows)
+        if (!isValidRowCount(rows, reader.size() - blockStart) || count < 1 || count > rows)
             return false;
         reader.requireArray(count, 24);
         QList<quint64> arrays[3];
@@ -98,7 +98,6 @@ struct ColumnReaderRules {
     qint64 minSpan;          // entry check: columnStart + minSpan <= end
     bool checkImage;         // entry check also bounds columnStart + minSpan by the image
     int markerProbes;        // the marker is required at the first n probes (-1: at every probe)
-    qint64 maxCount;         // -1: no upper limit
     bool minusOne;           // stored v becomes v - 1
     bool zeroStaysZero;      // with minusOne: 0 stays 0 instead of -1
     bool loose16;            // width 2 from the low half of a 4-byte read
@@ -173,7 +172,7 @@ bool readColumn(const ColumnReaderRules &rules, const QByteArray &image, qint64 
             continue;
         const qint64 step = w == 3 ? 4 : w;
         const qint64 count = (end - (p + 8)) / step;
-        if (count < 1 || (rules.maxCount >= 0 && count > rules.maxCount))
+        if (count < 1)
             continue;
         // Every element must lie wholly inside the image (an element read past it abandons the
         // probe); filled widths are held to the same bound, so no list outgrows the image.
@@ -187,12 +186,12 @@ bool readColumn(const ColumnReaderRules &rules, const QByteArray &image, qint64 
     return false;
 }
 
-const ColumnReaderRules kArray{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, kMaxColumnElements, true, false, false, -1};
-const ColumnReaderRules kIndexes{{0, 4, 8, 12, 16, 20, 24, 28, 32}, 9, false, -1, kMaxColumnElements, true, false, false, -1};
-const ColumnReaderRules kValues{{8, 4, 12, 16, 20, 24, 28, 32}, 16, false, -1, kMaxColumnElements, false, false, false, 0};
-const ColumnReaderRules kWords{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, kMaxColumnElements, false, false, false, 0};
-const ColumnReaderRules kLoose{{0, 4, 8, 12}, 12, true, 2, -1, false, false, true, -1};
-const ColumnReaderRules kClamped{{8, 4, 12, 16, 20}, 16, false, -1, kMaxColumnElements, true, true, false, 0};
+const ColumnReaderRules kArray{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, true, false, false, -1};
+const ColumnReaderRules kIndexes{{0, 4, 8, 12, 16, 20, 24, 28, 32}, 9, false, -1, true, false, false, -1};
+const ColumnReaderRules kValues{{8, 4, 12, 16, 20, 24, 28, 32}, 16, false, -1, false, false, false, 0};
+const ColumnReaderRules kWords{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, false, false, false, 0};
+const ColumnReaderRules kLoose{{0, 4, 8, 12}, 12, true, 2, false, false, true, -1};
+const ColumnReaderRules kClamped{{8, 4, 12, 16, 20}, 16, false, -1, true, true, false, 0};
 
 } // namespace
 

@@ -29,12 +29,17 @@ TEST(TableBlock, DirectoryInBothByteOrders)
 
 TEST(TableBlock, HeaderChecks)
 {
+    // The rows a header claims must fit the bytes from the block to the image end (2.5 MB here):
+    // far more than two million rows are believed, one more than the bytes is not.
+    const QByteArray room(2500000, '\0');
+    const quint32 most = quint32(tableBlock(1, {{0x100, columnArray(4, {1})}}, false).size() + room.size());
     struct Case { quint32 rows; int columns; bool ok; };
-    for (Case c : {Case{0, 1, false}, Case{100001, 1, false}, Case{1, 2, false}, Case{2, 2, true}, Case{100000, 1, true}}) {
+    for (Case c : {Case{0, 1, false}, Case{most + 1, 1, false}, Case{1, 2, false}, Case{2, 2, true},
+                   Case{2400000, 1, true}, Case{most, 1, true}}) {
         QList<Column> cols;
         for (int i = 0; i < c.columns; ++i)
             cols.append({quint64(0x100 + i), columnArray(4, {1})});
-        const QByteArray block = tableBlock(c.rows, cols, false);
+        const QByteArray block = tableBlock(c.rows, cols, false) + room;
         ByteReader r(block);
         TableColumnMap m;
         EXPECT_EQ(readTableLayout(r, 0, block.size(), m), c.ok) << c.rows << " " << c.columns;
@@ -138,13 +143,14 @@ TEST(TableBlock, ElementsNearTheImageEndAbandonTheProbe)
     EXPECT_TRUE(v.isEmpty());
 }
 
-TEST(TableBlock, ElementCountLimitDiffersForLooseReader)
+TEST(TableBlock, ColumnsAreBoundByTheImageOnly)
 {
     QByteArray b = QByteArray(8, '\0') + columnArray(1, {});
     b.append(QByteArray(2000001 + 3, '\x01'));
     const qint64 end = 16 + 2000001;
     QList<qint32> v;
-    EXPECT_FALSE(readColumnValues(b, 0, end, v));
+    EXPECT_TRUE(readColumnValues(b, 0, end, v));
+    EXPECT_EQ(v.size(), 2000001);
     // The loose reader probes offset 0 first (marker needed there), then 4, then 8.
     EXPECT_TRUE(readColumnLoose(b, 0, end, v));
     EXPECT_EQ(v.size(), 2000001);

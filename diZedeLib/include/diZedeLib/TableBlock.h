@@ -8,10 +8,15 @@
 
 namespace oa {
 
-constexpr quint32 kMaxTableRows = 100000;
-// A row count read from a file is believed only inside 1..kMaxTableRows.
-constexpr bool isValidRowCount(quint32 rows) { return rows >= 1 && rows <= kMaxTableRows; }
-constexpr qint64 kMaxColumnElements = 2000000;
+// A row count read from a file is believed up to one row per byte of what its table spans (its
+// bytes, clipped to the image): real tables spend ten bytes and more on each row. There is no fixed
+// cap that a large cell could pass, and work done per row stays linear in the file.
+constexpr bool isValidRowCount(qint64 rows, qint64 tableBytes) { return rows >= 1 && rows <= tableBytes; }
+// A count word taken as far as the table can hold it.
+constexpr qint64 rowsTheBlockCanHold(qint64 rows, qint64 tableBytes)
+{
+    return rows < tableBytes ? rows : (tableBytes > 0 ? tableBytes : 0);
+}
 
 // The column directory of one table block.
 struct TableColumnMap {

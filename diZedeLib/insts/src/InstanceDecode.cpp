@@ -67,6 +67,8 @@ public:
 
 private:
     qint64 rowCount(qint64 refStart) const;
+    // What the instance table spans inside the image: the most rows it can hold.
+    qint64 tableBytes() const { return std::min<qint64>(inst_.end, image_.size()) - inst_.start; }
     const SubTable &subTable(std::initializer_list<quint64> members, std::optional<SubTable> &slot);
     qint64 subRow(qint64 i) const;
     void arrayParameters(qint64 i, InstRecord &rec);
@@ -87,11 +89,11 @@ qint64 InstanceDecoder::rowCount(qint64 refStart) const
     for (quint64 member : {quint64(3), quint64(2)}) {
         const qint64 off = columnOffset(inst_.map, member);
         quint32 v;
-        if (off != -1 && tryPeekU32(image_, addSat(inst_.start, off), v) && v >= 1 && v <= kMaxInstRows)
-            return v;
+        if (off != -1 && tryPeekU32(image_, addSat(inst_.start, off), v) && v >= 1)
+            return rowsTheBlockCanHold(v, tableBytes());
     }
     qint64 n = inst_.map.columnCount;
-    if (n == 0 || n > kMaxInstRows)
+    if (!isValidRowCount(n, tableBytes()))
         n = r_.column(ColumnReader::Loose, refStart, inst_.end).size();
     return n;
 }
@@ -219,7 +221,7 @@ void InstanceDecoder::run()
         return;
     const qint64 refStart = addSat(inst_.start, refCol);
     qint64 n = rowCount(refStart);
-    if (n == 0 || n > kMaxInstRows)
+    if (n == 0)
         return;
     // Every row takes at least a byte of the reference column: no more rows than the block has bytes.
     n = std::min(n, std::max<qint64>(0, inst_.end - inst_.start));

@@ -61,7 +61,7 @@ bool InstanceTableReader::parseDirectoryAt(qint64 q, qint64 blockEnd, TableColum
         r.readU64Aligned();
         const quint32 rows = r.readU32();
         const quint32 count = r.readU32();
-        if (rows < 1 || rows > kMaxDirectoryRows || count < 1 || count > rows)
+        if (!isValidRowCount(rows, image_.size() - q) || count < 1 || count > rows)
             return false;
         r.requireArray(count, 16);
         QList<quint64> members(count), offsets(count);

@@ -331,7 +331,7 @@ bool ViaDecoder::viaParamIndex(quint32 w, qint32 &index) const
             {ColumnReader::Array, ColumnReader::Loose, ColumnReader::Values}, s, std::min(header_.end, addSat(s, 4096)));
         // Column values are the referenced row minus one, so 0 names the list's first block; the
         // blocks' cut layers agree with the header rows' definitions only when read this way.
-        if (row < values.size() && values[row] >= 0 && values[row] < qint32(kMaxViaParamRows)) {
+        if (row < values.size() && values[row] >= 0 && values[row] < r_.viaParams.size()) {
             index = values[row] + 1;
             return true;
         }
@@ -461,8 +461,8 @@ quint32 tableRowCount(const QByteArray &image, qint64 tableStart, const TableCol
     for (quint64 member : {quint64(3), quint64(2)}) {
         const qint64 off = columnOffset(directory, member);
         quint32 v;
-        if (off != -1 && tryPeekU32(image, addSat(tableStart, off), v) && v >= 1 && v <= kMaxInstRows)
-            return v;
+        if (off != -1 && tryPeekU32(image, addSat(tableStart, off), v) && v >= 1)
+            return quint32(rowsTheBlockCanHold(v, image.size() - tableStart));
     }
     return directory.columnCount;
 }
@@ -478,7 +478,7 @@ void decodeViaParams(InstanceTableReader &reader, const FileTocEntry &entry)
     const qint64 countCol = columnOffset(map, 2);
     if (countCol != -1 && addSat(start, countCol + 4) <= end)
         count = peekU32(reader.image(), addSat(start, countCol)); // throws past the image
-    if (count < 1 || count > kMaxViaParamRows)
+    if (!isValidRowCount(count, std::min<qint64>(end, reader.image().size()) - start))
         return;
     const qint64 col = offsetOf(map, {0x300, 3});
     if (col == -1)

@@ -13,7 +13,6 @@ using namespace shapes;
 
 namespace {
 
-constexpr qint64 kMaxGeometryRows = 2000000;
 constexpr int kMaxSamples = 32;
 constexpr qint64 kCalibrationScan = 65536;
 constexpr qint64 kRowScan = 8192;
@@ -53,7 +52,7 @@ qint64 pointHeapStart(const QByteArray &image, const GeometrySubTableIndex &ix)
 bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &ix) const
 {
     end = qMin<qint64>(end, m_image.size());
-    if (rows < 1 || rows > kMaxGeometryRows || start < 0 || sadd(start, 8) > end)
+    if (!isValidRowCount(rows, end - start) || start < 0 || sadd(start, 8) > end)
         return false;
     for (qint64 a = start; a < start + 64 && a + 9 <= end; ++a) {
         if (!topBits11(peekU32(m_image, a)))

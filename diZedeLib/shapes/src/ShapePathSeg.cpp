@@ -20,7 +20,6 @@ constexpr int kEndStyleWord = 10;
 // End styles: 0 truncate, 1 extend, 2 variable, 3 chamfer, 4 custom.
 constexpr quint32 kVariableStyle = 2;
 constexpr quint32 kCustomStyle = 4;
-constexpr qint64 kMaxSegRows = 2000000;
 
 // Columns of a table lie 4 bytes after its start plus their directory offset; a sub-table stored
 // as a column starts 4 bytes after its own directory offset.
@@ -48,7 +47,7 @@ void ShapeTableReader::decodeSegStyles(const Block &b)
     if (col < 0 || !fits(m_image, col, 4) || !topBits11(peekU32(m_image, col)))
         return;
     const qint64 end = qMin<qint64>(qMin(b.end, m_image.size()), sadd(col, extent(columnSize(b.layout, 0x301, 0))));
-    const qint64 n = qMin(kMaxSegRows, qMax<qint64>(0, end - col - 4) / kSegStyleStride);
+    const qint64 n = qMax<qint64>(0, end - col - 4) / kSegStyleStride;
     m_segStyles.resize(n);
     const bool sw = m_cursor.swapped;
     for (qint64 i = 0; i < n; ++i) {
@@ -78,7 +77,7 @@ void ShapeTableReader::loadPathSegSubTable(qint64 subStart, qint64 subEnd, PathS
     const qint64 rowsAt = columnStart(base, sub, 2);
     if (rowsAt < 0 || !fits(m_image, rowsAt, 4))
         return;
-    const qint64 rows = qMin<qint64>(peekU32(m_image, rowsAt), kMaxSegRows);
+    const qint64 rows = peekU32(m_image, rowsAt);
     const bool sw = m_cursor.swapped;
 
     // Style references and runs: ordinary column arrays of 1-, 2- or 4-byte elements.

@@ -46,7 +46,7 @@ TableRowCache &ShapeTableReader::rowCache(qint64 tableStart, const TableColumnMa
         return c;
     c.valid = true;
     c.rows = rowCount(tableStart, map);
-    if (c.rows < 1 || c.rows > kMaxShapeRows)
+    if (!isValidRowCount(c.rows, m_image.size() - tableStart))
         c.rows = 0;
     c.kinds = readKinds(tableStart, map, c.rows);
 
@@ -79,7 +79,7 @@ TableRowCache &ShapeTableReader::rowCache(qint64 tableStart, const TableColumnMa
 Box ShapeTableReader::readRowBox(qint64 tableStart, const TableColumnMap &map, qint64 row)
 {
     const TableRowCache &c = rowCache(tableStart, map);
-    if (c.boxBase < 0 || row < 0 || row > kMaxShapeRows)
+    if (c.boxBase < 0 || row < 0)
         return Box();
     const qint64 pos = sadd(c.boxBase, 16 * row);
     if (!fits(m_image, pos, 16))

@@ -23,7 +23,6 @@ using namespace shapes;
 namespace {
 
 constexpr qint32 kReservedPurposes = 21; // purpose values 1..20 are reserved, 0 is none
-constexpr qint64 kMaxLppRows = 100000;
 constexpr qint64 kMaxDirectoryColumns = 100000;
 
 bool isTextKind(quint8 k) { return k >= 9 && k <= 15; }
@@ -204,19 +203,19 @@ bool ShapeTableReader::probeTableLayout(qint64 blockStart, qint64 blockEnd, Tabl
 
 qint64 ShapeTableReader::rowCount(qint64 blockStart, const TableColumnMap &layout)
 {
-    const auto plausible = [](quint32 v) { return v >= 1 && v <= kMaxShapeRows; };
+    const qint64 room = m_image.size() - blockStart;
     const qint64 o3 = columnOffset(layout, 3);
     if (o3 >= 0 && fits(m_image, sadd(blockStart, o3), 4)) {
         const quint32 v = peekU32(m_image, blockStart + o3);
-        if (plausible(v))
-            return v;
+        if (v >= 1)
+            return rowsTheBlockCanHold(v, room);
     }
     const qint64 o2 = columnOffset(layout, 2);
     if (o2 >= 0 && fits(m_image, sadd(blockStart, o2), 4)) {
         m_cursor.pos = blockStart + o2;
         const quint32 v = m_cursor.readU32();
-        if (plausible(v))
-            return v;
+        if (v >= 1)
+            return rowsTheBlockCanHold(v, room);
     }
     return layout.columnCount;
 }
@@ -295,7 +294,7 @@ void ShapeTableReader::decodeLppHeaders(const Block &b)
     const qint64 o308 = columnOffset(b.layout, 0x308);
     if (o308 >= 0)
         loose(o308, qMax(sadd(extent(columnSize(b.layout, 0x308, 64)), 4), minimum), headers);
-    if (b.rows > kMaxLppRows)
+    if (!isValidRowCount(b.rows, b.end - b.start))
         return;
     m_lppEntries.resize(b.rows);
     for (qint64 i = 0; i < b.rows; ++i) {
@@ -400,12 +399,13 @@ void ShapeTableReader::resolveLayer(qint64 row, const QList<qint32> &lppRef, Sha
 
 void ShapeTableReader::decodeShapeRows(const Block &b)
 {
-    if (b.rows < 1 || b.rows > kMaxShapeRows)
+    if (!isValidRowCount(b.rows, m_image.size() - b.start))
         return;
     const QList<qint32> lppRef = readLppRefs(b);
     const QList<quint8> kinds = rowCache(b.start, b.layout).kinds;
-    const qint64 reserve = qMin<qint64>(b.rows, 1000000);
-    shapes.reserve(reserve);
+    // Room for every row with a shape kind, at most: the kinds column holds one byte per row.
+    shapes.reserve(std::count_if(kinds.cbegin(), kinds.cbegin() + qMin<qint64>(b.rows, kinds.size()),
+                                 [](quint8 k) { return k != 0xFF; }));
     adviseLargePages(shapes.constData(), qint64(shapes.capacity()) * qint64(sizeof(ShapeRecord)));
     TextRepeats textRepeats(std::count_if(kinds.cbegin(), kinds.cend(), isTextKind));
     std::array<qint32, 16> kindCounter{};

@@ -160,7 +160,7 @@ void OaTableDecoder::decodeTermTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
+    if (!isValidRowCount(rows, t.end - t.start))
         return;
     const QList<qint32> nameNumbers = columnIndexes(t, 0x300);
     for (quint32 r = 0; r < rows; ++r) {
@@ -186,7 +186,7 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
+    if (!isValidRowCount(rows, t.end - t.start))
         return;
     const QList<qint32> nets = columnIndexes(t, 0x300);
     const QList<qint32> terms = columnIndexes(t, 0x305);

@@ -42,7 +42,7 @@ void OaTableDecoder::decodeModuleTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
+    if (!isValidRowCount(rows, t.end - t.start))
         return;
     QList<qint32> cols[8];
     for (int i = 0; i < 8; ++i)
@@ -74,7 +74,7 @@ void OaTableDecoder::decodeBlockTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
+    if (!isValidRowCount(rows, t.end - t.start))
         return;
     const QList<qint32> masters = columnIndexes(t, 0x300);
     const bool topModule = std::any_of(results.modules.cbegin(), results.modules.cend(),
@@ -98,7 +98,7 @@ void OaTableDecoder::decodeOccurrenceTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
+    if (!isValidRowCount(rows, t.end - t.start))
         return;
     const QList<qint32> modules = columnIndexes(t, 0x300), next = columnIndexes(t, 0x301),
                         headers = columnIndexes(t, 0x302), insts = columnIndexes(t, 0x304),

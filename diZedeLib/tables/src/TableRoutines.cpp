@@ -29,7 +29,7 @@ bool OaTableDecoder::openRowTable(const FileTocEntry &entry, TableSpan &span, qu
     if (!openTable(entry, span))
         return false;
     rows = tableRowCount(span);
-    return isValidRowCount(rows);
+    return isValidRowCount(rows, span.end - span.start);
 }
 
 quint32 OaTableDecoder::tableRowCount(const TableSpan &t) const
@@ -41,8 +41,8 @@ quint32 OaTableDecoder::tableRowCount(const TableSpan &t) const
         if (o < 0 || t.start + o + 4 > image.size())
             continue;
         const quint32 v = peekU32(image, t.start + o);
-        if (v >= 1 && v <= 2000000)
-            return v;
+        if (v >= 1)
+            return quint32(rowsTheBlockCanHold(v, t.end - t.start));
     }
     return t.map.columnCount;
 }
@@ -53,7 +53,7 @@ quint32 OaTableDecoder::fileOrderRowCount(const TableSpan &t)
     if (c < 0)
         return t.map.columnCount;
     reader.pos = c;
-    return reader.readU32();
+    return quint32(rowsTheBlockCanHold(reader.readU32(), t.end - t.start));
 }
 
 QString OaTableDecoder::stringByKey(quint32 key) const

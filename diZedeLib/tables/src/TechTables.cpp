@@ -21,7 +21,7 @@ void OaTableDecoder::decodePurposeTable(const FileTocEntry &entry, QList<NamedTe
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
+    if (!isValidRowCount(rows, t.end - t.start))
         return;
     const QList<qint32> numbers = columnIndexes(t, 0x300);
     const QList<qint32> names = columnIndexes(t, 0x301);
@@ -48,7 +48,7 @@ void OaTableDecoder::decodeLayerTable(const FileTocEntry &entry)
     if (!openTable(entry, t))
         return;
     const quint32 rows = fileOrderRowCount(t);
-    if (!isValidRowCount(rows))
+    if (!isValidRowCount(rows, t.end - t.start))
         return;
     const QList<qint32> numbers = columnIndexes(t, 0x300);
     TableColumnMap nested;

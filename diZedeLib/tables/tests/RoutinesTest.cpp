@@ -27,9 +27,8 @@ TEST(TableRoutines, RowCountPrefersMemberTwo)
     };
     const Case cases[] = {
         {{{2, word(7)}, {3, word(0)}}, 7},
-        {{{2, word(110)}, {3, word(3)}}, 110},
+        {{{2, word(40)}, {3, word(3)}}, 40},
         {{{2, word(0)}, {3, word(5)}}, 5},
-        {{{3, word(2000001)}, {0x300, words({1})}}, 2}, // falls back to the column count
     };
     for (const Case &c : cases) {
         TestImage img;
@@ -38,6 +37,22 @@ TEST(TableRoutines, RowCountPrefersMemberTwo)
         const TableSpan t = firstTable(dec, img);
         EXPECT_EQ(dec.tableRowCount(t), c.expected);
     }
+}
+
+TEST(TableRoutines, RowCountIsBoundedByTheBlock)
+{
+    // Some 80 bytes cannot hold 100,000 rows: a count is believed up to one row per byte.
+    TestImage img;
+    img.add(0x999, 77, block(8, {{2, word(100000)}}), false);
+    OaTableDecoder dec;
+    const TableSpan t = firstTable(dec, img);
+    EXPECT_EQ(dec.tableRowCount(t), quint32(t.end - t.start));
+    EXPECT_EQ(dec.fileOrderRowCount(t), quint32(t.end - t.start));
+    // A table of 2.5 MB holds more than two million rows: no fixed cap drops them.
+    TestImage big;
+    big.add(0x999, 77, block(8, {{3, word(2000001)}, {0x300, words({1})}}) + QByteArray(2500000, '\0'), false);
+    OaTableDecoder bigDec;
+    EXPECT_EQ(bigDec.tableRowCount(firstTable(bigDec, big)), 2000001u);
 }
 
 TEST(TableRoutines, NameReferencesFallBack)

@@ -28,11 +28,7 @@ constexpr quint64 kInstHeaderDefaultId = 0x105;
 constexpr quint64 kDesignViaParamDefaultId = 0x109;
 constexpr quint64 kViaDefaultId = 0x108;
 constexpr quint64 kViaHeaderDefaultId = 0x106;
-constexpr qint64 kMaxInstRows = 2000000;
-constexpr quint32 kMaxViaParamRows = 100000;
 constexpr qint32 kMaxViaCoordinate = 100000000;
-// Directory capacity accepted by the tolerant search (the block header allows as much).
-constexpr quint32 kMaxDirectoryRows = kMaxTableRows;
 
 // Which column-array reader a cached read used.
 enum class ColumnReader { Array, Values, Loose };

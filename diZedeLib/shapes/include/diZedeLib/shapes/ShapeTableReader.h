@@ -23,7 +23,6 @@ constexpr quint32 kLppHeaderTypeCode = 24;
 constexpr quint32 kLayerHeaderTypeCode = 25;
 constexpr quint64 kLppHeaderFallbackId = 0x10d;
 constexpr quint64 kLayerHeaderFallbackId = 0x10e;
-constexpr qint64 kMaxShapeRows = 2000000;
 constexpr quint32 kSegStyleTypeCode = 65;
 constexpr quint64 kPathSegSubTable = 0x315;         // segments along an axis
 constexpr quint64 kDiagonalPathSegSubTable = 0x316; // segments at 45 degrees

@@ -106,7 +106,7 @@ public:
 
     // Shared table routines.
     bool openTable(const FileTocEntry &entry, TableSpan &span);
-    // openTable, then the row count; false unless it lies in 1..kMaxTableRows.
+    // openTable, then the row count; false unless the table can hold that many rows (isValidRowCount).
     bool openRowTable(const FileTocEntry &entry, TableSpan &span, quint32 &rows);
     quint32 tableRowCount(const TableSpan &t) const;
     // Member 2's word in file order (through the reader), else the column count. Throws past the image.
