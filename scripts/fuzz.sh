@@ -38,8 +38,9 @@ fi
 
 bash scripts/build.sh fuzz >/dev/null
 
-# Leaks are findings here (the test suites switch them off).
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+# Leaks are findings here (the test suites switch them off). A smaller quarantine of freed memory
+# still catches a use after free within one input and makes the allocation-heavy targets faster.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:quarantine_size_mb=64"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
