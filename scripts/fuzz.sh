@@ -46,9 +46,8 @@ trap 'rm -rf "$work"' EXIT
 
 # run_target NAME: fuzzes one target for $per seconds; the log goes to $work/NAME.log.
 run_target() {
-  local t=$1 bin opts=() inputs=()
-  bin=$(find build/fuzz -name "${t}Fuzz" -type f -perm -u+x -print -quit)
-  if [[ -z $bin ]]; then
+  local t=$1 bin=build/fuzz/fuzz/${1}Fuzz opts=() inputs=()
+  if [[ ! -x $bin ]]; then
     echo "fuzz.sh: no program ${t}Fuzz in build/fuzz" >"$work/$t.log"
     return 1
   fi
@@ -76,7 +75,7 @@ report() {
   local t=$1 status=$2
   if ((status == 0)); then
     local cov execs rate rss kept=""
-    cov=$(grep -oE 'DONE +cov: [0-9]+ ft: [0-9]+' "$work/$t.log" | tail -1 | sed 's/DONE *//')
+    cov=$(grep -oE 'DONE +cov: [0-9]+ ft: [0-9]+' "$work/$t.log" | head -1 | sed 's/DONE *//')
     execs=$(grep -oE 'number_of_executed_units: *[0-9]+' "$work/$t.log" | head -1 | grep -oE '[0-9]+$')
     rate=$(grep -oE 'average_exec_per_sec: *[0-9]+' "$work/$t.log" | head -1 | grep -oE '[0-9]+$')
     rss=$(grep -oE 'peak_rss_mb: *[0-9]+' "$work/$t.log" | head -1 | grep -oE '[0-9]+$')
@@ -90,7 +89,7 @@ report() {
   mkdir -p "build/fuzz/findings/$t"
   cp "$work/$t-artifacts"/* "build/fuzz/findings/$t/" 2>/dev/null || true
   echo "fuzz.sh: $t found a problem; reproducers in build/fuzz/findings/$t (replay one:" \
-    "build/fuzz/.../${t}Fuzz FILE; once fixed, keep it in fuzz/$t/crashes/)" >&2
+    "build/fuzz/fuzz/${t}Fuzz FILE; once fixed, keep it in fuzz/$t/crashes/)" >&2
 }
 
 echo "fuzz.sh: ${#targets[@]} targets, ${per}s each, $jobs at once"
