@@ -55,7 +55,10 @@ QStringList subdirectories(const QString &directory)
 
 QStringList designFilesIn(const QString &directory)
 {
-    return QDir(directory).entryList({QStringLiteral("*.oa")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Filtered here: a name filter compiles a pattern on every listing, and every view is listed.
+    QStringList files = QDir(directory).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    files.removeIf([](const QString &f) { return !f.endsWith(QLatin1String(".oa"), Qt::CaseInsensitive); });
+    return files;
 }
 
 // Steps shared by cells and views: the name, its mapped form, a case-insensitive match, the name.
