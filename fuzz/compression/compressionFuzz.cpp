@@ -36,7 +36,7 @@ void expandBuiltImage(fuzzing::InputCursor &in)
     b.compressWhole = flags & 2;
     b.compressMembers = !b.compressWhole;
     b.zFlags = b.compressWhole ? 0x101 : 0x100;
-    b.chunkSize = flags & 4 ? 64 : 4096;
+    b.chunkSize = flags & 4 ? 512 : 4096;
     while (!in.atEnd() && b.body.size() < 16) {
         quint64 table = 0x100 + in.u8();
         if (table == oa::kHeaderTrailerTable) // a header sub-section even in a compressed file
