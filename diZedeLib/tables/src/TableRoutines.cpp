@@ -7,6 +7,17 @@
 
 namespace oa {
 
+namespace {
+
+// A row count is believed only up to one row per byte of its block (real tables spend ten bytes
+// and more on each row): else a few KB of file could claim millions of rows in table after table.
+quint32 rowsTheBlockCanHold(quint32 rows, const TableSpan &t)
+{
+    return quint32(std::min<qint64>(rows, std::max<qint64>(t.end - t.start, 0)));
+}
+
+} // namespace
+
 qint64 TableSpan::column(quint64 member) const
 {
     const qint64 o = columnOffset(map, member);
@@ -42,7 +53,7 @@ quint32 OaTableDecoder::tableRowCount(const TableSpan &t) const
             continue;
         const quint32 v = peekU32(image, t.start + o);
         if (v >= 1 && v <= 2000000)
-            return v;
+            return rowsTheBlockCanHold(v, t);
     }
     return t.map.columnCount;
 }
@@ -53,7 +64,7 @@ quint32 OaTableDecoder::fileOrderRowCount(const TableSpan &t)
     if (c < 0)
         return t.map.columnCount;
     reader.pos = c;
-    return reader.readU32();
+    return rowsTheBlockCanHold(reader.readU32(), t);
 }
 
 QString OaTableDecoder::stringByKey(quint32 key) const

@@ -27,7 +27,7 @@ TEST(TableRoutines, RowCountPrefersMemberTwo)
     };
     const Case cases[] = {
         {{{2, word(7)}, {3, word(0)}}, 7},
-        {{{2, word(110)}, {3, word(3)}}, 110},
+        {{{2, word(40)}, {3, word(3)}}, 40},
         {{{2, word(0)}, {3, word(5)}}, 5},
         {{{3, word(2000001)}, {0x300, words({1})}}, 2}, // falls back to the column count
     };
@@ -38,6 +38,17 @@ TEST(TableRoutines, RowCountPrefersMemberTwo)
         const TableSpan t = firstTable(dec, img);
         EXPECT_EQ(dec.tableRowCount(t), c.expected);
     }
+}
+
+TEST(TableRoutines, RowCountIsBoundedByTheBlock)
+{
+    // Some 80 bytes cannot hold 100,000 rows: a count is believed up to one row per byte.
+    TestImage img;
+    img.add(0x999, 77, block(8, {{2, word(100000)}}), false);
+    OaTableDecoder dec;
+    const TableSpan t = firstTable(dec, img);
+    EXPECT_EQ(dec.tableRowCount(t), quint32(t.end - t.start));
+    EXPECT_EQ(dec.fileOrderRowCount(t), quint32(t.end - t.start));
 }
 
 TEST(TableRoutines, NameReferencesFallBack)
