@@ -3,6 +3,8 @@
 // of the real sample files (the header section, the string table, the map and a few small tables,
 // with the table of contents shrunk to what is kept). scripts/fuzz.sh --seeds OUTDIR merges those
 // that add coverage into the kept corpora.
+#include "TableImage.h"
+
 #include <ImageBuilder.h>
 
 #include <diZedeLib/FileFormat.h>
@@ -17,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -235,6 +239,67 @@ struct RealSeed {
     QByteArray container, tables, whole;
 };
 
+// The object codes each table target reads; the object-table and report targets take every table.
+const std::set<quint32> kShapeCodes = {24, 25, 26, 65};
+const std::set<quint32> kInstanceCodes = {16, 18, 42, 47, 64};
+
+// Table recipes of one real file: each small table alone without strings, and a few tables at a
+// time with the file's string texts (merging then keeps the smallest that reach what they reach).
+// Files whose tables are stored compressed one by one are passed over (their blocks are chunks).
+void writeTableRecipes(const QString &name, const QByteArray &image)
+{
+    oa::OaDbReader reader;
+    if (!reader.openImage(image) || !reader.impl().dataTblMapParsed)
+        return;
+    const oa::OaDbReaderImpl &d = reader.impl();
+    if (d.hasZFlags && d.zFlags != 0 && !d.bodyExpanded)
+        return;
+    fuzzing::TableRecipe bare;
+    bare.flags = quint8(d.dbType & 7);
+    fuzzing::TableRecipe withStrings = bare;
+    for (const oa::StringEntry &e : d.strings.mid(0, 255))
+        withStrings.strings.append(e.text.toUtf8());
+    struct Target {
+        const char *name;
+        std::function<bool(quint32 code)> wants;
+        qsizetype perRecipe;
+    };
+    const Target targets[] = {
+        {"shapes", [](quint32 code) { return kShapeCodes.count(code) != 0; }, fuzzing::kMaxTables},
+        {"instances", [](quint32 code) { return kInstanceCodes.count(code) != 0; }, fuzzing::kMaxTables},
+        {"objects", [](quint32 code) { return !kShapeCodes.count(code) && !kInstanceCodes.count(code); }, 8},
+        {"textReport", [](quint32) { return true; }, 8},
+    };
+    for (const Target &t : targets) {
+        QList<fuzzing::TableRecipe> recipes;
+        qsizetype grouped = -1;
+        for (const oa::FileTocEntry &e : d.toc) {
+            const auto code = d.dataTblMap.constFind(e.dataID);
+            if (e.empty || code == d.dataTblMap.cend() || !t.wants(code.value()) || e.size > 4096
+                || e.offset < 0 || e.offset + qint64(e.size) > d.fileImage.size())
+                continue;
+            const oatest::MapPair pair{e.dataID, code.value()};
+            const oatest::BodySection table{e.dataID, d.fileImage.mid(e.offset, qint64(e.size))};
+            recipes.append(bare);
+            recipes.last().map.append(pair);
+            recipes.last().tables.append(table);
+            if (grouped < 0 || recipes[grouped].tables.size() >= t.perRecipe) {
+                recipes.append(withStrings);
+                grouped = recipes.size() - 1;
+            }
+            recipes[grouped].map.append(pair);
+            recipes[grouped].tables.append(table);
+        }
+        for (qsizetype i = 0; i < recipes.size(); ++i) {
+            const QByteArray recipe = fuzzing::writeTableRecipe(recipes[i]);
+            if (recipe.size() > 16384)
+                continue;
+            const QString seed = name + QLatin1Char('-') + QString::number(i);
+            writeSeed(t.name, seed, std::strcmp(t.name, "textReport") == 0 ? QByteArray(1, char(7)) + recipe : recipe);
+        }
+    }
+}
+
 // The smallest few cuts of each kind of file (layout, schematic, symbol, side file, technology),
 // so that the kept corpora stay small: merging keeps only what adds coverage anyway.
 void writeRealSeeds(const QString &samples)
@@ -249,6 +314,7 @@ void writeRealSeeds(const QString &samples)
         if (!f.open(QIODevice::ReadOnly))
             continue;
         RealSeed seed{seedName(samples, file), {}, {}, f.readAll()};
+        writeTableRecipes(seed.name, seed.whole);
         // The container: header, string table and map only; small tables go to the whole-handle
         // target as well.
         seed.container = cutImage(seed.whole, [](quint64 id, quint64 size) {

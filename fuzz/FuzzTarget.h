@@ -80,6 +80,16 @@ public:
         return out;
     }
     QByteArray rest() { return bytes(size_t(end_ - p_)); }
+    // The bytes up to the next stop byte (which is consumed) or the end.
+    QByteArray until(char stop)
+    {
+        const void *at = std::memchr(p_, stop, size_t(end_ - p_));
+        const size_t n = at ? size_t(static_cast<const uint8_t *>(at) - p_) : size_t(end_ - p_);
+        const QByteArray out = bytes(n);
+        if (p_ != end_)
+            ++p_;
+        return out;
+    }
     bool atEnd() const { return p_ == end_; }
 
 private:
