@@ -1,6 +1,7 @@
-// The data side file "data.dm" as the plug-in reads it (the named properties). Input byte 0 even:
-// the rest is a side file. Odd: the rest is name NUL value NUL name NUL value ... (up to 32 pairs), which the
-// writer stores (byte 0 & 2: compressed) and the reader must give back.
+// The data side file "data.dm" as the plug-in reads it (the named properties, and the properties a
+// rewrite keeps). Input byte 0 even: the rest is a side file. Odd: the rest is name NUL value NUL name
+// NUL value ... (up to 32 pairs), which the writer stores (byte 0 & 2: compressed) and the reader must
+// give back.
 #include "FuzzTarget.h"
 
 #include "loaders/DataSideFile.h"
@@ -41,6 +42,11 @@ void roundTrip(const QList<QByteArray> &parts, bool compress)
     QHash<QString, QString> properties;
     FUZZ_CHECK(readDataDmImage(image, kLabel, properties, error));
     FUZZ_CHECK(properties == expected);
+    // What a rewrite keeps: every property with its own string value.
+    QList<oa::WritePropRecord> kept;
+    FUZZ_CHECK(readSideFileImageForRewrite(image, kLabel, kept, error));
+    for (const oa::WritePropRecord &p : kept)
+        FUZZ_CHECK(p.name.isEmpty() || values.value(p.name) == p.stringValue);
 }
 
 } // namespace
@@ -56,11 +62,18 @@ PLANDREL_FUZZ_TARGET(dataDm)
     }
     QHash<QString, QString> properties;
     QString error;
-    if (readDataDmImage(rest, kLabel, properties, error)) {
+    const bool read = readDataDmImage(rest, kLabel, properties, error);
+    if (read) {
         for (auto it = properties.cbegin(); it != properties.cend(); ++it)
             FUZZ_CHECK(!it.key().isEmpty());
     } else {
         FUZZ_CHECK(!error.isEmpty() && properties.isEmpty());
     }
+    // A file a rewrite may keep is one the plain read takes whole.
+    QList<oa::WritePropRecord> kept;
+    if (readSideFileImageForRewrite(rest, kLabel, kept, error))
+        FUZZ_CHECK(read);
+    else
+        FUZZ_CHECK(!error.isEmpty() && kept.isEmpty());
     return 0;
 }
