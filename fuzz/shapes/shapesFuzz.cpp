@@ -7,7 +7,8 @@ PLANDREL_FUZZ_TARGET(shapes)
     oa::OaDbReader reader;
     if (!fuzzing::decodeTableRecipe(reader, data, size, oa::kShapeStepFlags))
         return 0;
-    for (const oa::ShapeRecord &s : reader.shapes()) {
+    // (The lists as the step left them: an accessor would run a step that failed again.)
+    for (const oa::ShapeRecord &s : reader.impl().shapeLists.shapes) {
         FUZZ_CHECK(s.row >= 0);
         FUZZ_CHECK(!s.alignmentSet || s.alignment <= 8);
     }
