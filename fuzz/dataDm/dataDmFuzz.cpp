@@ -25,12 +25,13 @@ void roundTrip(const QList<QByteArray> &parts, bool compress)
     std::sort(names.begin(), names.end());
     QHash<QString, QString> expected;
     for (const QString &name : names) {
+        if (name.isEmpty())
+            continue; // refused by writeDesign: a row without a name is a free slot to readers
         oa::WritePropRecord p;
         p.name = name;
         p.stringValue = values.value(name);
         design.connectivity.props.append(p);
-        if (!name.isEmpty())
-            expected.insert(name, QLatin1Char('"') + values.value(name) + QLatin1Char('"'));
+        expected.insert(name, QLatin1Char('"') + values.value(name) + QLatin1Char('"'));
     }
     QByteArray image;
     QString error;
@@ -46,7 +47,7 @@ void roundTrip(const QList<QByteArray> &parts, bool compress)
     QList<oa::WritePropRecord> kept;
     FUZZ_CHECK(readSideFileImageForRewrite(image, kLabel, kept, error));
     for (const oa::WritePropRecord &p : kept)
-        FUZZ_CHECK(p.name.isEmpty() || values.value(p.name) == p.stringValue);
+        FUZZ_CHECK(values.value(p.name) == p.stringValue);
 }
 
 } // namespace
