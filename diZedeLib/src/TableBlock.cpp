@@ -36,7 +36,11 @@ bool readTableLayout(ByteReader &reader, qint64 blockStart, qint64 blockEnd, Tab
         map.offsets.reserve(count);
         map.sizes.reserve(count);
         for (quint32 j = 0; j < count; ++j) {
-            map.offsets.insert(arrays[0][j], qint64(arrays[1][j] + 4));
+            // A column that would start past the end of the image is absent; so no decoder can
+            // overflow adding an offset to the block start.
+            const quint64 offset = arrays[1][j] + 4;
+            if (offset <= quint64(reader.size() - blockStart))
+                map.offsets.insert(arrays[0][j], qint64(offset));
             map.sizes.insert(arrays[0][j], arrays[2][j]);
         }
         map.columnCount = count;

@@ -58,13 +58,32 @@ TEST(TableBlock, HeaderOffsetZeroAndDirectoryPastBlockEnd)
     s.u32(1);
     s.u32(1);
     s.u64(0x200);
-    s.u64(40);
+    s.u64(20);
     s.u64(8);
     ByteReader r(s.bytes);
     TableColumnMap m;
     // blockEnd only has to hold the 16 header bytes; the directory is bounded by the image.
     ASSERT_TRUE(readTableLayout(r, 0, 16, m));
-    EXPECT_EQ(columnOffset(m, 0x200), 44);
+    EXPECT_EQ(columnOffset(m, 0x200), 24);
+}
+
+TEST(TableBlock, ColumnsPastTheImageAreAbsent)
+{
+    // Offsets are file data: one past the image, or near 2^63, must not become a column start.
+    for (const quint64 offset : {quint64(100), quint64(INT64_MAX) - 1, ~quint64(0) - 8}) {
+        Sink s;
+        s.u32(0);
+        s.u32(0);
+        s.u32(1);
+        s.u32(1);
+        s.u64(0x200);
+        s.u64(offset);
+        s.u64(8);
+        ByteReader r(s.bytes);
+        TableColumnMap m;
+        ASSERT_TRUE(readTableLayout(r, 0, 16, m));
+        EXPECT_EQ(columnOffset(m, 0x200), -1) << offset;
+    }
 }
 
 TEST(TableBlock, DuplicateMembersAndLookups)

@@ -480,6 +480,8 @@ void decodeViaParams(InstanceTableReader &reader, const FileTocEntry &entry)
         count = peekU32(reader.image(), addSat(start, countCol)); // throws past the image
     if (!isValidRowCount(count, std::min<qint64>(end, reader.image().size()) - start))
         return;
+    // Believed only up to one row per byte of the block (a row takes 88 bytes).
+    count = quint32(std::min<qint64>(count, end - start));
     const qint64 col = offsetOf(map, {0x300, 3});
     if (col == -1)
         return;

@@ -7,6 +7,8 @@
 
 #include <diZedeLib/TableBlock.h>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,9 +61,9 @@ QList<Point> decodeMatching(const QByteArray &image, qint64 pos, const PointList
     if (minBytes > image.size() - pos)
         return {};
     const Box area = allowedArea(rowBox, tolerant);
-    QList<Point> points;
-    // The count comes from the file and most probes fail at the first point: reserve little.
-    points.reserve(qMin<qint32>(d.count, 16));
+    // The count comes from the file and most probes fail within a few steps: probe on the stack and
+    // make a list only of a decode that stays inside the area.
+    QVarLengthArray<Point, 16> probe;
     try {
         int len = 0;
         qint64 at = pos;
@@ -74,7 +76,7 @@ QList<Point> decodeMatching(const QByteArray &image, qint64 pos, const PointList
         p.y = qint32(next());
         if (!inside(p, area))
             return {};
-        points.append(p);
+        probe.append(p);
         bool vertical = d.verticalFirst;
         for (qint32 i = 1; i < d.count; ++i) {
             if (d.orthogonal) {
@@ -88,11 +90,12 @@ QList<Point> decodeMatching(const QByteArray &image, qint64 pos, const PointList
             }
             if (!inside(p, area))
                 return {};
-            points.append(p);
+            probe.append(p);
         }
     } catch (const OaError &) {
         return {};
     }
+    const QList<Point> points(probe.cbegin(), probe.cend());
     return boxMatches(points, rowBox, tolerant) ? points : QList<Point>();
 }
 

@@ -243,7 +243,9 @@ bool ShapeTableReader::findBlock(const QHash<quint64, quint32> &map, const QList
     block.end = qMin<qint64>(sadd(found->offset, extent(found->size)), m_image.size());
     if (!probeTableLayout(block.start, block.end, block.layout))
         return false;
-    block.rows = rowCount(block.start, block.layout);
+    // A row count is believed only up to one row per byte of the block (real rows take ten bytes
+    // and more): else a few bytes could claim a million shape records.
+    block.rows = qMin<qint64>(rowCount(block.start, block.layout), qMax<qint64>(block.end - block.start, 0));
     return true;
 }
 

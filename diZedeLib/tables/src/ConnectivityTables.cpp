@@ -201,7 +201,8 @@ void OaTableDecoder::decodeInstTermTable(const FileTocEntry &entry)
         it.id = r + 1;
         it.inst = at(insts, r);
         const qint32 net = at(nets, r);
-        it.net = net == -1 ? -1 : net + 1;
+        // Stored 0-based, -1 for none; a negative or the largest index names no row.
+        it.net = net < 0 || net == std::numeric_limits<qint32>::max() ? -1 : net + 1;
         it.term = at(terms, r);
         quint16 k = 0;
         readKindColumn(t, r, k);
