@@ -1,0 +1,124 @@
+// Layout saves through the link plug-in: the host's save sequence, read back through the link
+// plug-in and through the native plug-in, and the same sequence replayed through the native one.
+#include "LayoutStreams.h"
+#include "LinkFixture.h"
+
+using namespace linktest;
+
+namespace {
+
+QPolygon polygon(std::initializer_list<QPoint> points) { return QPolygon(QList<QPoint>(points)); }
+
+// What a host sends to save a leaf cell and a top cell placing it in every way a layout can.
+void saveScript(oaPlugInCore *core, const QString &lib)
+{
+    core->saveLayout(lib, QStringLiteral("leaf"), QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, 100, 50), 1, 0, QString());
+    core->saveClose();
+
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), true, {"A", "B"}, {"B"});
+    core->saveBox(QRect(10, 20, 200, 100), 5, 7, QStringLiteral("B"));
+    core->saveBox(QRect(-50, -60, 30, 40), 6, 0, QStringLiteral("A"));
+    core->savePolygon(3, 1, polygon({{0, 0}, {100, 0}, {100, 100}, {50, 150}}), QString());
+    core->savePath(polygon({{0, 0}, {0, 500}, {300, 500}}), 0, 4, 0, 0, QString());
+    core->savePath(polygon({{0, 0}, {0, -500}}), 20, 4, 2, 1, QString());
+    core->savePath(polygon({{10, 0}, {10, -500}}), 30, 4, 0, 2, QString());
+    core->saveText(7, 0, QStringLiteral("hello"), QPoint(10, 10), 0, QStringLiteral("R90"), 30);
+    // The terminal's name: an attribute display of terminal B.
+    core->saveText(5, 7, QStringLiteral("B"), QPoint(60, 70), 4, QString(), 40);
+    core->saveCellrefArray(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(1000, 0), QString(),
+                           QStringLiteral("arr"), {}, {}, 200, 100, 4, 2);
+    for (int i = 0; i < 3; ++i)
+        core->saveCellrefMultiplier(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(0, 500 + 100 * i),
+                                    QStringLiteral("R90"), QStringLiteral("M1"), {}, {}, {}, {});
+    core->saveCellrefMultiplier(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(-700, 0),
+                                QStringLiteral("M"), QString(), {}, {}, {}, {});
+    core->saveVia(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(0, -900), QStringLiteral("R180"),
+                  QStringLiteral("X1"), {}, {}, {}, {});
+    core->savePrBoundary(polygon({{0, 0}, {10, 0}, {10, 10}}));
+    core->savePrBoundary(polygon({{-1000, -1000}, {2000, -1000}, {2000, 2000}, {-1000, 2000}}));
+    core->saveClose();
+}
+
+// The geometry of each cell of a load of lib/top.
+QMap<QString, QStringList> readBack(TestHost &host, oaPlugInCore *core, const QString &lib, const QString &libPath)
+{
+    host.recorder().clear();
+    host.cells.clear();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), libPath);
+    return cellContents(host.log(), geometrySignals());
+}
+
+QStringList errorsOf(const TestHost &host)
+{
+    QStringList out;
+    for (const RecordedSignal &s : host.log())
+        if (s.name == "reportError")
+            out << s.toText();
+    return out;
+}
+
+} // namespace
+
+using LinkLayoutSave = LinkTest;
+
+TEST_P(LinkLayoutSave, AHostSaveReadsBackTheSameThroughBothPlugInsAndSoDoesTheNativeSave)
+{
+    core->init(false);
+    NativePlugin native;
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/bylink"))), QString());
+    ASSERT_EQ(native.core->registerLibrary(path(QStringLiteral("libs/bynative"))), QString());
+    const QString printed = capturedOutput([&] { saveScript(core, QStringLiteral("bylink")); });
+    EXPECT_EQ(printed, QString());
+    saveScript(native.core, QStringLiteral("bynative"));
+
+    const QString byLink = path(QStringLiteral("libs/bylink")), byNative = path(QStringLiteral("libs/bynative"));
+    const auto linkOfLink = readBack(host, core, QStringLiteral("bylink"), byLink);
+    EXPECT_EQ(errorsOf(host), QStringList{QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"bylink (%1/tech.db)\")").arg(byLink)});
+    const auto nativeOfLink = readBack(native.host, native.core, QStringLiteral("bylink"), byLink);
+    const auto linkOfNative = readBack(host, core, QStringLiteral("bynative"), byNative);
+    const auto nativeOfNative = readBack(native.host, native.core, QStringLiteral("bynative"), byNative);
+    ASSERT_TRUE(linkOfLink.contains(QStringLiteral("top")));
+    const QStringList top = linkOfLink.value(QStringLiteral("top"));
+    EXPECT_TRUE(top.contains(QStringLiteral("addBox(10, 20, 200, 100, 5, 7)"))) << top.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linkOfLink.value(QStringLiteral("leaf")), QStringList{"addBox(0, 0, 100, 50, 1, 0)"});
+    EXPECT_EQ(contentDifferences(linkOfLink, nativeOfLink), QStringList());
+    // The native save differs where its own rules differ: it numbers an unnamed instance by its
+    // place, names every bit of a vector instance by the base name, and keeps the first PR
+    // boundary where the link plug-in replaces the edges of the one boundary.
+    const QStringList nativeSaveDifferences{
+        R"(- [top] addCellRef("leaf", (-700,0), "M", "I__0"))",
+        R"(- [top] addCellRef("leaf", (0,500), "R90", "M1[0]"))",
+        R"(- [top] addCellRef("leaf", (0,600), "R90", "M1[1]"))",
+        R"(- [top] addCellRef("leaf", (0,700), "R90", "M1[2]"))",
+        R"(- [top] prBoundary([(-1000,-1000) (2000,-1000) (2000,2000) (-1000,2000)]))",
+        R"(+ [top] addCellRef("leaf", (-700,0), "M", "I__4"))",
+        R"(+ [top] addCellRef("leaf", (0,500), "R90", "M1"))",
+        R"(+ [top] addCellRef("leaf", (0,600), "R90", "M1"))",
+        R"(+ [top] addCellRef("leaf", (0,700), "R90", "M1"))",
+        R"(+ [top] prBoundary([(0,0) (10,0) (10,10)]))",
+    };
+    EXPECT_EQ(contentDifferences(linkOfLink, linkOfNative), nativeSaveDifferences);
+    EXPECT_EQ(contentDifferences(linkOfLink, nativeOfNative), nativeSaveDifferences);
+    // And the whole top cell as the link plug-in wrote it.
+    EXPECT_EQ(top, (QStringList{
+                       R"(addBox(-50, -60, 30, 40, 6, 0))",
+                       R"(addBox(10, 20, 200, 100, 5, 7))",
+                       R"(addCellRef("leaf", (-700,0), "M", "I__0"))",
+                       R"(addCellRef("leaf", (0,-900), "R180", "X1"))",
+                       R"(addCellRef("leaf", (0,500), "R90", "M1[0]"))",
+                       R"(addCellRef("leaf", (0,600), "R90", "M1[1]"))",
+                       R"(addCellRef("leaf", (0,700), "R90", "M1[2]"))",
+                       R"(addCellRefArray("leaf", (1000,0), 200, 100, 4, 2, "", "arr"))",
+                       R"(addPath([(0,0) (0,-500)], 4, 2, 20, 1, 0, 0))",
+                       R"(addPath([(0,0) (0,500) (300,500)], 4, 0, 0, 0, 0, 0))",
+                       R"(addPath([(10,0) (10,-500)], 4, 0, 30, 2, 0, 0))",
+                       R"(addPolygon([(0,0) (100,0) (100,100) (50,150)], 3, 1))",
+                       R"(addText("B", (60,70), 40, 5, 7, 4, ""))",
+                       R"(addText("hello", (10,10), 30, 7, 0, 0, "R90"))",
+                       R"(prBoundary([(-1000,-1000) (2000,-1000) (2000,2000) (-1000,2000)]))",
+                   }))
+        << top.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutSave, ::testing::ValuesIn(kReleases), releaseName);
