@@ -2,10 +2,10 @@
 #include "layout/LayoutRead.h"
 
 #include "KitFailures.h"
+#include "layout/TechnologyLayers.h"
 
 #include <QtCore/QDir>
 
-#include <map>
 
 using namespace OpenAccess_4;
 using namespace oalink;
@@ -37,42 +37,39 @@ int layerRule(const oaConstraintGroup *group, oaLayerNum layer, int type, const 
     return value;
 }
 
-// Routing layers by ascending mask number: conductors and the cuts between them.
-void announceTechnologyLayers(oaPlugInMain *plugin, oaTech *tech, const std::map<oaUInt4, oaLayerNum> &maskOrder)
+// The physical layers of the technology with their material, direction and rules.
+QList<PhysicalLayerInfo> physicalLayers(oaTech *tech)
 {
-    bool first = true;
-    int count = 0;
-    int lastWidth = 0;
-    for (const auto &[mask, number] : maskOrder) {
-        const oaPhysicalLayer *layer = oaPhysicalLayer::find(tech, number);
-        if (!layer)
+    QList<PhysicalLayerInfo> out;
+    const oaConstraintGroup *rules = nullptr;
+    bool rulesLooked = false;
+    oaIter<oaLayer> layers(tech->getLayers());
+    while (oaLayer *layer = layers.getNext()) {
+        const oaPhysicalLayer *physical = oaPhysicalLayer::find(tech, layer->getNumber());
+        if (!physical)
             continue;
-        const QString name = layerName(layer);
-        if (name.left(6) == QLatin1String("LOCKED"))
+        PhysicalLayerInfo info;
+        info.mask = physical->getMaskNumber();
+        info.number = int(physical->getNumber());
+        info.name = layerName(physical);
+        if (info.name.left(6) == QLatin1String("LOCKED")) {
+            out << info;
             continue;
-        trace("layer %d (%d) = %s\n", int(number), int(mask), printable(name).constData());
-        const QString direction = oaStringText(layer->getPrefRoutingDir().getName());
-        trace("routing direction %s\n", printable(direction).constData());
-        const QString material = oaStringText(layer->getMaterial().getName());
-        trace("material %s\n", printable(material).constData());
-        const oaConstraintGroup *rules = oaConstraintGroup::find(oaConstraintGroupDef::get(kRulesGroupType), tech);
-        const int width = layerRule(rules, number, kMinWidthType, "min width %d\n");
-        const int space = layerRule(rules, number, kMinSpacingType, "min space %d\n");
-        if (first) {
-            emit plugin->removeTechnologyLayer();
-            first = false;
         }
-        const bool conductor = material == QLatin1String("poly") || material == QLatin1String("metal");
-        const bool routed = direction == QLatin1String("vertical") || direction == QLatin1String("horizontal");
-        if (conductor && routed) {
-            emit plugin->technologyLayerConductor(int(number), name, count, width, space);
-            lastWidth = width;
-            ++count;
-        } else if (material == QLatin1String("cut")) {
-            emit plugin->technologyLayerVia(int(number), name, count, width, space, lastWidth);
-            ++count;
+        trace("layer %d (%d) = %s\n", info.number, int(info.mask), printable(info.name).constData());
+        info.direction = oaStringText(physical->getPrefRoutingDir().getName());
+        trace("routing direction %s\n", printable(info.direction).constData());
+        info.material = oaStringText(physical->getMaterial().getName());
+        trace("material %s\n", printable(info.material).constData());
+        if (!rulesLooked) {
+            rules = oaConstraintGroup::find(oaConstraintGroupDef::get(kRulesGroupType), tech);
+            rulesLooked = true;
         }
+        info.width = layerRule(rules, physical->getNumber(), kMinWidthType, "min width %d\n");
+        info.space = layerRule(rules, physical->getNumber(), kMinSpacingType, "min space %d\n");
+        out << info;
     }
+    return out;
 }
 
 } // namespace
@@ -121,16 +118,20 @@ QString oaPlugInMain::openTechnology(QString lib, int layerCount, bool mapOnly)
             }
             if (mapOnly)
                 emit clearLayerMap();
-            std::map<oaUInt4, oaLayerNum> maskOrder;
-            oaIter<oaLayer> layers(tech->getLayers());
-            while (oaLayer *layer = layers.getNext()) {
-                const oaLayerNum n = layer->getNumber();
-                if (const oaPhysicalLayer *physical = oaPhysicalLayer::find(tech, n))
-                    maskOrder[physical->getMaskNumber()] = n;
-                if (mapOnly)
-                    emit setLayerMap(int(n), layerName(layer));
+            if (mapOnly) {
+                oaIter<oaLayer> layers(tech->getLayers());
+                while (oaLayer *layer = layers.getNext())
+                    emit setLayerMap(int(layer->getNumber()), layerName(layer));
             }
-            announceTechnologyLayers(this, tech, maskOrder);
+            const RoutingLayers routing = routingLayers(physicalLayers(tech));
+            if (routing.any)
+                emit removeTechnologyLayer();
+            for (const RoutingLayer &l : routing.layers) {
+                if (l.cut)
+                    emit technologyLayerVia(l.number, l.name, l.count, l.width, l.space, l.lastWidth);
+                else
+                    emit technologyLayerConductor(l.number, l.name, l.count, l.width, l.space);
+            }
             trace("layer load end\n");
         },
         &failure);
