@@ -90,4 +90,53 @@ TEST_P(LinkLayoutRead, ALayoutLoadMapsItsLibrarysLayersOrWarnsThatItHasNone)
               QStringLiteral("OpenAccess library empty has no technology"));
 }
 
+TEST_P(LinkLayoutRead, RealParameterisedCellsGoToTheHostToEvaluate)
+{
+    if (defineRealLibraries(path(QStringLiteral("home/lib.defs"))).isEmpty())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    core->init(false);
+    const QString lib = QStringLiteral("aureo_lib");
+    QStringList names, types, defaults;
+    core->getPcellParameters(lib, QStringLiteral("combfinger_pair"), QStringLiteral("layout"), names, types, defaults);
+    EXPECT_EQ(names, (QStringList{"End_Gap", "Finger_Gap", "Multiplier", "Back_Gap", "Fillets", "Finger_Length"}));
+    EXPECT_EQ(types, (QStringList{"double", "double", "double", "double", "list", "double"}));
+    EXPECT_EQ(defaults, (QStringList{"2", "2", "1", "1", "true false", "4"}));
+    // A cell that is not parameterised leaves the lists as they were.
+    core->getPcellParameters(lib, QStringLiteral("TOP"), QStringLiteral("layout"), names, types, defaults);
+    EXPECT_EQ(names.size(), 6);
+    EXPECT_EQ(linesOf(host, {"reportError"}), QStringList());
+
+    // No evaluator is installed for the kit's cells: the host gets the cell to evaluate itself.
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("bridge"), QStringLiteral("layout"), QString());
+    const QList<RecordedSignal> missing = host.recorder().named("pcellPluginMissing");
+    ASSERT_EQ(missing.size(), 1);
+    const QVariantList &a = missing[0].args;
+    const QString name = a.value(0).toString();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("bridge~"))) << name.toStdString();
+    EXPECT_EQ(name.size(), 7 + 32);
+    EXPECT_EQ(a.value(1).toString(), QStringLiteral("bridge"));
+    EXPECT_FALSE(a.value(2).toString().isEmpty()); // the evaluator the cell names
+    EXPECT_EQ(a.value(3).toString(), lib);
+    EXPECT_EQ(a.value(4).toString(), QStringLiteral("layout"));
+    EXPECT_EQ(a.value(5).toString(), samplesDir() + QStringLiteral("/aureo-pdk/aureo_lib"));
+    EXPECT_EQ(a.value(6).toStringList(), QStringList{"width"});
+    EXPECT_EQ(a.value(7).toStringList(), QStringList{"2"});
+    EXPECT_EQ(a.value(8).toStringList(), QStringList{"float"});
+    EXPECT_EQ(linesOf(host, {"existCell", "setCurrentCell", "addCell"}),
+              (QStringList{QStringLiteral("existCell(\"%1\")").arg(name), QStringLiteral("setCurrentCell(\"%1\")").arg(name)}));
+
+    // The host's values replace the defaults (and so give the variant a name of its own).
+    host.recorder().clear();
+    const QString variant = core->loadCell(lib, QStringLiteral("bridge"), QStringLiteral("layout"), QString(),
+                                           {QStringLiteral("width"), QStringLiteral("nosuch")},
+                                           {QStringLiteral("3.5"), QStringLiteral("1")});
+    EXPECT_TRUE(variant.startsWith(QStringLiteral("bridge~")));
+    EXPECT_NE(variant, name);
+    ASSERT_EQ(host.recorder().named("pcellPluginMissing").size(), 1);
+    EXPECT_EQ(host.recorder().named("pcellPluginMissing")[0].args.value(7).toStringList(), QStringList{"3.5"});
+    EXPECT_EQ(core->loadCell(lib, QStringLiteral("bridge"), QStringLiteral("layout"), QString(), {}, {}), name);
+}
+
 INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutRead, ::testing::ValuesIn(kOneRelease), releaseName);
+

@@ -49,11 +49,11 @@ QMap<QString, QStringList> readBack(TestHost &host, oaPlugInCore *core, const QS
     return cellContents(host.log(), geometrySignals());
 }
 
-QStringList errorsOf(const TestHost &host)
+QStringList linesOf(const TestHost &host, const QList<QByteArray> &names)
 {
     QStringList out;
     for (const RecordedSignal &s : host.log())
-        if (s.name == "reportError")
+        if (names.contains(s.name))
             out << s.toText();
     return out;
 }
@@ -74,7 +74,7 @@ TEST_P(LinkLayoutSave, AHostSaveReadsBackTheSameThroughBothPlugInsAndSoDoesTheNa
 
     const QString byLink = path(QStringLiteral("libs/bylink")), byNative = path(QStringLiteral("libs/bynative"));
     const auto linkOfLink = readBack(host, core, QStringLiteral("bylink"), byLink);
-    EXPECT_EQ(errorsOf(host), QStringList{QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"bylink (%1/tech.db)\")").arg(byLink)});
+    EXPECT_EQ(linesOf(host, {"reportError"}), QStringList{QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"bylink (%1/tech.db)\")").arg(byLink)});
     const auto nativeOfLink = readBack(native.host, native.core, QStringLiteral("bylink"), byLink);
     const auto linkOfNative = readBack(host, core, QStringLiteral("bynative"), byNative);
     const auto nativeOfNative = readBack(native.host, native.core, QStringLiteral("bynative"), byNative);
@@ -119,6 +119,128 @@ TEST_P(LinkLayoutSave, AHostSaveReadsBackTheSameThroughBothPlugInsAndSoDoesTheNa
                        R"(prBoundary([(-1000,-1000) (2000,-1000) (2000,2000) (-1000,2000)]))",
                    }))
         << top.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(LinkLayoutSave, SaveRulesForPurposesTextsDeviceBitsAndFiguresWithoutASave)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/r"))), QString());
+    const QString lib = QStringLiteral("r");
+    // Figures without a save have nothing to go into.
+    EXPECT_EQ(capturedOutput([&] {
+                  core->saveBox(QRect(0, 0, 1, 1), 1, 0, QString());
+                  core->saveText(1, 0, QStringLiteral("t"), QPoint(), 0, QString(), 1);
+                  core->saveVia(lib, QStringLiteral("x"), QStringLiteral("layout"), QPoint(), QString(), QString(),
+                                {}, {}, {}, {});
+                  core->saveClose();
+              }),
+              QString());
+    core->saveLayout(lib, QStringLiteral("leaf"), QStringLiteral("layout"), true, {"p"}, {"p"});
+    core->saveBox(QRect(0, 0, 10, 10), 2, 0, QStringLiteral("p"));
+    core->saveClose();
+
+    core->setSaveMode(1);
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), true, {"n1"}, {});
+    core->saveBox(QRect(0, 0, 10, 10), 5, 7, QString());
+    core->saveText(5, 7, QStringLiteral("slanted"), QPoint(1, 2), 0, QStringLiteral("R45"), 10);
+    core->saveCellrefMultiplier(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(0, 0), QStringLiteral("R30"),
+                                QStringLiteral("M1"), {}, {}, {QStringLiteral("p")}, {QStringLiteral("n1")});
+    // A placement that is no via: a named instance with its terminal connected.
+    core->saveVia(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(50, 0), QString(), QStringLiteral("X"),
+                  {QStringLiteral("oaType")}, {QStringLiteral("other")}, {QStringLiteral("p")}, {QStringLiteral("n1")});
+    core->saveClose();
+    core->setSaveMode(0);
+    EXPECT_EQ(linesOf(host, {"reportError"}),
+              (QStringList{R"(reportError("non orthogonal text is not supported in OpenAccess", 2, ""))",
+                           R"(reportError("non orthogonal placing are not supported in OpenAccess", 1, ""))"}));
+
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), QString());
+    const QStringList top = cellContents(host.log(), geometrySignals()).value(QStringLiteral("top"));
+    // Purpose -1 (drawing) reads back as datatype 0; the slanted text and placement are unrotated.
+    EXPECT_EQ(top, (QStringList{R"(addBox(0, 0, 10, 10, 5, 0))", R"(addCellRef("leaf", (0,0), "", "M1[0]"))",
+                                R"(addCellRef("leaf", (50,0), "", "X"))",
+                                R"(addText("slanted", (1,2), 10, 5, 0, 0, ""))"}))
+        << top.join(QLatin1Char('\n')).toStdString();
+
+    // The device bits count from 0 again in the next save.
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    for (int i = 0; i < 2; ++i)
+        core->saveCellrefMultiplier(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(0, 10 * i), QString(),
+                                    QStringLiteral("M1"), {}, {}, {}, {});
+    core->saveClose();
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(cellContents(host.log(), geometrySignals()).value(QStringLiteral("top")),
+              (QStringList{R"(addCellRef("leaf", (0,0), "", "M1[0]"))", R"(addCellRef("leaf", (0,10), "", "M1[1]"))"}));
+}
+
+TEST_P(LinkLayoutSave, ViaPlacementsReportWhatTheyLackAndTheKitsLimits)
+{
+    const QString mini = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    core->saveLayout(QStringLiteral("mini"), QStringLiteral("v"), QStringLiteral("layout"), false, {}, {});
+    host.recorder().clear();
+    const QString out = capturedOutput([&] {
+        core->saveVia(QStringLiteral("mini"), QStringLiteral("a"), QStringLiteral("layout"), QPoint(), QString(),
+                      QString(), {QStringLiteral("oaType")}, {QStringLiteral("oaStdVia")}, {}, {});
+        core->saveVia(QStringLiteral("mini"), QStringLiteral("a"), QStringLiteral("layout"), QPoint(), QString(),
+                      QString(), {QStringLiteral("oaType")}, {QStringLiteral("oaCustomVia")}, {}, {});
+        // A new definition goes into the technology, which this kit cannot write.
+        core->saveVia(QStringLiteral("mini"), QStringLiteral("a"), QStringLiteral("layout"), QPoint(), QString(),
+                      QString(), {QStringLiteral("oaType"), QStringLiteral("oaViaDefName"), QStringLiteral("cutWidth")},
+                      {QStringLiteral("oaStdVia"), QStringLiteral("NEWVIA"), QStringLiteral("10")}, {}, {});
+        core->saveClose();
+    });
+    EXPECT_EQ(linesOf(host, {"reportError"}),
+              (QStringList{R"(reportError("error, std via not stored", 1, ""))",
+                           R"(reportError("error, custom via not stored", 1, ""))"}));
+    EXPECT_TRUE(out.startsWith(QStringLiteral("ERROR (saveVia): "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("technolog"))) << out.toStdString();
+    EXPECT_TRUE(libraryUnlocked(mini));
+}
+
+TEST_P(LinkLayoutSave, OneUnreadableMasterCostsItsPlacementAndDeepHierarchiesStop)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/h"))), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("h");
+    const auto place = [&](const QString &cell, const QString &master) {
+        core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+        if (master.isEmpty())
+            core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        else
+            core->saveCellrefMultiplier(lib, master, QStringLiteral("layout"), QPoint(1, 0), QString(), QString(), {}, {},
+                                        {}, {});
+        core->saveClose();
+    };
+    place(QStringLiteral("good"), QString());
+    place(QStringLiteral("bad"), QString());
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    core->saveCellrefArray(lib, QStringLiteral("bad"), QStringLiteral("layout"), QPoint(), QString(), QStringLiteral("B"), {}, {}, 1, 1, 1, 1);
+    core->saveCellrefArray(lib, QStringLiteral("good"), QStringLiteral("layout"), QPoint(), QString(), QStringLiteral("G"), {}, {}, 1, 1, 1, 1);
+    core->saveClose();
+    writeFile(path(QStringLiteral("libs/h/bad/layout/layout.oa")), QByteArray("not a design"));
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(linesOf(host, {"reportError"}), QStringList{R"(reportError("cell not found", 1, "B"))"});
+    EXPECT_EQ(linesOf(host, {"addCellRefArray", "setCurrentCell"}),
+              (QStringList{R"(addCellRefArray("good", (0,0), 1, 1, 1, 1, "", "G"))", R"(setCurrentCell("top"))"}));
+
+    // A chain deeper than the reader follows: the levels below the limit are not sent, and the
+    // host gets no reference to a cell it lacks.
+    place(QStringLiteral("c0"), QString());
+    for (int i = 1; i <= 258; ++i)
+        place(QStringLiteral("c%1").arg(i), QStringLiteral("c%1").arg(i - 1));
+    host.existMode = TestHost::ExistMode::AlwaysFalse;
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("c258"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(linesOf(host, {"reportError"}),
+              QStringList{R"(reportError("hierarchy deeper than 256 levels not loaded", 1, "c2"))"});
+    EXPECT_EQ(host.recorder().named("addCell").size(), 256);
+    EXPECT_EQ(host.recorder().named("endCell").size(), 256);
+    EXPECT_EQ(host.recorder().named("addCellRef").size(), 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutSave, ::testing::ValuesIn(kReleases), releaseName);
