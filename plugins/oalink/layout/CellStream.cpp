@@ -8,6 +8,8 @@
 
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 using namespace OpenAccess_4;
 using namespace oalink;
 
@@ -398,11 +400,12 @@ void placeInstance(LayoutLoad &load, oaInst *inst)
 
 DesignOpens::~DesignOpens()
 {
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-        runSilently([&] {
-            if ((*it)->isOpen())
-                (*it)->close();
-        });
+    for (std::vector<oaDesign *> *list : {&opened, &parked})
+        for (auto it = list->rbegin(); it != list->rend(); ++it)
+            runSilently([&] {
+                if ((*it)->isOpen())
+                    (*it)->close();
+            });
 }
 
 oaDesign *DesignOpens::keep(oaDesign *design)
@@ -441,13 +444,18 @@ oaDesign *DesignOpens::openStdVia(const oaStdViaDef *def, const oaViaParam &para
 
 void DesignOpens::close(oaDesign *design)
 {
-    for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
-        if (*it == design) {
-            opened.erase(std::next(it).base());
-            break;
-        }
+    const auto it = std::find(opened.rbegin(), opened.rend(), design);
+    if (it == opened.rend()) {
+        design->close();
+        return;
     }
-    design->close();
+    opened.erase(std::next(it).base());
+    // The load's last open of a design stays until the load ends: the next placement of the same
+    // master finds it open instead of reading its file again.
+    if (std::find(opened.begin(), opened.end(), design) == opened.end())
+        parked.push_back(design);
+    else
+        design->close();
 }
 
 bool evaluatorMissing(oaDesign *design, QString *evaluator)

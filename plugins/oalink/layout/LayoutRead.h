@@ -35,13 +35,14 @@ public:
                                           const OpenAccess_4::oaParamArray &params);
     // The design of a standard via; null when it cannot be built.
     OpenAccess_4::oaDesign *openStdVia(const OpenAccess_4::oaStdViaDef *def, const OpenAccess_4::oaViaParam &params);
-    // Takes the design back from this load (it closes one of its opens now).
+    // Gives one open of the design back (the load's last one is closed when the load ends).
     void close(OpenAccess_4::oaDesign *design);
     // Records a design the caller opened itself.
     OpenAccess_4::oaDesign *keep(OpenAccess_4::oaDesign *design);
 
 private:
     std::vector<OpenAccess_4::oaDesign *> opened;
+    std::vector<OpenAccess_4::oaDesign *> parked; // given back, closed when the load ends
 };
 
 // A super-master whose evaluator the kit does not have; its evaluator name through evaluator.

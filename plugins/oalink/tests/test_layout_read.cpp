@@ -119,7 +119,7 @@ TEST_P(LinkLayoutRead, RealParameterisedCellsGoToTheHostToEvaluate)
     EXPECT_FALSE(a.value(2).toString().isEmpty()); // the evaluator the cell names
     EXPECT_EQ(a.value(3).toString(), lib);
     EXPECT_EQ(a.value(4).toString(), QStringLiteral("layout"));
-    EXPECT_EQ(a.value(5).toString(), samplesDir() + QStringLiteral("/aureo-pdk/aureo_lib"));
+    EXPECT_EQ(QDir::cleanPath(a.value(5).toString()), QDir::cleanPath(samplesDir() + QStringLiteral("/aureo-pdk/aureo_lib")));
     EXPECT_EQ(a.value(6).toStringList(), QStringList{"width"});
     EXPECT_EQ(a.value(7).toStringList(), QStringList{"2"});
     EXPECT_EQ(a.value(8).toStringList(), QStringList{"float"});
