@@ -499,6 +499,8 @@ QString loadCellIntoHost(LayoutLoad &load, oaDesign *design, const QStringList &
     oaBlock *block = design->getTopBlock();
     if (!block) {
         emit plugin->reportError(oaPlugInMain::tr("no layout data or parametic cell can not be created"), 1, name);
+        // The host's cell is ended all the same: left open, the rest of the load would go into it.
+        emit plugin->endCell();
         return name;
     }
     ++load.depth;

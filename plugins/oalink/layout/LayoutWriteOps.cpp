@@ -80,8 +80,7 @@ std::optional<oaParamArray> placementParams(const oaScalarName &lib, const oaSca
         oaParamArray defaults;
         master->getParams(defaults, true);
         master->close();
-        // The host's lists may differ in length: only names with a value are merged.
-        params = applyHostParams(defaults, names.mid(0, values.size()), values);
+        params = applyHostParams(defaults, names, values);
     } else if (master) {
         master->close();
     }
