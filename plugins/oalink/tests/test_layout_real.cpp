@@ -85,3 +85,31 @@ TEST_P(LinkLayoutReal, EveryAureoLayoutStreamsAsTheNativePlugInStreamsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutReal, ::testing::ValuesIn(kOneRelease), releaseName);
+
+using LinkLayoutRealEveryBuild = LinkTest;
+
+TEST_P(LinkLayoutRealEveryBuild, ARealHierarchyWithVias)
+{
+    if (defineRealLibraries(path(QStringLiteral("home/lib.defs"))).isEmpty())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    core->init(false);
+    core->openLayout(QStringLiteral("aureo_scm3c"), QStringLiteral("breakout"), QStringLiteral("layout"), QString());
+    for (const RecordedSignal &s : host.recorder().named("reportError"))
+        EXPECT_NE(s.args.value(0).toString(), QStringLiteral("Aborted.")) << s.toText().toStdString();
+    EXPECT_EQ(host.recorder().named("addCell").size(), host.recorder().named("endCell").size());
+    EXPECT_GT(host.recorder().named("addCell").size(), 1);
+    EXPECT_GT(host.recorder().named("addCellRef").size(), 10);
+    EXPECT_EQ(host.recorder().named("setCurrentCell").size(), 1);
+    // The vias' masters carry their definitions as cell data.
+    bool viaData = false;
+    for (const RecordedSignal &s : host.recorder().named("addCellData"))
+        viaData = viaData || s.args.value(0).toString() == QLatin1String("oaViaDefName");
+    EXPECT_TRUE(viaData);
+    // An instance looked up for the Tcl bridge.
+    core->initTcl(host.tcl());
+    EXPECT_EQ(core->findInstance(QStringLiteral("aureo_scm3c"), QStringLiteral("breakout"), QStringLiteral("layout"),
+                                 QStringLiteral("nosuch")),
+              nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutRealEveryBuild, ::testing::ValuesIn(kReleases), releaseName);
