@@ -66,6 +66,12 @@ TEST_P(LinkLayoutRead, ALayoutLoadMapsItsLibrarysLayersOrWarnsThatItHasNone)
     ASSERT_FALSE(map.isEmpty());
     EXPECT_EQ(map.first(), QStringLiteral("clearLayerMap()"));
     EXPECT_EQ(linesOf(host, {"reportError"}), QStringList());
+    // A cell the host holds already: only the question.
+    host.recorder().clear();
+    EXPECT_EQ(core->loadCell(QStringLiteral("mini"), QStringLiteral("resistor"), QStringLiteral("layout"), mini, {}, {}),
+              QStringLiteral("resistor"));
+    EXPECT_EQ(linesOf(host, {}).filter(QStringLiteral("Layer")).size(), linesOf(host, {}).size() - 1);
+    EXPECT_EQ(linesOf(host, {"existCell", "addCell", "setUnits", "setCurrentCell"}), QStringList{R"(existCell("resistor"))"});
 
     ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/bare"))), QString());
     core->saveLayout(QStringLiteral("bare"), QStringLiteral("c"), QStringLiteral("layout"), false, {}, {});
