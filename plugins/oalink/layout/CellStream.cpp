@@ -138,7 +138,7 @@ void emitShape(oaPlugInMain *plugin, oaShape *shape, QSet<QString> &labels)
         oaPoint at;
         dot->getLocation(at);
         const int w = int(dot->getWidth()), h = int(dot->getHeight());
-        emit plugin->addBox(at.x() - w / 2, at.y() - h / 2, w, h, lp.layer, lp.datatype);
+        emit plugin->addBox(int(qint64(at.x()) - w / 2), int(qint64(at.y()) - h / 2), w, h, lp.layer, lp.datatype);
         break;
     }
     case oacEllipseType: {
