@@ -200,7 +200,7 @@ TEST_P(LinkLayoutSave, ViaPlacementsReportWhatTheyLackAndTheKitsLimits)
     EXPECT_TRUE(libraryUnlocked(mini));
 }
 
-TEST_P(LinkLayoutSave, OneUnreadableMasterCostsItsPlacementAndDeepHierarchiesStop)
+TEST_P(LinkLayoutSave, OneUnreadableMasterCostsOnlyItsPlacement)
 {
     core->init(false);
     ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/h"))), QString());
@@ -227,7 +227,27 @@ TEST_P(LinkLayoutSave, OneUnreadableMasterCostsItsPlacementAndDeepHierarchiesSto
     EXPECT_EQ(linesOf(host, {"reportError"}), QStringList{R"(reportError("cell not found", 1, "B"))"});
     EXPECT_EQ(linesOf(host, {"addCellRefArray", "setCurrentCell"}),
               (QStringList{R"(addCellRefArray("good", (0,0), 1, 1, 1, 1, "", "G"))", R"(setCurrentCell("top"))"}));
+}
 
+INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutSave, ::testing::ValuesIn(kReleases), releaseName);
+
+using LinkLayoutDepth = LinkTest;
+
+TEST_P(LinkLayoutDepth, HierarchiesDeeperThanTheReaderFollowsStop)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/h"))), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("h");
+    const auto place = [&](const QString &cell, const QString &master) {
+        core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+        if (master.isEmpty())
+            core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        else
+            core->saveCellrefMultiplier(lib, master, QStringLiteral("layout"), QPoint(1, 0), QString(), QString(), {}, {},
+                                        {}, {});
+        core->saveClose();
+    };
     // A chain deeper than the reader follows: the levels below the limit are not sent, and the
     // host gets no reference to a cell it lacks.
     place(QStringLiteral("c0"), QString());
@@ -243,4 +263,5 @@ TEST_P(LinkLayoutSave, OneUnreadableMasterCostsItsPlacementAndDeepHierarchiesSto
     EXPECT_EQ(host.recorder().named("addCellRef").size(), 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutSave, ::testing::ValuesIn(kReleases), releaseName);
+// The depth rule is shared code: one build shows it.
+INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutDepth, ::testing::ValuesIn(kOneRelease), releaseName);
