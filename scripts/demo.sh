@@ -91,3 +91,7 @@ runlink "$plugin" libs
 runlink "$link" layoutdata aureo_lib bridge "layout data written by oalink2262"
 runlink "$plugin" component bridge aureo_lib
 runlink build/release/plugins-out/liboalink2204.so tcl 'oa::getType [oa::LibFind aureo_lib]'
+# Layouts through the kit: the same cell summarised from the link plug-in and from the native one.
+runlink "$link" summary aureo_lib ProbePad2 layout
+runlink "$plugin" summary aureo_lib ProbePad2 layout
+runlink "$link" tech aureo_lib
