@@ -48,6 +48,11 @@ echo "\$ plandrel-script-host --design plugins/snakebridge/demo/drawing.py plugi
 build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --design \
   plugins/snakebridge/demo/drawing.py plugins/snakebridge/demo/cells.py plugins/snakebridge/demo/layers.py
 
+# A script opens the current schematic window and lists its sheets and the elements of each sheet.
+echo "\$ plandrel-script-host --design plugins/snakebridge/demo/schematic.py"
+build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --design \
+  plugins/snakebridge/demo/schematic.py
+
 # The SEM background plug-in through the background host stand-in, against the simulated microscope
 # (started here on a free pair of ports; it stops by itself after a minute). The host loads semview,
 # connects it, receives one frame, and saves the background image and the control panel as pictures.
