@@ -188,6 +188,9 @@ if only in 'plotData':
         for v in range(1000000):
             append(v)
         plot.writeData('x', 'y', values)
+    # No member gives or takes a whole list: each value is one host call.
+    values = plot.itemData(0)
+    print('doubleList.at(5): %.1f ns per call' % best(lambda: values.at(5)))
     print('plotData.itemData(0) into a list of %d values: %.0f ms' % (len(read()), once(read)))
     print('plotData.writeData of an intList of 1000000 values: %.0f ms' % once(write))
 )PY";
