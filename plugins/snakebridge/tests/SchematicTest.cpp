@@ -252,8 +252,19 @@ TEST_F(SchematicTest, ScriptMadeObjectsAndOwnedResultsAreFreedOnce)
 
     fake->setResult(1045, 0);
     fake->setResult(1059, 0);
-    calls = callsOf(QStringLiteral("s = P.ngspice(); d = P.plotData()\nprint(bool(s), bool(d))\ndel s\ndel d\n"),
+    calls = callsOf(QStringLiteral("s = P.ngspice(); d = P.plotData()\nprint(bool(s), bool(d))\ns.run(); d.items()\n"
+                                   "del s\ndel d\n"),
                     &output);
     EXPECT_EQ(output, QStringLiteral("False False\n"));
-    EXPECT_EQ(calls, q({"1045()", "1059()"})); // and no deleter
+    // Members pass the null pointer on (the host's to answer, scripts test the truth value); no deleter.
+    EXPECT_EQ(calls, q({"1045()", "1059()", "1052(null)", "1074(null)"}));
+}
+
+TEST_F(SchematicTest, ASetterOfSheetListNamesTheHandleOfTheClassNotYetRegistered)
+{
+    EXPECT_EQ(py(QStringLiteral("import PlandrelPy as P\n"
+                                "print(P.sheetList.thisSheet.fset.__doc__.strip())\n"
+                                "print(P.sheetList.nextSheet.fset.__doc__.strip())\n")),
+              QStringLiteral("(self: PlandrelPy.sheetList, arg0: sb::H<40>) -> None\n"
+                             "(self: PlandrelPy.sheetList, arg0: PlandrelPy.sheetList) -> None\n"));
 }
