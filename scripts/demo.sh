@@ -54,6 +54,11 @@ echo "\$ plandrel-script-host --settings plugins/snakebridge/demo/settings.py"
 build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --settings \
   plugins/snakebridge/demo/settings.py
 
+# A script opens the current schematic window and lists its sheets and the elements of each sheet.
+echo "\$ plandrel-script-host --design plugins/snakebridge/demo/schematic.py"
+build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --design \
+  plugins/snakebridge/demo/schematic.py
+
 # The SEM background plug-in through the background host stand-in, against the simulated microscope
 # (started here on a free pair of ports; it stops by itself after a minute). The host loads semview,
 # connects it, receives one frame, and saves the background image and the control panel as pictures.
