@@ -1,6 +1,7 @@
 // Kit failures injected at every kit call of every library, browsing, path, side-file, Tcl,
-// technology, layout reading and layout saving operation: nothing reaches the host as an exception, each operation ends in its own failure form,
-// and no library access is left held.
+// technology, layout reading and saving, schematic, component, netlist and dump operation: nothing
+// reaches the host as an exception, each operation ends in its own failure form, and no library
+// access is left held.
 #include "LinkFixture.h"
 
 #include <QtCore/QFileInfo>
@@ -28,6 +29,7 @@ QString printed(const QString &m)
 QString librariesLine(const QString &m) { return QStringLiteral("ERROR (getLibraries):  %1 \n").arg(m); }
 QString kitLine(const QString &m) { return QStringLiteral("OpenAccess Exception: %1\n").arg(m); }
 QString tclLine(const QString &m) { return QStringLiteral("oaTclException: %1\n").arg(m); }
+QString dumpLine(const QString &m) { return QStringLiteral("ERROR: %1 \n").arg(m); }
 
 constexpr char kGetCells[] = "getCells", kGetViews[] = "getViews", kGetComponents[] = "getComponents ",
                kGetViewType[] = "getViewType", kExist[] = "exist component ", kRemoveCell[] = "removeCell",
@@ -35,7 +37,7 @@ constexpr char kGetCells[] = "getCells", kGetViews[] = "getViews", kGetComponent
                kWriteCdf[] = "writeCdfData", kSaveLayout[] = "saveLayout", kSaveBox[] = "saveBox",
                kSavePath[] = "savePath", kSaveText[] = "saveText", kSaveArray[] = "saveCellrefArray",
                kSaveMultiplier[] = "saveCellrefMultiplier", kSaveVia[] = "saveVia", kSaveBoundary[] = "savePrBoundary",
-               kSaveClose[] = "saveClose";
+               kSaveClose[] = "saveClose", kOpenSchematic[] = "openSchematic", kLoadComponent[] = "loadComponent";
 
 struct Operation
 {
@@ -203,6 +205,24 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
              startSave();
              core->saveBox(QRect(0, 0, 10, 10), 1, 0, QStringLiteral("B"));
          }},
+        {"openSchematic", printed<kOpenSchematic>, 0,
+         [&](int) {
+             core->openSchematic(m, QStringLiteral("bridge"), QStringLiteral("schematic"), QString());
+             core->openSchematic(m, QStringLiteral("resistor"), QStringLiteral("symbol"), lib);
+             return QString();
+         }},
+        {"loadComponent", printed<kLoadComponent>, 0,
+         [&](int) {
+             core->loadComponent(QStringLiteral("resistor"), m);
+             return QString();
+         }},
+        {"loadNetlist", kitLine, 0,
+         [&](int) {
+             core->loadNetlist(m, QStringLiteral("bridge"), QStringLiteral("schematic"));
+             return QString();
+         }},
+        {"dumpView", dumpLine, 0,
+         [&](int) { return core->dumpView(m, QStringLiteral("resistor"), QStringLiteral("schematic")); }},
         {"initTcl", kitLine, 0,
          [&](int) {
              core->initTcl(interp);
