@@ -102,6 +102,10 @@ struct ComponentLoad
                 }
                 TechClose tech;
                 tech.tech = oaTech::open(referenced, 'r');
+                if (release.lib) {
+                    referenced->releaseAccess();
+                    release.lib = nullptr;
+                }
             }))
             printLine("can not open tech lib %s", printable(name).constData());
     }
@@ -147,16 +151,21 @@ struct ComponentLoad
             release.lib = library;
             library->getAccess(oaLibAccess(library->isWritable() ? oacWriteLibAccess : oacReadLibAccess), kAccessWait);
         }
-        oaCellView *sheets = oaCellView::find(library, toOaScalarName(cell), toOaScalarName(QStringLiteral("dataSheet")));
-        if (!sheets)
-            return;
-        oaIter<oaDMFile> files(sheets->getDMFiles());
-        while (oaDMFile *file = files.getNext()) {
-            oaString path;
-            file->getPath(path);
-            const QString text = oaStringText(path);
-            if (!text.endsWith(QLatin1String(".oa")) && !text.endsWith(QLatin1String("snapshot.png")))
-                emit plugin->compData(QStringLiteral("file:") + text, 11);
+        if (oaCellView *sheets =
+                oaCellView::find(library, toOaScalarName(cell), toOaScalarName(QStringLiteral("dataSheet")))) {
+            oaIter<oaDMFile> files(sheets->getDMFiles());
+            while (oaDMFile *file = files.getNext()) {
+                oaString path;
+                file->getPath(path);
+                const QString text = oaStringText(path);
+                if (!text.endsWith(QLatin1String(".oa")) && !text.endsWith(QLatin1String("snapshot.png")))
+                    emit plugin->compData(QStringLiteral("file:") + text, 11);
+            }
+        }
+        // Given back here on the normal way; the guard gives it back after a failure.
+        if (release.lib) {
+            library->releaseAccess();
+            release.lib = nullptr;
         }
     }
 

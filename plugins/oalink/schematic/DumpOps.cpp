@@ -399,8 +399,13 @@ QString diZede::report(oaPlugInMain *plugin, const QString &lib, const QString &
                                      + section("cell properties:\n", cellProps)
                                      + section("library properties:\n", libProps);
             saved = sections;
-            if (!oaDesign::exists(libName, cellName, viewName))
+            if (!oaDesign::exists(libName, cellName, viewName)) {
+                if (release.lib) {
+                    library->releaseAccess();
+                    release.lib = nullptr;
+                }
                 return;
+            }
             PcellObserverGuard guard;
             QString body;
             design = designs.openOrThrow(libName, cellName, viewName);
@@ -435,6 +440,12 @@ QString diZede::report(oaPlugInMain *plugin, const QString &lib, const QString &
                 body += QStringLiteral("bounding box: ") + boxText(box) + QLatin1Char('\n') + blockSections();
             }
             saved = body + sections;
+            designs.close(design);
+            // Given back here on the normal way; the guard gives it back after a failure.
+            if (release.lib) {
+                library->releaseAccess();
+                release.lib = nullptr;
+            }
             trace("end dump \n");
         },
         &failure);

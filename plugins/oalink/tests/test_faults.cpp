@@ -207,7 +207,7 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
          }},
         {"openSchematic", printed<kOpenSchematic>, 0,
          [&](int) {
-             core->openSchematic(m, QStringLiteral("bridge"), QStringLiteral("schematic"), QString());
+             core->openSchematic(m, QStringLiteral("resistor"), QStringLiteral("schematic"), QString());
              core->openSchematic(m, QStringLiteral("resistor"), QStringLiteral("symbol"), lib);
              return QString();
          }},
@@ -218,7 +218,7 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
          }},
         {"loadNetlist", kitLine, 0,
          [&](int) {
-             core->loadNetlist(m, QStringLiteral("bridge"), QStringLiteral("schematic"));
+             core->loadNetlist(m, QStringLiteral("resistor"), QStringLiteral("schematic"));
              return QString();
          }},
         {"dumpView", dumpLine, 0,
