@@ -100,3 +100,8 @@ runlink build/release/plugins-out/liboalink2204.so tcl 'oa::getType [oa::LibFind
 runlink "$link" summary aureo_lib ProbePad2 layout
 runlink "$plugin" summary aureo_lib ProbePad2 layout
 runlink "$link" tech aureo_lib
+# Schematics through the kit: a sheet, its netlist, a symbol as a component, and the kit's report.
+runlink "$link" schematic aureo_lib bridge schematic
+runlink "$link" netlist aureo_lib bridge schematic
+runlink "$link" component resistor aureo_lib
+runlink "$link" dump aureo_lib resistor symbol

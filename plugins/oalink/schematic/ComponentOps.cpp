@@ -204,7 +204,7 @@ struct ComponentLoad
 
     void figure(oaShape *fig)
     {
-        QString colour = symbolColour(fig->getLayerNum());
+        QString colour = symbolColour(int(fig->getLayerNum()));
         bool ownColour = false;
         oaIter<oaProp> props(fig->getProps());
         while (oaProp *prop = props.getNext()) {

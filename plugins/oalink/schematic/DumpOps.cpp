@@ -279,8 +279,8 @@ QString diZede::shapeLines()
         shape->getBBox(box);
         text += QStringLiteral("shape %1 %2 on %3/%4")
                     .arg(kitName(shape->getType().getName()), boxText(box))
-                    .arg(shape->getLayerNum())
-                    .arg(shape->getPurposeNum());
+                    .arg(qint32(shape->getLayerNum()))
+                    .arg(qint32(shape->getPurposeNum()));
         if (shape->hasPin()) {
             oaString pin;
             shape->getPin()->getName(pin);

@@ -76,7 +76,7 @@ struct SchematicLoad
     oaBlock *top;
     int layerLimit;
 
-    int layerOf(const oaShape *fig) const { return effectiveLayer(fig->getLayerNum(), layerLimit); }
+    int layerOf(const oaShape *fig) const { return effectiveLayer(int(fig->getLayerNum()), layerLimit); }
 
     void instancePass()
     {

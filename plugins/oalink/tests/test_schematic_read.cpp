@@ -186,6 +186,12 @@ TEST_P(LinkSchematic, TheSampleSchematicSymbolNetlistComponentAndDumpReadThrough
     EXPECT_TRUE(dump.startsWith(QStringLiteral("OpenAccess dump of mini/resistor/layout\n"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("\nview type: maskLayout\n"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("\nshapes:\nshape "))) << dump.toStdString();
+    const QString symbol = core->dumpView(m, QStringLiteral("resistor"), QStringLiteral("symbol"));
+    // Numbers are signed: the drawing purpose is -1.
+    EXPECT_TRUE(symbol.contains(QStringLiteral("shape Line ((0,0) (40,0)) on 231/-1, pointArray( (0,0) (40,0) )\n")))
+        << symbol.toStdString();
+    EXPECT_TRUE(symbol.contains(QStringLiteral("\nnets:\nnet TERM1(signal) , term TERM1(inputOutput) with pins ")))
+        << symbol.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("managed files:\n"))) << dump.toStdString();
     const QString sch = core->dumpView(m, QStringLiteral("bridge"), QStringLiteral("schematic"));
     EXPECT_TRUE(sch.contains(QStringLiteral("\ninsts:\ninst "))) << sch.toStdString();
