@@ -6,36 +6,26 @@
 #include "schematic/SchematicRead.h"
 #include "shared/PcellParams.h"
 
+#include "NameMapping.h"
+
 #include <QtCore5Compat/QRegExp>
 
 using namespace OpenAccess_4;
 using namespace oalink;
+using OaLibFs::componentCellName;
+using OaLibFs::componentViewName;
 
 namespace {
 
 constexpr oaUInt4 kAccessWait = 10;
 constexpr oaUInt4 kTechAccessWait = 20;
 
-QString componentCellName(const QString &component)
-{
-    const qsizetype at = component.indexOf(QLatin1Char('@'));
-    return at < 0 ? component : component.mid(at + 1);
-}
-
-QString componentViewName(const QString &component)
-{
-    const qsizetype at = component.indexOf(QLatin1Char('@'));
-    return at < 0 ? QStringLiteral("symbol") : component.left(at);
-}
-
-QString nameText(const oaName &name) { return oaNameText(name); }
-
 template <class T>
 QString objectName(const T *object)
 {
     oaName name;
     object->getName(name);
-    return nameText(name);
+    return oaNameText(name);
 }
 
 // Closes an opened technology when the load ends.

@@ -155,15 +155,3 @@ QString unquote(const QString &text)
         return text.mid(1, text.size() - 2);
     return text;
 }
-
-QString componentCellName(const QString &component)
-{
-    const qsizetype at = component.indexOf(QLatin1Char('@'));
-    return at < 0 ? component : component.mid(at + 1);
-}
-
-QString componentViewName(const QString &component)
-{
-    const qsizetype at = component.indexOf(QLatin1Char('@'));
-    return at < 0 ? QStringLiteral("symbol") : component.left(at);
-}

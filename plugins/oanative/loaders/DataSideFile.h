@@ -1,6 +1,8 @@
 // The cell's data side file "data.dm": its named properties, and the small name helpers of components.
 #pragma once
 
+#include "NameMapping.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -30,7 +32,5 @@ bool writeSideFile(const QString &file, const QList<oa::WritePropRecord> &proper
 
 // The text without one enclosing pair of double quotes.
 QString unquote(const QString &text);
-// "view@cell" -> "cell"; a bare name is the cell.
-QString componentCellName(const QString &component);
-// "view@cell" -> "view"; a bare name means "symbol".
-QString componentViewName(const QString &component);
+using OaLibFs::componentCellName;
+using OaLibFs::componentViewName;
