@@ -65,4 +65,3 @@ OpenAccess_4::oaParamArray applyHostParams(const OpenAccess_4::oaParamArray &def
                                            const QStringList &values);
 // The host's tagged text of a parameterised design's parameters, last parameter first.
 QString paramListText(OpenAccess_4::oaDesign *design);
-QString escapeParamText(const QString &text);

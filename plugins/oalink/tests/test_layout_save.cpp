@@ -58,6 +58,18 @@ QStringList linesOf(const TestHost &host, const QList<QByteArray> &names)
     return out;
 }
 
+// Saves layout cell of lib: one box, or one placement of master when master is given.
+void saveCellOnMaster(oaPlugInCore *core, const QString &lib, const QString &cell, const QString &master)
+{
+    core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+    if (master.isEmpty())
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    else
+        core->saveCellrefMultiplier(lib, master, QStringLiteral("layout"), QPoint(1, 0), QString(), QString(), {}, {}, {},
+                                    {});
+    core->saveClose();
+}
+
 } // namespace
 
 using LinkLayoutSave = LinkTest;
@@ -206,15 +218,7 @@ TEST_P(LinkLayoutSave, OneUnreadableMasterCostsOnlyItsPlacement)
     ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/h"))), QString());
     core->setTechnologyWarnings(false);
     const QString lib = QStringLiteral("h");
-    const auto place = [&](const QString &cell, const QString &master) {
-        core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
-        if (master.isEmpty())
-            core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
-        else
-            core->saveCellrefMultiplier(lib, master, QStringLiteral("layout"), QPoint(1, 0), QString(), QString(), {}, {},
-                                        {}, {});
-        core->saveClose();
-    };
+    const auto place = [&](const QString &cell, const QString &master) { saveCellOnMaster(core, lib, cell, master); };
     place(QStringLiteral("good"), QString());
     place(QStringLiteral("bad"), QString());
     core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
@@ -239,15 +243,7 @@ TEST_P(LinkLayoutDepth, HierarchiesDeeperThanTheReaderFollowsStop)
     ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/h"))), QString());
     core->setTechnologyWarnings(false);
     const QString lib = QStringLiteral("h");
-    const auto place = [&](const QString &cell, const QString &master) {
-        core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
-        if (master.isEmpty())
-            core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
-        else
-            core->saveCellrefMultiplier(lib, master, QStringLiteral("layout"), QPoint(1, 0), QString(), QString(), {}, {},
-                                        {}, {});
-        core->saveClose();
-    };
+    const auto place = [&](const QString &cell, const QString &master) { saveCellOnMaster(core, lib, cell, master); };
     // A chain deeper than the reader follows: the levels below the limit are not sent, and the
     // host gets no reference to a cell it lacks.
     place(QStringLiteral("c0"), QString());
