@@ -54,6 +54,11 @@ echo "\$ plandrel-script-host --settings plugins/snakebridge/demo/settings.py"
 build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --settings \
   plugins/snakebridge/demo/settings.py
 
+# A script opens the current schematic window and lists its sheets and the elements of each sheet.
+echo "\$ plandrel-script-host --design plugins/snakebridge/demo/schematic.py"
+build/release/standins/hostapi/plandrel-script-host --plugins build/release/plugins-out --design \
+  plugins/snakebridge/demo/schematic.py
+
 # The SEM background plug-in through the background host stand-in, against the simulated microscope
 # (started here on a free pair of ports; it stops by itself after a minute). The host loads semview,
 # connects it, receives one frame, and saves the background image and the control panel as pictures.
@@ -91,3 +96,12 @@ runlink "$plugin" libs
 runlink "$link" layoutdata aureo_lib bridge "layout data written by oalink2262"
 runlink "$plugin" component bridge aureo_lib
 runlink build/release/plugins-out/liboalink2204.so tcl 'oa::getType [oa::LibFind aureo_lib]'
+# Layouts through the kit: the same cell summarised from the link plug-in and from the native one.
+runlink "$link" summary aureo_lib ProbePad2 layout
+runlink "$plugin" summary aureo_lib ProbePad2 layout
+runlink "$link" tech aureo_lib
+# Schematics through the kit: a sheet, its netlist, a symbol as a component, and the kit's report.
+runlink "$link" schematic aureo_lib bridge schematic
+runlink "$link" netlist aureo_lib bridge schematic
+runlink "$link" component resistor aureo_lib
+runlink "$link" dump aureo_lib resistor symbol

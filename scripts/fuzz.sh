@@ -1,53 +1,110 @@
 #!/usr/bin/env bash
-# fuzz.sh SECONDS: builds the fuzz tree and runs every fuzz target, SECONDS in all (shared among the
-# targets, at least 10 s each), seeded with the real sample files when they exist. Fails on any
-# crash, timeout, memory blow-up or sanitizer report.
+# fuzz.sh [options] [TARGET...]: builds the fuzz tree and runs fuzz targets (all of them by default),
+# each from its kept corpus fuzz/<target>/corpus with its dictionary and options (fuzz/README.md).
+# Fails on any finding: crash, sanitizer report, failed property, timeout, memory blow-up or leak;
+# the reproducers are copied to build/fuzz/findings/<target>/.
+#   SECONDS        the time of the whole run, shared among the targets (at least 10 s each)
+#   -t SECONDS     the time of each target instead
+#   -j N           run N targets at once (default 1)
+#   --merge        afterwards, minimise the kept corpus together with what was found (-merge=1, edges
+#                  only) and put the result in its place: the kept corpus grows only by inputs that
+#                  reach code it did not reach
+#   --seeds DIR    also read DIR/<target>/ (e.g. the output of build/release/fuzz/fuzzSeeds)
+#   --list         print the target names and stop
 set -euo pipefail
 cd "$(dirname "$0")/.."
-secs=${1:-60}
-bash scripts/build.sh fuzz
 
-mapfile -t targets < <(find build/fuzz -path '*/CMakeFiles' -prune -o -type f -perm -u+x -name '*Fuzz' -print | sort)
-if [[ ${#targets[@]} -eq 0 ]]; then
-  echo "fuzz.sh: no fuzz targets built" >&2
-  exit 1
+total=60 per="" jobs=1 merge=0 seeds="" targets=()
+while (($#)); do
+  case $1 in
+    -t) per=$2; shift ;;
+    -j) jobs=$2; shift ;;
+    --merge) merge=1 ;;
+    --seeds) seeds=$(realpath "$2"); shift ;;
+    --list) ls -d fuzz/*/corpus | cut -d/ -f2; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    [0-9]*) total=$1 ;;
+    *) targets+=("$1") ;;
+  esac
+  shift
+done
+if ((${#targets[@]} == 0)); then
+  mapfile -t targets < <(ls -d fuzz/*/corpus | cut -d/ -f2)
+fi
+if [[ -z $per ]]; then
+  per=$((total * jobs / ${#targets[@]}))
+  ((per >= 10)) || per=10
 fi
 
-per=$(( secs / ${#targets[@]} ))
-if (( per < 10 )); then per=10; fi
+bash scripts/build.sh fuzz >/dev/null
 
+# Leaks are findings here (the test suites switch them off). A smaller quarantine of freed memory
+# still catches a use after free within one input and makes the allocation-heavy targets faster.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:quarantine_size_mb=64"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-seeds="$work/seeds"
-mkdir -p "$seeds"
-samples=${PLANDREL_SAMPLES:-$(pwd)/../shared/oa-samples}
-if [[ -d $samples ]]; then
-  # Copies only: the shared folder is never written.
-  n=0
-  while IFS= read -r -d '' f; do
-    [[ -s $f ]] || continue
-    cp "$f" "$seeds/seed$((n++))"
-  done < <(find "$samples" -type f \( -name '*.oa' -o -name '*.db' -o -name '*.dm' \) -print0)
-  echo "fuzz.sh: $n seed files from $samples"
-else
-  echo "fuzz.sh: no sample files; starting from an empty corpus"
-fi
 
-status=0
-for t in "${targets[@]}"; do
-  name=$(basename "$t")
-  corpus="$work/corpus-$name"
-  mkdir -p "$corpus" "$work/artifacts-$name"
-  echo "== fuzzing $name for ${per}s"
-  if ! "$t" "$corpus" "$seeds" -max_total_time="$per" -max_len=262144 -timeout=20 -rss_limit_mb=2048 \
-       -artifact_prefix="$work/artifacts-$name/" -print_final_stats=1 2>"$work/$name.log"; then
-    tail -n 60 "$work/$name.log" >&2
-    mkdir -p build/fuzz/findings
-    cp -r "$work/artifacts-$name/." build/fuzz/findings/ 2>/dev/null || true
-    echo "fuzz.sh: $name found a problem; reproducers in build/fuzz/findings" >&2
-    status=1
-  else
-    grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$work/$name.log" || true
+# run_target NAME: fuzzes one target for $per seconds; the log goes to $work/NAME.log.
+run_target() {
+  local t=$1 bin=build/fuzz/fuzz/${1}Fuzz opts=() inputs=()
+  if [[ ! -x $bin ]]; then
+    echo "fuzz.sh: no program ${t}Fuzz in build/fuzz" >"$work/$t.log"
+    return 1
   fi
+  mkdir -p "$work/$t" "$work/$t-artifacts"
+  if [[ -f fuzz/$t/options ]]; then
+    read -r -a opts <"fuzz/$t/options"
+  fi
+  [[ -f fuzz/$t/dict ]] && opts+=("-dict=fuzz/$t/dict")
+  inputs=("fuzz/$t/corpus")
+  [[ -n $seeds && -d $seeds/$t ]] && inputs+=("$seeds/$t")
+  "$bin" "$work/$t" "${inputs[@]}" -max_total_time="$per" -print_final_stats=1 \
+    -artifact_prefix="$work/$t-artifacts/" "${opts[@]}" >"$work/$t.log" 2>&1 || return 1
+  if ((merge)); then
+    mkdir -p "$work/$t-merged"
+    # Edges only (no hit counts): the smallest set of inputs that reaches everything reached.
+    "$bin" -merge=1 -use_counters=0 "$work/$t-merged" "fuzz/$t/corpus" "$work/$t" "${inputs[@]:1}" "${opts[@]}" \
+      >>"$work/$t.log" 2>&1 || return 1
+    rm -f "fuzz/$t/corpus"/*
+    cp "$work/$t-merged"/* "fuzz/$t/corpus/"
+  fi
+}
+
+# report NAME STATUS: the figures of a clean run, or the end of the log and the reproducers.
+report() {
+  local t=$1 status=$2
+  if ((status == 0)); then
+    local cov execs rate rss kept=""
+    cov=$(grep -oE 'DONE +cov: [0-9]+ ft: [0-9]+' "$work/$t.log" | head -1 | sed 's/DONE *//')
+    execs=$(grep -oE 'number_of_executed_units: *[0-9]+' "$work/$t.log" | head -1 | grep -oE '[0-9]+$')
+    rate=$(grep -oE 'average_exec_per_sec: *[0-9]+' "$work/$t.log" | head -1 | grep -oE '[0-9]+$')
+    rss=$(grep -oE 'peak_rss_mb: *[0-9]+' "$work/$t.log" | head -1 | grep -oE '[0-9]+$')
+    if ((merge)); then
+      kept=", kept corpus $(ls "fuzz/$t/corpus" | wc -l) files, $(du -sh --apparent-size "fuzz/$t/corpus" | cut -f1)"
+    fi
+    echo "== $t: ${execs:-?} runs, ${rate:-?}/s, ${cov:-cov ?}, peak ${rss:-?} MB$kept"
+    return
+  fi
+  tail -n 40 "$work/$t.log" >&2
+  mkdir -p "build/fuzz/findings/$t"
+  cp "$work/$t-artifacts"/* "build/fuzz/findings/$t/" 2>/dev/null || true
+  echo "fuzz.sh: $t found a problem; reproducers in build/fuzz/findings/$t (replay one:" \
+    "build/fuzz/fuzz/${t}Fuzz FILE; once fixed, keep it in fuzz/$t/crashes/)" >&2
+}
+
+echo "fuzz.sh: ${#targets[@]} targets, ${per}s each, $jobs at once"
+status=0
+for ((i = 0; i < ${#targets[@]}; i += jobs)); do
+  batch=("${targets[@]:i:jobs}") pids=()
+  for t in "${batch[@]}"; do
+    run_target "$t" &
+    pids+=($!)
+  done
+  for k in "${!batch[@]}"; do
+    s=0
+    wait "${pids[$k]}" || s=1
+    report "${batch[$k]}" "$s"
+    ((s == 0)) || status=1
+  done
 done
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite twice: a normal build and an
-# AddressSanitizer + UBSan build. Then runs each fuzz target for a bounded time.
+# AddressSanitizer + UBSan build. Then runs every fuzz target, about three minutes in all (two at
+# once: CI has two cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,5 +13,5 @@ for kind in release asan; do
   (cd "build/$kind" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 done
 if [[ -x scripts/fuzz.sh ]]; then
-  bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+  bash scripts/fuzz.sh -j 2 "${FUZZ_SECONDS:-180}"
 fi

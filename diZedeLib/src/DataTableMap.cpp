@@ -143,6 +143,9 @@ void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableInde
     for (const FileTocEntry &e : header.toc) {
         if (e.empty || e.inHeaderBody || index.dataTblMap.isEmpty())
             continue;
+        // The fixed map of compressed files names every id from 12 on, the end marker among them.
+        if (e.dataID == id(SectionId::EODMarker))
+            continue;
         const auto code = index.dataTblMap.constFind(e.dataID);
         if (code == index.dataTblMap.cend())
             continue;

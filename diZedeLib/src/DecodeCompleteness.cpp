@@ -26,7 +26,9 @@ QString incompleteDecodeReason(const OaDbReader &reader)
         return d.warning;
     const qint64 fileSize = d.fileImage.size();
     for (const FileTocEntry &e : d.toc) {
-        if (e.empty)
+        // The end marker is never read; a compressed file keeps it after the compressed body, where
+        // its entry counted in the expanded image does not point.
+        if (e.empty || e.dataID == id(SectionId::EODMarker))
             continue;
         if (e.offset < 0 || e.offset > fileSize || e.size > quint64(fileSize - e.offset))
             return QStringLiteral("section %1 (%2) lies beyond the end of the file (offset %3, size %4, file %5 bytes)")

@@ -147,10 +147,12 @@ void parseToc(ByteReader &reader, DbHeader &header)
         }
         if (header.wholeDatabaseCompressed) {
             // Body sections count from the end of the header section in the expanded image.
-            if (e.dataID == id(SectionId::DataTblMapDM4FixedTbls) || e.dataID == kHeaderTrailerTable)
+            if (e.dataID == id(SectionId::DataTblMapDM4FixedTbls) || e.dataID == kHeaderTrailerTable) {
                 e.offset = relocate(e.offset, quint64(H));
-            else
+                e.inHeaderBody = true;
+            } else {
                 e.offset = relocate(e.offset, quint64(H) + S);
+            }
         } else if (quint64(e.offset) < S) {
             e.offset = relocate(e.offset, quint64(H));
             e.inHeaderBody = true;

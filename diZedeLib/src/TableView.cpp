@@ -49,7 +49,7 @@ std::optional<quint32> TableView::word(quint64 member) const
 std::optional<quint32> TableView::rows() const
 {
     const auto believable = [this](quint32 v) -> std::optional<quint32> {
-        if (v > kMaxTableRows || qint64(v) > m_bytes.size())
+        if (qint64(v) > m_bytes.size())
             return std::nullopt;
         return v;
     };
@@ -74,22 +74,24 @@ namespace {
 
 // How much of a directory header to believe.
 struct DirectoryRules {
-    bool checkRows;   // the row word lies in 1..kMaxDirectoryRows and the column count not above it
+    bool checkRows;   // the row word fits the file from the block on, and the column count not above it
     quint32 minColumns;
     bool withSizes;   // a third array of column sizes follows the offsets
 };
 
 // The directory whose header (a spare u64, the row word, the column count, then the arrays of ids,
-// offsets and sizes, 8 bytes each) starts at the 8-aligned position at or after header.
-std::optional<ColumnDirectory> readDirectoryAt(const ByteView &file, qint64 header, const DirectoryRules &rules)
+// offsets and sizes, 8 bytes each) starts at the 8-aligned position at or after header, in the block
+// that starts at blockStart.
+std::optional<ColumnDirectory> readDirectoryAt(const ByteView &file, qint64 blockStart, qint64 header,
+                                               const DirectoryRules &rules)
 {
     const qint64 h = align8(header);
     const std::optional<quint32> rows = file.tryU32(addOffset(h, 8));
     const std::optional<quint32> count = file.tryU32(addOffset(h, 12));
     if (!rows || !count)
         return std::nullopt;
-    if (rules.checkRows ? (*rows < 1 || *rows > kMaxDirectoryRows || *count > *rows)
-                        : (*rows == 0 || *count > kMaxDirectoryRows))
+    if (rules.checkRows ? (!isValidRowCount(*rows, file.end() - blockStart) || *count > *rows)
+                        : (*rows == 0 || *count > kMaxSearchedColumns))
         return std::nullopt;
     if (*count < std::max<quint32>(rules.minColumns, 1))
         return std::nullopt;
@@ -126,7 +128,7 @@ std::optional<TableView> openTable(const ByteView &file, qint64 start, qint64 en
     const qint64 h = align8(addOffset(start, qint64(*headerOffset)));
     if (addOffset(h, 16) > end)
         return std::nullopt;
-    std::optional<ColumnDirectory> d = readDirectoryAt(file, h, kOwnTable);
+    std::optional<ColumnDirectory> d = readDirectoryAt(file, start, h, kOwnTable);
     if (!d)
         return std::nullopt;
     return TableView(file, start, end, std::move(*d));
@@ -142,7 +144,7 @@ std::optional<TableView> probeTable(const ByteView &file, qint64 start, qint64 e
         if (distance == 0 || addOffset(start, distance + 16) > end)
             continue;
         const qint64 header = addOffset(start, distance);
-        std::optional<ColumnDirectory> d = readDirectoryAt(file, header, kProbedTable);
+        std::optional<ColumnDirectory> d = readDirectoryAt(file, start, header, kProbedTable);
         if (!d)
             continue;
         // A table starts at its lead word: at start, or after a spare word when that is the word
@@ -177,7 +179,7 @@ std::optional<TableView> searchTable(const ByteView &file, qint64 start, qint64 
             for (qint64 candidate : {c + step, align8(c + step)}) {
                 if (candidate < start || candidate > end - 16)
                     continue;
-                if (std::optional<ColumnDirectory> dir = readDirectoryAt(file, candidate, kSearchedTable))
+                if (std::optional<ColumnDirectory> dir = readDirectoryAt(file, start, candidate, kSearchedTable))
                     return TableView(file, start, end, std::move(*dir));
             }
         }
@@ -193,7 +195,6 @@ struct ColumnReaderRules {
     qint64 minSpan;          // entry check: columnStart + minSpan <= end
     bool checkImage;         // entry check also bounds columnStart + minSpan by the file
     int markerProbes;        // the marker is required at the first n probes (-1: at every probe)
-    qint64 maxCount;         // -1: no upper limit
     bool minusOne;           // stored v becomes v - 1
     bool zeroStaysZero;      // with minusOne: 0 stays 0 instead of -1
     bool loose16;            // width 2 from the low half of a 4-byte read
@@ -267,7 +268,7 @@ bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 col
             continue;
         const qint64 step = w == 3 ? 4 : w;
         const qint64 count = (end - (p + 8)) / step;
-        if (count < 1 || (rules.maxCount >= 0 && count > rules.maxCount))
+        if (count < 1)
             continue;
         // Every element must lie wholly inside the view (an element read past it abandons the
         // probe); filled widths are held to the same bound, so no list outgrows the file.
@@ -281,12 +282,12 @@ bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 col
     return false;
 }
 
-const ColumnReaderRules kArray{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, kMaxColumnElements, true, false, false, -1};
-const ColumnReaderRules kIndexes{{0, 4, 8, 12, 16, 20, 24, 28, 32}, 9, false, -1, kMaxColumnElements, true, false, false, -1};
-const ColumnReaderRules kValues{{8, 4, 12, 16, 20, 24, 28, 32}, 16, false, -1, kMaxColumnElements, false, false, false, 0};
-const ColumnReaderRules kWords{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, kMaxColumnElements, false, false, false, 0};
-const ColumnReaderRules kLoose{{0, 4, 8, 12}, 12, true, 2, -1, false, false, true, -1};
-const ColumnReaderRules kClamped{{8, 4, 12, 16, 20}, 16, false, -1, kMaxColumnElements, true, true, false, 0};
+const ColumnReaderRules kArray{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, true, false, false, -1};
+const ColumnReaderRules kIndexes{{0, 4, 8, 12, 16, 20, 24, 28, 32}, 9, false, -1, true, false, false, -1};
+const ColumnReaderRules kValues{{8, 4, 12, 16, 20, 24, 28, 32}, 16, false, -1, false, false, false, 0};
+const ColumnReaderRules kWords{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, false, false, false, 0};
+const ColumnReaderRules kLoose{{0, 4, 8, 12}, 12, true, 2, false, false, true, -1};
+const ColumnReaderRules kClamped{{8, 4, 12, 16, 20}, 16, false, -1, true, true, false, 0};
 
 } // namespace
 

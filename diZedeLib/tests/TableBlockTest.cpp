@@ -31,12 +31,17 @@ TEST(TableBlock, DirectoryInBothByteOrders)
 
 TEST(TableBlock, HeaderChecks)
 {
+    // The rows a header claims must fit the bytes from the block to the file's end (2.5 MB here):
+    // far more than two million rows are believed, one more than the bytes is not.
+    const QByteArray room(2500000, '\0');
+    const quint32 most = quint32(tableBlock(1, {{0x100, columnArray(4, {1})}}, false).size() + room.size());
     struct Case { quint32 rows; int columns; bool ok; };
-    for (Case c : {Case{0, 1, false}, Case{100001, 1, false}, Case{1, 2, false}, Case{2, 2, true}, Case{100000, 1, true}}) {
+    for (Case c : {Case{0, 1, false}, Case{most + 1, 1, false}, Case{1, 2, false}, Case{2, 2, true},
+                   Case{2400000, 1, true}, Case{most, 1, true}}) {
         QList<Column> cols;
         for (int i = 0; i < c.columns; ++i)
             cols.append({quint64(0x100 + i), columnArray(4, {1})});
-        const QByteArray block = tableBlock(c.rows, cols, false);
+        const QByteArray block = tableBlock(c.rows, cols, false) + room;
         EXPECT_EQ(openTable(ByteView(block), 0, block.size()).has_value(), c.ok) << c.rows << " " << c.columns;
     }
     const QByteArray tiny(3, '\0');
@@ -60,8 +65,31 @@ TEST(TableBlock, HeaderOffsetZeroAndDirectoryPastBlockEnd)
     EXPECT_EQ(t->column(0x200), 44);
 }
 
+TEST(TableBlock, ColumnsPastTheFileStayPastIt)
+{
+    // Offsets are file data: one past the file, or near 2^63, must not wrap round to a column start
+    // inside the file.
+    for (const quint64 offset : {quint64(100), quint64(INT64_MAX) - 1, ~quint64(0) - 8}) {
+        Sink s;
+        s.u32(0);
+        s.u32(0);
+        s.u32(1);
+        s.u32(1);
+        s.u64(0x200);
+        s.u64(offset);
+        s.u64(8);
+        const ByteView file(s.bytes);
+        const std::optional<TableView> t = openTable(file, 0, 16);
+        ASSERT_TRUE(t);
+        const qint64 column = t->column(0x200);
+        EXPECT_TRUE(column < 0 || !file.contains(column)) << offset;
+        QList<qint32> v;
+        EXPECT_FALSE(readColumnArray(file, column, file.end(), v)) << offset;
+    }
+}
+
 // One rule for every table: member 2's used-row word (0 for an empty table); without member 2 the
-// capacity word of member 1, else one row per column; never above kMaxTableRows or the block's size.
+// capacity word of member 1, else one row per column; never above the block's size.
 TEST(TableView, RowCountRule)
 {
     const auto word = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
@@ -77,7 +105,6 @@ TEST(TableView, RowCountRule)
         {"no member 2: the capacity", {{1, word(8)}, room}, 8},
         {"neither: the column count", {{1, word(0)}, {3, word(5)}, room}, 3},
         {"more rows than bytes", {{2, word(2000)}, room}, std::nullopt},
-        {"beyond the limit", {{2, word(kMaxTableRows + 1)}, {1, word(7)}, room}, std::nullopt},
     };
     for (const Case &c : cases) {
         const QByteArray block = tableBlock(8, c.columns, false);
@@ -85,6 +112,11 @@ TEST(TableView, RowCountRule)
         ASSERT_TRUE(t) << c.what;
         EXPECT_EQ(t->rows(), c.rows) << c.what;
     }
+    // A block of 2.5 MB holds more than two million rows: no fixed cap drops them.
+    const QByteArray big = tableBlock(8, {{2, word(2000001)}, {0x300, QByteArray(2500000, '\0')}}, false);
+    const std::optional<TableView> bigTable = openTable(ByteView(big), 0, big.size());
+    ASSERT_TRUE(bigTable);
+    EXPECT_EQ(bigTable->rows(), 2000001u);
     // Member 2's word outside the file: no count.
     const QByteArray cut = tableBlock(8, {{1, word(3)}, {2, word(3)}}, false);
     const TableView outside(ByteView(cut), 0, cut.size(), openTable(ByteView(cut), 0, cut.size())->directory());
@@ -174,13 +206,14 @@ TEST(TableBlock, ElementsNearTheImageEndAbandonTheProbe)
     EXPECT_TRUE(v.isEmpty());
 }
 
-TEST(TableBlock, ElementCountLimitDiffersForLooseReader)
+TEST(TableBlock, ColumnsAreBoundByTheFileOnly)
 {
     QByteArray b = QByteArray(8, '\0') + columnArray(1, {});
     b.append(QByteArray(2000001 + 3, '\x01'));
     const qint64 end = 16 + 2000001;
     QList<qint32> v;
-    EXPECT_FALSE(readColumnValues(ByteView(b), 0, end, v));
+    EXPECT_TRUE(readColumnValues(ByteView(b), 0, end, v));
+    EXPECT_EQ(v.size(), 2000001);
     // The loose reader probes offset 0 first (marker needed there), then 4, then 8.
     EXPECT_TRUE(readColumnLoose(ByteView(b), 0, end, v));
     EXPECT_EQ(v.size(), 2000001);

@@ -14,18 +14,6 @@ const char kCdfData[] = "cdfData";
 const char kCdfDataType[] = "ILList";
 constexpr oaUInt4 kWriteWait = 10;
 
-// Closes the cell's data on every way out: an open left behind by a failure would keep its unsaved
-// changes, and a later save of the same data would write them.
-struct DataClose
-{
-    oaDMData *data = nullptr;
-    ~DataClose()
-    {
-        if (data)
-            runSilently([&] { data->close(); });
-    }
-};
-
 // Destroys every property of that name, tracing each property it walks.
 void removeProperties(oaDMData *data, const QByteArray &property)
 {

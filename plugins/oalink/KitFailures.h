@@ -85,4 +85,19 @@ bool runSilently(Body &&body)
     return runCaught(body, &failure);
 }
 
+// Closes a data side file on every way out: an open left behind by a failure would keep its unsaved
+// changes, and a later save of the same data would write them.
+struct DataClose
+{
+    OpenAccess_4::oaDMData *data = nullptr;
+    DataClose() = default;
+    DataClose(const DataClose &) = delete;
+    DataClose &operator=(const DataClose &) = delete;
+    ~DataClose()
+    {
+        if (data)
+            runSilently([&] { data->close(); });
+    }
+};
+
 } // namespace oalink

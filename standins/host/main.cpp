@@ -132,6 +132,11 @@ const Command kCommands[] = {
          h.core()->loadComponent(a[0], a[1]);
          printSignals(h);
      }},
+    {"netlist", 3, "netlist LIB CELL VIEW",
+     [](TestHost &h, const QStringList &a) {
+         h.core()->loadNetlist(a[0], a[1], a[2]);
+         printSignals(h);
+     }},
     {"tcl", 1, "tcl SCRIPT",
      [](TestHost &h, const QStringList &a) {
          // The host hands its interpreter to the plug-in once, before the first script.

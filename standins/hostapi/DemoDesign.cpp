@@ -99,6 +99,7 @@ void installDemoDesign(FakeHostApi &fake)
             fake.setResultFor(slot("element.depend"), element, shape.refersTo);
         }
     }
+    installDemoSchematic(fake);
 }
 
 } // namespace hostapi

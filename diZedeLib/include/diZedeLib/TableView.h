@@ -11,11 +11,12 @@
 
 namespace oa {
 
-// Rows a table may have; a count outside 1..kMaxTableRows is not believed.
-constexpr quint32 kMaxTableRows = 2000000;
-// The directory's own row word (its capacity) is believed only up to this.
-constexpr quint32 kMaxDirectoryRows = 100000;
-constexpr qint64 kMaxColumnElements = 2000000;
+// A row count read from a file is believed up to one row per byte of what its table spans (its
+// bytes, clipped to the file): real tables spend ten bytes and more on each row. There is no fixed
+// cap that a large cell could pass, and work done per row stays linear in the file.
+constexpr bool isValidRowCount(qint64 rows, qint64 tableBytes) { return rows >= 1 && rows <= tableBytes; }
+// A directory that was searched for (no row word to check) is believed up to this many columns.
+constexpr quint32 kMaxSearchedColumns = 100000;
 
 // The column directory of one table block: member dataIDs with their offsets and sizes as stored.
 // A member's column starts 4 bytes past the block start plus its stored offset.
@@ -71,8 +72,8 @@ public:
 
     // The number of rows in use: member 2's word (0 for an empty table); a table without member 2
     // has the capacity word of member 1, else one row per column. Absent when the count cannot be
-    // believed: above kMaxTableRows, or more rows than the block has bytes (every row takes at least
-    // a byte), or member 2's word outside the file.
+    // believed: more rows than the block has bytes (every row takes at least a byte), or member 2's
+    // word outside the file.
     std::optional<quint32> rows() const;
 
     // The table nested in the member's column, up to end: openTable at the column; absent when none.

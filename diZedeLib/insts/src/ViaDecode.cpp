@@ -218,7 +218,7 @@ bool ViaDecoder::viaParamIndex(quint32 w, qint32 &index) const
                                                      s, std::min(header_.end(), addOffset(s, 4096)));
         // Column values are the referenced row minus one, so 0 names the list's first block; the
         // blocks' cut layers agree with the header rows' definitions only when read this way.
-        if (row < values.size() && values[row] >= 0 && values[row] < qint32(kMaxViaParamRows)) {
+        if (row < values.size() && values[row] >= 0 && values[row] < r_.viaParams.size()) {
             index = values[row] + 1;
             return true;
         }

@@ -173,7 +173,8 @@ void decodeViaParams(InstanceTableReader &reader, const FileTocEntry &entry)
         return;
     const std::optional<quint32> count = t->rows();
     const qint64 col = storedColumn(*t, {member::DesignViaParam::Blocks, 3});
-    if (!count || *count < 1 || *count > kMaxViaParamRows || col == -1)
+    // The view believes a count up to one row per byte of the block (a row takes 88 bytes).
+    if (!count || *count < 1 || col == -1)
         return;
     const qint64 colEnd = std::min(t->end(), addSize(col, t->directory().extentFrom(col - t->start(), 8192)));
     QList<StdViaParams> params(*count);

@@ -49,8 +49,10 @@ QList<Point> readPointList(const QByteArray &image, qint64 offset, qint32 count,
     };
     const quint32 x0 = next();
     const quint32 y0 = next();
-    // Every value takes at least one byte, so no more points than bytes left can follow.
-    points.reserve(int(qMin<qint64>(count, image.size() - offset + 1)));
+    // Every value takes at least one byte, so no more points than bytes left can follow; and the
+    // count is often a guess tried at several offsets, so a long list grows as it is read.
+    constexpr qint64 kReservedPoints = 1024;
+    points.reserve(int(qMin<qint64>(qMin<qint64>(count, image.size() - offset + 1), kReservedPoints)));
     points.append({qint32(x0), qint32(y0)});
     bool vertical = verticalFirst;
     for (qint32 i = 1; i < count; ++i) {

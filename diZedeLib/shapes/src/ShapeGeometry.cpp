@@ -3,6 +3,8 @@
 
 #include <diZedeLib/TableView.h>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -53,9 +55,9 @@ QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDes
     if (minBytes > file.end() - pos)
         return {};
     const Box area = allowedArea(rowBox, tolerant);
-    QList<Point> points;
-    // The count comes from the file and most probes fail at the first point: reserve little.
-    points.reserve(qMin<qint32>(d.count, 16));
+    // The count comes from the file and most probes fail within a few steps: probe on the stack and
+    // make a list only of a decode that stays inside the area.
+    QVarLengthArray<Point, 16> probe;
     int len = 0;
     qint64 at = pos;
     bool whole = true;
@@ -69,7 +71,7 @@ QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDes
     p.y = qint32(next());
     if (!whole || !inside(p, area))
         return {};
-    points.append(p);
+    probe.append(p);
     bool vertical = d.verticalFirst;
     for (qint32 i = 1; i < d.count; ++i) {
         if (d.orthogonal) {
@@ -83,8 +85,9 @@ QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDes
         }
         if (!whole || !inside(p, area))
             return {};
-        points.append(p);
+        probe.append(p);
     }
+    const QList<Point> points(probe.cbegin(), probe.cend());
     return boxMatches(points, rowBox, tolerant) ? points : QList<Point>();
 }
 

@@ -9,7 +9,6 @@ namespace oa {
 
 namespace {
 
-constexpr qint64 kMaxGeometryRows = 2000000;
 constexpr int kMaxSamples = 32;
 constexpr qint64 kCalibrationScan = 65536;
 constexpr qint64 kRowScan = 8192;
@@ -52,7 +51,7 @@ qint64 pointHeapStart(const ByteView &file, const GeometrySubTableIndex &ix)
 bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &ix) const
 {
     end = qMin<qint64>(end, m_file.end());
-    if (rows < 1 || rows > kMaxGeometryRows || start < 0 || addOffset(start, 8) > end)
+    if (start < 0 || !isValidRowCount(rows, end - start) || addOffset(start, 8) > end)
         return false;
     // Whatever is read lies before end, which lies inside the file.
     const ByteView region = m_file.until(end);

@@ -16,7 +16,6 @@ constexpr int kEndStyleWord = 10;
 // End styles: 0 truncate, 1 extend, 2 variable, 3 chamfer, 4 custom.
 constexpr quint32 kVariableStyle = 2;
 constexpr quint32 kCustomStyle = 4;
-constexpr qint64 kMaxSegRows = 2000000;
 
 // How far the stroke runs past an end point: nothing, half the width, or the stored extension.
 qint64 extension(quint32 style, qint32 width, qint32 stored)
@@ -36,7 +35,7 @@ void ShapeTableReader::decodeSegStyles(const TableView &t)
     if (col < 0 || !isArrayMarker(m_file.tryU32(col).value_or(0)))
         return;
     const qint64 end = qMin<qint64>(t.end(), addSize(col, t.columnSize(member::SegStyle::Styles, 0)));
-    const qint64 n = qMin(kMaxSegRows, qMax<qint64>(0, end - col - 4) / kSegStyleStride);
+    const qint64 n = qMax<qint64>(0, end - col - 4) / kSegStyleStride;
     m_segStyles.resize(n);
     for (qint64 i = 0; i < n; ++i) {
         const qint64 p = col + 4 + kSegStyleStride * i;
@@ -66,7 +65,7 @@ void ShapeTableReader::loadPathSegSubTable(qint64 subStart, qint64 subEnd, PathS
         const qint64 b = nested.base(m);
         return b < 0 ? -1 : addOffset(b, 8);
     };
-    const qint64 rows = qMin<qint64>(*tableRows, kMaxSegRows);
+    const qint64 rows = *tableRows;
     const auto limit = [&](quint64 m, qint64 col) {
         return qMin<qint64>(qMin(subEnd, m_file.end()), addSize(col, sub->columnSize(m, 0)));
     };

@@ -44,8 +44,6 @@ TableRowCache &ShapeTableReader::rowCache(const TableView &t)
         return c;
     c.valid = true;
     c.rows = t.rows().value_or(0);
-    if (c.rows < 1 || c.rows > kMaxShapeRows)
-        c.rows = 0;
     c.kinds = readKinds(t, c.rows);
 
     // The boxes follow the column's marker word, or a spare word and the marker.
@@ -73,7 +71,7 @@ TableRowCache &ShapeTableReader::rowCache(const TableView &t)
 Box ShapeTableReader::readRowBox(const TableView &t, qint64 row)
 {
     const TableRowCache &c = rowCache(t);
-    if (c.boxBase < 0 || row < 0 || row > kMaxShapeRows)
+    if (c.boxBase < 0 || row < 0)
         return Box();
     const qint64 pos = addOffset(c.boxBase, 16 * row);
     if (!m_file.contains(pos, 16))

@@ -19,7 +19,6 @@ namespace oa {
 namespace {
 
 constexpr qint32 kReservedPurposes = 21; // purpose values 1..20 are reserved, 0 is none
-constexpr qint64 kMaxLppRows = 100000;
 
 bool isTextKind(quint8 k) { return k >= 9 && k <= 15; }
 
@@ -223,8 +222,7 @@ void ShapeTableReader::decodeLppHeaders(const TableView &t)
     loose(Layers, t.directory().sizes.contains(Layers) ? sized(Layers, 0) : qMax<qint64>(minimum, 68), layers);
     loose(Purposes, sized(Purposes, 64), purposes);
     loose(LayerHeaders, sized(LayerHeaders, 64), headers);
-    if (rows > kMaxLppRows)
-        return;
+    // The view believes no more rows than the block has bytes.
     m_lppEntries.resize(rows);
     for (qint64 i = 0; i < rows; ++i) {
         LppEntry &e = m_lppEntries[i];
@@ -431,11 +429,13 @@ std::optional<ShapeRecord> ShapeTableReader::decodeShapeRow(const TableView &t, 
 void ShapeTableReader::decodeShapeRows(const TableView &t)
 {
     const qint64 rows = rowsOf(t);
-    if (rows < 1 || rows > kMaxShapeRows)
+    if (rows < 1)
         return;
     const QList<qint32> lppRef = readLppRefs(t);
     const QList<quint8> kinds = rowCache(t).kinds;
-    shapes.reserve(qMin<qint64>(rows, 1000000));
+    // Room for every row with a shape kind, at most: the kinds column holds one byte per row.
+    shapes.reserve(std::count_if(kinds.cbegin(), kinds.cbegin() + qMin<qint64>(rows, kinds.size()),
+                                 [](quint8 k) { return k != 0xFF; }));
     adviseLargePages(shapes.constData(), qint64(shapes.capacity()) * qint64(sizeof(ShapeRecord)));
     TextRepeats textRepeats(std::count_if(kinds.cbegin(), kinds.cend(), isTextKind));
     std::array<qint32, 16> kindCounter{};

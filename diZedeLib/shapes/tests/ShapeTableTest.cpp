@@ -160,15 +160,18 @@ TEST(ShapeTable, TruncatedAndCorruptImages)
 TEST(ShapeTable, HostileCountsAndSizes)
 {
     ShapeImage img = buildShapeImage(kLpps, {rect({0, 0, 1, 1})});
-    // The row count word of the Shape block claims two million rows.
+    // The row count word of the Shape block claims as many rows as the image has bytes after the
+    // block's start, and more than that: neither finds rows that are not there.
     const QByteArray one = u32le(1);
     const qsizetype countAt = img.image.indexOf(one, img.shapeBlockStart + 24 + 3 * 8 * 8);
     ASSERT_GT(countAt, 0);
-    ShapeImage many = img;
-    many.image.replace(countAt, 4, u32le(2000000));
-    ShapeDecodeResult r;
-    EXPECT_NO_THROW(r = decode(many));
-    EXPECT_LE(r.shapes.size(), 1);
+    for (qint64 claim : {img.image.size() - img.shapeBlockStart, qint64(2000000)}) {
+        ShapeImage many = img;
+        many.image.replace(countAt, 4, u32le(quint32(claim)));
+        ShapeDecodeResult r;
+        EXPECT_NO_THROW(r = decode(many));
+        EXPECT_LE(r.shapes.size(), 1) << claim;
+    }
     // TOC sizes far beyond the image.
     for (FileTocEntry &e : img.toc)
         e.size = ~quint64(0) >> 1;

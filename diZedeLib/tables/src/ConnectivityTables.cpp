@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace oa {
 
@@ -226,7 +227,9 @@ void decodeInstTermTable(TableContext &ctx, const FileTocEntry &entry)
                                 number(member::InstTerm::Term, &InstTermRecord::term)},
                                ctx.results.instTerms, [&](quint32 r, InstTermRecord &it) {
                                    it.inst = at(insts, r);
-                                   it.net = it.net == -1 ? -1 : it.net + 1;
+                                   // Stored 0-based, -1 for none; a negative or the largest index
+                                   // names no row.
+                                   it.net = it.net < 0 || it.net == std::numeric_limits<qint32>::max() ? -1 : it.net + 1;
                                    const quint16 k = kindWord(t, r).value_or(0);
                                    it.kind = quint8(k & 3);
                                    it.implicit = k & 0x4;

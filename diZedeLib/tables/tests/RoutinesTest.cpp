@@ -31,6 +31,7 @@ TEST(TableRoutines, RowCountPrefersMemberTwo)
         {{{2, word(0)}, {3, word(5)}, room}, 0},        // no rows in use
         {{{1, word(5)}, {3, word(9)}, room}, 5},        // no member 2: the capacity in member 1
         {{{3, word(2000001)}, {0x300, words({1})}}, 2}, // falls back to the column count
+        {{{2, word(2000001)}, {0x300, QByteArray(2500000, '\0')}}, 2000001}, // no fixed cap
     };
     for (const Case &c : cases) {
         TestImage img;

@@ -32,8 +32,12 @@ QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRec
         if (b.size() < 3)
             return QStringLiteral("PR boundary polygon needs >= 3 points");
     qsizetype appBytes = 0;
-    for (const WritePropRecord &p : c.props)
+    for (const WritePropRecord &p : c.props) {
+        // A property is found by its name: readers take a row without one for a free slot.
+        if (p.name.isEmpty())
+            return QStringLiteral("property without a name");
         appBytes += p.valueType == 5 ? p.appData.size() : 0;
+    }
     // Readers take application values from a heap whose header has a single page.
     if (appBytes > kMaxAppPropertyBytes)
         return QStringLiteral("application property values of %1 bytes (at most %2)").arg(appBytes).arg(kMaxAppPropertyBytes);

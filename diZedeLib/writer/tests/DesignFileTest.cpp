@@ -1,5 +1,6 @@
 // File-level rules of the writer: validation, layout of the file, time fields, string pages, the
 // small database, compression refusals, data side files and the safe replacement of the target.
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignStrings.h>
 #include <diZedeLib/writer/DesignWriter.h>
@@ -309,6 +310,26 @@ TEST(WriteDesign, ReplacesTheOldFileWholeAndReportsOpenFailures)
     EXPECT_FALSE(writeDesign(blocked, d, error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("cannot open %1 for writing: ").arg(blocked))) << error.toStdString();
     EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+// The end marker of a compressed file stands after the compressed body, at its place in the stored
+// file; a small file (body smaller than header and chunk) still reads whole.
+TEST(Compression, SmallCompressedFilesReadWhole)
+{
+    for (const bool withShape : {false, true}) {
+        WriteDesign d;
+        d.cellName = "c";
+        if (withShape)
+            d.shapes = {box(WriteShapeKind::Rect, 1, 0, {0, 0, 1, 1})};
+        QByteArray image;
+        QString error;
+        ASSERT_TRUE(assembleDesignFile(d, true, 5, image, error));
+        WriteContext ctx;
+        ASSERT_TRUE(compressDatabase(image, ctx)) << ctx.errorText.toStdString();
+        OaDbReader reader;
+        ASSERT_TRUE(reader.openImage(image)) << reader.lastError().toStdString();
+        EXPECT_EQ(incompleteDecodeReason(reader).toStdString(), "") << "with shape: " << withShape;
+    }
 }
 
 TEST(Compression, WritesRevision100AndRefusesWhatItCannotParse)

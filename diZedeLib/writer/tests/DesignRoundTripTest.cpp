@@ -403,6 +403,16 @@ TEST_P(DesignRoundTrip, ApplicationFloatAndEnumValuesComeBackExactly)
     EXPECT_FALSE(writeDesign(path, tooBig, error, GetParam()));
     EXPECT_TRUE(error.contains(QStringLiteral("application property values"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
+
+    // A property without a name would make the whole file unreadable.
+    WriteDesign unnamed;
+    unnamed.cellName = QStringLiteral("data");
+    WritePropRecord blank;
+    blank.stringValue = QStringLiteral("value");
+    unnamed.connectivity.props.append(blank);
+    EXPECT_FALSE(writeDesign(path, unnamed, error, GetParam()));
+    EXPECT_EQ(error, QStringLiteral("property without a name"));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 // More than four texts use the clipped column forms: every attribute of every text comes back.

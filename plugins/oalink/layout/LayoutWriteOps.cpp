@@ -1,45 +1,299 @@
 // Layout saves: the begin, figures, placements, the PR boundary, and the end of every save.
-#include "oaPlugInMain.h"
+#include "layout/LayoutRead.h"
+#include "layout/Placement.h"
 
 #include "KitFailures.h"
-#include "shared/NotBuilt.h"
+#include "release/ReleaseForms.h"
+#include "shared/CellSignals.h"
+#include "shared/PcellParams.h"
+
+#include <exception>
 
 using namespace OpenAccess_4;
 using namespace oalink;
 
-void oaPlugInMain::saveLayout(QString, QString, QString, bool, QStringList, QStringList)
+namespace {
+
+constexpr int kStickFont = 5;
+
+// Every object the collection gives, destroyed (the kit keeps destroyed objects until the close).
+template <class T, class Destroy>
+void destroyAll(const oaCollection<T> &collection, Destroy destroy)
 {
-    printNotBuilt("saveLayout", "Saving layouts");
+    std::vector<T *> all;
+    oaIter<T> it(collection);
+    while (T *object = it.getNext())
+        all.push_back(object);
+    for (T *object : all)
+        if (object->isValid())
+            destroy(object);
 }
 
-// Without an active save the figure and placement operations have nothing to add to.
-void oaPlugInMain::saveBox(QRect, int, int, QString) {}
-void oaPlugInMain::savePolygon(int, int, QPolygon, QString) {}
-void oaPlugInMain::savePath(QPolygon, int, int, int, int, QString) {}
-void oaPlugInMain::saveText(int, int, QString, QPoint, int, QString, int) {}
-void oaPlugInMain::saveCellrefArray(QString, QString, QString, QPoint, QString, QString, QStringList, QStringList, int,
-                                    int, int, int)
+QString nameOf(const oaNet *net)
 {
+    oaString name;
+    net->getName(nativeNS(), name);
+    return oaStringText(name);
 }
-void oaPlugInMain::saveCellrefMultiplier(QString, QString, QString, QPoint, QString, QString, QStringList,
-                                         QStringList, QStringList, QStringList)
+
+QString nameOf(const oaTerm *term)
 {
+    oaString name;
+    term->getName(nativeNS(), name);
+    return oaStringText(name);
 }
-void oaPlugInMain::savePrBoundary(QPolygon) {}
+
+void addToPin(oaPlugInMain *plugin, oaPinFig *fig, const QString &pin)
+{
+    if (pin.isEmpty())
+        return;
+    if (oaPin *found = plugin->pinsByName.value(pin, nullptr))
+        fig->addToPin(found);
+}
+
+// Figures of a save go to the active block; without one (no begin) there is nothing to add to.
+template <class Body>
+void saveFigure(oaPlugInMain *plugin, const char *operation, Body &&body)
+{
+    if (!plugin->activeBlock)
+        return;
+    runPrinted(operation, body);
+}
+
+} // namespace
+
+// The purpose of a figure: the host's datatype, or the drawing purpose in save mode 1.
+static oaPurposeNum figurePurpose(const oaPlugInMain *plugin, int datatype)
+{
+    return plugin->saveMode == 1 ? oaPurposeNum(-1) : oaPurposeNum(datatype);
+}
+
+std::optional<oaParamArray> placementParams(const oaScalarName &lib, const oaScalarName &cell,
+                                            const oaScalarName &view, const QStringList &names,
+                                            const QStringList &values)
+{
+    if (names.isEmpty())
+        return std::nullopt;
+    oaDesign *master = oaDesign::open(lib, cell, view, 'r');
+    oaParamArray params;
+    if (master && master->isSuperMaster()) {
+        oaParamArray defaults;
+        master->getParams(defaults, true);
+        master->close();
+        params = applyHostParams(defaults, names, values);
+    } else if (master) {
+        master->close();
+    }
+    return params;
+}
+
+void connectInstTerms(oaPlugInMain *plugin, oaInst *inst, const QStringList &ports, const QStringList &nets)
+{
+    const qsizetype n = std::min(ports.size(), nets.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (oaNet *net = plugin->netsByName.value(nets[i], nullptr))
+            oaInstTerm::create(net, inst, toOaName(ports[i]), 0);
+}
+
+void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool withConnectivity, QStringList netNames,
+                              QStringList pinNames)
+{
+    runPrinted("saveLayout", [&] {
+        const oaScalarName libName = toOaScalarName(lib), cellName = toOaScalarName(cell),
+                           viewName = toOaScalarName(view);
+        // A save begun without the end of the one before: the earlier design is given up, not left open.
+        if (activeDesign && activeDesign->isOpen())
+            activeDesign->close();
+        activeDesign = nullptr;
+        activeBlock = nullptr;
+        activeTech = nullptr;
+        if (oaDesign::exists(libName, cellName, viewName))
+            activeDesign = oaDesign::open(libName, cellName, viewName, 'a');
+        else
+            activeDesign = oaDesign::open(libName, cellName, viewName, oaViewType::get(oaReservedViewType(0)), 'w');
+        if (activeDesign->getTech())
+            loadLayerMapping(this, activeDesign->getLib());
+        else if (!techLibraryName.isEmpty())
+            oaTech::attach(activeDesign->getLib(), techLibraryName);
+        oaBlock *block = activeDesign->getTopBlock();
+        if (!block)
+            block = oaBlock::create(activeDesign, true);
+        pinsByName.clear();
+        termsByName.clear();
+        netsByName.clear();
+        deviceBitCounts.clear();
+        if (withConnectivity) {
+            destroyAll(block->getTerms(17), [](oaTerm *t) { t->destroy(); });
+            destroyAll(block->getPins(), [](oaPin *p) { p->destroy(); });
+            destroyAll(block->getNets(33), [](oaNet *n) { n->destroy(); });
+            for (const QString &name : netNames) {
+                oaNet *net = oaNet::create(block, toOaName(name), 0, false, 0);
+                netsByName.insert(name, net);
+                if (!pinNames.contains(name))
+                    continue;
+                oaTerm *term = oaTerm::create(net, toOaName(name), 2, 0);
+                termsByName.insert(name, term);
+                pinsByName.insert(name, oaPin::create(term, oaUInt4(0)));
+            }
+        } else {
+            oaIter<oaNet> nets(block->getNets(33));
+            while (oaNet *net = nets.getNext()) {
+                const QString name = nameOf(net);
+                trace("net: %s\n", printable(name).constData());
+                netsByName.insert(name, net);
+            }
+            oaIter<oaTerm> terms(block->getTerms(17));
+            while (oaTerm *term = terms.getNext()) {
+                const QString name = nameOf(term);
+                trace("terminal: %s\n", printable(name).constData());
+                termsByName.insert(name, term);
+                oaIter<oaPin> pins(term->getPins());
+                if (oaPin *pin = pins.getNext())
+                    pinsByName.insert(name, pin);
+            }
+        }
+        destroyAll(block->getShapes(), [](oaShape *s) { s->destroy(); });
+        destroyAll(block->getInsts(2), [](oaInst *i) { i->destroy(); });
+        destroyAll(block->getVias(), [](oaVia *v) { v->destroy(); });
+        activeBlock = block;
+    });
+}
+
+void oaPlugInMain::saveBox(QRect box, int layer, int datatype, QString pin)
+{
+    saveFigure(this, "saveBox", [&] {
+        // The far corner from position and size: QRect's right() and bottom() stop one short of
+        // it (and its bottom() is the larger y), so they would shrink and flip every box saved.
+        const oaBox kitBox(box.x(), box.y(), oaCoord(qint64(box.x()) + box.width()),
+                           oaCoord(qint64(box.y()) + box.height()));
+        oaRect *rect = oaRect::create(activeBlock, oaLayerNum(layer), figurePurpose(this, datatype), kitBox);
+        addToPin(this, rect, pin);
+    });
+}
+
+void oaPlugInMain::savePolygon(int layer, int datatype, QPolygon points, QString pin)
+{
+    saveFigure(this, "savePolygon", [&] {
+        oaPolygon *polygon =
+            oaPolygon::create(activeBlock, oaLayerNum(layer), figurePurpose(this, datatype), toOaPointArray(points));
+        addToPin(this, polygon, pin);
+    });
+}
+
+void oaPlugInMain::savePath(QPolygon points, int width, int layer, int datatype, int pathType, QString pin)
+{
+    saveFigure(this, "savePath", [&] {
+        if (width < 1) {
+            oaLine::create(activeBlock, oaLayerNum(layer), figurePurpose(this, datatype), toOaPointArray(points));
+            return;
+        }
+        const int style = pathType == 1 ? 2 : pathType == 2 ? 1 : 0;
+        oaPath *path = oaPath::create(activeBlock, oaLayerNum(layer), figurePurpose(this, datatype), oaDist(width),
+                                      toOaPointArray(points), oaPathStyle(style), 0, 0);
+        addToPin(this, path, pin);
+    });
+}
+
+void oaPlugInMain::saveText(int layer, int datatype, QString text, QPoint pos, int alignment, QString trans,
+                            int height)
+{
+    saveFigure(this, "saveText", [&] {
+        bool orthogonal = true;
+        int orient = parseOrientation(trans, &orthogonal);
+        if (!orthogonal) {
+            emit reportError(tr("non orthogonal text is not supported in OpenAccess"), 2, QString());
+            orient = 0;
+        }
+        const oaTextAlign align(hostAlignToOa(alignment));
+        if (oaTerm *term = termsByName.value(text, nullptr)) {
+            oaAttrDisplay::create(term, 0, oaLayerNum(layer), figurePurpose(this, datatype), toOaPoint(pos), align,
+                                  oaOrient(orient), oaFont(kStickFont), oaDist(height), oaTextDisplayFormat(1), false,
+                                  true, true);
+            return;
+        }
+        oaText *shape = oaText::create(activeBlock, oaLayerNum(layer), figurePurpose(this, datatype), toOaString(text),
+                                       toOaPoint(pos), align, oaOrient(orient), oaFont(kStickFont), oaDist(height),
+                                       false, true, true);
+        addToPin(this, shape, text);
+    });
+}
+
+void oaPlugInMain::saveCellrefArray(QString lib, QString cell, QString view, QPoint pos, QString trans, QString name,
+                                    QStringList paramNames, QStringList paramValues, int sx, int sy, int nx, int ny)
+{
+    saveFigure(this, "saveCellrefArray", [&] {
+        const oaTransform transform = placementTransform(this, trans, pos);
+        const oaScalarName l = toOaScalarName(lib), c = toOaScalarName(cell), v = toOaScalarName(view);
+        const std::optional<oaParamArray> params = placementParams(l, c, v, paramNames, paramValues);
+        const oaParamArray *p = params ? &*params : nullptr;
+        if (name.isEmpty())
+            oaArrayInst::create(activeBlock, l, c, v, transform, sx, sy, oaUInt4(ny), oaUInt4(nx), p, 0);
+        else
+            oaArrayInst::create(activeBlock, l, c, v, toOaScalarName(name), transform, sx, sy, oaUInt4(ny),
+                                oaUInt4(nx), p, 0);
+    });
+}
+
+void oaPlugInMain::saveCellrefMultiplier(QString lib, QString cell, QString view, QPoint pos, QString trans,
+                                         QString devicename, QStringList paramNames, QStringList paramValues,
+                                         QStringList ports, QStringList nets)
+{
+    saveFigure(this, "saveCellrefMultiplier", [&] {
+        const oaTransform transform = placementTransform(this, trans, pos);
+        const oaScalarName l = toOaScalarName(lib), c = toOaScalarName(cell), v = toOaScalarName(view);
+        const std::optional<oaParamArray> params = placementParams(l, c, v, paramNames, paramValues);
+        const oaParamArray *p = params ? &*params : nullptr;
+        if (devicename.isEmpty()) {
+            oaScalarInst::create(activeBlock, l, c, v, transform, p, 0, 0);
+            return;
+        }
+        const int bit = deviceBitCounts.value(devicename, 0);
+        deviceBitCounts.insert(devicename, bit + 1);
+        oaInst *inst = oaVectorInstBit::create(activeBlock, l, c, v, toOaScalarName(devicename), oaUInt4(bit),
+                                               transform, p, 0, 0);
+        connectInstTerms(this, inst, ports, nets);
+    });
+}
+
+void oaPlugInMain::savePrBoundary(QPolygon boundary)
+{
+    saveFigure(this, "savePrBoundary", [&] {
+        const oaPointArray edges = toOaPointArray(boundary);
+        if (oaPRBoundary *existing = oaPRBoundary::find(activeBlock))
+            setPrBoundaryEdges(existing, edges);
+        else
+            createPrBoundary(activeBlock, edges);
+    });
+}
 
 void oaPlugInMain::closeActiveSave()
 {
-    if (activeDesign) {
-        activeDesign->save();
-        activeDesign->close();
+    // The save is over whether or not the kit manages to write it: what was opened is closed on
+    // every way out, and the first failure is passed on.
+    std::exception_ptr failure;
+    if (oaDesign *design = activeDesign) {
         activeBlock = nullptr;
         activeDesign = nullptr;
+        try {
+            design->save();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        runSilently([&] { design->close(); });
     }
     if (activeTech && (activeTech->getMode() == 'a' || activeTech->getMode() == 'w')) {
-        activeTech->save();
-        activeTech->close();
+        oaTech *tech = activeTech;
         activeTech = nullptr;
+        try {
+            tech->save();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        runSilently([&] { tech->close(); });
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // A failure to save is printed as the neighbouring save operations print theirs.

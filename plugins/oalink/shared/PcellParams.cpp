@@ -2,10 +2,12 @@
 #include "shared/PcellParams.h"
 
 #include "Conversions.h"
+#include "ListText.h"
 
 #include <QtCore/QCryptographicHash>
 
 using namespace OpenAccess_4;
+using OaLibFs::escapeListText;
 
 ParamEntry::ParamEntry(int keyCode, const QString &t) : kind(IntegerKey), value(TextValue), code(keyCode), text(t) {}
 
@@ -193,18 +195,6 @@ oaParamArray applyHostParams(const oaParamArray &defaults, const QStringList &na
     return result;
 }
 
-QString escapeParamText(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char(' '), QLatin1String("&sp;"));
-    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    out.replace(QLatin1Char('"'), QLatin1String("&quote;"));
-    out.replace(QLatin1Char('\''), QLatin1String("&rsquo;"));
-    out.replace(QLatin1Char('\n'), QLatin1String("&newline;"));
-    return out.isEmpty() ? QStringLiteral("&nbsp;") : out;
-}
-
 QString paramListText(oaDesign *design)
 {
     if (!design->isSuperMaster() && !design->isSubMaster())
@@ -219,12 +209,12 @@ QString paramListText(oaDesign *design)
     };
     for (oaUInt4 i = params.getNumElements(); i-- > 0;) {
         const oaParam &p = params[i];
-        const QString n = escapeParamText(oaStringText(p.name()));
+        const QString n = escapeListText(oaStringText(p.name()));
         switch (int(p.getType())) {
         case oacIntParamType: text += QStringLiteral("<int %1 %2 >\n").arg(n, QString::number(p.getIntVal())); break;
         case oacFloatParamType: text += QStringLiteral("<double %1 %2 >\n").arg(n, number(p.getFloatVal())); break;
         case oacStringParamType:
-            text += QStringLiteral("<string %1 %2 >\n").arg(n, escapeParamText(oaStringText(p.stringVal())));
+            text += QStringLiteral("<string %1 %2 >\n").arg(n, escapeListText(oaStringText(p.stringVal())));
             break;
         case oacAppParamType: {
             oaString type;

@@ -25,6 +25,8 @@ public:
     QString keyText() const;
     // The integer value, -1 when the value is not an integer.
     int intValue() const;
+    // The float value (0 when the value is not a float).
+    float floatValue() const { return value == FloatValue ? real : 0.0f; }
     // The value as text: as it is, in decimal, 'g' with 6 digits for a float, " " for none.
     QString valueText() const;
     void setInt(int v);
@@ -63,4 +65,3 @@ OpenAccess_4::oaParamArray applyHostParams(const OpenAccess_4::oaParamArray &def
                                            const QStringList &values);
 // The host's tagged text of a parameterised design's parameters, last parameter first.
 QString paramListText(OpenAccess_4::oaDesign *design);
-QString escapeParamText(const QString &text);

@@ -40,6 +40,45 @@ bool libraryUnlocked(const QString &dir)
     return free;
 }
 
+const char *const kPdkLibraries[13] = {
+    "aureo_basic",   "aureo_box",     "aureo_lib",            "aureo_mask_run", "aureo_robot",
+    "aureo_scm3c",   "aureo_scumv22", "aureo_scumv24",        "aureo_solar",    "aureo_test_structure",
+    "mems_demo_tf",  "scm3c_outline", "scm3c_outline/scm3c_chip",
+};
+
+QStringList sortedCaseSensitive(QStringList names)
+{
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+QStringList defineRealLibraries(const QString &libDefs)
+{
+    const QString pdk = samplesDir() + QStringLiteral("/aureo-pdk");
+    if (!QFileInfo(pdk).isDir())
+        return {};
+    QByteArray defs;
+    QStringList names;
+    for (const char *folder : kPdkLibraries) {
+        const QString name = QFileInfo(QString::fromLatin1(folder)).fileName();
+        defs += QStringLiteral("DEFINE %1 %2/%3\n").arg(name, pdk, QString::fromLatin1(folder)).toUtf8();
+        names << name;
+    }
+    writeFile(libDefs, defs);
+    return sortedCaseSensitive(names);
+}
+
+NativePlugin::NativePlugin()
+{
+    QString error;
+    EXPECT_TRUE(host.load(TestHost::pluginPath(QStringLiteral("oanative")), &error)) << error.toStdString();
+    core = host.core();
+    if (core)
+        core->init(false);
+}
+
+NativePlugin::~NativePlugin() { delete host.object(); }
+
 void LinkTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());

@@ -34,6 +34,21 @@ using testfiles::writeFile;
 // True when no session holds a lock on the library directory.
 bool libraryUnlocked(const QString &dir);
 
+// The library folders of the real kit (every folder with ".oalib").
+extern const char *const kPdkLibraries[13];
+QStringList sortedCaseSensitive(QStringList names);
+// home/lib.defs defining the library folders of the real kit; their names, or none without the kit.
+QStringList defineRealLibraries(const QString &libDefs);
+
+// A native plug-in in the same home and working directory.
+struct NativePlugin
+{
+    TestHost host;
+    oaPlugInCore *core = nullptr;
+    NativePlugin();
+    ~NativePlugin();
+};
+
 class LinkTest : public ::testing::TestWithParam<int>
 {
 protected:

@@ -104,7 +104,7 @@ TEST_P(LinkContract, InformationTextNamesPackagesDirectoriesAndLibDefs)
     EXPECT_EQ(core->getLibDefsFile(), path(QStringLiteral("home/lib.defs")));
 }
 
-TEST_P(LinkContract, SettersOnlyStoreAndUnbuiltOperationsAnswerAsFailures)
+TEST_P(LinkContract, SettersOnlyStoreAndALoadOfAMissingLibraryIsReportedAborted)
 {
     const QString out = capturedOutput([&] {
         core->setTechnologyWarnings(false);

@@ -1,5 +1,6 @@
 // The value conversions between host and kit, and the parameter entries with the host cell names.
 #include "Conversions.h"
+#include "ListText.h"
 #include "shared/PcellParams.h"
 
 #include <oakit/oaKitTesting.h>
@@ -141,8 +142,8 @@ TEST(LinkPcellParams, HostValuesMergeIntoTheDefaultsByName)
 
 TEST(LinkPcellParams, EscapesOnlyWhatTheListTextCannotHold)
 {
-    EXPECT_EQ(escapeParamText(QStringLiteral("a b<c>\"d'\ne")),
+    EXPECT_EQ(OaLibFs::escapeListText(QStringLiteral("a b<c>\"d'\ne")),
               QStringLiteral("a&sp;b&lt;c&gt;&quote;d&rsquo;&newline;e"));
-    EXPECT_EQ(escapeParamText(QString()), QStringLiteral("&nbsp;"));
-    EXPECT_EQ(escapeParamText(QStringLiteral("&lt;")), QStringLiteral("&lt;"));
+    EXPECT_EQ(OaLibFs::escapeListText(QString()), QStringLiteral("&nbsp;"));
+    EXPECT_EQ(OaLibFs::escapeListText(QStringLiteral("&lt;")), QStringLiteral("&lt;"));
 }

@@ -1,6 +1,7 @@
-// Kit failures injected at every kit call of every library, browsing, path, side-file and Tcl
-// operation: nothing reaches the host as an exception, each operation ends in its own failure form,
-// and no library access is left held.
+// Kit failures injected at every kit call of every library, browsing, path, side-file, Tcl,
+// technology, layout reading and saving, schematic, component, netlist and dump operation: nothing
+// reaches the host as an exception, each operation ends in its own failure form, and no library
+// access is left held.
 #include "LinkFixture.h"
 
 #include <QtCore/QFileInfo>
@@ -28,11 +29,15 @@ QString printed(const QString &m)
 QString librariesLine(const QString &m) { return QStringLiteral("ERROR (getLibraries):  %1 \n").arg(m); }
 QString kitLine(const QString &m) { return QStringLiteral("OpenAccess Exception: %1\n").arg(m); }
 QString tclLine(const QString &m) { return QStringLiteral("oaTclException: %1\n").arg(m); }
+QString dumpLine(const QString &m) { return QStringLiteral("ERROR: %1 \n").arg(m); }
 
 constexpr char kGetCells[] = "getCells", kGetViews[] = "getViews", kGetComponents[] = "getComponents ",
                kGetViewType[] = "getViewType", kExist[] = "exist component ", kRemoveCell[] = "removeCell",
                kRemoveView[] = "removeView", kRemoveData[] = "removeLayoutData", kWriteData[] = "writeLayoutData",
-               kWriteCdf[] = "writeCdfData";
+               kWriteCdf[] = "writeCdfData", kSaveLayout[] = "saveLayout", kSaveBox[] = "saveBox",
+               kSavePath[] = "savePath", kSaveText[] = "saveText", kSaveArray[] = "saveCellrefArray",
+               kSaveMultiplier[] = "saveCellrefMultiplier", kSaveVia[] = "saveVia", kSaveBoundary[] = "savePrBoundary",
+               kSaveClose[] = "saveClose", kOpenSchematic[] = "openSchematic", kLoadComponent[] = "loadComponent";
 
 struct Operation
 {
@@ -61,6 +66,9 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
         return [=] { copyTree(sample + QLatin1Char('/') + QLatin1String(cell), lib + QLatin1Char('/') + QLatin1String(cell)); };
     };
     const QString m = QStringLiteral("mini");
+    const auto startSave = [&] {
+        core->saveLayout(m, QStringLiteral("w"), QStringLiteral("layout"), true, {"A", "B"}, {"B"});
+    };
 
     const std::vector<Operation> ops = {
         {"getInfo", silent, 0, [&](int) { return core->getInfo(); }},
@@ -117,6 +125,104 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
              return QString();
          },
          [&] { core->writeLayoutData(m, QStringLiteral("resistor"), QStringLiteral("to remove")); }},
+        {"openTechnology", silent, 0, [&](int) { return core->openTechnology(m, 64, false); }},
+        {"openTechnology", silent, 0, [&](int) { return core->openTechnology(lib + QStringLiteral("/tech.db"), 64, true); }},
+        {"openLayout", silent, 0,
+         [&](int) {
+             core->openLayout(m, QStringLiteral("MEMSPDemo"), QStringLiteral("layout"), QString());
+             return QString();
+         }},
+        {"loadCell", silent, 0,
+         [&](int) { return core->loadCell(m, QStringLiteral("a"), QStringLiteral("layout"), lib, {}, {}); }},
+        {"getPcellParameters", silent, 0,
+         [&](int) {
+             QStringList names, types, defaults;
+             core->getPcellParameters(m, QStringLiteral("resistor"), QStringLiteral("layout"), names, types, defaults);
+             return names.join(QLatin1Char(','));
+         }},
+        {"findInstance", silent, 0,
+         [&](int) {
+             return QString::number(
+                 core->findInstance(m, QStringLiteral("MEMSPDemo"), QStringLiteral("layout"), QStringLiteral("I0")) != nullptr);
+         }},
+        {"saveLayout", printed<kSaveLayout>, 0,
+         [&](int run) {
+             core->saveLayout(m, QStringLiteral("w%1").arg(run), QStringLiteral("layout"), true, {"A", "B"}, {"B"});
+             return QString();
+         }},
+        {"saveBox", printed<kSaveBox>, 0,
+         [&](int) {
+             core->saveBox(QRect(0, 0, 10, 10), 1, 0, QStringLiteral("B"));
+             return QString();
+         },
+         startSave},
+        {"savePath", printed<kSavePath>, 0,
+         [&](int) {
+             core->savePath(QPolygon(QList<QPoint>{{0, 0}, {0, 10}}), 2, 1, 0, 1, QStringLiteral("B"));
+             return QString();
+         },
+         startSave},
+        {"saveText", printed<kSaveText>, 0,
+         [&](int) {
+             core->saveText(1, 0, QStringLiteral("B"), QPoint(1, 1), 0, QString(), 10);
+             return QString();
+         },
+         startSave},
+        {"saveCellrefArray", printed<kSaveArray>, 0,
+         [&](int) {
+             core->saveCellrefArray(m, QStringLiteral("a"), QStringLiteral("layout"), QPoint(0, 0), QString(),
+                                    QStringLiteral("arr"), {QStringLiteral("w")}, {QStringLiteral("1")}, 10, 10, 2, 2);
+             return QString();
+         },
+         startSave},
+        {"saveCellrefMultiplier", printed<kSaveMultiplier>, 0,
+         [&](int) {
+             core->saveCellrefMultiplier(m, QStringLiteral("a"), QStringLiteral("layout"), QPoint(0, 0), QString(),
+                                         QStringLiteral("M1"), {}, {}, {QStringLiteral("p")}, {QStringLiteral("A")});
+             return QString();
+         },
+         startSave},
+        {"saveVia", printed<kSaveVia>, 0,
+         [&](int) {
+             core->saveVia(m, QStringLiteral("a"), QStringLiteral("layout"), QPoint(0, 0), QString(), QStringLiteral("V"),
+                           {QStringLiteral("oaType"), QStringLiteral("oaViaDefName")},
+                           {QStringLiteral("oaStdVia"), QStringLiteral("M1_M2")}, {}, {});
+             return QString();
+         },
+         startSave},
+        {"savePrBoundary", printed<kSaveBoundary>, 0,
+         [&](int) {
+             core->savePrBoundary(QPolygon(QList<QPoint>{{0, 0}, {10, 0}, {10, 10}}));
+             return QString();
+         },
+         startSave},
+        {"saveClose", printed<kSaveClose>, 0,
+         [&](int) {
+             core->saveClose();
+             return QString();
+         },
+         [&] {
+             startSave();
+             core->saveBox(QRect(0, 0, 10, 10), 1, 0, QStringLiteral("B"));
+         }},
+        {"openSchematic", printed<kOpenSchematic>, 0,
+         [&](int) {
+             core->openSchematic(m, QStringLiteral("resistor"), QStringLiteral("schematic"), QString());
+             core->openSchematic(m, QStringLiteral("resistor"), QStringLiteral("symbol"), lib);
+             return QString();
+         }},
+        {"loadComponent", printed<kLoadComponent>, 0,
+         [&](int) {
+             core->loadComponent(QStringLiteral("resistor"), m);
+             return QString();
+         }},
+        {"loadNetlist", kitLine, 0,
+         [&](int) {
+             core->loadNetlist(m, QStringLiteral("resistor"), QStringLiteral("schematic"));
+             return QString();
+         }},
+        {"dumpView", dumpLine, 0,
+         [&](int) { return core->dumpView(m, QStringLiteral("resistor"), QStringLiteral("schematic")); }},
         {"initTcl", kitLine, 0,
          [&](int) {
              core->initTcl(interp);

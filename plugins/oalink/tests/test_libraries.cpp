@@ -8,64 +8,8 @@
 
 using namespace linktest;
 
-namespace {
-
-// The library folders of the real kit (every folder with ".oalib").
-const char *const kPdkLibraries[] = {
-    "aureo_basic",   "aureo_box",     "aureo_lib",            "aureo_mask_run", "aureo_robot",
-    "aureo_scm3c",   "aureo_scumv22", "aureo_scumv24",        "aureo_solar",    "aureo_test_structure",
-    "mems_demo_tf",  "scm3c_outline", "scm3c_outline/scm3c_chip",
-};
-
-QString libraryName(const QString &folder) { return QFileInfo(folder).fileName(); }
-
-QStringList sortedCaseSensitive(QStringList names)
-{
-    names.sort(Qt::CaseSensitive);
-    return names;
-}
-
-// A native plug-in in the same home and working directory.
-struct NativePlugin
-{
-    TestHost host;
-    oaPlugInCore *core = nullptr;
-    NativePlugin()
-    {
-        QString error;
-        EXPECT_TRUE(host.load(TestHost::pluginPath(QStringLiteral("oanative")), &error)) << error.toStdString();
-        core = host.core();
-        if (core)
-            core->init(false);
-    }
-    ~NativePlugin() { delete host.object(); }
-};
-
-} // namespace
-
 using LinkLibraries = LinkTest;
 using LinkRealLibraries = LinkTest;
-
-namespace {
-
-// home/lib.defs defining the library folders of the real kit; their names, or none without the kit.
-QStringList defineRealLibraries(const QString &libDefs)
-{
-    const QString pdk = samplesDir() + QStringLiteral("/aureo-pdk");
-    if (!QFileInfo(pdk).isDir())
-        return {};
-    QByteArray defs;
-    QStringList names;
-    for (const char *folder : kPdkLibraries) {
-        const QString name = libraryName(QString::fromLatin1(folder));
-        defs += QStringLiteral("DEFINE %1 %2/%3\n").arg(name, pdk, QString::fromLatin1(folder)).toUtf8();
-        names << name;
-    }
-    writeFile(libDefs, defs);
-    return sortedCaseSensitive(names);
-}
-
-} // namespace
 
 TEST_P(LinkRealLibraries, TheThirteenRealLibrariesAndTheirCells)
 {

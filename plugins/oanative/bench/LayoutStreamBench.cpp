@@ -1,5 +1,8 @@
 // Benchmark (run on demand): a synthetic cell of N rectangles and polygons, written by our writer,
 // streamed through the plug-in to a host that ignores every signal, next to decoding it alone.
+// With a library name, directory and cell after the plug-in file, that cell's layout is streamed
+// instead (three runs). Either OpenAccess plug-in can be measured; HOME is a temporary directory,
+// so a plug-in that keeps its library definitions there leaves the user's alone.
 #include "oaPlugInCore.h"
 
 #include <diZedeLib/OaDbReader.h>
@@ -55,6 +58,27 @@ int main(int argc, char **argv)
     const QString pluginFile = argc > 2 ? QString::fromLocal8Bit(argv[2])
                                         : QStringLiteral(PLANDREL_DEFAULT_PLUGIN_DIR "/liboanative.so");
     QTemporaryDir temp;
+    qputenv("HOME", temp.path().toLocal8Bit());
+    if (argc > 5) {
+        QPluginLoader loader(pluginFile);
+        auto *core = qobject_cast<oaPlugInCore *>(loader.instance());
+        if (!core) {
+            std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(pluginFile), qPrintable(loader.errorString()));
+            return 1;
+        }
+        QDir::setCurrent(temp.path());
+        core->init(false);
+        const QString libName = QString::fromLocal8Bit(argv[3]), libDir = QString::fromLocal8Bit(argv[4]),
+                      cell = QString::fromLocal8Bit(argv[5]);
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            core->openLayout(libName, cell, QStringLiteral("layout"), libDir);
+            std::printf("%s/%s: stream to a no-op host %lld ms, peak %ld MB\n", qPrintable(libName), qPrintable(cell),
+                        timer.elapsed(), peakMegabytes());
+        }
+        return 0;
+    }
     const QString lib = temp.path() + QStringLiteral("/benchlib");
     QDir().mkpath(lib + QStringLiteral("/big/layout"));
     QFile(lib + QStringLiteral("/.oalib")).open(QIODevice::WriteOnly);

@@ -1,6 +1,7 @@
 // Reading, creating and rewriting lib.defs, and the lookups on the definitions it holds.
 #include "LibDefs.h"
 
+#include "FileHead.h"
 #include "NameMapping.h"
 #include "PathExpansion.h"
 
@@ -47,7 +48,7 @@ bool isStatementKind(LibDefsLineKind kind)
 // Turns one line into its record; reads an included file at once so that its definitions land at
 // the position of the INCLUDE line.
 LibDefsLine parseLine(const QByteArray &bytes, const QString &base, LibDefsMap &definitions,
-                      QSet<QString> &visited, int depth)
+                      QSet<QString> &visited, int depth, const LibDefsFiles &files)
 {
     LibDefsLine line;
     line.original = bytes;
@@ -72,7 +73,7 @@ LibDefsLine parseLine(const QByteArray &bytes, const QString &base, LibDefsMap &
         line.path = expandLibraryPath(line.pathText, base);
         // A missing or unreadable included file is passed over: its lines are not kept either.
         QList<LibDefsLine> ignored;
-        parseLibDefs(line.path, ignored, definitions, visited, depth + 1);
+        parseLibDefs(line.path, ignored, definitions, visited, depth + 1, nullptr, files);
     }
     // Everything else - ASSIGN, unknown keywords, and statements with too few words - stays
     // Verbatim, so a rewrite does not lose a line that merely looked malformed.
@@ -106,13 +107,26 @@ QString locateLibDefs()
     return QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(QStringLiteral("lib.defs")));
 }
 
-bool parseLibDefs(const QString &file, QList<LibDefsLine> &lines, LibDefsMap &definitions,
-                  QSet<QString> &visited, int depth, QByteArray *lineEnd)
+const LibDefsFiles &fileSystemLibDefsFiles()
 {
-    const QFileInfo info(file);
-    const QString canonical = QDir::cleanPath(info.canonicalFilePath());
-    // Devices and pipes could block or never end; only plain files are definition files.
-    if (info.canonicalFilePath().isEmpty() || !info.exists() || !QFileInfo(canonical).isFile())
+    static const LibDefsFiles kFiles{
+        [](const QString &file) {
+            const QString canonical = QFileInfo(file).canonicalFilePath();
+            return !canonical.isEmpty() && QFileInfo(canonical).isFile() ? QDir::cleanPath(canonical) : QString();
+        },
+        [](const QString &file, qint64 maxBytes, QByteArray &bytes) {
+            bool ok = false;
+            bytes = readFileHead(file, maxBytes + 1, QIODevice::NotOpen, &ok);
+            return ok;
+        }};
+    return kFiles;
+}
+
+bool parseLibDefs(const QString &file, QList<LibDefsLine> &lines, LibDefsMap &definitions,
+                  QSet<QString> &visited, int depth, QByteArray *lineEnd, const LibDefsFiles &files)
+{
+    const QString canonical = files.canonical(file);
+    if (canonical.isEmpty())
         return false;
     if (visited.contains(canonical))
         return true;
@@ -120,13 +134,10 @@ bool parseLibDefs(const QString &file, QList<LibDefsLine> &lines, LibDefsMap &de
         return true;
     visited.insert(canonical);
 
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray data;
+    if (!files.read(file, kMaxLibDefsBytes, data) || data.size() > kMaxLibDefsBytes)
         return false;
-    const QByteArray data = f.read(kMaxLibDefsBytes + 1);
-    if (data.size() > kMaxLibDefsBytes)
-        return false;
-    const QString base = info.absolutePath();
+    const QString base = QFileInfo(file).absolutePath();
 
     QList<QByteArray> rawLines = data.split('\n');
     if (!rawLines.isEmpty() && rawLines.last().isEmpty())
@@ -143,7 +154,7 @@ bool parseLibDefs(const QString &file, QList<LibDefsLine> &lines, LibDefsMap &de
             if (lineEnd)
                 *lineEnd = crlf ? QByteArray("\r\n") : QByteArray("\n");
         }
-        lines.append(parseLine(bytes, base, definitions, visited, depth));
+        lines.append(parseLine(bytes, base, definitions, visited, depth, files));
     }
     return true;
 }
@@ -189,10 +200,8 @@ bool LibDefs::loadOrCreateLibDefs()
     return reloadLibDefs(path);
 }
 
-bool LibDefs::saveLibDefs()
+QByteArray LibDefs::serialized() const
 {
-    if (path.isEmpty())
-        return false;
     QByteArray out;
     for (const LibDefsLine &line : lines) {
         if (isStatementKind(line.kind) && line.text.isEmpty())
@@ -203,6 +212,14 @@ bool LibDefs::saveLibDefs()
             out += line.text.toUtf8();
         out += lineEnd;
     }
+    return out;
+}
+
+bool LibDefs::saveLibDefs()
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray out = serialized();
     // Written beside the target and renamed over it, so readers never see half a file.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -225,7 +242,11 @@ bool definesRoundTrip(const QString &name, const QString &directory)
     if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')) || commentStart(line) >= 0)
         return false;
     const QStringList words = wordsOf(statementOf(line));
-    return words.size() >= 3 && words.at(1) == name && words.mid(2).join(QLatin1Char(' ')) == directory;
+    if (words.size() < 3 || words.at(1) != name || words.mid(2).join(QLatin1Char(' ')) != directory)
+        return false;
+    // Reading expands references and strips quotes: "/data/$HOME/x" would come back as another
+    // directory. (Against "/", so that only that expansion can differ, for relative paths too.)
+    return expandLibraryPath(directory, QStringLiteral("/")) == QDir::cleanPath(QLatin1Char('/') + directory);
 }
 
 } // namespace

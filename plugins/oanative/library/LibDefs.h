@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class LibDefsLineKind : qint32 {
     Verbatim = 0,    // comment, ASSIGN, unknown keyword or a statement with too few words: written back as read
     Blank = 1,       // empty or white space only
@@ -49,6 +51,8 @@ struct LibDefs {
     bool reloadLibDefs(const QString &file);
     // Rewrites the file at path from lines, atomically. False when path is empty or writing fails.
     bool saveLibDefs();
+    // The bytes saveLibDefs writes: untouched lines as read, each ended by lineEnd.
+    QByteArray serialized() const;
     // Adds or replaces the DEFINE of a library and writes the file at once. The last DEFINE of the
     // name in the file is changed in place (its comment kept) unless an INCLUDE follows it, which
     // could define the name again; then a new DEFINE is appended, so that a later read gives the
@@ -64,12 +68,24 @@ struct LibDefs {
 // "lib.defs" in the current directory when it exists, else in the home directory; absolute, cleaned.
 QString locateLibDefs();
 
+// Where parseLibDefs finds definition files. The default is the file system; tests and fuzzing
+// give a fixed set of files in memory, so that no path written in a file reaches the disk.
+struct LibDefsFiles {
+    // The identity of a readable plain file (ends include cycles); empty when there is none.
+    std::function<QString(const QString &file)> canonical;
+    // At most maxBytes + 1 bytes of the file; false when it cannot be read.
+    std::function<bool(const QString &file, qint64 maxBytes, QByteArray &bytes)> read;
+};
+// Plain files only: devices and pipes could block or never end.
+const LibDefsFiles &fileSystemLibDefsFiles();
+
 // Reads one definition file, appending its lines and definitions; follows INCLUDE / SOFTINCLUDE
 // relative to the including file. visited holds canonical paths: a file is read once, so include
 // cycles end. depth guards against endless chains of distinct files. lineEnd, when given, receives
 // the file's line end.
 bool parseLibDefs(const QString &file, QList<LibDefsLine> &lines, LibDefsMap &definitions,
-                  QSet<QString> &visited, int depth = 0, QByteArray *lineEnd = nullptr);
+                  QSet<QString> &visited, int depth = 0, QByteArray *lineEnd = nullptr,
+                  const LibDefsFiles &files = fileSystemLibDefsFiles());
 
 // The text that writes a line back ("DEFINE name path", "INCLUDE path", ...; text for other kinds).
 QString formatLibDefsLine(const LibDefsLine &line);

@@ -1,6 +1,8 @@
 // Library directories: what makes one, creating one, cells, views, design files, removal.
 #include "LibraryDirs.h"
 
+#include "FileHead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,14 +35,7 @@ QString join(const QString &directory, const QString &name)
 
 QByteArray readHead(const QString &file, qint64 maxBytes, bool *ok)
 {
-    QFile f(file);
-    *ok = f.open(QIODevice::ReadOnly | QIODevice::Text);
-    if (!*ok)
-        return QByteArray();
-    // QIODevice::read sizes its buffer to the limit before reading: ask for no more than the file
-    // holds, or every lookup of a cell or view pays for a whole limit's worth of memory.
-    const qint64 size = f.size();
-    return f.read(size > 0 ? qMin(maxBytes, size) : maxBytes);
+    return readFileHead(file, maxBytes, QIODevice::Text, ok);
 }
 
 // Writes a small file only when it does not exist yet (NewOnly never truncates).
@@ -60,7 +55,10 @@ QStringList subdirectories(const QString &directory)
 
 QStringList designFilesIn(const QString &directory)
 {
-    return QDir(directory).entryList({QStringLiteral("*.oa")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Filtered here: a name filter compiles a pattern on every listing, and every view is listed.
+    QStringList files = QDir(directory).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    files.removeIf([](const QString &f) { return !f.endsWith(QLatin1String(".oa"), Qt::CaseInsensitive); });
+    return files;
 }
 
 // Steps shared by cells and views: the name, its mapped form, a case-insensitive match, the name.

@@ -131,4 +131,16 @@ bool isSafeName(const QString &name)
     return !QDir::isAbsolutePath(name);
 }
 
+QString componentCellName(const QString &component)
+{
+    const qsizetype at = component.indexOf(QLatin1Char('@'));
+    return at < 0 ? component : component.mid(at + 1);
+}
+
+QString componentViewName(const QString &component)
+{
+    const qsizetype at = component.indexOf(QLatin1Char('@'));
+    return at < 0 ? QStringLiteral("symbol") : component.left(at);
+}
+
 } // namespace OaLibFs

@@ -25,4 +25,9 @@ QString fromDirName(const QString &dirName, int mode);
 // no "/" or "\" separator, no NUL, not absolute. Every name that reaches a path goes through this.
 bool isSafeName(const QString &name);
 
+// A host component name, "view@cell" or a bare cell name: its cell, and its view ("symbol" when
+// bare).
+QString componentCellName(const QString &component);
+QString componentViewName(const QString &component);
+
 } // namespace OaLibFs

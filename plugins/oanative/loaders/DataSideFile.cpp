@@ -12,11 +12,12 @@
 
 namespace {
 
-// Opens the side file and runs its property step; false with the reason when any of it cannot be
-// read (a file that opened with a warning, or lost a table or a row, may hold properties we cannot see).
-bool openSideFile(const QString &file, oa::OaDbReader &reader, QString &error)
+// Opens the side file (its bytes, when given, else the file) and runs its property step; false with
+// the reason when any of it cannot be read (a file that opened with a warning, or lost a table or a
+// row, may hold properties we cannot see). Messages name the file.
+bool openSideFile(const QString &file, const QByteArray *image, oa::OaDbReader &reader, QString &error)
 {
-    if (!reader.open(file)) {
+    if (!(image ? reader.openImage(*image, file) : reader.open(file))) {
         error = reader.lastError();
         return false;
     }
@@ -70,15 +71,13 @@ bool carriedProperty(const oa::PropRecord &p, oa::WritePropRecord &out, QString 
     }
 }
 
-} // namespace
-
-bool readDataDm(const QString &file, QHash<QString, QString> &properties, QString &error)
+bool readProperties(const QString &file, const QByteArray *image, QHash<QString, QString> &properties, QString &error)
 {
     properties.clear();
-    if (!QFileInfo::exists(file))
+    if (!image && !QFileInfo::exists(file))
         return true;
     oa::OaDbReader reader;
-    if (!openSideFile(file, reader, error))
+    if (!openSideFile(file, image, reader, error))
         return false;
     for (const auto &property : reader.properties())
         if (!property.name.isEmpty())
@@ -86,13 +85,13 @@ bool readDataDm(const QString &file, QHash<QString, QString> &properties, QStrin
     return true;
 }
 
-bool readSideFileForRewrite(const QString &file, QList<oa::WritePropRecord> &properties, QString &error)
+bool readForRewrite(const QString &file, const QByteArray *image, QList<oa::WritePropRecord> &properties, QString &error)
 {
     properties.clear();
-    if (!QFileInfo::exists(file))
+    if (!image && !QFileInfo::exists(file))
         return true;
     oa::OaDbReader reader;
-    if (!openSideFile(file, reader, error))
+    if (!openSideFile(file, image, reader, error))
         return false;
     const oa::ObjectTableLists &lists = reader.objectTables();
     if (lists.rangeProperties > 0) {
@@ -121,6 +120,30 @@ bool readSideFileForRewrite(const QString &file, QList<oa::WritePropRecord> &pro
     return true;
 }
 
+} // namespace
+
+bool readDataDm(const QString &file, QHash<QString, QString> &properties, QString &error)
+{
+    return readProperties(file, nullptr, properties, error);
+}
+
+bool readDataDmImage(const QByteArray &image, const QString &label, QHash<QString, QString> &properties,
+                     QString &error)
+{
+    return readProperties(label, &image, properties, error);
+}
+
+bool readSideFileForRewrite(const QString &file, QList<oa::WritePropRecord> &properties, QString &error)
+{
+    return readForRewrite(file, nullptr, properties, error);
+}
+
+bool readSideFileImageForRewrite(const QByteArray &image, const QString &label, QList<oa::WritePropRecord> &properties,
+                                 QString &error)
+{
+    return readForRewrite(label, &image, properties, error);
+}
+
 bool writeSideFile(const QString &file, const QList<oa::WritePropRecord> &properties, QString &error)
 {
     return oa::writeDataDm(file, properties, error);
@@ -131,16 +154,4 @@ QString unquote(const QString &text)
     if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
         return text.mid(1, text.size() - 2);
     return text;
-}
-
-QString componentCellName(const QString &component)
-{
-    const qsizetype at = component.indexOf(QLatin1Char('@'));
-    return at < 0 ? component : component.mid(at + 1);
-}
-
-QString componentViewName(const QString &component)
-{
-    const qsizetype at = component.indexOf(QLatin1Char('@'));
-    return at < 0 ? QStringLiteral("symbol") : component.left(at);
 }

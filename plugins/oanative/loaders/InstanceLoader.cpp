@@ -65,12 +65,27 @@ std::pair<double, bool> parseOrientation(const QString &orientation)
     return {angle, mirror};
 }
 
-QString LayoutLoader::masterLibraryDir(const QString &lib, const QString &libraryDir) const
+QString LayoutLoader::masterLibraryDir(const QString &lib, const QString &libraryDir)
 {
     if (lib.isEmpty())
         return libraryDir;
-    const QString dir = owner->resolveLibraryDir(lib, QString());
-    return isLibraryDir(dir) ? dir : QString();
+    auto found = cache.libraryDirs.constFind(lib);
+    if (found == cache.libraryDirs.constEnd()) {
+        const QString dir = owner->resolveLibraryDir(lib, QString());
+        found = cache.libraryDirs.insert(lib, isLibraryDir(dir) ? dir : QString());
+    }
+    return *found;
+}
+
+QString LayoutLoader::masterDesignFile(const QString &masterKey, const QString &masterDir, const QString &cell,
+                                       const QString &view)
+{
+    auto found = cache.designFiles.constFind(masterKey);
+    if (found == cache.designFiles.constEnd())
+        found = cache.designFiles.insert(masterKey, (isSafeName(cell) && isSafeName(view))
+                                                        ? findDesignFile(viewDirPath(masterDir, cell, view))
+                                                        : QString());
+    return *found;
 }
 
 QString LayoutLoader::placeMaster(const QString &name, const QString &designFile, const QString &lib,
@@ -91,7 +106,6 @@ QString LayoutLoader::placeMaster(const QString &name, const QString &designFile
 void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary)
 {
     std::optional<InstanceParameterIndex> stored;  // built on the first parameterised master
-    QHash<QString, QString> designFiles;  // per master view: a master placed many times is looked up once
     for (const auto &inst : reader.instances()) {
         if (inst.viewName == QLatin1String("PlandrelComponent")) {
             report(owner, QObject::tr("schematic devices cannot be loaded into layout window"), inst.cellName);
@@ -103,13 +117,7 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
             continue;
         }
         const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
-        auto foundFile = designFiles.constFind(masterKey);
-        if (foundFile == designFiles.constEnd())
-            foundFile = designFiles.insert(masterKey, (isSafeName(inst.cellName) && isSafeName(inst.viewName))
-                                                          ? findDesignFile(viewDirPath(masterDir, inst.cellName,
-                                                                                       inst.viewName))
-                                                          : QString());
-        const QString designFile = *foundFile;
+        const QString designFile = masterDesignFile(masterKey, masterDir, inst.cellName, inst.viewName);
         if (designFile.isEmpty()) {
             report(owner, QObject::tr("cell not found"), inst.name);
             trace("zo22.xx inst master missing: %s/%s/%s\n", inst.libName.toUtf8().constData(),
@@ -118,9 +126,9 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
         }
         const QString libName = inst.libName.isEmpty() ? topLibrary : inst.libName;
         QString name;
-        auto cachedEvaluator = evaluatorCache.constFind(masterKey);
-        if (cachedEvaluator == evaluatorCache.constEnd())
-            cachedEvaluator = evaluatorCache.insert(masterKey, pcellEvaluatorOfFile(designFile));
+        auto cachedEvaluator = cache.evaluators.constFind(masterKey);
+        if (cachedEvaluator == cache.evaluators.constEnd())
+            cachedEvaluator = cache.evaluators.insert(masterKey, pcellEvaluatorOfFile(designFile));
         const QString evaluator = *cachedEvaluator;
         if (isPcellEvaluatorName(evaluator)) {
             if (!stored)
@@ -198,15 +206,7 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
     // The same technology the layer map uses: a library without its own tech.db names its
     // technology library, and its standard vias are defined there.
     const QString techFile = technologyOf(libraryDir, lib).file;
-    oa::OaDbReader tech;
-    bool techOpen = false;
-    if (!techFile.isEmpty() && tech.open(techFile)) {
-        try {
-            tech.decodeTables(oa::kDecodeTech);
-            techOpen = true;
-        } catch (const std::exception &) {
-        }
-    }
+    oa::OaDbReader *tech = techFile.isEmpty() ? nullptr : decodedTechnology(techFile).reader.get();
     for (const auto &via : vias) {
         const QPoint origin(via.x, via.y);
         const QString orientation = oa::orientationName(via.orientation);
@@ -216,9 +216,9 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
                 report(owner, QObject::tr("library not found"), via.libName);
                 continue;
             }
-            const QString designFile = (isSafeName(via.cellName) && isSafeName(via.viewName))
-                                           ? findDesignFile(viewDirPath(masterDir, via.cellName, via.viewName))
-                                           : QString();
+            const QString designFile = masterDesignFile(
+                masterDir + QLatin1Char('/') + via.cellName + QLatin1Char('/') + via.viewName, masterDir, via.cellName,
+                via.viewName);
             if (designFile.isEmpty()) {
                 report(owner, QObject::tr("via master not found"), via.name);
                 continue;
@@ -239,13 +239,13 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
         }
         if (via.viaDefName.isEmpty())
             continue;
-        if (!techOpen) {
+        if (!tech) {
             report(owner, QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), via.name);
             continue;
         }
         StdViaCell cell;
         QString error;
-        if (!resolveStdVia(via, tech, cell, error)) {
+        if (!resolveStdVia(via, *tech, cell, error)) {
             report(owner, error.isEmpty() ? QObject::tr("standard via %1").arg(via.viaDefName) : error, via.name);
             continue;
         }

@@ -83,7 +83,37 @@ QString LayoutLoader::dumpView(const QString &libraryDir, const QString &cell, c
     }
 }
 
-LayoutLoader::Technology LayoutLoader::technologyOf(const QString &libraryDir, const QString &lib) const
+LayoutLoader::Technology LayoutLoader::technologyOf(const QString &libraryDir, const QString &lib)
+{
+    const QString key = libraryDir + QLatin1Char('\n') + lib;
+    auto found = cache.technologies.constFind(key);
+    if (found == cache.technologies.constEnd())
+        found = cache.technologies.insert(key, readTechnologyOf(libraryDir, lib));
+    return *found;
+}
+
+const LayoutLoader::DecodedTechnology &LayoutLoader::decodedTechnology(const QString &techFile)
+{
+    auto found = cache.decodedTechnologies.constFind(techFile);
+    if (found != cache.decodedTechnologies.constEnd())
+        return *found;
+    DecodedTechnology tech;
+    tech.reader = std::make_shared<oa::OaDbReader>();
+    try {
+        if (tech.reader->open(techFile)) {
+            tech.reader->decodeTables(oa::kDecodeTech);
+        } else {
+            tech.problem = tech.reader->lastError();
+            tech.reader.reset();
+        }
+    } catch (const std::exception &e) {
+        tech.problem = QString::fromUtf8(e.what());
+        tech.reader.reset();
+    }
+    return *cache.decodedTechnologies.insert(techFile, tech);
+}
+
+LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDir, const QString &lib) const
 {
     Technology tech;
     tech.library = lib.isEmpty() ? libraryNameOfPath(libraryDir) : lib;
@@ -123,26 +153,20 @@ void LayoutLoader::loadLayerMap(const QString &libraryDir, const QString &lib)
         }
         return;
     }
-    oa::OaDbReader reader;
-    if (!reader.open(tech.file)) {
+    // A technology that cannot be read never ends a load: the layers map by number.
+    const DecodedTechnology &decoded = decodedTechnology(tech.file);
+    if (!decoded.reader) {
         if (technologyWarnings)
-            emit owner->reportError(reader.lastError(), 2, QStringLiteral("%1 (%2)").arg(tech.library, tech.file));
+            emit owner->reportError(decoded.problem, 2, QStringLiteral("%1 (%2)").arg(tech.library, tech.file));
         return;
     }
-    try {
-        reader.decodeTables(oa::kDecodeTech);
-        bool first = true;
-        for (const auto &row : reader.techLayerNames()) {
-            if (first)
-                emit owner->clearLayerMap();
-            first = false;
-            emit owner->setLayerMap(int(row.number), row.name);
-            trace("zo22.xx layer %u = %s\n", unsigned(row.number), row.name.toUtf8().constData());
-        }
-    } catch (const std::exception &e) {
-        // A technology that cannot be decoded never ends a load: the layers map by number.
-        if (technologyWarnings)
-            emit owner->reportError(QString::fromUtf8(e.what()), 2, QStringLiteral("%1 (%2)").arg(tech.library, tech.file));
+    bool first = true;
+    for (const auto &row : decoded.reader->techLayerNames()) {
+        if (first)
+            emit owner->clearLayerMap();
+        first = false;
+        emit owner->setLayerMap(int(row.number), row.name);
+        trace("zo22.xx layer %u = %s\n", unsigned(row.number), row.name.toUtf8().constData());
     }
 }
 
@@ -153,12 +177,12 @@ std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, cons
     // The view type comes from the design file, so a view named other than "layout" finds its units.
     const QString viewType = viewTypeOfDir(designFile);
     const QString key = tech.file + QLatin1Char('\n') + viewType;
-    const auto cached = unitsCache.constFind(key);
-    if (cached != unitsCache.constEnd())
+    const auto cached = cache.units.constFind(key);
+    if (cached != cache.units.constEnd())
         return *cached;
-    if (!tech.file.isEmpty() && !technologyUnitsCache.contains(tech.file))
-        technologyUnitsCache.insert(tech.file, readTechnologyUnits(tech.file));
-    const TechnologyUnits technology = technologyUnitsCache.value(tech.file);
+    if (!tech.file.isEmpty() && !cache.technologyUnits.contains(tech.file))
+        cache.technologyUnits.insert(tech.file, readTechnologyUnits(tech.file));
+    const TechnologyUnits technology = cache.technologyUnits.value(tech.file);
     const HostUnits units = hostUnitsOf(technology, viewType);
     // A stand-in value shows cells at a wrong size if the technology means another one: say so.
     if (units.assumed && technologyWarnings) {
@@ -172,7 +196,7 @@ std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, cons
                                 2, detail);
     }
     const std::pair<double, double> result{units.userUnitsPerDbu, units.metresPerDbu};
-    unitsCache.insert(key, result);
+    cache.units.insert(key, result);
     return result;
 }
 
@@ -181,16 +205,13 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
 {
     if (libraryDir.isEmpty() || !isLibraryDir(libraryDir))
         oanative::failLoad(QObject::tr("Not a valid OpenAccess Library"));
+    cache = LoadCache();
     loadLayerMap(libraryDir, lib);
     const QString designFile = designFileOf(libraryDir, cell, view);
     if (designFile.isEmpty())
         oanative::failLoad(QObject::tr("can not open design"));
     cellsUnderWay.clear();
     loadedThisLoad.clear();
-    unitsCache.clear();
-    technologyUnitsCache.clear();
-    evaluatorCache.clear();
-    pcellDefaultsCache.clear();
     return loadCell(designFile, lib, cell, view, libraryDir, lib);
 }
 

@@ -13,6 +13,7 @@
 
 #include <diZedeLib/tables/TechRecords.h>
 
+#include <memory>
 #include <utility>
 
 class oaNativePlugInMain;
@@ -85,12 +86,37 @@ private:
         QString name;  // the via definition
     };
 
-    Technology technologyOf(const QString &libraryDir, const QString &lib) const;
+    // A technology file decoded for its layers and standard vias.
+    struct DecodedTechnology
+    {
+        std::shared_ptr<oa::OaDbReader> reader;  // null when the file cannot be read
+        QString problem;                         // why not
+    };
+    // What one load looks up again and again, kept for that load only: a library changed on disk
+    // between two loads is seen by the next.
+    struct LoadCache
+    {
+        QHash<QString, QString> libraryDirs;      // master library name -> its directory, "" when none
+        QHash<QString, QString> designFiles;      // master view -> its design file, "" when none
+        QHash<QString, Technology> technologies;  // library directory and name -> its technology
+        QHash<QString, std::pair<double, double>> units;  // per technology file and view type
+        QHash<QString, TechnologyUnits> technologyUnits;  // per technology file
+        QHash<QString, QString> evaluators;               // per master view
+        QHash<QString, PcellParameters> pcellDefaults;    // per master view
+        QHash<QString, DecodedTechnology> decodedTechnologies;  // per technology file
+    };
+
+    Technology technologyOf(const QString &libraryDir, const QString &lib);
+    Technology readTechnologyOf(const QString &libraryDir, const QString &lib) const;
+    // The technology file decoded, once per load; techFile must not be empty.
+    const DecodedTechnology &decodedTechnology(const QString &techFile);
+    QString masterDesignFile(const QString &masterKey, const QString &masterDir, const QString &cell,
+                             const QString &view);
     std::pair<double, double> unitsFor(const QString &designFile, const QString &libraryDir, const QString &lib);
 
     void loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary);
     void loadVias(oa::OaDbReader &reader, const QString &libraryDir, const QString &lib, const QString &topLibrary);
-    QString masterLibraryDir(const QString &lib, const QString &libraryDir) const;
+    QString masterLibraryDir(const QString &lib, const QString &libraryDir);
     // Asks the host for a master and loads it when the host lacks it (and it was not sent already);
     // "" when the hierarchy is too deep to load it (reported).
     QString placeMaster(const QString &name, const QString &designFile, const QString &lib, const QString &cell,
@@ -113,11 +139,7 @@ private:
     HostCellNames names;
     QSet<QString> cellsUnderWay;
     QSet<QString> loadedThisLoad;  // cells sent during the current load: never read twice
-    QHash<QString, std::pair<double, double>> unitsCache;  // per technology file and view type, for one load
-    QHash<QString, TechnologyUnits> technologyUnitsCache;  // per technology file, for one load
-    // Per master view, for one load: a master placed many times is opened once.
-    QHash<QString, QString> evaluatorCache;
-    QHash<QString, PcellParameters> pcellDefaultsCache;
+    LoadCache cache;
 };
 
 // The instance's parameter-set number: the 1-based row of its instance header, -1 when it has none.

@@ -2,6 +2,7 @@
 #include "loaders/LoaderSupport.h"
 
 #include "loaders/DataSideFile.h"
+#include "ListText.h"
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
@@ -65,17 +66,7 @@ QString componentName(const QString &cell, const QString &view)
     return view == QLatin1String("symbol") ? cell : view + QLatin1Char('@') + cell;
 }
 
-QString escapeListText(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char(' '), QStringLiteral("&sp;"));
-    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    out.replace(QLatin1Char('"'), QStringLiteral("&quote;"));
-    out.replace(QLatin1Char('\''), QStringLiteral("&rsquo;"));
-    out.replace(QLatin1Char('\n'), QStringLiteral("&newline;"));
-    return out.isEmpty() ? QStringLiteral("&nbsp;") : out;
-}
+using OaLibFs::escapeListText;
 
 namespace {
 

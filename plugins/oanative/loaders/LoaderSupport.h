@@ -28,5 +28,3 @@ QString propertyText(const oa::PropRecord &property);
 
 // The design's parameters in the host's parameter-list text (last parameter first).
 QString parameterListText(oa::OaDbReader &reader);
-// The host's escapes for a list word; an empty word becomes "&nbsp;".
-QString escapeListText(const QString &text);

@@ -113,21 +113,34 @@ QString parameterDigest(const QStringList &names, const QStringList &values)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
+namespace {
+
+QString variantName(const QString &cell, const QString &view, const QString &lib, const QString &topLibrary,
+                    bool parameterised, const QString &digest)
+{
+    QString name = hostCellName(cell, view, lib, topLibrary);
+    if (parameterised)
+        name += QLatin1Char('~') + digest;
+    return name;
+}
+
+} // namespace
+
 QString pcellCacheCellName(const QString &cell, const QString &view, const QString &lib, const QString &topLibrary,
                            const QStringList &names, const QStringList &values)
 {
-    QString name = hostCellName(cell, view, lib, topLibrary);
-    if (!names.isEmpty())
-        name += QLatin1Char('~') + parameterDigest(names, values);
-    return name;
+    return variantName(cell, view, lib, topLibrary, !names.isEmpty(),
+                       names.isEmpty() ? QString() : parameterDigest(names, values));
 }
 
 QString claimPcellCacheCellName(HostCellNames &claimed, const QString &cell, const QString &view, const QString &lib,
                                 const QString &topLibrary, const QStringList &names, const QStringList &values)
 {
     const QString library = lib.isEmpty() ? topLibrary : lib;
-    return claimed.claim(pcellCacheCellName(cell, view, lib, topLibrary, names, values),
-                         HostCellNames::identity(library, cell, view, parameterDigest(names, values)));
+    // One digest serves the name and the identity: placing many instances hashes each once.
+    const QString digest = parameterDigest(names, values);
+    return claimed.claim(variantName(cell, view, lib, topLibrary, !names.isEmpty(), digest),
+                         HostCellNames::identity(library, cell, view, digest));
 }
 
 QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, const QString &lib, const QString &cell,
@@ -167,9 +180,9 @@ QString LayoutLoader::placePcellInstance(const InstanceParameterIndex &stored, c
                                          const QString &topLibrary)
 {
     const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
-    auto cached = pcellDefaultsCache.constFind(masterKey);
-    if (cached == pcellDefaultsCache.constEnd())
-        cached = pcellDefaultsCache.insert(masterKey, readPcellParameters(masterDir, inst.cellName, inst.viewName));
+    auto cached = cache.pcellDefaults.constFind(masterKey);
+    if (cached == cache.pcellDefaults.constEnd())
+        cached = cache.pcellDefaults.insert(masterKey, readPcellParameters(masterDir, inst.cellName, inst.viewName));
     // The variant is what the instance's header stores; the properties on the instance row are
     // the user's own and no parameters of the master.
     PcellParameters parameters = stored.variant(masterKey, *cached, instanceParameterSet(inst));

@@ -1,5 +1,6 @@
 // Benchmark (run on demand): the cost of member calls of PlandrelPy against bare pybind11 methods that
-// make the same host calls, and a bare pybind11 function that does nothing.
+// make the same host calls, a bare pybind11 function that does nothing, and a million plot data values
+// read into a Python list and written from one through the host's number lists.
 //   snakebridgeBench [plug-in folder] [part of a member name]
 #include <pybind11/embed.h>
 
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,22 @@ void *thisElement(void *) { ++hostCalls; return &hostElement; }
 void *firstOnLayer(void *, qint16 layer) { ++hostCalls; return layer < 0 ? nullptr : &hostNode; }
 void *getPoints(void *) { ++hostCalls; return &hostPoints; }
 void deletePoints(void *) { ++hostCalls; }
+
+// Plot data whose every item holds a million values, and the host's number lists.
+constexpr int plotValues = 1000000;
+int hostPlot = 0;
+std::vector<double> itemValues(plotValues, 0.5);
+void *createPlot() { return &hostPlot; }
+void deletePlot(void *) {}
+void *itemData(void *, int) { ++hostCalls; return new std::vector<double>(itemValues); }
+void deleteDoubles(void *list) { delete static_cast<std::vector<double> *>(list); }
+int doublesSize(void *list) { ++hostCalls; return int(static_cast<std::vector<double> *>(list)->size()); }
+double doubleAt(void *list, int i) { ++hostCalls; return static_cast<std::vector<double> *>(list)->at(std::size_t(i)); }
+void *createInts() { return new std::vector<int>(); }
+void deleteInts(void *list) { delete static_cast<std::vector<int> *>(list); }
+void appendInt(void *list, int v) { ++hostCalls; static_cast<std::vector<int> *>(list)->push_back(v); }
+std::size_t writtenValues = 0;
+void writeData(void *, QString, QString, void *list) { ++hostCalls; writtenValues = static_cast<std::vector<int> *>(list)->size(); }
 
 HostApiTable table{};
 
@@ -149,6 +168,31 @@ for name, member, twin in pairs:
     a, b = best(member), best(twin)
     print('%-30s %7.1f ns %7.1f ns %6.2f' % (name, a, b, a / b))
 print('bare pybind11 function, no host call: %.1f ns' % noop)
+
+def once(f):
+    result = 1e9
+    for _ in range(3):
+        start = time.perf_counter()
+        f()
+        result = min(result, time.perf_counter() - start)
+    return result * 1e3
+
+if only in 'plotData':
+    plot = P.plotData()
+    def read():
+        d = plot.itemData(0)
+        return [d.at(i) for i in range(d.size())]
+    def write():
+        values = P.intList()
+        append = values.append
+        for v in range(1000000):
+            append(v)
+        plot.writeData('x', 'y', values)
+    # No member gives or takes a whole list: each value is one host call.
+    values = plot.itemData(0)
+    print('doubleList.at(5): %.1f ns per call' % best(lambda: values.at(5)))
+    print('plotData.itemData(0) into a list of %d values: %.0f ms' % (len(read()), once(read)))
+    print('plotData.writeData of an intList of 1000000 values: %.0f ms' % once(write))
 )PY";
 
 int main(int argc, char **argv)
@@ -173,6 +217,16 @@ int main(int argc, char **argv)
     table.slot[813] = reinterpret_cast<HostApiFunction>(&firstOnLayer);
     table.slot[728] = reinterpret_cast<HostApiFunction>(&getPoints);
     table.slot[1084] = reinterpret_cast<HostApiFunction>(&deletePoints);
+    table.slot[1059] = reinterpret_cast<HostApiFunction>(&createPlot);
+    table.slot[1060] = reinterpret_cast<HostApiFunction>(&deletePlot);
+    table.slot[1081] = reinterpret_cast<HostApiFunction>(&itemData);
+    table.slot[1073] = reinterpret_cast<HostApiFunction>(&writeData);
+    table.slot[344] = reinterpret_cast<HostApiFunction>(&deleteDoubles);
+    table.slot[346] = reinterpret_cast<HostApiFunction>(&doubleAt);
+    table.slot[354] = reinterpret_cast<HostApiFunction>(&doublesSize);
+    table.slot[832] = reinterpret_cast<HostApiFunction>(&createInts);
+    table.slot[833] = reinterpret_cast<HostApiFunction>(&deleteInts);
+    table.slot[834] = reinterpret_cast<HostApiFunction>(&appendInt);
     driver.script()->setHostApi(&table);
     // An optional second argument keeps only the members whose names contain it.
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

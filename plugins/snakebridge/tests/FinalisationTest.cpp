@@ -1,5 +1,6 @@
-// An owned object that a script still holds when the interpreter is finalised is freed then, exactly
-// once, through the deleter the host table held when it was made; one dropped early was freed at once.
+// An owned object that a script still holds when the interpreter is finalised (a translator, a simulator,
+// plot data made or handed out) is freed then, exactly once, through the deleter the host table held
+// when it was made; one dropped early was freed at once.
 // The plug-in never finalises its interpreter; here the process does, as a host ending it would.
 #include <Python.h> // before Qt, whose "slots" keyword it would clash with
 
@@ -26,11 +27,19 @@ TEST(Finalisation, OwnedObjectsStillHeldAreFreedOnceWhenTheInterpreterEnds)
     EXPECT_EQ(fake.count(877), 1);
     EXPECT_TRUE(fake.calls().contains(QStringLiteral("877(#102)")));
 
+    // A simulator, plot data the script made and plot data a simulator handed out, each still held.
+    fake.setResult(1058, 7);
+    const hostapi::ScriptRun simulator = driver.runSource(QStringLiteral("sim = P.ngspice()\n"
+                                                                         "plot = P.plotData()\n"
+                                                                         "results = [sim.results()]\n"));
+    ASSERT_EQ(simulator.exitCode, 0) << simulator.output.toStdString();
+
     fake.clearCalls();
     PyGILState_Ensure();
     ASSERT_EQ(Py_FinalizeEx(), 0);
     QStringList freed = fake.calls();
     freed.sort();
-    EXPECT_EQ(freed, QStringList({QStringLiteral("877(#100)"), QStringLiteral("877(#101)")}));
+    EXPECT_EQ(freed, QStringList({QStringLiteral("1046(#103)"), QStringLiteral("1060(#104)"), QStringLiteral("1060(#7)"),
+                                  QStringLiteral("877(#100)"), QStringLiteral("877(#101)")}));
     driver.script()->setHostApi(nullptr);
 }

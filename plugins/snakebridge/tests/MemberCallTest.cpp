@@ -128,6 +128,8 @@ TEST_F(MemberCallTest, EveryMemberCallsItsSlotWithItsArguments)
         "    if isinstance(r, (bool, int, float, str, list, tuple)): return repr(r)\n"
         "    if type(r).__name__ == 'point': return 'point' + repr(r)\n"
         "    if type(r).__name__ == 'rect': return 'rect[%d,%d,%d,%d]' % (r.left(), r.top(), r.right(), r.bottom())\n"
+        "    if type(r).__name__ == 'QPoint': return 'QPoint(%d,%d)' % (r.x(), r.y())\n"
+        "    if type(r).__name__ == 'QColor': return 'QColor(%d,%d,%d)' % (r.red(), r.green(), r.blue())\n"
         "    return type(r).__name__ + ':' + str(bool(r))\n"));
 
     std::set<int> reached;
@@ -177,7 +179,7 @@ TEST_F(MemberCallTest, SignatureTextsShowArgumentNamesAndDefaults)
     for (const NamedMember &m : allCases().named) {
         QStringList quoted;
         for (const QString &f : m.fragments)
-            quoted.append(QLatin1Char('\'') + f + QLatin1Char('\''));
+            quoted.append(QLatin1Char('"') + f + QLatin1Char('"')); // text defaults show as '...'
         script += QStringLiteral("bad += [('%1', f) for f in [%2] if f not in %1.__doc__]\n").arg(m.member, quoted.join(", "));
     }
     script += QStringLiteral("print(bad)\n");

@@ -83,7 +83,7 @@ template <> struct Sample<QRect>
 template <> struct Sample<QColor>
 {
     static QString py(int j) { return QStringLiteral("P.QColor(%1, 2, 3)").arg(j + 1); }
-    static QString host(int j) { return QStringLiteral("#ff%10203").arg(j + 1, 2, 16, QLatin1Char('0')); }
+    static QString host(int j) { return QStringLiteral("#ff%1").arg(j + 1, 2, 16, QLatin1Char('0')) + QStringLiteral("0203"); }
 };
 template <> struct Sample<UInt32>
 {
@@ -151,6 +151,14 @@ template <> struct ResultSample<QStringList>
 template <> struct ResultSample<PyPoint>
 {
     static Answer get() { return {QPoint(3, -4), QStringLiteral("point(3,-4)"), {}}; }
+};
+template <> struct ResultSample<QPoint>
+{
+    static Answer get() { return {QPoint(-6, 7), QStringLiteral("QPoint(-6,7)"), {}}; }
+};
+template <> struct ResultSample<QColor>
+{
+    static Answer get() { return {QColor(9, 8, 7), QStringLiteral("QColor(9,8,7)"), {}}; }
 };
 template <> struct ResultSample<PyRect>
 {

@@ -624,4 +624,13 @@ oaCustomViaDef *oaCustomViaDef::create(oaTech *tech, const oaString &name, const
     return addViaDef(tech, std::move(def));
 }
 
+// A design's technology is its library's own or the one the library takes its technology from;
+// it is opened for reading (and stays open, as the kit keeps a design's technology).
+oaTech *oaDesign::getTech() const
+{
+    kitCall();
+    const oaLib *lib = getLib();
+    return lib && oaTech::exists(lib, false) ? oaTech::open(lib, 'r') : nullptr;
+}
+
 } // namespace OpenAccess_4

@@ -229,6 +229,9 @@ TEST_F(LibDefsTree, HostileDefinitionsLeaveFileAndMemoryUnchanged)
         {"x", " /leading"},
         {"x", "/two  blanks"},
         {"x\tname", "/x"},
+        {"x", "/data/$HOME/x"},   // reads back expanded
+        {"x", "/data/${HOME}"},
+        {"x", "'/quoted'"},       // reads back without its quotes
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(defs.defineLibrary(c.name, c.dir)) << c.name.toStdString() << " " << c.dir.toStdString();

@@ -25,8 +25,6 @@ constexpr quint64 kInstHeaderDefaultId = 0x105;
 constexpr quint64 kDesignViaParamDefaultId = 0x109;
 constexpr quint64 kViaDefaultId = 0x108;
 constexpr quint64 kViaHeaderDefaultId = 0x106;
-constexpr qint64 kMaxInstRows = kMaxTableRows;
-constexpr quint32 kMaxViaParamRows = 100000;
 constexpr qint32 kMaxViaCoordinate = 100000000;
 
 // Which column-array reader a cached read used.

@@ -73,3 +73,7 @@ struct LayerHeaderRow {
 };
 
 } // namespace oa
+
+// Records are moved as bytes when a list of them grows: a large cell's list is not rebuilt
+// record by record.
+Q_DECLARE_TYPEINFO(oa::ShapeRecord, Q_RELOCATABLE_TYPE);

@@ -23,7 +23,6 @@ namespace oa {
 // dataIDs of the header tables when the map does not name them, and the most rows decoded.
 constexpr quint64 kLppHeaderFallbackId = 0x10d;
 constexpr quint64 kLayerHeaderFallbackId = 0x10e;
-constexpr qint64 kMaxShapeRows = kMaxTableRows;
 
 // One layer-purpose header entry as read.
 struct LppEntry {

@@ -1,0 +1,17 @@
+// What the placements of a layout save share: the parameters an instance gets.
+#pragma once
+
+#include "oaPlugInMain.h"
+
+#include <optional>
+
+// No array when the host sends no parameter names; otherwise the master's defaults with the host's
+// values merged in (a master that is not parameterised gets an empty array).
+std::optional<OpenAccess_4::oaParamArray> placementParams(const OpenAccess_4::oaScalarName &lib,
+                                                          const OpenAccess_4::oaScalarName &cell,
+                                                          const OpenAccess_4::oaScalarName &view,
+                                                          const QStringList &names, const QStringList &values);
+
+// Connects terminal ports[i] of inst to the known net nets[i]; unknown nets are passed over.
+void connectInstTerms(oaPlugInMain *plugin, OpenAccess_4::oaInst *inst, const QStringList &ports,
+                      const QStringList &nets);

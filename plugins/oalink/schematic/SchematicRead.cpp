@@ -1,0 +1,33 @@
+// What the schematic, symbol, component and netlist reads share.
+#include "schematic/SchematicRead.h"
+
+#include "Conversions.h"
+
+using namespace OpenAccess_4;
+
+namespace oalink {
+
+QString propName(const oaProp *prop)
+{
+    oaString name;
+    prop->getName(name);
+    return oaStringText(name);
+}
+
+QString propValueText(const oaProp *prop)
+{
+    oaString value;
+    prop->getValue(value);
+    return oaStringText(value);
+}
+
+oaDesign *openWithDefaults(DesignOpens &designs, oaDesign *superMaster, const oaScalarName &lib,
+                           const oaScalarName &cell, const oaScalarName &view)
+{
+    oaParamArray defaults;
+    superMaster->getParams(defaults, true);
+    designs.close(superMaster);
+    return designs.openSubMaster(lib, cell, view, defaults);
+}
+
+} // namespace oalink

@@ -1,0 +1,24 @@
+// What the schematic, symbol, component and netlist reads share through the kit: property texts
+// and parameterised cells read with their defaults.
+#pragma once
+
+#include "layout/LayoutRead.h"
+#include "schematic/SchematicText.h"
+
+#include <oakit/oaKit.h>
+
+#include <QtCore/QString>
+
+namespace oalink {
+
+QString propName(const OpenAccess_4::oaProp *prop);
+QString propValueText(const OpenAccess_4::oaProp *prop);
+
+// A super-master is read with its default parameters: the design given back is the evaluated one
+// (the first open is closed), null when the kit evaluates nothing.
+OpenAccess_4::oaDesign *openWithDefaults(DesignOpens &designs, OpenAccess_4::oaDesign *superMaster,
+                                         const OpenAccess_4::oaScalarName &lib,
+                                         const OpenAccess_4::oaScalarName &cell,
+                                         const OpenAccess_4::oaScalarName &view);
+
+} // namespace oalink

@@ -1,0 +1,263 @@
+// Layout saves through the link plug-in: the host's save sequence, read back through the link
+// plug-in and through the native plug-in, and the same sequence replayed through the native one.
+#include "LayoutStreams.h"
+#include "LinkFixture.h"
+
+using namespace linktest;
+
+namespace {
+
+QPolygon polygon(std::initializer_list<QPoint> points) { return QPolygon(QList<QPoint>(points)); }
+
+// What a host sends to save a leaf cell and a top cell placing it in every way a layout can.
+void saveScript(oaPlugInCore *core, const QString &lib)
+{
+    core->saveLayout(lib, QStringLiteral("leaf"), QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, 100, 50), 1, 0, QString());
+    core->saveClose();
+
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), true, {"A", "B"}, {"B"});
+    core->saveBox(QRect(10, 20, 200, 100), 5, 7, QStringLiteral("B"));
+    core->saveBox(QRect(-50, -60, 30, 40), 6, 0, QStringLiteral("A"));
+    core->savePolygon(3, 1, polygon({{0, 0}, {100, 0}, {100, 100}, {50, 150}}), QString());
+    core->savePath(polygon({{0, 0}, {0, 500}, {300, 500}}), 0, 4, 0, 0, QString());
+    core->savePath(polygon({{0, 0}, {0, -500}}), 20, 4, 2, 1, QString());
+    core->savePath(polygon({{10, 0}, {10, -500}}), 30, 4, 0, 2, QString());
+    core->saveText(7, 0, QStringLiteral("hello"), QPoint(10, 10), 0, QStringLiteral("R90"), 30);
+    // The terminal's name: an attribute display of terminal B.
+    core->saveText(5, 7, QStringLiteral("B"), QPoint(60, 70), 4, QString(), 40);
+    core->saveCellrefArray(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(1000, 0), QString(),
+                           QStringLiteral("arr"), {}, {}, 200, 100, 4, 2);
+    for (int i = 0; i < 3; ++i)
+        core->saveCellrefMultiplier(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(0, 500 + 100 * i),
+                                    QStringLiteral("R90"), QStringLiteral("M1"), {}, {}, {}, {});
+    core->saveCellrefMultiplier(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(-700, 0),
+                                QStringLiteral("M"), QString(), {}, {}, {}, {});
+    core->saveVia(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(0, -900), QStringLiteral("R180"),
+                  QStringLiteral("X1"), {}, {}, {}, {});
+    core->savePrBoundary(polygon({{0, 0}, {10, 0}, {10, 10}}));
+    core->savePrBoundary(polygon({{-1000, -1000}, {2000, -1000}, {2000, 2000}, {-1000, 2000}}));
+    core->saveClose();
+}
+
+// The geometry of each cell of a load of lib/top.
+QMap<QString, QStringList> readBack(TestHost &host, oaPlugInCore *core, const QString &lib, const QString &libPath)
+{
+    host.recorder().clear();
+    host.cells.clear();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), libPath);
+    return cellContents(host.log(), geometrySignals());
+}
+
+QStringList linesOf(const TestHost &host, const QList<QByteArray> &names)
+{
+    QStringList out;
+    for (const RecordedSignal &s : host.log())
+        if (names.contains(s.name))
+            out << s.toText();
+    return out;
+}
+
+// Saves layout cell of lib: one box, or one placement of master when master is given.
+void saveCellOnMaster(oaPlugInCore *core, const QString &lib, const QString &cell, const QString &master)
+{
+    core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+    if (master.isEmpty())
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    else
+        core->saveCellrefMultiplier(lib, master, QStringLiteral("layout"), QPoint(1, 0), QString(), QString(), {}, {}, {},
+                                    {});
+    core->saveClose();
+}
+
+} // namespace
+
+using LinkLayoutSave = LinkTest;
+
+TEST_P(LinkLayoutSave, AHostSaveReadsBackTheSameThroughBothPlugInsAndSoDoesTheNativeSave)
+{
+    core->init(false);
+    NativePlugin native;
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/bylink"))), QString());
+    ASSERT_EQ(native.core->registerLibrary(path(QStringLiteral("libs/bynative"))), QString());
+    const QString printed = capturedOutput([&] { saveScript(core, QStringLiteral("bylink")); });
+    EXPECT_EQ(printed, QString());
+    saveScript(native.core, QStringLiteral("bynative"));
+
+    const QString byLink = path(QStringLiteral("libs/bylink")), byNative = path(QStringLiteral("libs/bynative"));
+    const auto linkOfLink = readBack(host, core, QStringLiteral("bylink"), byLink);
+    EXPECT_EQ(linesOf(host, {"reportError"}), QStringList{QStringLiteral("reportError(\"No tech.db, map layer by number.\", 2, \"bylink (%1/tech.db)\")").arg(byLink)});
+    const auto nativeOfLink = readBack(native.host, native.core, QStringLiteral("bylink"), byLink);
+    const auto linkOfNative = readBack(host, core, QStringLiteral("bynative"), byNative);
+    const auto nativeOfNative = readBack(native.host, native.core, QStringLiteral("bynative"), byNative);
+    ASSERT_TRUE(linkOfLink.contains(QStringLiteral("top")));
+    const QStringList top = linkOfLink.value(QStringLiteral("top"));
+    EXPECT_TRUE(top.contains(QStringLiteral("addBox(10, 20, 200, 100, 5, 7)"))) << top.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linkOfLink.value(QStringLiteral("leaf")), QStringList{"addBox(0, 0, 100, 50, 1, 0)"});
+    EXPECT_EQ(contentDifferences(linkOfLink, nativeOfLink), QStringList());
+    // The native save differs where its own rules differ: it numbers an unnamed instance by its
+    // place, names every bit of a vector instance by the base name, and keeps the first PR
+    // boundary where the link plug-in replaces the edges of the one boundary.
+    const QStringList nativeSaveDifferences{
+        R"(- [top] addCellRef("leaf", (-700,0), "M", "I__0"))",
+        R"(- [top] addCellRef("leaf", (0,500), "R90", "M1[0]"))",
+        R"(- [top] addCellRef("leaf", (0,600), "R90", "M1[1]"))",
+        R"(- [top] addCellRef("leaf", (0,700), "R90", "M1[2]"))",
+        R"(- [top] prBoundary([(-1000,-1000) (2000,-1000) (2000,2000) (-1000,2000)]))",
+        R"(+ [top] addCellRef("leaf", (-700,0), "M", "I__4"))",
+        R"(+ [top] addCellRef("leaf", (0,500), "R90", "M1"))",
+        R"(+ [top] addCellRef("leaf", (0,600), "R90", "M1"))",
+        R"(+ [top] addCellRef("leaf", (0,700), "R90", "M1"))",
+        R"(+ [top] prBoundary([(0,0) (10,0) (10,10)]))",
+    };
+    EXPECT_EQ(contentDifferences(linkOfLink, linkOfNative), nativeSaveDifferences);
+    EXPECT_EQ(contentDifferences(linkOfLink, nativeOfNative), nativeSaveDifferences);
+    // And the whole top cell as the link plug-in wrote it.
+    EXPECT_EQ(top, (QStringList{
+                       R"(addBox(-50, -60, 30, 40, 6, 0))",
+                       R"(addBox(10, 20, 200, 100, 5, 7))",
+                       R"(addCellRef("leaf", (-700,0), "M", "I__0"))",
+                       R"(addCellRef("leaf", (0,-900), "R180", "X1"))",
+                       R"(addCellRef("leaf", (0,500), "R90", "M1[0]"))",
+                       R"(addCellRef("leaf", (0,600), "R90", "M1[1]"))",
+                       R"(addCellRef("leaf", (0,700), "R90", "M1[2]"))",
+                       R"(addCellRefArray("leaf", (1000,0), 200, 100, 4, 2, "", "arr"))",
+                       R"(addPath([(0,0) (0,-500)], 4, 2, 20, 1, 0, 0))",
+                       R"(addPath([(0,0) (0,500) (300,500)], 4, 0, 0, 0, 0, 0))",
+                       R"(addPath([(10,0) (10,-500)], 4, 0, 30, 2, 0, 0))",
+                       R"(addPolygon([(0,0) (100,0) (100,100) (50,150)], 3, 1))",
+                       R"(addText("B", (60,70), 40, 5, 7, 4, ""))",
+                       R"(addText("hello", (10,10), 30, 7, 0, 0, "R90"))",
+                       R"(prBoundary([(-1000,-1000) (2000,-1000) (2000,2000) (-1000,2000)]))",
+                   }))
+        << top.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(LinkLayoutSave, SaveRulesForPurposesTextsDeviceBitsAndFiguresWithoutASave)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/r"))), QString());
+    const QString lib = QStringLiteral("r");
+    // Figures without a save have nothing to go into.
+    EXPECT_EQ(capturedOutput([&] {
+                  core->saveBox(QRect(0, 0, 1, 1), 1, 0, QString());
+                  core->saveText(1, 0, QStringLiteral("t"), QPoint(), 0, QString(), 1);
+                  core->saveVia(lib, QStringLiteral("x"), QStringLiteral("layout"), QPoint(), QString(), QString(),
+                                {}, {}, {}, {});
+                  core->saveClose();
+              }),
+              QString());
+    core->saveLayout(lib, QStringLiteral("leaf"), QStringLiteral("layout"), true, {"p"}, {"p"});
+    core->saveBox(QRect(0, 0, 10, 10), 2, 0, QStringLiteral("p"));
+    core->saveClose();
+
+    core->setSaveMode(1);
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), true, {"n1"}, {});
+    core->saveBox(QRect(0, 0, 10, 10), 5, 7, QString());
+    core->saveText(5, 7, QStringLiteral("slanted"), QPoint(1, 2), 0, QStringLiteral("R45"), 10);
+    core->saveCellrefMultiplier(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(0, 0), QStringLiteral("R30"),
+                                QStringLiteral("M1"), {}, {}, {QStringLiteral("p")}, {QStringLiteral("n1")});
+    // A placement that is no via: a named instance with its terminal connected.
+    core->saveVia(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(50, 0), QString(), QStringLiteral("X"),
+                  {QStringLiteral("oaType")}, {QStringLiteral("other")}, {QStringLiteral("p")}, {QStringLiteral("n1")});
+    core->saveClose();
+    core->setSaveMode(0);
+    EXPECT_EQ(linesOf(host, {"reportError"}),
+              (QStringList{R"(reportError("non orthogonal text is not supported in OpenAccess", 2, ""))",
+                           R"(reportError("non orthogonal placing are not supported in OpenAccess", 1, ""))"}));
+
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), QString());
+    const QStringList top = cellContents(host.log(), geometrySignals()).value(QStringLiteral("top"));
+    // Purpose -1 (drawing) reads back as datatype 0; the slanted text and placement are unrotated.
+    EXPECT_EQ(top, (QStringList{R"(addBox(0, 0, 10, 10, 5, 0))", R"(addCellRef("leaf", (0,0), "", "M1[0]"))",
+                                R"(addCellRef("leaf", (50,0), "", "X"))",
+                                R"(addText("slanted", (1,2), 10, 5, 0, 0, ""))"}))
+        << top.join(QLatin1Char('\n')).toStdString();
+
+    // The device bits count from 0 again in the next save.
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    for (int i = 0; i < 2; ++i)
+        core->saveCellrefMultiplier(lib, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(0, 10 * i), QString(),
+                                    QStringLiteral("M1"), {}, {}, {}, {});
+    core->saveClose();
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(cellContents(host.log(), geometrySignals()).value(QStringLiteral("top")),
+              (QStringList{R"(addCellRef("leaf", (0,0), "", "M1[0]"))", R"(addCellRef("leaf", (0,10), "", "M1[1]"))"}));
+}
+
+TEST_P(LinkLayoutSave, ViaPlacementsReportWhatTheyLackAndTheKitsLimits)
+{
+    const QString mini = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    core->saveLayout(QStringLiteral("mini"), QStringLiteral("v"), QStringLiteral("layout"), false, {}, {});
+    host.recorder().clear();
+    const QString out = capturedOutput([&] {
+        core->saveVia(QStringLiteral("mini"), QStringLiteral("a"), QStringLiteral("layout"), QPoint(), QString(),
+                      QString(), {QStringLiteral("oaType")}, {QStringLiteral("oaStdVia")}, {}, {});
+        core->saveVia(QStringLiteral("mini"), QStringLiteral("a"), QStringLiteral("layout"), QPoint(), QString(),
+                      QString(), {QStringLiteral("oaType")}, {QStringLiteral("oaCustomVia")}, {}, {});
+        // A new definition goes into the technology, which this kit cannot write.
+        core->saveVia(QStringLiteral("mini"), QStringLiteral("a"), QStringLiteral("layout"), QPoint(), QString(),
+                      QString(), {QStringLiteral("oaType"), QStringLiteral("oaViaDefName"), QStringLiteral("cutWidth")},
+                      {QStringLiteral("oaStdVia"), QStringLiteral("NEWVIA"), QStringLiteral("10")}, {}, {});
+        core->saveClose();
+    });
+    EXPECT_EQ(linesOf(host, {"reportError"}),
+              (QStringList{R"(reportError("error, std via not stored", 1, ""))",
+                           R"(reportError("error, custom via not stored", 1, ""))"}));
+    EXPECT_TRUE(out.startsWith(QStringLiteral("ERROR (saveVia): "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("technolog"))) << out.toStdString();
+    EXPECT_TRUE(libraryUnlocked(mini));
+}
+
+TEST_P(LinkLayoutSave, OneUnreadableMasterCostsOnlyItsPlacement)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/h"))), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("h");
+    const auto place = [&](const QString &cell, const QString &master) { saveCellOnMaster(core, lib, cell, master); };
+    place(QStringLiteral("good"), QString());
+    place(QStringLiteral("bad"), QString());
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    core->saveCellrefArray(lib, QStringLiteral("bad"), QStringLiteral("layout"), QPoint(), QString(), QStringLiteral("B"), {}, {}, 1, 1, 1, 1);
+    core->saveCellrefArray(lib, QStringLiteral("good"), QStringLiteral("layout"), QPoint(), QString(), QStringLiteral("G"), {}, {}, 1, 1, 1, 1);
+    core->saveClose();
+    writeFile(path(QStringLiteral("libs/h/bad/layout/layout.oa")), QByteArray("not a design"));
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(linesOf(host, {"reportError"}), QStringList{R"(reportError("cell not found", 1, "B"))"});
+    EXPECT_EQ(linesOf(host, {"addCellRefArray", "setCurrentCell"}),
+              (QStringList{R"(addCellRefArray("good", (0,0), 1, 1, 1, 1, "", "G"))", R"(setCurrentCell("top"))"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutSave, ::testing::ValuesIn(kReleases), releaseName);
+
+using LinkLayoutDepth = LinkTest;
+
+TEST_P(LinkLayoutDepth, HierarchiesDeeperThanTheReaderFollowsStop)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/h"))), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("h");
+    const auto place = [&](const QString &cell, const QString &master) { saveCellOnMaster(core, lib, cell, master); };
+    // A chain deeper than the reader follows: the levels below the limit are not sent, and the
+    // host gets no reference to a cell it lacks.
+    place(QStringLiteral("c0"), QString());
+    for (int i = 1; i <= 258; ++i)
+        place(QStringLiteral("c%1").arg(i), QStringLiteral("c%1").arg(i - 1));
+    host.existMode = TestHost::ExistMode::AlwaysFalse;
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("c258"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(linesOf(host, {"reportError"}),
+              QStringList{R"(reportError("hierarchy deeper than 256 levels not loaded", 1, "c2"))"});
+    EXPECT_EQ(host.recorder().named("addCell").size(), 256);
+    EXPECT_EQ(host.recorder().named("endCell").size(), 256);
+    EXPECT_EQ(host.recorder().named("addCellRef").size(), 255);
+}
+
+// The depth rule is shared code: one build shows it.
+INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutDepth, ::testing::ValuesIn(kOneRelease), releaseName);

@@ -1,0 +1,233 @@
+// Schematic, symbol, component and netlist reading and the design dump through the link plug-in,
+// on the real sample kit and against the native plug-in reading the same files.
+#include "LinkFixture.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QMap>
+#include <QtCore/QSet>
+
+using namespace linktest;
+
+namespace {
+
+QStringList signalLines(const QList<RecordedSignal> &log, const QSet<QByteArray> &names)
+{
+    QStringList lines;
+    for (const RecordedSignal &s : log)
+        if (names.contains(s.name))
+            lines << s.toText();
+    return lines;
+}
+
+QStringList sorted(QStringList lines)
+{
+    lines.sort();
+    return lines;
+}
+
+// Each device of a netlist as "device: terminal=net ..." over its connected terminals, the node
+// numbers replaced by the names of the nodes.
+QStringList deviceConnections(const QList<RecordedSignal> &log)
+{
+    QHash<int, QString> nodeNames;
+    QStringList devices;
+    for (const RecordedSignal &s : log) {
+        if (s.name == "netlistAddNode") {
+            nodeNames.insert(s.args.value(1).toInt(), s.args.value(0).toString());
+        } else if (s.name == "netlistAddDevice") {
+            const QStringList terms = s.args.value(2).toStringList();
+            const QList<int> nodes = s.args.value(3).value<QList<int>>();
+            QStringList pairs;
+            for (int i = 0; i < terms.size() && i < nodes.size(); ++i) {
+                const QString net = nodeNames.value(nodes[i]);
+                if (!net.startsWith(QLatin1String("unnamed")))
+                    pairs << terms[i] + QLatin1Char('=') + net;
+            }
+            pairs.sort();
+            devices << s.args.value(0).toString() + QStringLiteral(": ") + pairs.join(QLatin1Char(' '));
+        }
+    }
+    devices.sort();
+    return devices;
+}
+
+struct ViewRef
+{
+    QString lib, cell, view;
+};
+
+QList<ViewRef> viewsNamed(oaPlugInCore *core, const QStringList &libs, const QStringList &names)
+{
+    QList<ViewRef> views;
+    for (const QString &lib : libs)
+        for (const QString &cell : core->getCells(lib))
+            for (const QString &view : core->getViews(lib, cell))
+                if (names.contains(view))
+                    views.append({lib, cell, view});
+    return views;
+}
+
+} // namespace
+
+using LinkSchematicReal = LinkTest;
+using LinkSchematic = LinkTest;
+
+TEST_P(LinkSchematicReal, EveryAureoSchematicAndSymbolReadsWithTheNativePlugInsPlacementsAndNetNodes)
+{
+    const QStringList libs = defineRealLibraries(path(QStringLiteral("home/lib.defs")));
+    if (libs.isEmpty())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    core->init(false);
+    NativePlugin native;
+    const QList<ViewRef> views =
+        viewsNamed(core, libs, {QStringLiteral("schematic"), QStringLiteral("symbol")});
+    int schematics = 0, placements = 0, devices = 0, emptyFiles = 0;
+    const QSet<QByteArray> placementSignals{"addPlacement"};
+    for (const ViewRef &v : views) {
+        SCOPED_TRACE((v.lib + QLatin1Char('/') + v.cell + QLatin1Char('/') + v.view).toStdString());
+        host.recorder().clear();
+        const QString out = capturedOutput([&] { core->openSchematic(v.lib, v.cell, v.view, QString()); });
+        // The kit holds empty design files (a view saved without data): they are reported.
+        if (out.contains(QLatin1String("file too small to be an OA database (0 bytes)"))) {
+            EXPECT_TRUE(out.startsWith(QLatin1String("ERROR (openSchematic): cannot read design "))) << out.toStdString();
+            EXPECT_TRUE(host.log().isEmpty());
+            ++emptyFiles;
+            continue;
+        }
+        EXPECT_EQ(out, QString());
+        const QList<RecordedSignal> &log = host.log();
+        ASSERT_GE(log.size(), 3);
+        EXPECT_EQ(log[0].toText(), QStringLiteral("addCellNumData(1, \"%1\")").arg(v.lib));
+        EXPECT_EQ(log[1].toText(), QStringLiteral("addCellNumData(3, \"%1\")").arg(v.cell));
+        EXPECT_EQ(log[2].toText(), QStringLiteral("addCellNumData(4, \"%1\")").arg(v.view));
+        const QStringList linkPlacements = signalLines(log, placementSignals);
+        native.host.recorder().clear();
+        native.core->openSchematic(v.lib, v.cell, v.view, QString());
+        EXPECT_EQ(sorted(linkPlacements), sorted(signalLines(native.host.log(), placementSignals)));
+        placements += linkPlacements.size();
+        if (v.view != QLatin1String("schematic"))
+            continue;
+        ++schematics;
+        host.recorder().clear();
+        EXPECT_EQ(capturedOutput([&] { core->loadNetlist(v.lib, v.cell, v.view); }), QString());
+        native.host.recorder().clear();
+        native.core->loadNetlist(v.lib, v.cell, v.view);
+        const QStringList linkDevices = deviceConnections(host.log());
+        EXPECT_EQ(linkDevices, deviceConnections(native.host.log()));
+        devices += linkDevices.size();
+    }
+    EXPECT_EQ(schematics + emptyFiles, 20);
+    EXPECT_LE(emptyFiles, 3);
+    EXPECT_GT(placements, 20);
+    EXPECT_GT(devices, 20);
+}
+
+TEST_P(LinkSchematicReal, EveryAureoSymbolLoadsAsAComponent)
+{
+    const QStringList libs = defineRealLibraries(path(QStringLiteral("home/lib.defs")));
+    if (libs.isEmpty())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    core->init(false);
+    int symbols = 0, ports = 0;
+    for (const ViewRef &v : viewsNamed(core, libs, {QStringLiteral("symbol")})) {
+        SCOPED_TRACE((v.lib + QLatin1Char('/') + v.cell).toStdString());
+        host.recorder().clear();
+        EXPECT_EQ(capturedOutput([&] { core->loadComponent(v.cell, v.lib); }), QString());
+        QMap<int, int> types;
+        int offsets = 0;
+        for (const RecordedSignal &s : host.log()) {
+            if (s.name == "compData")
+                ++types[s.args.value(1).toInt()];
+            offsets += s.name == "compOffset";
+            ports += s.name == "compPort";
+        }
+        if (types.contains(0))
+            continue; // the host's own data ends the load
+        EXPECT_EQ(types.value(2), 1);
+        EXPECT_EQ(types.value(9), 1);
+        EXPECT_GE(offsets, 1);
+        ++symbols;
+    }
+    EXPECT_GE(symbols, 10);
+    EXPECT_GT(ports, 10);
+}
+
+TEST_P(LinkSchematic, TheSampleSchematicSymbolNetlistComponentAndDumpReadThroughEveryBuild)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString m = QStringLiteral("mini");
+    QString out = capturedOutput([&] { core->openSchematic(m, QStringLiteral("bridge"), QStringLiteral("schematic"), QString()); });
+    EXPECT_EQ(out, QString());
+    EXPECT_GT(host.recorder().named("addPlacement").size(), 0);
+
+    host.recorder().clear();
+    out = capturedOutput([&] { core->openSchematic(m, QStringLiteral("resistor"), QStringLiteral("symbol"), QString()); });
+    EXPECT_EQ(out, QString());
+    const QList<RecordedSignal> reports = host.recorder().named("reportError");
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports[0].args.value(1).toInt(), 2);
+    EXPECT_TRUE(reports[0].args.value(0).toString().startsWith(QLatin1String("Symbol opened as schematic")));
+
+    host.recorder().clear();
+    EXPECT_EQ(capturedOutput([&] { core->loadNetlist(m, QStringLiteral("bridge"), QStringLiteral("schematic")); }),
+              QString());
+    EXPECT_GT(host.recorder().named("netlistAddDevice").size(), 0);
+    // Node numbers are consecutive from 1.
+    int expected = 0;
+    for (const RecordedSignal &node : host.recorder().named("netlistAddNode"))
+        EXPECT_EQ(node.args.value(1).toInt(), ++expected);
+
+    host.recorder().clear();
+    EXPECT_EQ(capturedOutput([&] { core->loadComponent(QStringLiteral("resistor"), m); }), QString());
+    EXPECT_GT(host.recorder().named("compData").size(), 0);
+
+    const QString dump = core->dumpView(m, QStringLiteral("resistor"), QString());
+    EXPECT_TRUE(dump.startsWith(QStringLiteral("OpenAccess dump of mini/resistor/layout\n"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("\nview type: maskLayout\n"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("\nshapes:\nshape "))) << dump.toStdString();
+    const QString symbol = core->dumpView(m, QStringLiteral("resistor"), QStringLiteral("symbol"));
+    // Numbers are signed: the drawing purpose is -1.
+    EXPECT_TRUE(symbol.contains(QStringLiteral("shape Line ((0,0) (40,0)) on 231/-1, pointArray( (0,0) (40,0) )\n")))
+        << symbol.toStdString();
+    EXPECT_TRUE(symbol.contains(QStringLiteral("\nnets:\nnet TERM1(signal) , term TERM1(inputOutput) with pins ")))
+        << symbol.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("managed files:\n"))) << dump.toStdString();
+    const QString sch = core->dumpView(m, QStringLiteral("bridge"), QStringLiteral("schematic"));
+    EXPECT_TRUE(sch.contains(QStringLiteral("\ninsts:\ninst "))) << sch.toStdString();
+    EXPECT_TRUE(sch.contains(QStringLiteral("\nnets:\nnet "))) << sch.toStdString();
+    EXPECT_EQ(core->dumpView(QStringLiteral("nolib"), QStringLiteral("c"), QStringLiteral("v")),
+              QStringLiteral("OpenAccess dump of nolib/c/v\nunknow library\n"));
+    // A cell without any design, side file or managed file: the library's properties alone.
+    const QString none = core->dumpView(m, QStringLiteral("nocell"), QStringLiteral("layout"));
+    EXPECT_TRUE(none.startsWith(QStringLiteral("OpenAccess dump of mini/nocell/layout\nlibrary properties:\ncdfData(AppProp): ")))
+        << none.toStdString();
+    for (const char *absent : {"cell type:", "managed files:", "cell properties:", "view properties:"})
+        EXPECT_FALSE(none.contains(QLatin1String(absent))) << absent;
+}
+
+TEST_P(LinkSchematic, MissingViewsAreReportedInEachOperationsOwnFormAndNothingStaysOpen)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString m = QStringLiteral("mini");
+    const QString out = capturedOutput([&] {
+        core->openSchematic(m, QStringLiteral("nocell"), QStringLiteral("schematic"), QString());
+        core->loadNetlist(m, QStringLiteral("nocell"), QStringLiteral("schematic"));
+        core->loadComponent(QStringLiteral("resistor"), QStringLiteral("nolib"));
+    });
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("ERROR (openSchematic): "))) << out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("OpenAccess Exception: "))) << out.toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("ERROR (loadComponent): e "));
+    EXPECT_TRUE(host.log().isEmpty());
+    // A read leaves no design open: the view can be removed at once.
+    core->openSchematic(m, QStringLiteral("bridge"), QStringLiteral("schematic"), QString());
+    core->removeView(m, QStringLiteral("bridge"), QStringLiteral("schematic"));
+    EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("/bridge/schematic")));
+    EXPECT_TRUE(libraryUnlocked(lib));
+}
+
+INSTANTIATE_TEST_SUITE_P(OneBuild, LinkSchematicReal, ::testing::ValuesIn(kOneRelease), releaseName);
+INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkSchematic, ::testing::ValuesIn(kReleases), releaseName);
