@@ -105,9 +105,13 @@ std::optional<ColumnDirectory> readDirectoryAt(const ByteView &file, qint64 bloc
     d.offsets.reserve(*count);
     for (quint32 j = 0; j < *count; ++j)
         d.members.append(file.u64At(first + 8 * qint64(j)));
+    // A column that would start before the block or past the end of the file is absent: so no
+    // decoder walks from a column start outside the file towards a limit derived from it.
+    const qint64 room = file.end() - blockStart - 4;
     for (quint32 j = 0; j < *count; ++j) {
         const qint64 stored = qint64(file.u64At(first + 8 * qint64(*count + j)));
-        d.offsets.insert(d.members[j], stored);
+        if (stored >= 0 && stored <= room)
+            d.offsets.insert(d.members[j], stored);
         if (rules.withSizes)
             d.sizes.insert(d.members[j], file.u64At(first + 8 * qint64(2 * *count + j)));
     }

@@ -57,18 +57,17 @@ TEST(TableBlock, HeaderOffsetZeroAndDirectoryPastBlockEnd)
     s.u32(1);
     s.u32(1);
     s.u64(0x200);
-    s.u64(40);
+    s.u64(20);
     s.u64(8);
     // blockEnd only has to hold the 16 header bytes; the directory is bounded by the image.
     const std::optional<TableView> t = openTable(ByteView(s.bytes), 0, 16);
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->column(0x200), 44);
+    EXPECT_EQ(t->column(0x200), 24);
 }
 
-TEST(TableBlock, ColumnsPastTheFileStayPastIt)
+TEST(TableBlock, ColumnsPastTheFileAreAbsent)
 {
-    // Offsets are file data: one past the file, or near 2^63, must not wrap round to a column start
-    // inside the file.
+    // Offsets are file data: one past the file, or near 2^63, must not become a column start.
     for (const quint64 offset : {quint64(100), quint64(INT64_MAX) - 1, ~quint64(0) - 8}) {
         Sink s;
         s.u32(0);
@@ -81,10 +80,8 @@ TEST(TableBlock, ColumnsPastTheFileStayPastIt)
         const ByteView file(s.bytes);
         const std::optional<TableView> t = openTable(file, 0, 16);
         ASSERT_TRUE(t);
-        const qint64 column = t->column(0x200);
-        EXPECT_TRUE(column < 0 || !file.contains(column)) << offset;
-        QList<qint32> v;
-        EXPECT_FALSE(readColumnArray(file, column, file.end(), v)) << offset;
+        EXPECT_FALSE(t->has(0x200)) << offset;
+        EXPECT_EQ(t->column(0x200), -1) << offset;
     }
 }
 
