@@ -6,6 +6,7 @@
 #include "release/ReleaseForms.h"
 #include "shared/CellSignals.h"
 #include "shared/PcellParams.h"
+#include "shared/SaveSteps.h"
 
 #include <exception>
 
@@ -15,19 +16,6 @@ using namespace oalink;
 namespace {
 
 constexpr int kStickFont = 5;
-
-// Every object the collection gives, destroyed (the kit keeps destroyed objects until the close).
-template <class T, class Destroy>
-void destroyAll(const oaCollection<T> &collection, Destroy destroy)
-{
-    std::vector<T *> all;
-    oaIter<T> it(collection);
-    while (T *object = it.getNext())
-        all.push_back(object);
-    for (T *object : all)
-        if (object->isValid())
-            destroy(object);
-}
 
 QString nameOf(const oaNet *net)
 {
@@ -49,15 +37,6 @@ void addToPin(oaPlugInMain *plugin, oaPinFig *fig, const QString &pin)
         return;
     if (oaPin *found = plugin->pinsByName.value(pin, nullptr))
         fig->addToPin(found);
-}
-
-// Figures of a save go to the active block; without one (no begin) there is nothing to add to.
-template <class Body>
-void saveFigure(oaPlugInMain *plugin, const char *operation, Body &&body)
-{
-    if (!plugin->activeBlock)
-        return;
-    runPrinted(operation, body);
 }
 
 } // namespace
@@ -161,7 +140,7 @@ void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool with
 
 void oaPlugInMain::saveBox(QRect box, int layer, int datatype, QString pin)
 {
-    saveFigure(this, "saveBox", [&] {
+    saveStep(this, "saveBox", [&] {
         // The far corner from position and size: QRect's right() and bottom() stop one short of
         // it (and its bottom() is the larger y), so they would shrink and flip every box saved.
         const oaBox kitBox(box.x(), box.y(), oaCoord(qint64(box.x()) + box.width()),
@@ -173,7 +152,7 @@ void oaPlugInMain::saveBox(QRect box, int layer, int datatype, QString pin)
 
 void oaPlugInMain::savePolygon(int layer, int datatype, QPolygon points, QString pin)
 {
-    saveFigure(this, "savePolygon", [&] {
+    saveStep(this, "savePolygon", [&] {
         oaPolygon *polygon =
             oaPolygon::create(activeBlock, oaLayerNum(layer), figurePurpose(this, datatype), toOaPointArray(points));
         addToPin(this, polygon, pin);
@@ -182,7 +161,7 @@ void oaPlugInMain::savePolygon(int layer, int datatype, QPolygon points, QString
 
 void oaPlugInMain::savePath(QPolygon points, int width, int layer, int datatype, int pathType, QString pin)
 {
-    saveFigure(this, "savePath", [&] {
+    saveStep(this, "savePath", [&] {
         if (width < 1) {
             oaLine::create(activeBlock, oaLayerNum(layer), figurePurpose(this, datatype), toOaPointArray(points));
             return;
@@ -197,7 +176,7 @@ void oaPlugInMain::savePath(QPolygon points, int width, int layer, int datatype,
 void oaPlugInMain::saveText(int layer, int datatype, QString text, QPoint pos, int alignment, QString trans,
                             int height)
 {
-    saveFigure(this, "saveText", [&] {
+    saveStep(this, "saveText", [&] {
         bool orthogonal = true;
         int orient = parseOrientation(trans, &orthogonal);
         if (!orthogonal) {
@@ -221,7 +200,7 @@ void oaPlugInMain::saveText(int layer, int datatype, QString text, QPoint pos, i
 void oaPlugInMain::saveCellrefArray(QString lib, QString cell, QString view, QPoint pos, QString trans, QString name,
                                     QStringList paramNames, QStringList paramValues, int sx, int sy, int nx, int ny)
 {
-    saveFigure(this, "saveCellrefArray", [&] {
+    saveStep(this, "saveCellrefArray", [&] {
         const oaTransform transform = placementTransform(this, trans, pos);
         const oaScalarName l = toOaScalarName(lib), c = toOaScalarName(cell), v = toOaScalarName(view);
         const std::optional<oaParamArray> params = placementParams(l, c, v, paramNames, paramValues);
@@ -238,7 +217,7 @@ void oaPlugInMain::saveCellrefMultiplier(QString lib, QString cell, QString view
                                          QString devicename, QStringList paramNames, QStringList paramValues,
                                          QStringList ports, QStringList nets)
 {
-    saveFigure(this, "saveCellrefMultiplier", [&] {
+    saveStep(this, "saveCellrefMultiplier", [&] {
         const oaTransform transform = placementTransform(this, trans, pos);
         const oaScalarName l = toOaScalarName(lib), c = toOaScalarName(cell), v = toOaScalarName(view);
         const std::optional<oaParamArray> params = placementParams(l, c, v, paramNames, paramValues);
@@ -257,7 +236,7 @@ void oaPlugInMain::saveCellrefMultiplier(QString lib, QString cell, QString view
 
 void oaPlugInMain::savePrBoundary(QPolygon boundary)
 {
-    saveFigure(this, "savePrBoundary", [&] {
+    saveStep(this, "savePrBoundary", [&] {
         const oaPointArray edges = toOaPointArray(boundary);
         if (oaPRBoundary *existing = oaPRBoundary::find(activeBlock))
             setPrBoundaryEdges(existing, edges);

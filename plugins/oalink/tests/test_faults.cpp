@@ -4,6 +4,8 @@
 // access is left held.
 #include "LinkFixture.h"
 
+#include <diZedeLib/OaDbReader.h>
+
 #include <QtCore/QFileInfo>
 
 #include <fcntl.h>
@@ -37,7 +39,15 @@ constexpr char kGetCells[] = "getCells", kGetViews[] = "getViews", kGetComponent
                kWriteCdf[] = "writeCdfData", kSaveLayout[] = "saveLayout", kSaveBox[] = "saveBox",
                kSavePath[] = "savePath", kSaveText[] = "saveText", kSaveArray[] = "saveCellrefArray",
                kSaveMultiplier[] = "saveCellrefMultiplier", kSaveVia[] = "saveVia", kSaveBoundary[] = "savePrBoundary",
-               kSaveClose[] = "saveClose", kOpenSchematic[] = "openSchematic", kLoadComponent[] = "loadComponent";
+               kSaveClose[] = "saveClose", kOpenSchematic[] = "openSchematic", kLoadComponent[] = "loadComponent",
+               kSaveSchematic[] = "saveSchematic", kSaveNet[] = "saveNet", kSaveGlobalNet[] = "saveGlobalNet",
+               kSaveWire[] = "saveWire", kSaveBus[] = "saveBus", kSaveWireDot[] = "saveWireDot",
+               kSaveWireLabel[] = "saveWireLabel", kSaveNetDot[] = "saveNetDot", kSaveColorRect[] = "saveColorRect",
+               kSaveColorText[] = "saveColorText", kSavePinInstance[] = "savePinInstance", kBusport[] = "busport",
+               kSaveTermText[] = "saveTermText", kSaveEvalText[] = "saveEvalText", kSaveInstance[] = "saveInstance",
+               kSaveVectorInstance[] = "saveVectorInstance", kSaveStringProperty[] = "saveStringProperty",
+               kSaveDesignIntProperty[] = "saveDesignIntProperty", kSaveConnection[] = "savePlacementConnection",
+               kSaveVectorConnection[] = "saveVectorPlacementConnection";
 
 struct Operation
 {
@@ -47,7 +57,16 @@ struct Operation
     // Runs the operation; its result as text (compared for registerLibrary).
     std::function<QString(int run)> body;
     std::function<void()> prepare = [] {};
+    // Runs after each failure (with nothing armed), given what the operation printed.
+    std::function<void(const QString &printed)> after = [](const QString &) {};
 };
+
+// The shapes of a design file as the reader finds them; -1 when it does not read.
+qsizetype shapesIn(const QString &file)
+{
+    oa::OaDbReader reader;
+    return reader.open(file) ? reader.shapes().size() : -1;
+}
 
 } // namespace
 
@@ -69,6 +88,33 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
     const auto startSave = [&] {
         core->saveLayout(m, QStringLiteral("w"), QStringLiteral("layout"), true, {"A", "B"}, {"B"});
     };
+
+    // A schematic save under way: a net with a terminal, a bus net, an instance of the sample's symbol.
+    const auto startSchematic = [&] {
+        core->saveSchematic(m, QStringLiteral("ws"), QStringLiteral("schematic"));
+        core->saveNet(1, QStringLiteral("n"), 1);
+        core->saveInstance(m, QStringLiteral("resistor"), QStringLiteral("symbol"), QStringLiteral("R0"), QPoint(0, 0),
+                           QString());
+    };
+    // A complete schematic on disk: a failed begin of a save over it must leave it as it is.
+    const QString kept = lib + QStringLiteral("/keep/schematic/sch.oa");
+    const auto saveKept = [&] {
+        core->saveSchematic(m, QStringLiteral("keep"), QStringLiteral("schematic"));
+        core->saveColorRect(0, 0, 10, 10, QStringLiteral("red"));
+        core->saveClose();
+    };
+    const auto keptUnlessBegun = [&](const QString &printed) {
+        core->saveClose();
+        if (!printed.isEmpty())
+            EXPECT_EQ(shapesIn(kept), 1) << "a failed begin emptied the view on disk: " << printed.toStdString();
+    };
+    const auto step = [](std::function<void()> body) {
+        return [body](int) {
+            body();
+            return QString();
+        };
+    };
+    const QPolygon twoPoints(QList<QPoint>{{0, 0}, {0, 10}});
 
     const std::vector<Operation> ops = {
         {"getInfo", silent, 0, [&](int) { return core->getInfo(); }},
@@ -205,6 +251,63 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
              startSave();
              core->saveBox(QRect(0, 0, 10, 10), 1, 0, QStringLiteral("B"));
          }},
+        {"saveSchematic", printed<kSaveSchematic>, 0,
+         step([&] { core->saveSchematic(m, QStringLiteral("keep"), QStringLiteral("schematic")); }), saveKept,
+         keptUnlessBegun},
+        {"saveSymbol", kitLine, 0, step([&] { core->saveSymbol(m, QStringLiteral("sym"), QStringLiteral("symbol")); }),
+         [] {}, [&](const QString &) { core->saveClose(); }},
+        {"saveNet", printed<kSaveNet>, 0, step([&] { core->saveNet(2, QStringLiteral("D<3>"), 2); }), startSchematic},
+        {"saveGlobalNet", printed<kSaveGlobalNet>, 0, step([&] { core->saveGlobalNet(QStringLiteral("gnd!")); }),
+         startSchematic},
+        {"saveWire", printed<kSaveWire>, 0, step([&] { core->saveWire(twoPoints, 1); }), startSchematic},
+        {"saveBus", printed<kSaveBus>, 0, step([&] { core->saveBus(twoPoints, QStringLiteral("b<0:3>")); }),
+         startSchematic},
+        {"saveWireDot", printed<kSaveWireDot>, 0, step([&] { core->saveWireDot(QPoint(1, 1), 1); }), startSchematic},
+        {"saveWireLabel", printed<kSaveWireLabel>, 0,
+         step([&] { core->saveWireLabel(QStringLiteral("n"), QPoint(1, 1), QPoint(0, 5), 1, 10); }), startSchematic},
+        {"saveNetDot", printed<kSaveNetDot>, 0, step([&] { core->saveNetDot(1, QPoint(1, 1)); }), startSchematic},
+        {"saveColorRect", printed<kSaveColorRect>, 0,
+         step([&] { core->saveColorRect(0, 0, 5, 5, QStringLiteral("red")); }), startSchematic},
+        {"saveColorText", printed<kSaveColorText>, 0,
+         step([&] { core->saveColorText(QStringLiteral("t"), QPoint(), QStringLiteral("red"), 90, 10); }),
+         startSchematic},
+        {"savePinInstance", printed<kSavePinInstance>, 0,
+         step([&] { core->savePinInstance(1, QPoint(), false, QStringLiteral("analogIn"), QStringLiteral("l")); }),
+         startSchematic},
+        {"busport", printed<kBusport>, 0,
+         step([&] { core->busport(QStringLiteral("d<0:3>"), QPoint(), false, QString(), QString()); }),
+         startSchematic},
+        {"saveTermText", printed<kSaveTermText>, 0,
+         step([&] { core->saveTermText(QStringLiteral("T"), QPoint(), QStringLiteral("power")); }), startSchematic},
+        {"saveEvalText", printed<kSaveEvalText>, 0,
+         step([&] { core->saveEvalText(QStringLiteral("@(1;2;3;R0;0;red)w=$w\nplain"), QPoint(), {}); }),
+         startSchematic},
+        {"saveInstance", printed<kSaveInstance>, 0,
+         step([&] {
+             core->saveInstance(m, QStringLiteral("resistor"), QStringLiteral("symbol"), QStringLiteral("R1"),
+                                QPoint(5, 0), QStringLiteral("R90"));
+         }),
+         startSchematic},
+        {"saveVectorInstance", printed<kSaveVectorInstance>, 0,
+         step([&] {
+             core->saveVectorInstance(m, QStringLiteral("resistor"), QStringLiteral("symbol"), QStringLiteral("V"),
+                                      QPoint(5, 0), QString(), 0, 3);
+         }),
+         startSchematic},
+        {"saveStringProperty", printed<kSaveStringProperty>, 0,
+         step([&] { core->saveStringProperty(QStringLiteral("r"), QStringLiteral("1k")); }), startSchematic},
+        {"saveDesignIntProperty", printed<kSaveDesignIntProperty>, 0,
+         step([&] { core->saveDesignIntProperty(QStringLiteral("rev"), 1); }), startSchematic},
+        {"savePlacementConnection", printed<kSaveConnection>, 0,
+         step([&] { core->savePlacementConnection(1, QStringLiteral("PLUS")); }), startSchematic},
+        {"saveVectorPlacementConnection", printed<kSaveVectorConnection>, 0,
+         step([&] { core->saveVectorPlacementConnection(QStringLiteral("P<0:1>"), QStringLiteral("n<0:1>")); }),
+         startSchematic},
+        {"saveClose", printed<kSaveClose>, 0, step([&] { core->saveClose(); }),
+         [&] {
+             startSchematic();
+             core->saveWire(twoPoints, 1);
+         }},
         {"openSchematic", printed<kOpenSchematic>, 0,
          [&](int) {
              core->openSchematic(m, QStringLiteral("resistor"), QStringLiteral("schematic"), QString());
@@ -261,6 +364,7 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
             });
             const bool didFire = !faultPending();
             armFault(0, "", 0);
+            op.after(out);
             EXPECT_FALSE(escaped) << op.name << " call " << n;
             if (!didFire)
                 continue;

@@ -1,5 +1,6 @@
 // Blocks: their objects made from the design file's decoded rows on first use, and their lists.
 #include "DesignState.h"
+#include "MasterTerms.h"
 #include "RecordProps.h"
 
 #include <diZedeLib/insts/InstRecords.h>
@@ -301,6 +302,7 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         }
     }
 
+    MasterTermIndex masters;
     for (const oa::InstTermRecord &row : instTermRows) {
         oaInst *inst = row.inBlock ? instByRow.value(row.inst, nullptr) : nullptr;
         if (!inst)
@@ -310,8 +312,10 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         it->net = netById.value(row.net, nullptr);
         it->masterTermPosition = row.term;
         const QStringList &masterTerms = inst->rec ? inst->rec->masterTerms : QStringList();
-        if (row.term >= 0 && row.term < masterTerms.size())
-            it->termName = oaName(oaNativeNS(), masterTerms.at(row.term).toUtf8().constData());
+        // Without the names beside the instance, the master's own file names its terminals.
+        const QStringList &names = masterTerms.isEmpty() && row.term >= 0 ? masters.names(inst) : masterTerms;
+        if (row.term >= 0 && row.term < names.size())
+            it->termName = oaName(oaNativeNS(), names.at(row.term).toUtf8().constData());
         inst->instTerms.push_back(it);
         if (it->net)
             it->net->instTerms.push_back(it);

@@ -199,10 +199,10 @@ oaBundleNet *oaBundleNet::create(oaBlock *block, const oaBundleName &name, const
     return makeNet<oaBundleNet>(block, oaName(name), sigType, isGlobal);
 }
 
-oaBundleNet *oaBundleNet::find(const oaBlock *block, const oaBundleName &name)
+oaNet *oaBundleNet::find(const oaBlock *block, const oaBundleName &name)
 {
     oaNet *net = oaNet::find(block, oaName(name));
-    return net && net->getType() == oacBundleNetType ? static_cast<oaBundleNet *>(net) : nullptr;
+    return net && (net->getType() == oacBundleNetType || name.getNumMembers() == 1) ? net : nullptr;
 }
 
 // --- terminals ------------------------------------------------------------------------------------
@@ -278,10 +278,10 @@ oaBundleTerm *oaBundleTerm::create(oaNet *net, const oaBundleName &name, const o
     return makeTerm<oaBundleTerm>(net, oaName(name), termType);
 }
 
-oaBundleTerm *oaBundleTerm::find(const oaBlock *block, const oaBundleName &name)
+oaTerm *oaBundleTerm::find(const oaBlock *block, const oaBundleName &name)
 {
     oaTerm *term = oaTerm::find(block, oaName(name));
-    return term && term->getType() == oacBundleTermType ? static_cast<oaBundleTerm *>(term) : nullptr;
+    return term && (term->getType() == oacBundleTermType || name.getNumMembers() == 1) ? term : nullptr;
 }
 
 // --- pins -----------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // fail. Text displays are written as the texts they show; properties of nets and terminals,
 // boundaries other than the PR boundary, groups and instance parameters are not written.
 #include "DesignState.h"
+#include "MasterTerms.h"
 #include "RecordProps.h"
 
 #include <diZedeLib/writer/DesignWriter.h>
@@ -223,6 +224,8 @@ oa::WriteDesign designRecords(oaDesign *design)
         out.shapes.append(shapeRecord(shape, netIndex, pinIndex));
     }
 
+    // A terminal connected by name is stored by its position in the master's file.
+    MasterTermIndex masters;
     for (const oaInst *inst : b.insts) {
         if (!inst->isValid())
             continue;
@@ -234,7 +237,9 @@ oa::WriteDesign designRecords(oaDesign *design)
                 continue;
             addNet(it->net);
             const qint32 net = it->net && it->net->isValid() ? netIndex.value(it->net, -1) : -1;
-            out.connectivity.instTerms.append(oa::WriteInstTermRecord{index, net, it->masterTermPosition});
+            const qint32 term =
+                it->masterTermPosition >= 0 ? it->masterTermPosition : masters.position(inst, it->termName);
+            out.connectivity.instTerms.append(oa::WriteInstTermRecord{index, net, term});
         }
     }
 

@@ -573,7 +573,8 @@ class oaBundleNet : public oaNet
 public:
     static oaBundleNet *create(oaBlock *block, const oaBundleName &name, const oaSigType &sigType = 0,
                                oaBoolean isGlobal = false, const oaBlockDomainVisibility &visibility = 0);
-    static oaBundleNet *find(const oaBlock *block, const oaBundleName &name);
+    // A bundle of one member names that member: the net found may be a bus or a scalar net.
+    static oaNet *find(const oaBlock *block, const oaBundleName &name);
 };
 
 class oaTerm : public oaBlockObject
@@ -619,7 +620,8 @@ class oaBundleTerm : public oaTerm
 public:
     static oaBundleTerm *create(oaNet *net, const oaBundleName &name, const oaTermType &termType = 2,
                                 const oaBlockDomainVisibility &visibility = 0);
-    static oaBundleTerm *find(const oaBlock *block, const oaBundleName &name);
+    // A bundle of one member names that member: the terminal found may be a bus or a scalar terminal.
+    static oaTerm *find(const oaBlock *block, const oaBundleName &name);
 };
 
 class oaPin : public oaBlockObject

@@ -1,0 +1,36 @@
+// What every save operation shares: a step runs only inside an active save and ends through the
+// failure lines, and the begin of a save empties the block it rewrites.
+#pragma once
+
+#include "KitFailures.h"
+#include "oaPlugInMain.h"
+
+#include <vector>
+
+namespace oalink {
+
+// Every object the collection gives, destroyed (the kit keeps destroyed objects until the close,
+// so the collection is walked first and changed after).
+template <class T, class Destroy>
+void destroyAll(const OpenAccess_4::oaCollection<T> &collection, Destroy destroy)
+{
+    std::vector<T *> all;
+    OpenAccess_4::oaIter<T> it(collection);
+    while (T *object = it.getNext())
+        all.push_back(object);
+    for (T *object : all)
+        if (object->isValid())
+            destroy(object);
+}
+
+// A step of a save goes into the active block; without one (no begin, or a begin that failed)
+// there is nothing to add to. A failure is printed in the operation's own line and the save goes on.
+template <class Body>
+void saveStep(oaPlugInMain *plugin, const char *operation, Body &&body)
+{
+    if (!plugin->activeBlock)
+        return;
+    runPrinted(operation, body);
+}
+
+} // namespace oalink
