@@ -280,3 +280,57 @@ TEST_P(LinkSchematicSave, SaveModeOnePlacesBasicPinsAndEvaluatedLabels)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkSchematicSave, ::testing::ValuesIn(kReleases), releaseName);
+
+using LinkSchematicSaveFailures = LinkTest;
+
+TEST_P(LinkSchematicSaveFailures, EachOperationPrintsItsOwnLineAndTheSaveGoesOn)
+{
+    core->init(false);
+    const QString libPath = path(QStringLiteral("libs/f"));
+    ASSERT_EQ(core->registerLibrary(libPath), QString());
+    const QString lib = QStringLiteral("f");
+    const QPolygon line(QList<QPoint>{{0, 0}, {10, 0}});
+
+    // A begin that fails leaves no save: what follows has nothing to go into and nothing is written.
+    QString out = capturedOutput([&] {
+        core->saveSymbol(QStringLiteral("nolib"), QStringLiteral("s"), QStringLiteral("symbol"));
+        core->saveColorRect(0, 0, 1, 1, QStringLiteral("red"));
+        core->saveNet(1, QStringLiteral("n"), 1);
+        core->saveClose();
+    });
+    EXPECT_TRUE(out.startsWith(QStringLiteral("OpenAccess Exception: ")) && out.count(QLatin1Char('\n')) == 1)
+        << out.toStdString();
+    out = capturedOutput([&] { core->saveSchematic(QStringLiteral("nolib"), QStringLiteral("s"), QStringLiteral("schematic")); });
+    EXPECT_TRUE(out.startsWith(QStringLiteral("ERROR (saveSchematic): ")) && out.endsWith(QStringLiteral(" \n")))
+        << out.toStdString();
+
+    core->saveSymbol(lib, QStringLiteral("sym"), QStringLiteral("symbol"));
+    core->saveTermText(QStringLiteral("A"), QPoint(0, 0), QString());
+    core->saveClose();
+    out = capturedOutput([&] {
+        core->saveSchematic(lib, QStringLiteral("top"), QStringLiteral("schematic"));
+        core->saveNet(1, QStringLiteral("n"), 0);
+        core->saveNet(2, QStringLiteral("n"), 0); // the same name again: refused, the save goes on
+        core->saveWire(line, 2);
+        core->saveInstance(lib, QStringLiteral("sym"), QStringLiteral("symbol"), QStringLiteral("R0"), QPoint(), QString());
+        core->savePlacementConnection(1, QStringLiteral("A"));
+        core->saveInstance(QStringLiteral("nolib"), QStringLiteral("x"), QStringLiteral("symbol"), QStringLiteral("X0"),
+                           QPoint(), QString());
+        // The placement that failed was the last: what belonged to it goes nowhere, not to R0.
+        core->saveIntProperty(QStringLiteral("m"), 2);
+        core->savePlacementConnection(1, QStringLiteral("B"));
+        core->saveClose();
+    });
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("ERROR (saveNet): "))) << out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("ERROR (saveInstance): "))) << out.toStdString();
+    const QStringList back = signalLines(readView(host, core, lib, QStringLiteral("top"), QStringLiteral("schematic"), libPath),
+                                         {"addPlacement", "setDataString", "addWire"});
+    EXPECT_EQ(back, (QStringList{R"(addPlacement("sym", "f.oa", (0,0), ""))", R"(setDataString("devicename", "R0"))",
+                                 R"(addWire([(0,0) (10,0)], ""))"}));
+    EXPECT_EQ(netlistOf(host, core, lib, QStringLiteral("top")), QStringList{"R0: A=n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(OneBuild, LinkSchematicSaveFailures, ::testing::ValuesIn(kOneRelease), releaseName);
+
