@@ -105,3 +105,7 @@ runlink "$link" schematic aureo_lib bridge schematic
 runlink "$link" netlist aureo_lib bridge schematic
 runlink "$link" component resistor aureo_lib
 runlink "$link" dump aureo_lib resistor symbol
+# A schematic saved through the kit as the host saves one, read back by the native plug-in.
+runlink "$link" savesketch aureo_lib sketch resistor TERM1 TERM2
+runlink "$plugin" schematic aureo_lib sketch schematic
+runlink "$plugin" netlist aureo_lib sketch schematic

@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMap>
 #include <QtCore/QTextStream>
+#include <QtGui/QPolygon>
 
 #include <tcl.h>
 
@@ -135,6 +136,28 @@ const Command kCommands[] = {
     {"netlist", 3, "netlist LIB CELL VIEW",
      [](TestHost &h, const QStringList &a) {
          h.core()->loadNetlist(a[0], a[1], a[2]);
+         printSignals(h);
+     }},
+    {"savesketch", 5, "savesketch LIB CELL MASTER TERM1 TERM2",
+     [](TestHost &h, const QStringList &a) {
+         // A small sheet as the host saves one: two nets with pins and wires, a label, the master's
+         // symbol placed with its two terminals on them, a property of the placement and of the sheet.
+         oaPlugInCore *c = h.core();
+         const auto line = [](int x1, int y1, int x2, int y2) { return QPolygon(QList<QPoint>{{x1, y1}, {x2, y2}}); };
+         c->saveSchematic(a[0], a[1], QStringLiteral("schematic"));
+         c->saveNet(1, QStringLiteral("in"), 1);
+         c->saveNet(2, QStringLiteral("out"), 1);
+         c->saveWire(line(-200, 0, -40, 0), 1);
+         c->saveWire(line(40, 0, 200, 0), 2);
+         c->savePinInstance(1, QPoint(-200, 0), false, QStringLiteral("analogIn"), QStringLiteral("pinLeft"));
+         c->savePinInstance(2, QPoint(200, 0), false, QStringLiteral("analogOut"), QStringLiteral("pinRight"));
+         c->saveWireLabel(QStringLiteral("in"), QPoint(-150, 0), QPoint(0, -12), 1, 10);
+         c->saveInstance(a[0], a[2], QStringLiteral("symbol"), QStringLiteral("R0"), QPoint(0, 0), QString());
+         c->saveStringProperty(QStringLiteral("note"), QStringLiteral("placed by the host"));
+         c->savePlacementConnection(1, a[3]);
+         c->savePlacementConnection(2, a[4]);
+         c->saveDesignStringProperty(QStringLiteral("author"), QStringLiteral("plandrel-host"));
+         c->saveClose();
          printSignals(h);
      }},
     {"tcl", 1, "tcl SCRIPT",
