@@ -250,6 +250,16 @@ void oaPlugInMain::closeActiveSave()
     // The save is over whether or not the kit manages to write it: what was opened is closed on
     // every way out, and the first failure is passed on.
     std::exception_ptr failure;
+    // Nothing of the closed design may stay reachable: the kit frees its objects with the close.
+    currentInst = nullptr;
+    lastScalarInst = nullptr;
+    lastVectorInst = nullptr;
+    netsById.clear();
+    pinsByNetId.clear();
+    termsByNetId.clear();
+    pinsByName.clear();
+    termsByName.clear();
+    netsByName.clear();
     if (oaDesign *design = activeDesign) {
         activeBlock = nullptr;
         activeDesign = nullptr;

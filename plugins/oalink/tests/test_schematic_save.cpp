@@ -330,6 +330,18 @@ TEST_P(LinkSchematicSaveFailures, EachOperationPrintsItsOwnLineAndTheSaveGoesOn)
     EXPECT_EQ(back, (QStringList{R"(addPlacement("sym", "f.oa", (0,0), ""))", R"(setDataString("devicename", "R0"))",
                                  R"(addWire([(0,0) (10,0)], ""))"}));
     EXPECT_EQ(netlistOf(host, core, lib, QStringLiteral("top")), QStringList{"R0: A=n"});
+
+    // The closed sheet's instance and nets are gone with it: a later save gives them nothing.
+    out = capturedOutput([&] {
+        core->saveLayout(lib, QStringLiteral("lay"), QStringLiteral("layout"), false, {}, {});
+        core->saveIntProperty(QStringLiteral("late"), 1);
+        core->savePlacementConnection(1, QStringLiteral("A"));
+        core->saveWire(line, 1);
+        core->saveClose();
+    });
+    EXPECT_EQ(out, QString());
+    EXPECT_EQ(fileRows(libPath + QStringLiteral("/lay/layout/layout.oa")),
+              QStringList{"shape 4 228/reserved \"\" at 0,0 align 0 orient 0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(OneBuild, LinkSchematicSaveFailures, ::testing::ValuesIn(kOneRelease), releaseName);
