@@ -1,7 +1,8 @@
-// Schematic and netlist loads as comparable lines.
+// Schematic and netlist loads as comparable lines, and the views of libraries by view name.
 #pragma once
 
 #include "SignalRecorder.h"
+#include "oaPlugInCore.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -48,6 +49,22 @@ inline QStringList deviceConnections(const QList<RecordedSignal> &log)
     }
     devices.sort();
     return devices;
+}
+
+struct ViewRef
+{
+    QString lib, cell, view;
+};
+
+inline QList<ViewRef> viewsNamed(oaPlugInCore *core, const QStringList &libs, const QStringList &names)
+{
+    QList<ViewRef> views;
+    for (const QString &lib : libs)
+        for (const QString &cell : core->getCells(lib))
+            for (const QString &view : core->getViews(lib, cell))
+                if (names.contains(view))
+                    views.append({lib, cell, view});
+    return views;
 }
 
 } // namespace linktest

@@ -9,26 +9,6 @@
 
 using namespace linktest;
 
-namespace {
-
-struct ViewRef
-{
-    QString lib, cell, view;
-};
-
-QList<ViewRef> viewsNamed(oaPlugInCore *core, const QStringList &libs, const QStringList &names)
-{
-    QList<ViewRef> views;
-    for (const QString &lib : libs)
-        for (const QString &cell : core->getCells(lib))
-            for (const QString &view : core->getViews(lib, cell))
-                if (names.contains(view))
-                    views.append({lib, cell, view});
-    return views;
-}
-
-} // namespace
-
 using LinkSchematicReal = LinkTest;
 using LinkSchematic = LinkTest;
 

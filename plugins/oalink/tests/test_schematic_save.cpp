@@ -152,6 +152,128 @@ QStringList fileRows(const QString &file)
     return rows;
 }
 
+// One placement of a sheet as the link plug-in sent it.
+struct ReadPlacement
+{
+    QString lib, cell, view, name, trans;
+    QPoint pos;
+    QList<std::pair<QString, QString>> props;
+    QPoint labelOffset;
+    bool hasLabelOffset = false, vector = false;
+    int start = 0, stop = 0;
+    QList<std::pair<QString, QString>> busConnections;
+};
+
+QList<ReadPlacement> placementsOf(const QList<RecordedSignal> &log)
+{
+    static const QSet<QByteArray> ofPlacement{"setDataString", "setDataPoint", "upgradeToVectorPlacement",
+                                              "setVectorPlacementConnection"};
+    QList<ReadPlacement> out;
+    bool open = false; // the signals that follow a placement belong to it
+    for (const RecordedSignal &s : log) {
+        const QVariantList &a = s.args;
+        open = open && ofPlacement.contains(s.name);
+        if (s.name == "addPlacement") {
+            open = true;
+            ReadPlacement p;
+            QString lib = a.value(1).toString();
+            const QString component = a.value(0).toString();
+            const qsizetype at = component.indexOf(QLatin1Char('@'));
+            p.cell = at > 0 ? component.mid(at + 1) : component;
+            p.view = at > 0 ? component.left(at) : QStringLiteral("symbol");
+            if (lib.endsWith(QLatin1String(".oa")))
+                lib.chop(3);
+            else
+                p.view = QStringLiteral("PlandrelComponent");
+            p.lib = lib;
+            p.pos = a.value(2).toPoint();
+            p.trans = a.value(3).toString();
+            out.append(p);
+        } else if (!open) {
+            continue;
+        } else if (s.name == "setDataString" && a.value(0).toString() == QLatin1String("devicename")) {
+            out.last().name = a.value(1).toString();
+        } else if (s.name == "setDataString") {
+            out.last().props.append({a.value(0).toString(), a.value(1).toString()});
+        } else if (s.name == "setDataPoint") {
+            out.last().labelOffset = a.value(1).toPoint();
+            out.last().hasLabelOffset = true;
+        } else if (s.name == "upgradeToVectorPlacement") {
+            out.last().vector = true;
+            out.last().start = a.value(0).toInt();
+            out.last().stop = a.value(1).toInt();
+        } else if (s.name == "setVectorPlacementConnection") {
+            out.last().busConnections.append({a.value(0).toString(), a.value(1).toString()});
+        }
+    }
+    return out;
+}
+
+// Each placement as one line: master, name, place, properties, range and bus connections.
+QStringList placementLines(const QList<RecordedSignal> &log)
+{
+    QStringList lines;
+    for (const ReadPlacement &p : placementsOf(log)) {
+        QString line = QStringLiteral("%1/%2/%3 %4 (%5,%6) %7")
+                           .arg(p.lib, p.cell, p.view, p.name)
+                           .arg(p.pos.x())
+                           .arg(p.pos.y())
+                           .arg(p.trans);
+        for (const auto &prop : p.props)
+            line += QStringLiteral(" %1=%2").arg(prop.first, prop.second);
+        if (p.hasLabelOffset)
+            line += QStringLiteral(" labelOffset=%1,%2").arg(p.labelOffset.x()).arg(p.labelOffset.y());
+        if (p.vector)
+            line += QStringLiteral(" <%1:%2>").arg(p.start).arg(p.stop);
+        for (const auto &c : p.busConnections)
+            line += QStringLiteral(" %1->%2").arg(c.first, c.second);
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
+// Saves a sheet again as a host that read it saves it: its nets as the netlist numbers them, its
+// placements with their properties, and each device's terminals on their nets.
+void resave(TestHost &host, oaPlugInCore *core, const ViewRef &from, const QString &toLib)
+{
+    host.recorder().clear();
+    core->openSchematic(from.lib, from.cell, from.view, QString());
+    const QList<ReadPlacement> placements = placementsOf(host.log());
+    host.recorder().clear();
+    core->loadNetlist(from.lib, from.cell, from.view);
+    const QList<RecordedSignal> netlist = host.log();
+
+    core->saveSchematic(toLib, from.cell, from.view);
+    QHash<QString, std::pair<QStringList, QList<int>>> devices;
+    for (const RecordedSignal &s : netlist) {
+        if (s.name == "netlistAddNode" && !s.args.value(0).toString().startsWith(QLatin1String("unnamed")))
+            core->saveNet(s.args.value(1).toInt(), s.args.value(0).toString(), s.args.value(2).toBool() ? 1 : 0);
+        else if (s.name == "netlistAddDevice")
+            devices.insert(s.args.value(0).toString(),
+                           {s.args.value(2).toStringList(), s.args.value(3).value<QList<int>>()});
+    }
+    for (const ReadPlacement &p : placements) {
+        if (p.vector)
+            core->saveVectorInstance(p.lib, p.cell, p.view, p.name, p.pos, p.trans, p.start, p.stop);
+        else
+            core->saveInstance(p.lib, p.cell, p.view, p.name, p.pos, p.trans);
+        for (const auto &prop : p.props)
+            core->saveStringProperty(prop.first, prop.second);
+        if (p.hasLabelOffset)
+            core->savePointProperty(QStringLiteral("labelOffset"), p.labelOffset);
+        for (const auto &c : p.busConnections)
+            core->saveVectorPlacementConnection(c.first, c.second);
+        if (p.vector)
+            continue;
+        const auto device = devices.value(p.name);
+        for (qsizetype i = 0; i < device.first.size() && i < device.second.size(); ++i)
+            if (!device.first[i].contains(QLatin1Char('<')))
+                core->savePlacementConnection(device.second[i], device.first[i]);
+    }
+    core->saveClose();
+}
+
 } // namespace
 
 using LinkSchematicSave = LinkTest;
@@ -281,6 +403,54 @@ TEST_P(LinkSchematicSave, SaveModeOnePlacesBasicPinsAndEvaluatedLabels)
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkSchematicSave, ::testing::ValuesIn(kReleases), releaseName);
 
+using LinkSchematicResave = LinkTest;
+
+TEST_P(LinkSchematicResave, EveryAureoSchematicSavedAgainReadsBackWithItsPlacementsAndConnections)
+{
+    const QStringList libs = defineRealLibraries(path(QStringLiteral("home/lib.defs")));
+    if (libs.isEmpty())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/again"))), QString());
+    const QString again = QStringLiteral("again");
+    int sheets = 0, devices = 0;
+    for (const ViewRef &v : viewsNamed(core, libs, {QStringLiteral("schematic")})) {
+        SCOPED_TRACE((v.lib + QLatin1Char('/') + v.cell).toStdString());
+        host.recorder().clear();
+        core->openSchematic(v.lib, v.cell, v.view, QString());
+        if (host.recorder().named("addCellNumData").isEmpty())
+            continue; // a file the reader refuses (the kit's empty ones)
+        const QStringList placements = placementLines(host.log());
+        // A master outside the libraries on disk (basic, analogLib) is placed unbound: its
+        // terminals are kept by their position in the master, which nobody here can tell.
+        QSet<QString> unbound;
+        for (const ReadPlacement &p : placementsOf(host.log()))
+            if (!libs.contains(p.lib))
+                unbound.insert(p.name + QLatin1Char(':'));
+        const auto bound = [&](QStringList lines) {
+            lines.removeIf([&](const QString &line) { return unbound.contains(line.section(QLatin1Char(' '), 0, 0)); });
+            return lines;
+        };
+        host.recorder().clear();
+        core->loadNetlist(v.lib, v.cell, v.view);
+        const QStringList connections = bound(deviceConnections(host.log()));
+
+        EXPECT_EQ(capturedOutput([&] { resave(host, core, v, again); }), QString());
+        host.recorder().clear();
+        core->openSchematic(again, v.cell, v.view, QString());
+        EXPECT_EQ(placementLines(host.log()), placements);
+        host.recorder().clear();
+        core->loadNetlist(again, v.cell, v.view);
+        EXPECT_EQ(bound(deviceConnections(host.log())), connections);
+        ++sheets;
+        devices += int(connections.size());
+    }
+    EXPECT_GE(sheets, 15);
+    EXPECT_GT(devices, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneBuild, LinkSchematicResave, ::testing::ValuesIn(kOneRelease), releaseName);
+
 using LinkSchematicSaveFailures = LinkTest;
 
 TEST_P(LinkSchematicSaveFailures, EachOperationPrintsItsOwnLineAndTheSaveGoesOn)
@@ -314,8 +484,8 @@ TEST_P(LinkSchematicSaveFailures, EachOperationPrintsItsOwnLineAndTheSaveGoesOn)
         core->saveWire(line, 2);
         core->saveInstance(lib, QStringLiteral("sym"), QStringLiteral("symbol"), QStringLiteral("R0"), QPoint(), QString());
         core->savePlacementConnection(1, QStringLiteral("A"));
-        core->saveInstance(QStringLiteral("nolib"), QStringLiteral("x"), QStringLiteral("symbol"), QStringLiteral("X0"),
-                           QPoint(), QString());
+        core->saveInstance(lib, QStringLiteral("sym"), QStringLiteral("symbol"), QStringLiteral("R0"), QPoint(9, 9),
+                           QString()); // the same name again: refused
         // The placement that failed was the last: what belonged to it goes nowhere, not to R0.
         core->saveIntProperty(QStringLiteral("m"), 2);
         core->savePlacementConnection(1, QStringLiteral("B"));

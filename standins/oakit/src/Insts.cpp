@@ -20,10 +20,10 @@ I *place(oaBlock *block, const oaScalarName &lib, const oaScalarName &cell, cons
     kitCall();
     DesignState &s = writableDesignOf(block);
     ensureLoaded(block);
-    // The master's library must be known; the master itself is bound when it is asked for.
-    requireLib(lib);
-    if (cell.isEmpty() || view.isEmpty())
-        fail(QStringLiteral("an instance needs a master cell and view"));
+    // The master is bound when it is asked for (oaRef::getMaster): its library need not be open,
+    // as sheets place parts of libraries that are not on disk (an unbound instance).
+    if (lib.isEmpty() || cell.isEmpty() || view.isEmpty())
+        fail(QStringLiteral("an instance needs a master library, cell and view"));
     BlockState &b = block->state();
     if (oaInst *old = b.instsByName.value(nameKey(name), nullptr); old && old->isValid())
         fail(QStringLiteral("an instance named \"%1\" exists already in %2").arg(nameText(name), s.label()));

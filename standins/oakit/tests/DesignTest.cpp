@@ -129,10 +129,15 @@ TEST_F(KitDesigns, AMadeDesignIsSavedThroughTheWriterAndReadsBackTheSame)
                     oaScalarInst::create(block, name(lib.constData()), name("leaf"), name("layout"), name("I1"),
                                          oaTransform(oaPoint(0, 0)));
                 }).startsWith(QStringLiteral("an instance named \"I1\" exists already")));
+    // A master in a library that is not open makes an unbound instance: it has no master design.
+    oaScalarInst *unbound = oaScalarInst::create(block, name("nolib"), name("leaf"), name("layout"), name("I2"),
+                                                 oaTransform(oaPoint(0, 0)));
+    EXPECT_EQ(unbound->getMaster(), nullptr);
+    unbound->destroy();
     EXPECT_TRUE(kitFailure([&] {
-                    oaScalarInst::create(block, name("nolib"), name("leaf"), name("layout"), name("I2"),
+                    oaScalarInst::create(block, name(""), name("leaf"), name("layout"), name("I3"),
                                          oaTransform(oaPoint(0, 0)));
-                }).startsWith(QStringLiteral("library \"nolib\" is not open")));
+                }).startsWith(QStringLiteral("an instance needs a master library")));
     const QStringList before = shapeSummary(block);
     design->save();
     design->close();
