@@ -121,6 +121,9 @@ bool readLooseColumnHead(const ByteView &file, qint64 start, qint64 end, qint64 
 // The rows a table holds; a count that cannot be believed gives none.
 qint64 rowsOf(const TableView &t) { return t.rows().value_or(0); }
 
+// Layer numbers are stored one up as unsigned words (0: none): undone in unsigned arithmetic.
+qint32 layerNumber(qint32 stored) { return stored != 0 ? qint32(quint32(stored) - 1) : 0; }
+
 } // namespace
 
 const StringEntry *ShapeTableReader::findString(quint64 offset) const
@@ -242,7 +245,7 @@ void ShapeTableReader::decodeLppHeaders(const TableView &t)
     for (qint32 i = 0; i < m_lppEntries.size(); ++i) {
         const LppEntry &e = m_lppEntries[i];
         const qint32 value = resolvedLayerValue(e);
-        lppRows.append({i + 1, value != 0 ? value - 1 : 0, e.purpose, e.layerHeaderIndex, e.reservedPurpose});
+        lppRows.append({i + 1, layerNumber(value), e.purpose, e.layerHeaderIndex, e.reservedPurpose});
     }
 }
 
@@ -328,7 +331,7 @@ void ShapeTableReader::resolveLayer(qint64 row, const QList<qint32> &lppRef, Sha
         return;
     const LppEntry &e = m_lppEntries[v - 1];
     const qint32 value = resolvedLayerValue(e);
-    r.layer = value != 0 ? value - 1 : 0;
+    r.layer = layerNumber(value);
     r.purpose = e.purpose;
     r.reservedPurpose = e.reservedPurpose;
     resolved = value != 0;
