@@ -181,7 +181,7 @@ void writeShapeLine(const OaDbReaderImpl &h, const ShapeRecord &s, bool design, 
         out << ", value: \"" << s.text << "\", height " << s.height << ", position (" << s.origin.x << ','
             << s.origin.y << "), alignment " << textAlignmentName(s.alignment);
         if (s.kind == quint8(ShapeKind::Text)) {
-            out << " font '" << s.fontName << '\'';
+            out << " font '" << s.fontName() << '\'';
             if (s.overbar)
                 out << " overbar";
             if (s.visible)
@@ -312,7 +312,7 @@ void writeShapeConnections(QTextStream &out, const ShapeRecord &shape, const QLi
                            const QList<PinRecord> &pins, const QList<TermRecord> &terms)
 {
     // The three association kinds carry the net, the route and the pin a shape belongs to.
-    const qint32 netRef = shape.assocValue1, routeRef = shape.assocValue2, pinRef = shape.assocValue3;
+    const qint32 netRef = shape.assocValue1(), routeRef = shape.assocValue2(), pinRef = shape.assocValue3();
     if (pinRef != -1) {
         const PinRecord *pin = nullptr;
         for (const PinRecord &p : pins)

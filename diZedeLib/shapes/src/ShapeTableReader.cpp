@@ -454,7 +454,7 @@ void ShapeTableReader::decodeShapeRows(const TableView &t)
         const auto [assocKind, assocValue] = association(t, i);
         if (assocKind >= 1 && assocKind <= 3) {
             r->assocKind = assocKind;
-            (assocKind == 1 ? r->assocValue1 : assocKind == 2 ? r->assocValue2 : r->assocValue3) = assocValue;
+            r->assocValue = assocValue;
         }
         if (!r->hasLpp)
             continue;

@@ -49,7 +49,15 @@ void fitTextBox(ShapeRecord &r)
 
 QString textFontName(quint32 code)
 {
-    return QString::fromLatin1(code < std::size(kFonts) ? kFonts[code] : "unknown");
+    // Built once and shared: a cell's million texts hold no copy of their font's name.
+    static const QList<QString> names = [] {
+        QList<QString> all;
+        for (const char *f : kFonts)
+            all.append(QString::fromLatin1(f));
+        all.append(QStringLiteral("unknown"));
+        return all;
+    }();
+    return names[qMin<qsizetype>(code, names.size() - 1)];
 }
 
 bool ShapeTableReader::readIntColumn(quint64 member, QList<qint32> &out) const
@@ -147,7 +155,7 @@ void ShapeTableReader::readTextColumns(ShapeRecord &r, qint64 e, qint64 subEnd, 
     if (const std::optional<quint8> v = byteField(tc.orientationBase, 7))
         r.orientation = *v;
     if (const std::optional<quint8> v = byteField(tc.fontBase, 8))
-        r.fontName = textFontName(*v);
+        r.font = *v;
     const qint64 p = tc.positionBase;
     const auto take = [&](qint64 xAt, qint64 yAt) {
         const std::optional<quint32> x = sub.tryU32(xAt), y = sub.tryU32(yAt);
@@ -187,8 +195,8 @@ ShapeRecord ShapeTableReader::decodeTextRow(qint64 subStart, qint64 subEnd, qint
         r.height -= 1;
     if (!positionFound && r.origin == Point())
         r.origin = {rowBox.x1, rowBox.y2};
-    if (r.fontName.isEmpty())
-        r.fontName = textFontName(kStickFont);
+    if (r.font == ShapeRecord::kNoFont)
+        r.font = kStickFont;
     fitTextBox(r);
     return r;
 }

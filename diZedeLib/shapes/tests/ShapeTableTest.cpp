@@ -78,7 +78,7 @@ TEST(ShapeTable, DecodesEachKind)
     EXPECT_EQ(t.origin, (Point{7, 8}));
     EXPECT_EQ(t.height, 100); // stored 101: one off, once
     EXPECT_EQ(t.alignment, 4);
-    EXPECT_EQ(t.fontName, QStringLiteral("milSpec"));
+    EXPECT_EQ(t.fontName(), QStringLiteral("milSpec"));
     EXPECT_EQ(t.layer, 13);
     EXPECT_EQ(t.purpose, 251);
 }

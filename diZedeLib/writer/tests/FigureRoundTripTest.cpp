@@ -159,8 +159,8 @@ void expectFigure(const WriteShapeRecord &w, const ShapeRecord &s)
     EXPECT_EQ(s.purpose, w.purpose);
     // Links come back as the kind (1 net, 3 pin) and the id plus one.
     EXPECT_EQ(s.assocKind, w.net >= 0 ? 1 : w.pin >= 0 ? 3 : 0);
-    EXPECT_EQ(s.assocValue1, w.net >= 0 ? w.net + 1 : -1);
-    EXPECT_EQ(s.assocValue3, w.net < 0 && w.pin >= 0 ? w.pin + 1 : -1);
+    EXPECT_EQ(s.assocValue1(), w.net >= 0 ? w.net + 1 : -1);
+    EXPECT_EQ(s.assocValue3(), w.net < 0 && w.pin >= 0 ? w.pin + 1 : -1);
     switch (WriteShapeKind(w.kind)) {
     case WriteShapeKind::Path: {
         EXPECT_EQ(s.points, asPoints(w.points));
@@ -184,7 +184,7 @@ void expectFigure(const WriteShapeRecord &w, const ShapeRecord &s)
         EXPECT_EQ(s.height, w.height);
         EXPECT_EQ(s.alignment, w.alignment);
         EXPECT_EQ(s.orientation, w.orientation);
-        EXPECT_EQ(s.fontName, textFontName(w.font));
+        EXPECT_EQ(s.fontName(), textFontName(w.font));
         break;
     case WriteShapeKind::Ellipse:
         EXPECT_EQ(s.box, asBox(w.box));

@@ -12,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QTemporaryDir>
 
@@ -26,6 +27,27 @@ long peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 where there is none.
+long statusKilobytes(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts a new peak of the resident set (Linux); false where that is not possible.
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 oa::WriteDesign syntheticDesign(int count)
@@ -91,14 +113,21 @@ int main(int argc, char **argv)
     }
     const qint64 writeMs = timer.restart();
 
-    oa::OaDbReader reader;
-    if (!reader.open(lib + QStringLiteral("/big/layout/layout.oa"))) {
-        std::fprintf(stderr, "open failed: %s\n", reader.lastError().toUtf8().constData());
-        return 1;
+    const QString file = lib + QStringLiteral("/big/layout/layout.oa");
+    const qint64 fileBytes = QFileInfo(file).size();
+    qint64 decodeMs = 0;
+    qsizetype decoded = 0;
+    // The decode alone, its records gone before the plug-in reads the file on its own.
+    {
+        oa::OaDbReader reader;
+        if (!reader.open(file)) {
+            std::fprintf(stderr, "open failed: %s\n", reader.lastError().toUtf8().constData());
+            return 1;
+        }
+        reader.decodeTables(oa::kDecodeCellView);
+        decodeMs = timer.restart();
+        decoded = reader.shapes().size();
     }
-    reader.decodeTables(oa::kDecodeCellView);
-    const qint64 decodeMs = timer.restart();
-    const qsizetype decoded = reader.shapes().size();
 
     QPluginLoader loader(pluginFile);
     auto *core = qobject_cast<oaPlugInCore *>(loader.instance());
@@ -107,10 +136,16 @@ int main(int argc, char **argv)
         return 1;
     }
     QDir::setCurrent(temp.path());
+    const long before = statusKilobytes("VmRSS");
+    const bool peakKnown = resetPeak();
     timer.restart();
     core->openLayout(QStringLiteral("benchlib"), QStringLiteral("big"), QStringLiteral("layout"), lib);
     const qint64 streamMs = timer.elapsed();
+    const long streamPeak = peakKnown ? statusKilobytes("VmHWM") - before : -1;
     std::printf("shapes %d (decoded %lld): write %lld ms, decode %lld ms, stream to a no-op host %lld ms, peak %ld MB\n",
                 count, qlonglong(decoded), writeMs, decodeMs, streamMs, peakMegabytes());
+    // The goal of a large cell: the stream's own peak within twice the file and 64 bytes a shape.
+    std::printf("file %.1f MB; stream peak +%.1f MB; goal 2x file + 64 B/shape = %.1f MB\n", fileBytes / 1e6,
+                streamPeak * 1024 / 1e6, (2.0 * double(fileBytes) + 64.0 * count) / 1e6);
     return 0;
 }

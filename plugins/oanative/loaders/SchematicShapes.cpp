@@ -33,12 +33,12 @@ QString layerDefaultColor(int layer)
 // wire labels kind 1 with the id of their net, and pin figures kind 3 with the id of their pin.
 int shapeNetId(const oa::ShapeRecord &shape)
 {
-    return shape.assocKind == 1 ? shape.assocValue1 : -1;
+    return shape.assocValue1();
 }
 
 int shapePinId(const oa::ShapeRecord &shape)
 {
-    return shape.assocKind == 3 ? shape.assocValue3 : -1;
+    return shape.assocValue3();
 }
 
 bool openDesignQuietly(const QString &file, oa::OaDbReader &reader, QString *error)

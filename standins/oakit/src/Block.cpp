@@ -198,9 +198,9 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         else if (row.kind == 1)
             readDonutHole(static_cast<oaDonut *>(shape), row);
         if (row.assocKind == 1)
-            shape->net = netById.value(row.assocValue1, nullptr);
+            shape->net = netById.value(row.assocValue1(), nullptr);
         if (row.assocKind == 3) {
-            shape->pin = pinById.value(row.assocValue3, nullptr);
+            shape->pin = pinById.value(row.assocValue3(), nullptr);
             if (shape->pin) {
                 shape->pin->figs.push_back(shape);
                 shape->net = shape->pin->term->net; // a pin figure is on its terminal's net

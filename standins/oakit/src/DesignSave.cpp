@@ -83,7 +83,7 @@ oa::WriteShapeRecord shapeRecord(const oaShape *shape, const QHash<const oaNet *
     s.height = row.height;
     s.alignment = row.alignment;
     s.orientation = row.orientation;
-    s.font = fontCode(row.fontName);
+    s.font = fontCode(row.fontName());
     s.text = row.text;
     if (const auto *display = dynamic_cast<const oaTextDisplay *>(shape)) {
         oaString shown;

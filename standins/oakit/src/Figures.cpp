@@ -556,7 +556,8 @@ oa::ShapeRecord textRow(const oaString &text, const oaPoint &origin, const oaTex
     row.alignment = quint8(align.value());
     row.alignmentSet = true;
     row.orientation = quint8(orient.value());
-    row.fontName = font.getName().text();
+    // A value outside the kit's fonts reads back as the default font, as its name would.
+    row.font = quint8(font.value() >= 0 && font.value() < oaFontTraits::count ? font.value() : oaFont().value());
     row.overbar = overbar;
     row.visible = visible;
     row.drafting = drafting;
@@ -615,7 +616,7 @@ oaOrient oaText::getOrient() const
 oaFont oaText::getFont() const
 {
     kitCall();
-    return fontOfName(rec->fontName);
+    return fontOfName(rec->fontName());
 }
 
 oaBoolean oaText::hasOverbar() const
@@ -693,7 +694,7 @@ oaOrient oaTextDisplay::getOrient() const
 oaFont oaTextDisplay::getFont() const
 {
     kitCall();
-    return fontOfName(rec->fontName);
+    return fontOfName(rec->fontName());
 }
 
 oaBoolean oaTextDisplay::isVisible() const

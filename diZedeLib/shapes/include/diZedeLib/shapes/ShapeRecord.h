@@ -1,18 +1,12 @@
 // Plain records of the shape step: shapes, layer-purpose header rows and layer header rows.
 #pragma once
 
+#include <diZedeLib/shapes/PointList.h>
+
 #include <QList>
 #include <QString>
 
 namespace oa {
-
-// A point in database units.
-struct Point {
-    qint32 x = 0;
-    qint32 y = 0;
-    friend bool operator==(const Point &a, const Point &b) { return a.x == b.x && a.y == b.y; }
-    friend bool operator!=(const Point &a, const Point &b) { return !(a == b); }
-};
 
 // A box (x1, y1, x2, y2); x2 < x1 or y2 < y1 means no box.
 struct Box {
@@ -25,35 +19,54 @@ struct Box {
     friend bool operator!=(const Box &a, const Box &b) { return !(a == b); }
 };
 
-// One kept row of the Shape table with its decoded geometry and text.
+// The name of a text font code: "euroStyle", "gothic", ... "milSpec", else "unknown".
+QString textFontName(quint32 code);
+
+// One kept row of the Shape table with its decoded geometry and text. A large cell holds millions
+// of these (88 bytes each): no padding falls between the fields, the points are one pointer, the
+// font is its code, the association keeps the one value its kind has and the small fields share
+// bytes.
 struct ShapeRecord {
-    qint32 row = -1;     // Shape-table row (0-based)
-    quint8 kind = 0;     // shapeKindName(); PathSeg rows come out as Path
+    static constexpr quint8 kNoFont = 0xF;
+
+    ShapeRecord()
+        : alignment(0), assocKind(0), hasLpp(false), reservedPurpose(false), orientation(0), alignmentSet(false),
+          widthSet(false), overbar(false), visible(true), drafting(true), font(kNoFont)
+    {
+    }
+
     Box box;
-    QList<Point> points; // outline, centre line or generated curve; empty for Rect, Dot and texts
+    Point origin;
+    qint32 row = -1; // Shape-table row (0-based)
     qint32 layer = 0;
     qint32 purpose = 0;
-    bool hasLpp = false;
-    bool reservedPurpose = false;
-    quint8 assocKind = 0; // 1..3, 0 none
-    qint32 assocValue1 = -1;
-    qint32 assocValue3 = -1;
-    qint32 assocValue2 = -1;
-    QString text;
-    Point origin;
+    qint32 assocValue = -1; // the value of assocKind
     qint32 height = 0;
-    quint8 alignment = 0; // 0..8: column = alignment / 3 (left, centre, right), row = alignment % 3
-    bool alignmentSet = false;
-    quint8 orientation = 0; // orientationName()
     qint32 width = 0;
-    bool widthSet = false;
+    QString text;
+    PointList points; // outline, centre line or generated curve; empty for Rect, Dot and texts
+    quint8 kind = 0;  // shapeKindName(); PathSeg rows come out as Path
     quint8 pathStyle = 0;
     quint8 beginExt = 0;
     quint8 endExt = 0;
-    QString fontName;
-    bool overbar = false;
-    bool visible = true;
-    bool drafting = true;
+    quint8 alignment : 4; // 0..8: column = alignment / 3 (left, centre, right), row = alignment % 3
+    quint8 assocKind : 2; // 1..3, 0 none
+    bool hasLpp : 1;
+    bool reservedPurpose : 1;
+    quint8 orientation : 3; // orientationName()
+    bool alignmentSet : 1;
+    bool widthSet : 1;
+    bool overbar : 1;
+    bool visible : 1;
+    bool drafting : 1;
+    quint8 font : 4; // textFontName(); kNoFont: none
+
+    // The association's value when it is of that kind, else -1.
+    qint32 assocValue1() const { return assocKind == 1 ? assocValue : -1; }
+    qint32 assocValue2() const { return assocKind == 2 ? assocValue : -1; }
+    qint32 assocValue3() const { return assocKind == 3 ? assocValue : -1; }
+    // "" when the record has no font.
+    QString fontName() const { return font == kNoFont ? QString() : textFontName(font); }
 };
 
 // One row of the layer-purpose header table.
@@ -76,4 +89,6 @@ struct LayerHeaderRow {
 
 // Records are moved as bytes when a list of them grows: a large cell's list is not rebuilt
 // record by record.
+Q_DECLARE_TYPEINFO(oa::PointList, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(oa::ShapeRecord, Q_RELOCATABLE_TYPE);
+static_assert(sizeof(oa::ShapeRecord) <= 88, "a decoded shape stays compact");

@@ -220,8 +220,6 @@ private:
     TextCache m_textCache;
 };
 
-// The name of a text font code: "euroStyle", "gothic", ... "milSpec", else "unknown".
-QString textFontName(quint32 code);
 // The estimated extent of a record's text from its origin, height, alignment and orientation.
 Box textBoxEstimate(const ShapeRecord &record);
 

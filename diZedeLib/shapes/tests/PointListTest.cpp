@@ -1,0 +1,75 @@
+// The compact point list of a decoded shape: it must behave as the list it stands for.
+#include <diZedeLib/shapes/ShapeRecord.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+using namespace oa;
+
+TEST(PointList, HoldsCopiesMovesAndGrowsLikeAList)
+{
+    PointList empty;
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.begin(), empty.end());
+    EXPECT_EQ(empty.toList(), QList<Point>());
+
+    PointList a{{1, 2}, {3, 4}};
+    const QList<Point> expected{{1, 2}, {3, 4}};
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(a.size(), 2);
+    EXPECT_EQ(a.constLast(), (Point{3, 4}));
+
+    // Copies are deep: changing one leaves the other.
+    PointList b = a;
+    b[0] = {9, 9};
+    EXPECT_EQ(a.first(), (Point{1, 2}));
+    EXPECT_NE(a, b);
+
+    // Appends past any capacity keep every point, in order.
+    QList<Point> many;
+    for (qint32 i = 0; i < 1000; ++i) {
+        b.append({i, -i});
+        many.append({i, -i});
+    }
+    EXPECT_EQ(b.size(), 1002);
+    EXPECT_TRUE(std::equal(b.begin() + 2, b.end(), many.cbegin()));
+
+    // A move leaves the source empty; self-assignment keeps the points.
+    PointList c = std::move(b);
+    EXPECT_TRUE(b.isEmpty());
+    EXPECT_EQ(c.size(), 1002);
+    const PointList &alias = c;
+    c = alias;
+    EXPECT_EQ(c.size(), 1002);
+    std::reverse(c.begin(), c.end());
+    EXPECT_EQ(c.first(), (Point{999, -999}));
+
+    // Assigning a shorter or an empty list replaces the points.
+    c = QList<Point>{{5, 5}};
+    EXPECT_EQ(c, (QList<Point>{{5, 5}}));
+    c = QList<Point>();
+    EXPECT_TRUE(c.isEmpty());
+    c.clear();
+    EXPECT_TRUE(c.isEmpty());
+}
+
+TEST(ShapeRecord, SmallFieldsKeepTheirValues)
+{
+    ShapeRecord r;
+    EXPECT_TRUE(r.visible);
+    EXPECT_TRUE(r.drafting);
+    EXPECT_EQ(r.fontName(), QString());
+    EXPECT_EQ(r.assocValue1(), -1);
+    r.alignment = 8;
+    r.orientation = 7;
+    r.font = 8;
+    r.assocKind = 3;
+    r.assocValue = 41;
+    EXPECT_EQ(r.alignment, 8);
+    EXPECT_EQ(r.orientation, 7);
+    EXPECT_EQ(r.fontName(), QStringLiteral("milSpec"));
+    EXPECT_EQ(r.assocValue1(), -1);
+    EXPECT_EQ(r.assocValue3(), 41);
+}
