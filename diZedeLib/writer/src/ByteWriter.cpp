@@ -1,24 +1,23 @@
 // Growable little-endian byte sink of one table block or column.
 #include <diZedeLib/writer/ByteWriter.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace oa {
 
-void ByteWriter::u16(quint16 v)
+void ByteWriter::reserve(qsizetype n)
 {
-    const char b[2] = {char(v & 0xff), char(v >> 8)};
-    m_bytes.append(b, 2);
+    if (n > m_capacity)
+        grow(n - m_size);
 }
 
-void ByteWriter::u32(quint32 v)
+void ByteWriter::grow(qsizetype n)
 {
-    const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
-    m_bytes.append(b, 4);
-}
-
-void ByteWriter::u64(quint64 v)
-{
-    u32(quint32(v));
-    u32(quint32(v >> 32));
+    const qsizetype wanted = std::max<qsizetype>({m_size + n, 2 * m_capacity, 64});
+    m_bytes.resize(wanted);
+    m_capacity = wanted;
+    m_at = m_bytes.data();
 }
 
 void ByteWriter::uint(quint32 v, int width)
@@ -34,30 +33,58 @@ void ByteWriter::uint(quint32 v, int width)
 void ByteWriter::zeros(qsizetype n)
 {
     if (n > 0)
-        m_bytes.append(n, '\0');
+        std::memset(room(n), 0, size_t(n));
+}
+
+void ByteWriter::bytes(const char *p, qsizetype n)
+{
+    if (n > 0)
+        std::memcpy(room(n), p, size_t(n));
 }
 
 void ByteWriter::padTo(qsizetype n)
 {
-    if (n > 0 && m_bytes.size() % n)
-        zeros(n - m_bytes.size() % n);
+    if (n > 0 && m_size % n)
+        zeros(n - m_size % n);
 }
 
 void ByteWriter::patchU32(qsizetype pos, quint32 v)
 {
-    if (pos < 0 || pos > m_bytes.size() - 4)
+    if (pos < 0 || pos > m_size - 4)
         return;
-    char *p = m_bytes.data() + pos;
+    m_at = m_bytes.data(); // a copy handed out by data() keeps its bytes
+    char *p = m_at + pos;
     for (int i = 0; i < 4; ++i)
         p[i] = char((v >> (8 * i)) & 0xff);
 }
 
 void ByteWriter::patchU64(qsizetype pos, quint64 v)
 {
-    if (pos < 0 || pos > m_bytes.size() - 8)
+    if (pos < 0 || pos > m_size - 8)
         return;
     patchU32(pos, quint32(v));
     patchU32(pos + 4, quint32(v >> 32));
+}
+
+const QByteArray &ByteWriter::data() const
+{
+    // The room ahead goes; a later append makes it again (the array keeps its allocation).
+    if (m_bytes.size() != m_size) {
+        m_bytes.resize(m_size);
+        m_capacity = m_size;
+        m_at = m_bytes.data();
+    }
+    return m_bytes;
+}
+
+QByteArray ByteWriter::take()
+{
+    data();
+    QByteArray out = std::move(m_bytes);
+    m_bytes = QByteArray();
+    m_capacity = m_size = 0;
+    m_at = nullptr;
+    return out;
 }
 
 QByteArray lastFour(const QByteArray &b)

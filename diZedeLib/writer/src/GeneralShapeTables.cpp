@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace oa {
 
@@ -88,7 +89,6 @@ void addDonut(ShapeWork &work, const WriteShapeRecord &f)
     work.donutHoles.append(quint32(hole));
 }
 
-// Code and sub-table entry of one figure; answers the 1-based position in its sub-table, or 0.
 // The figure's entry in its sub-table; answers the 1-based position there, or 0 for a kind without one.
 quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint64> &textOffsets)
 {
@@ -127,8 +127,21 @@ ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &t
     for (QList<quint32> *l : {&work.codes, &work.subIndex, &work.lppIndex})
         l->reserve(s);
     work.boxes.reserve(s);
-    for (const WriteShapeRecord &f : figures)
+    std::array<qsizetype, 16> perKind{};
+    for (const WriteShapeRecord &f : figures) {
         work.hasLinks = work.hasLinks || f.net >= 0 || f.pin >= 0;
+        ++perKind[f.kind & 0xF];
+    }
+    // Each kind's list is filled once, without regrowing.
+    work.polygons.reserve(perKind[code(ShapeKind::Polygon)]);
+    work.lines.reserve(perKind[code(ShapeKind::Line)]);
+    work.paths.reserve(perKind[code(ShapeKind::Path)]);
+    work.texts.reserve(perKind[code(ShapeKind::Text)] + perKind[code(ShapeKind::EvalText)]);
+    work.textRefs.reserve(work.texts.capacity());
+    if (work.hasLinks) {
+        work.linkedCode.reserve(s);
+        work.linkValue.reserve(s);
+    }
     QHash<quint64, qsizetype> pairOf;
     // One pass: pairs, their boxes and counts, and the per-figure lists.
     for (const WriteShapeRecord &f : figures) {
