@@ -88,6 +88,29 @@ QString LayoutLoader::masterDesignFile(const QString &masterKey, const QString &
     return *found;
 }
 
+QString LayoutLoader::masterEvaluator(const QString &designFile)
+{
+    cache.openedMaster.reset();
+    cache.openedMasterFile.clear();
+    if (designFile.isEmpty())
+        return QString();
+    auto reader = std::make_shared<oa::OaDbReader>();
+    if (!reader->open(designFile))
+        return QString();
+    const QString evaluator = reader->pcellSource();
+    cache.openedMaster = std::move(reader);
+    cache.openedMasterFile = designFile;
+    return evaluator;
+}
+
+std::shared_ptr<oa::OaDbReader> LayoutLoader::takeOpenedMaster(const QString &designFile)
+{
+    if (designFile.isEmpty() || designFile != cache.openedMasterFile)
+        return nullptr;
+    cache.openedMasterFile.clear();
+    return std::move(cache.openedMaster);
+}
+
 QString LayoutLoader::placeMaster(const QString &name, const QString &designFile, const QString &lib,
                                   const QString &cell, const QString &view, const QString &masterDir,
                                   const QString &topLibrary)
@@ -128,7 +151,7 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
         QString name;
         auto cachedEvaluator = cache.evaluators.constFind(masterKey);
         if (cachedEvaluator == cache.evaluators.constEnd())
-            cachedEvaluator = cache.evaluators.insert(masterKey, pcellEvaluatorOfFile(designFile));
+            cachedEvaluator = cache.evaluators.insert(masterKey, masterEvaluator(designFile));
         const QString evaluator = *cachedEvaluator;
         if (isPcellEvaluatorName(evaluator)) {
             if (!stored)

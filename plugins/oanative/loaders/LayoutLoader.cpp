@@ -232,9 +232,12 @@ QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, co
         return name;
     }
     cellsUnderWay.insert(name);
-    oa::OaDbReader reader;
+    // A master opened for its evaluator is decoded as it is, not read again.
+    std::shared_ptr<oa::OaDbReader> opened = takeOpenedMaster(designFile);
+    oa::OaDbReader own;
+    oa::OaDbReader &reader = opened ? *opened : own;
     QString error;
-    if (!openAndDecode(designFile, reader, error)) {
+    if (!(opened ? decodeOpened(designFile, reader, error) : openAndDecode(designFile, reader, error))) {
         cellsUnderWay.remove(name);
         oanative::failLoad(error);
     }

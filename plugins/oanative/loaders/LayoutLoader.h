@@ -104,7 +104,15 @@ private:
         QHash<QString, QString> evaluators;               // per master view
         QHash<QString, PcellParameters> pcellDefaults;    // per master view
         QHash<QString, DecodedTechnology> decodedTechnologies;  // per technology file
+        // The master design last opened for its evaluator, until its load or its parameters take it.
+        QString openedMasterFile;
+        std::shared_ptr<oa::OaDbReader> openedMaster;
     };
+
+    // The evaluator of a master's design; the design stays open for takeOpenedMaster.
+    QString masterEvaluator(const QString &designFile);
+    // The reader masterEvaluator left open on designFile, or null (it is opened again).
+    std::shared_ptr<oa::OaDbReader> takeOpenedMaster(const QString &designFile);
 
     Technology technologyOf(const QString &libraryDir, const QString &lib);
     Technology readTechnologyOf(const QString &libraryDir, const QString &lib) const;

@@ -17,6 +17,11 @@ bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error)
         error = reader.lastError();
         return false;
     }
+    return decodeOpened(path, reader, error);
+}
+
+bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error)
+{
     // A design read only in part would reach the host as a smaller (or empty) design that the host
     // may later save over the file: it is a failed load.
     try {

@@ -11,6 +11,8 @@ struct PropRecord;
 
 // Opens a design file and decodes everything a loader walks; false with the reader's error text.
 bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error);
+// The decode of openAndDecode on a reader that has opened path already.
+bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error);
 
 // Net id -> host name of the nets inside the block that have a name.
 QHash<int, QString> netNamesById(oa::OaDbReader &reader);

@@ -37,19 +37,6 @@ void PcellParameters::usePlaceholderWhenEmpty()
     values = QStringList{QStringLiteral("1")};
 }
 
-QString pcellEvaluatorName(const QString &libraryDir, const QString &cell, const QString &view)
-{
-    return pcellEvaluatorOfFile(designFileOf(libraryDir, cell, view));
-}
-
-QString pcellEvaluatorOfFile(const QString &designFile)
-{
-    if (designFile.isEmpty())
-        return QString();
-    oa::OaDbReader reader;
-    return reader.open(designFile) ? reader.pcellSource() : QString();
-}
-
 bool isPcellEvaluatorName(const QString &evaluator)
 {
     return evaluator.startsWith(QLatin1String("cn")) || evaluator.startsWith(QLatin1String("cds"));
@@ -76,16 +63,18 @@ QString paramDefaultText(quint8 code, const QString &text)
                : QStringLiteral("false");
 }
 
-PcellParameters readPcellParameters(const QString &libraryDir, const QString &cell, const QString &view)
+PcellParameters readPcellParameters(const QString &libraryDir, const QString &cell, const QString &view,
+                                    oa::OaDbReader *opened)
 {
     PcellParameters parameters;
     const QString file = designFileOf(libraryDir, cell, view);
     if (file.isEmpty())
         return parameters;
-    oa::OaDbReader reader;
+    oa::OaDbReader own;
+    oa::OaDbReader &reader = opened ? *opened : own;
     QString error;
     try {
-        if (!openAndDecode(file, reader, error))
+        if (!(opened ? decodeOpened(file, reader, error) : openAndDecode(file, reader, error)))
             return parameters;
         for (const auto &row : reader.designParams()) {
             if (row.ownerType != -1 || row.name.isEmpty())
@@ -147,10 +136,15 @@ QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, 
                              const QString &view, const QString &libraryDir, const QStringList &paramNames,
                              const QStringList &paramValues)
 {
-    const QString evaluator = pcellEvaluatorName(libraryDir, cell, view);
+    // The design is opened once for its evaluator and its parameters.
+    const QString file = designFileOf(libraryDir, cell, view);
+    oa::OaDbReader reader;
+    if (file.isEmpty() || !reader.open(file))
+        return QString();
+    const QString evaluator = reader.pcellSource();
     if (!isPcellEvaluatorName(evaluator))
         return QString();
-    PcellParameters parameters = readPcellParameters(libraryDir, cell, view);
+    PcellParameters parameters = readPcellParameters(libraryDir, cell, view, &reader);
     QHash<QString, int> position;
     for (int i = 0; i < parameters.names.size(); ++i)
         position.insert(parameters.names[i], i);
@@ -181,8 +175,12 @@ QString LayoutLoader::placePcellInstance(const InstanceParameterIndex &stored, c
 {
     const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
     auto cached = cache.pcellDefaults.constFind(masterKey);
-    if (cached == cache.pcellDefaults.constEnd())
-        cached = cache.pcellDefaults.insert(masterKey, readPcellParameters(masterDir, inst.cellName, inst.viewName));
+    if (cached == cache.pcellDefaults.constEnd()) {
+        const std::shared_ptr<oa::OaDbReader> opened =
+            takeOpenedMaster(masterDesignFile(masterKey, masterDir, inst.cellName, inst.viewName));
+        cached = cache.pcellDefaults.insert(masterKey,
+                                            readPcellParameters(masterDir, inst.cellName, inst.viewName, opened.get()));
+    }
     // The variant is what the instance's header stores; the properties on the instance row are
     // the user's own and no parameters of the master.
     PcellParameters parameters = stored.variant(masterKey, *cached, instanceParameterSet(inst));

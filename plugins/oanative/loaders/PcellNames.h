@@ -22,14 +22,12 @@ struct PcellParameters
     void usePlaceholderWhenEmpty();
 };
 
-// The evaluator the view's design names, or "" (no design, unreadable, not parameterised).
-QString pcellEvaluatorName(const QString &libraryDir, const QString &cell, const QString &view);
-// The same for a design file already found.
-QString pcellEvaluatorOfFile(const QString &designFile);
 // Only evaluators this plug-in hands to the host: those beginning "cn" or "cds".
 bool isPcellEvaluatorName(const QString &evaluator);
-// The design's own parameters with their defaults.
-PcellParameters readPcellParameters(const QString &libraryDir, const QString &cell, const QString &view);
+// The design's own parameters with their defaults; opened, when given, is a reader that has
+// opened the view's design file already (it is decoded here and not opened again).
+PcellParameters readPcellParameters(const QString &libraryDir, const QString &cell, const QString &view,
+                                    oa::OaDbReader *opened = nullptr);
 
 QString paramTypeName(quint8 code);
 QString paramDefaultText(quint8 code, const QString &text);
