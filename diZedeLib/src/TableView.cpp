@@ -225,6 +225,15 @@ qint64 elementReadWidth(const ColumnReaderRules &rules, quint32 w, qint64 step)
     return (w == 2 && !rules.loose16) ? 2 : 4;
 }
 
+// count elements of type T, step bytes apart from first; every one lies inside the view.
+template <class T>
+void readRun(const ColumnReaderRules &rules, const ByteView &file, qint64 first, qint64 step, qint64 count,
+             qint32 *dst)
+{
+    for (qint64 i = 0; i < count; ++i)
+        dst[i] = convert(rules, quint32(*file.tryRead<T>(first + i * step)));
+}
+
 // Decodes count elements at first; the caller has checked that all of them lie inside the view.
 void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 first, quint32 w, qint64 step,
                   qint64 count, QList<qint32> &out)
@@ -237,18 +246,18 @@ void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 f
     }
     // Each element is read at its own width (the bounds were checked for the reads the rules ask
     // for); an 8-byte element gives its low 32 bits, its first word when the last one is cut short.
-    for (qint64 i = 0; i < count; ++i) {
-        const qint64 at = first + i * step;
-        quint32 v;
-        if (w == 1)
-            v = *file.tryU8(at);
-        else if (w == 2)
-            v = *file.tryU16(at);
-        else if (w == 8 && file.contains(at, 8))
-            v = quint32(*file.tryRead<quint64>(at));
-        else
-            v = *file.tryU32(at);
-        dst[i] = convert(rules, v);
+    // One loop per width: columns of a large cell hold millions of elements.
+    if (w == 1) {
+        readRun<quint8>(rules, file, first, step, count, dst);
+    } else if (w == 2) {
+        readRun<quint16>(rules, file, first, step, count, dst);
+    } else if (w == 8) {
+        const qint64 whole = file.contains(first + (count - 1) * step, 8) ? count : count - 1;
+        readRun<quint64>(rules, file, first, step, whole, dst);
+        if (whole < count)
+            dst[count - 1] = convert(rules, *file.tryU32(first + (count - 1) * step));
+    } else {
+        readRun<quint32>(rules, file, first, step, count, dst);
     }
 }
 
