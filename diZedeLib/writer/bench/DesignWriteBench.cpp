@@ -6,6 +6,20 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <ctime>
+
+namespace {
+
+// Processor time of this process in milliseconds: on a shared machine it varies less than the
+// wall clock.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,6 +39,7 @@ int main(int argc, char **argv)
         }
         QElapsedTimer t;
         t.start();
+        const double cpuStart = cpuMs();
         QByteArray image;
         QString error;
         if (!oa::assembleDesignFile(d, false, 0, image, error)) {
@@ -32,10 +47,11 @@ int main(int argc, char **argv)
             return 1;
         }
         const qint64 ms = t.elapsed();
+        const double cpu = cpuMs() - cpuStart;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%lld shapes: %lld ms (%.3f us/shape), %lld bytes, peak RSS %ld KiB\n", static_cast<long long>(n),
-                    static_cast<long long>(ms), n ? 1000.0 * double(ms) / double(n) : 0.0,
+        std::printf("%lld shapes: %lld ms (%.0f ms cpu, %.3f us/shape), %lld bytes, peak RSS %ld KiB\n",
+                    static_cast<long long>(n), static_cast<long long>(ms), cpu, n ? 1000.0 * double(ms) / double(n) : 0.0,
                     static_cast<long long>(image.size()), usage.ru_maxrss);
     }
     return 0;

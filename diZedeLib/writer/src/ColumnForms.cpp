@@ -169,6 +169,7 @@ void packUIntRun(ByteWriter &w, const QList<quint32> &values, bool lead)
 
 void writeU64List(ByteWriter &w, const QList<quint64> &values)
 {
+    w.reserve(w.size() + 12 + 8 * values.size());
     w.zeros(12);
     for (quint64 v : values)
         w.u64(v);
@@ -176,6 +177,7 @@ void writeU64List(ByteWriter &w, const QList<quint64> &values)
 
 void writeU32List(ByteWriter &w, const QList<quint32> &values)
 {
+    w.reserve(w.size() + 12 + 4 * values.size());
     w.zeros(12);
     for (quint32 v : values)
         w.u32(v);

@@ -49,6 +49,9 @@ void DesignImage::set(quint64 id, quint64 offset, quint64 size)
 void DesignImage::append(quint64 id, const QByteArray &bytes, bool pad)
 {
     set(id, quint64(m_image.size()), quint64(bytes.size()));
+    // A large table is copied in once, not after regrowing the image around it.
+    if (m_image.capacity() - m_image.size() < bytes.size() + 8)
+        m_image.reserve(m_image.size() + bytes.size() + bytes.size() / 4 + 8192);
     m_image.append(bytes);
     if (pad)
         padTo8();

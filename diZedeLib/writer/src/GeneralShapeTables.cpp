@@ -138,6 +138,11 @@ ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &t
     work.paths.reserve(perKind[code(ShapeKind::Path)]);
     work.texts.reserve(perKind[code(ShapeKind::Text)] + perKind[code(ShapeKind::EvalText)]);
     work.textRefs.reserve(work.texts.capacity());
+    work.arcStarts.reserve(perKind[code(ShapeKind::Arc)]);
+    work.arcStops.reserve(perKind[code(ShapeKind::Arc)]);
+    work.donutCentres.reserve(perKind[code(ShapeKind::Donut)]);
+    work.donutRadii.reserve(perKind[code(ShapeKind::Donut)]);
+    work.donutHoles.reserve(perKind[code(ShapeKind::Donut)]);
     if (work.hasLinks) {
         work.linkedCode.reserve(s);
         work.linkValue.reserve(s);
@@ -382,6 +387,7 @@ QByteArray shapeBlock(const ShapeWork &work)
             packUIntRun(w, work.lppIndex, false);
             w.padTo(4); // the box words and the 0x100 word stay word-aligned, right before 0x103
             w.u32(kArrayMarker);
+            w.reserve(w.size() + 16 * work.boxes.size() + 8);
             for (const ObjBox &b : work.boxes)
                 writeBoxWords(w, b);
         }, {0x304, 0x100}, {16ull * s + 4, 4});

@@ -206,6 +206,8 @@ QByteArray buildTextSubTable(const QList<TextRow> &rows, const QList<quint64> &t
 QByteArray buildArcSubTable(const QList<double> &starts, const QList<double> &stops, quint32 phase)
 {
     QList<quint64> startBits, stopBits;
+    startBits.reserve(starts.size());
+    stopBits.reserve(stops.size());
     for (double d : starts)
         startBits.append(doubleBits(d));
     for (double d : stops)
