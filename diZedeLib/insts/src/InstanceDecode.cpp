@@ -273,12 +273,11 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
     InstRecord rec;
     rec.orientation = flags ? quint8((*flags >> 4) & 0xF) : 0;
     rec.kind = kind;
-    rec.name = QStringLiteral("I__%1").arg(i);
-    if (i < c.nameRefs.size() && c.nameRefs[i] != 0 && c.nameRefs[i] != -1) {
-        const QString name = r_.instanceNameRef(quint32(c.nameRefs[i]));
-        if (!name.isEmpty())
-            rec.name = name;
-    }
+    if (i < c.nameRefs.size() && c.nameRefs[i] != 0 && c.nameRefs[i] != -1)
+        rec.name = r_.instanceNameRef(quint32(c.nameRefs[i]));
+    // An instance without a name of its own is named after its row.
+    if (rec.name.isEmpty())
+        rec.name = QStringLiteral("I__%1").arg(i);
     const qint64 xyAt = addOffset(c.originsAt, 8 * i);
     if (xyAt + 8 <= c.originsEnd && file_.contains(xyAt, 8)) {
         rec.x = qint32(file_.u32At(xyAt));
