@@ -105,8 +105,9 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
     };
     const auto keptUnlessBegun = [&](const QString &printed) {
         core->saveClose();
-        if (!printed.isEmpty())
+        if (!printed.isEmpty()) {
             EXPECT_EQ(shapesIn(kept), 1) << "a failed begin emptied the view on disk: " << printed.toStdString();
+        }
     };
     const auto step = [](std::function<void()> body) {
         return [body](int) {
