@@ -78,11 +78,13 @@ bool ViaDecoder::readOrigin(qint64 at, qint32 &x, qint32 &y) const
     return true;
 }
 
-// Vias are counted by their origins: as many pairs as look like coordinates, at most one per column
-// of the directory.
+// Vias are counted by their origins: as many pairs as look like coordinates, at most one per row
+// the table declares (or per column of the directory, when that is more). Real tables hold more
+// vias than columns.
 qint64 ViaDecoder::countVias(qint64 originsAt) const
 {
-    const qint64 limit = std::min(via_.end(), addOffset(originsAt, 8 * qint64(via_.directory().columnCount)));
+    const qint64 rows = std::max<qint64>(via_.directory().columnCount, via_.rows().value_or(0));
+    const qint64 limit = std::min(via_.end(), addOffset(originsAt, 8 * rows));
     qint64 k = 0;
     qint32 x, y;
     while (addOffset(originsAt, 8 + 8 * k) <= limit && readOrigin(originsAt + 8 * k, x, y)) {
@@ -93,7 +95,8 @@ qint64 ViaDecoder::countVias(qint64 originsAt) const
     return k;
 }
 
-// Header references of small tables: one byte per via after a width word of 1.
+// Header references of small tables: one byte per via after a width word of 1. Wider arrays are
+// read whole: their values are header rows too, and cut to a byte they would name other rows.
 QList<qint32> ViaDecoder::headerRefBytes(qint64 u, qint64 e, qint64 n) const
 {
     QList<qint32> bytes;
@@ -107,7 +110,7 @@ QList<qint32> ViaDecoder::headerRefBytes(qint64 u, qint64 e, qint64 n) const
             return bytes;
         bytes.clear();
     }
-    r_.readByteColumn(u, e, bytes);
+    bytes = r_.column(ColumnReader::Loose, u, e);
     return bytes;
 }
 
@@ -258,7 +261,9 @@ bool ViaDecoder::readColumns(ViaColumns &c)
         return false;
     c.headerRefs = storedColumn(via_, {member::Via::Header, 3});
     if (c.headerRefs != -1) {
-        c.headerRefsEnd = columnEnd(via_, c.headerRefs, 64);
+        // The column's bytes run 4 past the next column's stored offset (offsets point 4 bytes
+        // before a column's content): without them the last vias' references are cut off.
+        c.headerRefsEnd = std::min(via_.end(), addOffset(columnEnd(via_, c.headerRefs, 64), 4));
         c.refBytes = headerRefBytes(c.headerRefs, c.headerRefsEnd, c.rows);
     }
     buildViaDefNames();
@@ -271,21 +276,22 @@ bool ViaDecoder::readColumns(ViaColumns &c)
     return true;
 }
 
-// The 1-based header row of via i: its byte, else a generated odd row, else the column's value.
+// The 1-based header row of via i: its value, else a generated even row, else the column's value.
+// Values are the row itself: in real files the header a via's value names carries the extent of
+// exactly the vias that name it, and the parameter block whose geometry that extent shows; the row
+// before it is the definition's unplaced default.
 quint32 ViaDecoder::headerRow(const ViaColumns &c, qint64 i) const
 {
     if (c.headerRefs == -1)
         return 1;
-    if (i < c.refBytes.size() && c.refBytes[i] != 0)
-        return c.refBytes[i] < 2 ? 1 : quint32(c.refBytes[i] - 1);
+    if (i < c.refBytes.size() && c.refBytes[i] > 0)
+        return quint32(c.refBytes[i]);
     if (c.refBytes.size() >= 2 && c.refBytes[0] == 2 && c.refBytes[1] == 4)
-        return quint32(2 * i + 1);
+        return quint32(2 * i + 2);
     const QList<qint32> &values =
         r_.firstColumn({ColumnReader::Loose, ColumnReader::Array}, c.headerRefs, c.headerRefsEnd);
-    if (i < values.size() && values[i] != -1) {
-        const quint32 v = quint32(values[i]);
-        return (v == 0 || v == 1) ? 1 : v - 1;
-    }
+    if (i < values.size() && values[i] > 0)
+        return quint32(values[i]);
     return 1;
 }
 

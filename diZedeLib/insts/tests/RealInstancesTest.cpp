@@ -195,10 +195,11 @@ TEST(RealInstances, LargeStringTablesNameRealMastersAndVias)
         QList<std::pair<const char *, int>> masters; // lib/cell/view -> instance count
     };
     const Want want[] = {
-        {"aureo_test_structure/Scm3cBreakoutSA", "breakout", 140, 12,
+        // More vias than their table has columns: every row counts.
+        {"aureo_test_structure/Scm3cBreakoutSA", "breakout", 140, 46,
          {{"aureo_lib/contact_cross/layout", 76}, {"aureo_scm3c/contact_pad/layout", 63},
           {"aureo_scm3c/scm3c_footprint/layout", 1}}},
-        {"aureo_scm3c/breakout_lyichen2", "breakout", 140, 9,
+        {"aureo_scm3c/breakout_lyichen2", "breakout", 140, 43,
          {{"aureo_lib/contact_cross/layout", 76}, {"aureo_scm3c/contact_pad/layout", 63},
           {"aureo_scm3c/scm3c_footprint/layout", 1}}},
         {"aureo_mask_run/a_04_01", "a_04_01", 9865, 0,
@@ -365,13 +366,17 @@ TEST(RealInstances, MaskRunViaParameterBlocks)
         EXPECT_EQ(p.overrideMask, w.mask);
     }
 
-    // V__0 of POLY1xHM1 uses header row 0, the ten HM1xHM2 vias header row 2: definition blocks.
-    ASSERT_EQ(r.vias.size(), 11);
+    // Each definition has a header row of its own block (rows 1 and 3, placed by no via: their
+    // extents in the header are empty) and rows for the blocks its vias set. V__0 of POLY1xHM1 uses
+    // header row 2, V__16 the 2 x 2 grid of row 5, the 41 other HM1xHM2 vias row 4: the extents of
+    // those rows hold exactly their vias' origins, and their geometry boxes the blocks' cuts.
+    ASSERT_EQ(r.vias.size(), 43);
     for (const ViaRecord &via : r.vias) {
-        const bool first = via.name == QLatin1String("V__0");
+        const bool first = via.name == QLatin1String("V__0"), grid2 = via.name == QLatin1String("V__16");
+        const int block = first ? 2 : grid2 ? 5 : 4;
         EXPECT_EQ(via.viaDefName, QLatin1String(first ? "POLY1xHM1" : "HM1xHM2")) << via.name.toStdString();
-        EXPECT_EQ(via.paramIndex, first ? 1 : 3) << via.name.toStdString();
-        EXPECT_EQ(via.params, r.viaParams[first ? 0 : 2]) << via.name.toStdString();
+        EXPECT_EQ(via.paramIndex, block) << via.name.toStdString();
+        EXPECT_EQ(via.params, r.viaParams[block - 1]) << via.name.toStdString();
     }
 
     // Merged with the definition of aureo.tf, the 2 x 2 block keeps its own grid, spacing, cut and
@@ -393,7 +398,8 @@ TEST(RealInstances, MaskRunViaParameterBlocks)
 }
 
 // Hand-checked against the bytes: scumv24_breakout's vias use resized POLY1xHM1 blocks (marker-only
-// column of eleven blocks); after merging, the cut sizes and offsets are the via's own.
+// column of eleven blocks); after merging, the cut sizes and offsets are the via's own. Each via's
+// header row has the extent that holds its origin and the geometry box of its block's cut.
 TEST(RealInstances, ResizedStandardViasKeepTheirCuts)
 {
     const QString root = oatest::samplesRoot();
@@ -406,9 +412,9 @@ TEST(RealInstances, ResizedStandardViasKeepTheirCuts)
         const char *name;
         qint32 paramIndex, width, height, originY, enclosure;
     };
-    const Want want[] = {{"V__0", 6, 1000, 1000, 0, 500},   {"V__1", 7, 9000, 9000, -1750, 0},
-                         {"V__2", 8, 9000, 9000, -1450, 0}, {"V__3", 9, 5000, 9000, 0, 0},
-                         {"V__4", 6, 1000, 1000, 0, 500},   {"V__5", 6, 1000, 1000, 0, 500}};
+    const Want want[] = {{"V__0", 7, 9000, 9000, -1750, 0}, {"V__1", 8, 9000, 9000, -1450, 0},
+                         {"V__2", 9, 5000, 9000, 0, 0},     {"V__3", 10, 9000, 9000, -1050, 0},
+                         {"V__4", 11, 9000, 9000, 0, 0},    {"V__5", 11, 9000, 9000, 0, 0}};
     ASSERT_EQ(r.vias.size(), 6);
     for (int i = 0; i < 6; ++i) {
         const ViaRecord &via = r.vias[i];

@@ -397,7 +397,7 @@ TEST(RealViaDefs, EveryPlacedViaOfTheKitFindsADrawableDefinition)
             EXPECT_GT(def->params.cutHeight, 0);
         }
     }
-    EXPECT_EQ(vias, 57);
+    EXPECT_EQ(vias, 191);
 }
 
 } // namespace
