@@ -7,6 +7,7 @@
 #include <diZedeLib/writer/GeneralShapeTables.h>
 #include <diZedeLib/writer/ObjectTables.h>
 #include <diZedeLib/writer/ShapeTables.h>
+#include <diZedeLib/writer/ViaTables.h>
 #include <diZedeLib/writer/WriterUtils.h>
 
 #include <QHash>
@@ -44,6 +45,7 @@ struct NameList {
     QList<QString> names;
     QHash<QString, qsizetype> interned;
     QList<qsizetype> textPos, masterPos, instPos, netPos, termPos, pinPos, propNamePos, propValuePos, vectorPos;
+    QList<qsizetype> viaDefPos, viaMasterPos; // per via header: its definition; per custom one its master
 
     qsizetype add(const QString &s)
     {
@@ -81,6 +83,12 @@ struct DesignParts {
     QList<quint64> offsets;                 // per name: its string offset
     QList<quint64> masterRows;              // name-table rows of the masters' library, cell, view
     QList<qint32> instRows, netRefs, termRefs;
+    // Via headers: one per definition, parameter block and master in order of first use.
+    QList<const WriteViaRecord *> viaHeaders;
+    QList<quint32> viaHeaderIndex;          // per via: its header
+    QList<ViaParamWords> viaParams;         // distinct parameter blocks in order of first use
+    QList<quint32> viaHeaderParam;          // per header: 1-based parameter row, 0 none
+    QList<quint64> viaMasterRows;           // name-table rows of the custom headers' masters
     BoundingBox bbox;
 
     quint64 offsetOf(qsizetype pos) const { return pos < 0 ? 0 : offsets.at(pos); }
@@ -97,7 +105,10 @@ bool hasVectors(const DesignParts &p) { return !p.vectorDefs.isEmpty(); }
 bool hasInstTerms(const DesignParts &p) { return !p.c.instTerms.isEmpty(); }
 bool hasPins(const DesignParts &p) { return !p.c.pins.isEmpty(); }
 bool hasBoundaries(const DesignParts &p) { return !p.c.prBoundaries.isEmpty(); }
-bool anyNamed(const DesignParts &p) { return hasInstances(p) || hasNets(p) || hasTerms(p); }
+bool hasVias(const DesignParts &p) { return !p.d.vias.isEmpty(); }
+bool hasViaParams(const DesignParts &p) { return !p.viaParams.isEmpty(); }
+bool hasCustomVias(const DesignParts &p) { return !p.nl.viaMasterPos.isEmpty(); }
+bool anyNamed(const DesignParts &p) { return hasInstances(p) || hasNets(p) || hasTerms(p) || hasCustomVias(p); }
 
 // The sections of a design file in TOC order, each with the condition under which it is written.
 struct TocSlot {
@@ -133,8 +144,11 @@ const TocSlot kToc[] = {
     {tableId(DesignCode::InstTerm), hasInstTerms},
     {tableId(DesignCode::Pin), hasPins},
     {tableId(DesignCode::Boundary), hasBoundaries},
+    {tableId(DesignCode::ViaHeader), hasVias},
+    {tableId(DesignCode::DesignViaParam), hasViaParams},
     {tableId(DesignCode::Block), always},
     {tableId(DesignCode::Module), always},
+    {tableId(DesignCode::Via), hasVias},
     {id(SectionId::EODMarker), always},
 };
 
@@ -164,6 +178,51 @@ void collectGlobalsAndVectors(DesignParts &p)
             v.high = qMax(v.high, high);
             p.vectorIndex.append(hit.value());
         }
+    }
+}
+
+// The block of a via that sets nothing itself: no values, one cut, every override bit set.
+ViaParamWords defaultViaParams()
+{
+    ViaParamWords w{};
+    w[19] = 1;
+    w[20] = 1;
+    w[21] = 0xFFFFFFFFu;
+    return w;
+}
+
+// Via headers: vias of one definition with the same parameters (or the same master) share one.
+void collectViaHeaders(DesignParts &p)
+{
+    QHash<QString, quint32> headerByKey;
+    QHash<QByteArray, quint32> paramByBytes;
+    const QChar sep(0x1F);
+    for (const WriteViaRecord &v : p.d.vias) {
+        // Every standard header has a block, as in real files (a via without values of its own the
+        // default one, which takes everything from its definition): readers given none look for
+        // one in other columns.
+        const ViaParamWords words = v.hasParams ? v.params : defaultViaParams();
+        QByteArray block;
+        if (!v.custom)
+            block = QByteArray(reinterpret_cast<const char *>(words.data()), qsizetype(sizeof words));
+        const QString key = v.custom ? QStringLiteral("c") + v.viaDefName + sep + v.libName + sep + v.cellName + sep + v.viewName
+                                     : QStringLiteral("s") + v.viaDefName + sep + QString::fromLatin1(block.toHex());
+        auto hit = headerByKey.constFind(key);
+        if (hit == headerByKey.constEnd()) {
+            quint32 paramRow = 0;
+            if (!block.isEmpty()) {
+                auto known = paramByBytes.constFind(block);
+                if (known == paramByBytes.constEnd()) {
+                    p.viaParams.append(words);
+                    known = paramByBytes.insert(block, quint32(p.viaParams.size()));
+                }
+                paramRow = known.value();
+            }
+            hit = headerByKey.insert(key, quint32(p.viaHeaders.size()));
+            p.viaHeaders.append(&v);
+            p.viaHeaderParam.append(paramRow);
+        }
+        p.viaHeaderIndex.append(hit.value());
     }
 }
 
@@ -206,6 +265,14 @@ void collectNames(DesignParts &p)
     }
     for (const VectorDef &v : p.vectorDefs)
         nl.vectorPos.append(nl.add(v.key));
+    for (const WriteViaRecord *v : p.viaHeaders) {
+        nl.viaDefPos.append(nl.intern(v->viaDefName));
+        if (v->custom) {
+            nl.viaMasterPos.append(nl.add(v->libName));
+            nl.viaMasterPos.append(nl.add(v->cellName));
+            nl.viaMasterPos.append(nl.add(v->viewName));
+        }
+    }
 }
 
 using SectionBuilder = bool (*)(DesignParts &, DesignImage &);
@@ -261,6 +328,10 @@ bool writeNameTable(DesignParts &p, DesignImage &img)
     // The instance header names its masters' library, cell and view by name-table row + 1.
     for (qsizetype pos : nl.masterPos) {
         p.masterRows.append(quint64(entries.size()));
+        entries.append(quint32(2 * p.offsetOf(pos) + 1));
+    }
+    for (qsizetype pos : nl.viaMasterPos) {
+        p.viaMasterRows.append(quint64(entries.size()));
         entries.append(quint32(2 * p.offsetOf(pos) + 1));
     }
     img.append(id(SectionId::NameTbl), buildNameTable(entries), false);
@@ -393,6 +464,36 @@ bool writeBoundaries(DesignParts &p, DesignImage &img)
     return true;
 }
 
+bool writeVias(DesignParts &p, DesignImage &img)
+{
+    if (!hasVias(p))
+        return true;
+    for (const WriteViaRecord &v : p.d.vias)
+        p.bbox.grow({v.origin.x, v.origin.y, v.origin.x, v.origin.y});
+    QList<ViaHeaderRow> headers;
+    qsizetype master = 0;
+    for (qsizetype h = 0; h < p.viaHeaders.size(); ++h) {
+        ViaHeaderRow row;
+        row.defNameRef = quint32(p.offsetOf(p.nl.viaDefPos.at(h))) + 1;
+        row.paramRow = p.viaHeaderParam.at(h);
+        if (p.viaHeaders.at(h)->custom) {
+            row.libRow = quint32(p.viaMasterRows.at(3 * master)) + 1;
+            row.cellRow = quint32(p.viaMasterRows.at(3 * master + 1)) + 1;
+            row.viewRow = quint32(p.viaMasterRows.at(3 * master + 2)) + 1;
+            ++master;
+        }
+        headers.append(row);
+    }
+    QList<quint32> headerRows;
+    for (quint32 h : p.viaHeaderIndex)
+        headerRows.append(h + 1);
+    img.append(tableId(DesignCode::ViaHeader), buildViaHeaderTable(headers), true);
+    if (hasViaParams(p))
+        img.append(tableId(DesignCode::DesignViaParam), buildDesignViaParamTable(p.viaParams), true);
+    img.append(tableId(DesignCode::Via), buildViaTable(p.d.vias, headerRows), true);
+    return true;
+}
+
 bool writeProps(DesignParts &p, DesignImage &img)
 {
     if (!hasProps(p))
@@ -425,7 +526,7 @@ bool writeModule(DesignParts &, DesignImage &img)
 // The builders in the order their bytes follow each other in the file (the end marker follows).
 const SectionBuilder kBuilders[] = {writeHeader,     writeStrings, writeNameTable, writeNets,  writeGlobals,
                                     writeTerms,      writeOccurrences, writeShapes, writeInstances, writeVectors,
-                                    writeInstTerms,  writePins,    writeBoundaries, writeProps, writeBlock,
+                                    writeInstTerms,  writePins,    writeBoundaries, writeVias,  writeProps,  writeBlock,
                                     writeModule};
 
 } // namespace
@@ -434,6 +535,7 @@ bool assembleDesignFile(const WriteDesign &d, bool compress, quint64 seconds, QB
 {
     DesignParts p(d, seconds, errorText);
     collectGlobalsAndVectors(p);
+    collectViaHeaders(p);
     collectNames(p);
     QList<quint64> ids;
     for (const TocSlot &slot : kToc)

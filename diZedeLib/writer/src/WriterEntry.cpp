@@ -20,8 +20,14 @@ namespace oa {
 namespace {
 
 QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRecord> &instances,
-                 const WriteConnectivity &c)
+                 const WriteConnectivity &c, const QList<WriteViaRecord> &vias)
 {
+    for (const WriteViaRecord &v : vias) {
+        if (!v.custom && v.viaDefName.isEmpty())
+            return QStringLiteral("standard via needs a via definition name");
+        if (v.custom && (v.libName.isEmpty() || v.cellName.isEmpty() || v.viewName.isEmpty()))
+            return QStringLiteral("custom via %1 needs a lib/cell/view master reference").arg(v.viaDefName);
+    }
     for (const WriteShapeRecord &s : shapes)
         if ((s.kind == code(ShapeKind::Path) || s.kind == code(ShapeKind::Polygon)) && s.points.size() < 2)
             return QStringLiteral("path/polygon shape needs >= 2 points");
@@ -115,13 +121,17 @@ bool commitFile(const QString &path, const QByteArray &image, QString &errorText
     return true;
 }
 
-bool writeDesign(WriteContext &context, const QString &path, const QString &cellName,
-                 const QList<WriteShapeRecord> &shapes, const QList<WriteInstRecord> &instances,
-                 const WriteConnectivity &connectivity)
+namespace {
+
+bool writeDesignFile(WriteContext &context, const QString &path, const WriteDesign &design)
 {
+    const QString &cellName = design.cellName;
+    const QList<WriteShapeRecord> &shapes = design.shapes;
+    const QList<WriteInstRecord> &instances = design.instances;
+    const WriteConnectivity &connectivity = design.connectivity;
     context.errorText.clear();
     try {
-        const QString invalid = validate(shapes, instances, connectivity);
+        const QString invalid = validate(shapes, instances, connectivity, design.vias);
         if (!invalid.isEmpty()) {
             context.errorText = invalid;
             return false;
@@ -130,11 +140,10 @@ bool writeDesign(WriteContext &context, const QString &path, const QString &cell
         QByteArray image;
         QList<ObjBox> boxes;
         QList<quint8> codes;
-        if (plainDrawing(shapes, instances, connectivity, boxes, codes)) {
+        if (design.vias.isEmpty() && plainDrawing(shapes, instances, connectivity, boxes, codes)) {
             image = assembleSmallDatabase(cellName, shapes.front().layer, shapes.front().purpose, boxes, codes,
                                           context.compress, seconds);
         } else {
-            const WriteDesign design{cellName, shapes, instances, connectivity};
             if (!assembleDesignFile(design, context.compress, seconds, image, context.errorText))
                 return false;
         }
@@ -150,11 +159,20 @@ bool writeDesign(WriteContext &context, const QString &path, const QString &cell
     }
 }
 
+} // namespace
+
+bool writeDesign(WriteContext &context, const QString &path, const QString &cellName,
+                 const QList<WriteShapeRecord> &shapes, const QList<WriteInstRecord> &instances,
+                 const WriteConnectivity &connectivity)
+{
+    return writeDesignFile(context, path, WriteDesign{cellName, shapes, instances, connectivity, {}});
+}
+
 bool writeDesign(const QString &path, const WriteDesign &design, QString &error, bool compress)
 {
     WriteContext context;
     context.compress = compress;
-    const bool ok = writeDesign(context, path, design.cellName, design.shapes, design.instances, design.connectivity);
+    const bool ok = writeDesignFile(context, path, design);
     error = context.errorText;
     return ok;
 }

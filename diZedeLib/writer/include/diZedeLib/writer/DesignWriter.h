@@ -16,6 +16,7 @@ struct WriteDesign {
     QList<WriteShapeRecord> shapes;
     QList<WriteInstRecord> instances;
     WriteConnectivity connectivity;
+    QList<WriteViaRecord> vias;
 };
 
 // Validates the records, then writes a plain drawing (rectangles and ellipses on one layer-purpose

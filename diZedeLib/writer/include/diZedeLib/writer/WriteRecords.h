@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 namespace oa {
@@ -83,6 +84,24 @@ struct WriteInstRecord {
     qint32 rangeStart = 0;
     qint32 rangeStop = 0;
     qint32 bitIndex = 0;
+};
+
+// One placed via: a standard via of a technology's via definition, or a custom via, which names its
+// master cell view as well.
+struct WriteViaRecord {
+    static constexpr int kParamWords = 22;
+    bool custom = false;
+    QString viaDefName;
+    ObjPoint origin;
+    quint8 orientation = 0;
+    QString libName; // custom vias: the master
+    QString cellName;
+    QString viewName;
+    // Standard vias: the via's parameter block as files keep it (enclosures, offsets, spacing, cut
+    // size, layer, columns, rows, then the mask whose cleared bits mark the via's own values).
+    // Without one the via is written with the block that takes every value from its definition.
+    bool hasParams = false;
+    std::array<quint32, kParamWords> params{};
 };
 
 struct WriteNetRecord {
