@@ -1,15 +1,19 @@
 // A design as the database writer's records: figures, instances, connectivity, properties.
 //
-// What the writer has no table for is refused rather than dropped quietly: vias make a save
-// fail. Text displays are written as the texts they show; properties of nets and terminals,
+// What the writer has no table for is refused rather than dropped quietly: a standard via made on
+// a via definition that is not in the technology's file makes a save fail (technologies are not
+// saved, so the definition would be lost). Text displays are written as the texts they show; properties of nets and terminals,
 // boundaries other than the PR boundary, groups and instance parameters are not written.
 #include "DesignState.h"
 #include "MasterTerms.h"
 #include "RecordProps.h"
+#include "TechState.h"
 
 #include <diZedeLib/writer/DesignWriter.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace OpenAccess_4::oakit {
 
@@ -158,6 +162,36 @@ oa::WriteInstRecord instRecord(const oaInst *inst)
     return r;
 }
 
+// A custom via keeps its master in the design; a standard via its definition's name and a block
+// of its values, marking those that differ from the definition's.
+oa::WriteViaRecord viaRecord(const oaVia *via, const DesignState &s)
+{
+    oa::WriteViaRecord r;
+    r.viaDefName = via->viaDefName.text();
+    r.origin = oa::ObjPoint{via->origin.x(), via->origin.y()};
+    r.orientation = quint8(via->orient.value());
+    if (const auto *custom = dynamic_cast<const oaCustomVia *>(via)) {
+        r.custom = true;
+        r.libName = custom->header.libName.kitText();
+        r.cellName = custom->header.cellName.kitText();
+        r.viewName = custom->header.viewName.kitText();
+        return r;
+    }
+    const auto *stdVia = static_cast<const oaStdVia *>(via);
+    const auto *def = dynamic_cast<const oaStdViaDef *>(via->getViaDef());
+    if (!via->rec && !(def && def->inFile))
+        fail(QStringLiteral("cannot save design %1: its via definition %2 is not in the technology's file, and "
+                            "this kit does not write technology databases")
+                 .arg(s.label(), r.viaDefName));
+    oaViaParam values;
+    stdVia->getViaParams(values);
+    quint32 words[oa::StdViaParams::kWords];
+    stdViaBlockOf(values, def ? &def->params : nullptr).toWords(words);
+    std::copy(std::begin(words), std::end(words), r.params.begin());
+    r.hasParams = true;
+    return r;
+}
+
 } // namespace
 
 oa::WriteDesign designRecords(oaDesign *design)
@@ -176,8 +210,7 @@ oa::WriteDesign designRecords(oaDesign *design)
 
     for (const oaVia *via : b.vias)
         if (via->isValid())
-            fail(QStringLiteral("cannot save design %1: it holds vias (%2), which this kit does not write")
-                     .arg(s.label(), via->viaDefName.text()));
+            out.vias.append(viaRecord(via, s));
 
     QHash<const oaNet *, qint32> netIndex;
     const auto addNet = [&](const oaNet *net) {

@@ -185,6 +185,7 @@ void TechState::load(oaTech *tech)
             def->layer1 = layerByNumber.value(oaLayerNum(row.layer1), nullptr);
             def->layer2 = layerByNumber.value(oaLayerNum(row.layer2), nullptr);
             def->params = viaParamOf(row.params);
+            def->inFile = true;
             viaDefs.push_back(def.get());
             owned.push_back(std::move(def));
         }
@@ -218,6 +219,54 @@ oaViaParam viaParamOf(const oa::StdViaParams &b)
     p.setCutColumns(b.cutColumns ? b.cutColumns : 1);
     p.setCutRows(b.cutRows ? b.cutRows : 1);
     return p;
+}
+
+oa::StdViaParams stdViaBlockOf(const oaViaParam &values, const oaViaParam *definition)
+{
+    oa::StdViaParams b;
+    const auto pair = [](qint32 (&out)[2], const oaVector &v) {
+        out[0] = qint32(v.x());
+        out[1] = qint32(v.y());
+    };
+    pair(b.layer1Enc, values.getLayer1Enc());
+    pair(b.layer2Enc, values.getLayer2Enc());
+    pair(b.implant1Enc, values.getImplant1Enc());
+    pair(b.implant2Enc, values.getImplant2Enc());
+    pair(b.layer1Offset, values.getLayer1Offset());
+    pair(b.layer2Offset, values.getLayer2Offset());
+    pair(b.cutSpacing, values.getCutSpacing());
+    pair(b.originOffset, values.getOriginOffset());
+    b.cutWidth = qint32(values.getCutWidth());
+    b.cutHeight = qint32(values.getCutHeight());
+    b.cutLayer = values.getCutLayer();
+    b.cutColumns = values.getCutColumns();
+    b.cutRows = values.getCutRows();
+    // Clear the bit of every value that is the via's own: all of them without a definition.
+    const oaViaParam none;
+    const oaViaParam &d = definition ? *definition : none;
+    const bool all = definition == nullptr;
+    const struct {
+        bool differs;
+        quint32 bit;
+    } fields[] = {
+        {!(values.getLayer1Enc() == d.getLayer1Enc()), oa::kOverrideLayer1Enc},
+        {!(values.getLayer2Enc() == d.getLayer2Enc()), oa::kOverrideLayer2Enc},
+        {!(values.getImplant1Enc() == d.getImplant1Enc()), oa::kOverrideImplant1Enc},
+        {!(values.getImplant2Enc() == d.getImplant2Enc()), oa::kOverrideImplant2Enc},
+        {!(values.getLayer1Offset() == d.getLayer1Offset()), oa::kOverrideLayer1Offset},
+        {!(values.getLayer2Offset() == d.getLayer2Offset()), oa::kOverrideLayer2Offset},
+        {!(values.getCutSpacing() == d.getCutSpacing()), oa::kOverrideCutSpacing},
+        {!(values.getOriginOffset() == d.getOriginOffset()), oa::kOverrideOriginOffset},
+        {values.getCutWidth() != d.getCutWidth(), oa::kOverrideCutWidth},
+        {values.getCutHeight() != d.getCutHeight(), oa::kOverrideCutHeight},
+        {values.getCutLayer() != d.getCutLayer(), oa::kOverrideCutLayer},
+        {values.getCutColumns() != d.getCutColumns(), oa::kOverrideCutColumns},
+        {values.getCutRows() != d.getCutRows(), oa::kOverrideCutRows},
+    };
+    for (const auto &f : fields)
+        if (all || f.differs)
+            b.overrideMask &= ~f.bit;
+    return b;
 }
 
 void mergeViaParams(oaViaParam &out, const oa::StdViaParams &b, bool haveDefinition)

@@ -39,5 +39,8 @@ oaViaParam viaParamOf(const oa::StdViaParams &block);
 // Takes the values the via sets itself (a cleared override bit) from block over out; with no
 // definition to fall back on, every value comes from the block.
 void mergeViaParams(oaViaParam &out, const oa::StdViaParams &block, bool haveDefinition);
+// The file's block of a standard via with these values: a value that differs from the
+// definition's (every value, without one) has its override bit cleared.
+oa::StdViaParams stdViaBlockOf(const oaViaParam &values, const oaViaParam *definition);
 
 } // namespace OpenAccess_4::oakit

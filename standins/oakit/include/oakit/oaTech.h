@@ -217,6 +217,7 @@ public:
     oaString name;
     oaLayer *layer1 = nullptr;
     oaLayer *layer2 = nullptr;
+    bool inFile = false; // read from the technology's file (made ones are lost: technologies are not saved)
 };
 
 class oaStdViaDef : public oaViaDef

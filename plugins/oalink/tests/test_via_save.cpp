@@ -1,0 +1,174 @@
+// Vias saved through the link plug-in: standard vias of the technology's definitions are written
+// into the design and read back with their values through the link plug-in and the native one;
+// a via on a definition the save had to make is refused, as the technology cannot be written.
+#include "LayoutStreams.h"
+#include "LinkFixture.h"
+
+using namespace linktest;
+
+namespace {
+
+struct ViaPlacement {
+    QPoint at;
+    QString orientation;
+    QStringList names, values;
+};
+
+// The via masters of a load by the name their references use: each master's cell data pairs.
+QMap<QString, QStringList> viaMasterData(const QList<RecordedSignal> &log)
+{
+    QMap<QString, QStringList> out;
+    QString cell;
+    for (const RecordedSignal &s : log) {
+        if (s.name == "addCell")
+            cell = s.args.value(0).toString();
+        else if (s.name == "addCellData" && !cell.isEmpty())
+            out[cell] << s.args.value(0).toString() << s.args.value(1).toString();
+    }
+    return out;
+}
+
+// "defName (x,y) orientation: pairs" per via reference of a load, in the order they came.
+QStringList viasOfLoad(const QList<RecordedSignal> &log)
+{
+    const QMap<QString, QStringList> data = viaMasterData(log);
+    QStringList out;
+    for (const RecordedSignal &s : log) {
+        const QString master = s.args.value(0).toString();
+        if (s.name != "addCellRef" || !data.contains(master))
+            continue;
+        const QPoint at = s.args.value(1).toPoint();
+        out << QStringLiteral("%1 (%2,%3) %4: %5")
+                   .arg(s.args.value(3).toString())
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(s.args.value(2).toString(), data.value(master).join(QLatin1Char(' ')));
+    }
+    return out;
+}
+
+// The value of key in a list of name/value pairs.
+QString pairValue(const QStringList &pairs, const QString &key)
+{
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+        if (pairs.at(i) == key)
+            return pairs.at(i + 1);
+    return QString();
+}
+
+void saveVias(oaPlugInCore *core, const QString &lib, const QString &cell, const QList<ViaPlacement> &vias)
+{
+    core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, 100, 100), 1, 0, QString());
+    for (const ViaPlacement &v : vias)
+        core->saveVia(lib, QStringLiteral("via"), QStringLiteral("layout"), v.at, v.orientation, QString(), v.names,
+                      v.values, {}, {});
+    core->saveClose();
+}
+
+QStringList loadVias(TestHost &host, oaPlugInCore *core, const QString &lib, const QString &cell)
+{
+    host.recorder().clear();
+    host.cells.clear();
+    core->openLayout(lib, cell, QStringLiteral("layout"), QString());
+    return viasOfLoad(host.log());
+}
+
+} // namespace
+
+using LinkViaSave = LinkTest;
+
+TEST_P(LinkViaSave, StandardViasOfTheTechnologyReadBackWithTheirValues)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString lib = QStringLiteral("mini");
+    const QList<ViaPlacement> vias = {
+        {QPoint(100, 200), QStringLiteral("R90"),
+         {"oaType", "oaViaDefName", "cutWidth", "cutHeight", "cutColumns", "cutRows", "cutSpacing", "layer1Enc",
+          "layer2Enc", "cutLayer"},
+         {"oaStdVia", "HM1xHM2", "2000", "2000", "2", "1", "400/400", "0/1000", "1000/0", "14"}},
+        // Only the definition: every value as the defaults of the save give it.
+        {QPoint(-300, 0), QString(), {"oaType", "oaViaDefName"}, {"oaStdVia", "POLY1xHM1"}},
+        {QPoint(100, -200), QStringLiteral("M"),
+         {"oaType", "oaViaDefName", "cutWidth", "cutHeight", "cutColumns", "cutRows", "cutSpacing", "layer1Enc",
+          "layer2Enc", "cutLayer"},
+         {"oaStdVia", "HM1xHM2", "2000", "2000", "2", "1", "400/400", "0/1000", "1000/0", "14"}},
+    };
+    host.recorder().clear();
+    EXPECT_EQ(capturedOutput([&] { saveVias(core, lib, QStringLiteral("v"), vias); }), QString());
+    EXPECT_TRUE(host.recorder().named("reportError").isEmpty());
+
+    const QStringList read = loadVias(host, core, lib, QStringLiteral("v"));
+    ASSERT_EQ(read.size(), 3) << read.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(read.at(0).startsWith(QStringLiteral("HM1xHM2 (100,200) R90: oaType oaStdVia oaViaDefName HM1xHM2 "
+                                                     "layer1Enc 0/1000 layer2Enc 1000/0 ")))
+        << read.at(0).toStdString();
+    EXPECT_TRUE(read.at(0).contains(QStringLiteral(" cutSpacing 400/400 originOffset 0/0 cutWidth 2000 cutHeight 2000 "
+                                                   "cutLayer 14 cutColumns 2 cutRows 1 ")))
+        << read.at(0).toStdString();
+    EXPECT_TRUE(read.at(1).startsWith(QStringLiteral("POLY1xHM1 (-300,0) : "))) << read.at(1).toStdString();
+    EXPECT_TRUE(read.at(1).contains(QStringLiteral(" cutSpacing 100/100 "))) << read.at(1).toStdString();
+    EXPECT_TRUE(read.at(2).startsWith(QStringLiteral("HM1xHM2 (100,-200) M: "))) << read.at(2).toStdString();
+
+    // The values read back are what a host saves again: a second save of them reads back the same.
+    QList<ViaPlacement> again;
+    const QMap<QString, QStringList> data = viaMasterData(host.log());
+    for (const RecordedSignal &s : host.log()) {
+        if (s.name != "addCellRef" || !data.contains(s.args.value(0).toString()))
+            continue;
+        ViaPlacement v{s.args.value(1).toPoint(), s.args.value(2).toString(), {}, {}};
+        const QStringList pairs = data.value(s.args.value(0).toString());
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
+            v.names << pairs.at(i);
+            v.values << pairs.at(i + 1);
+        }
+        again << v;
+    }
+    ASSERT_EQ(again.size(), 3);
+    saveVias(core, lib, QStringLiteral("w"), again);
+    EXPECT_EQ(loadVias(host, core, lib, QStringLiteral("w")), read);
+
+    // The native plug-in reads the same vias from the file: definition, place and orientation (it
+    // draws no via without a cut, as the one of defaults is).
+    NativePlugin native;
+    native.host.recorder().clear();
+    native.core->openLayout(lib, QStringLiteral("v"), QStringLiteral("layout"), path(QStringLiteral("libs/mini")));
+    QStringList nativeRefs;
+    for (const RecordedSignal &s : native.host.recorder().named("addCellRef")) {
+        const QPoint at = s.args.value(1).toPoint();
+        nativeRefs << QStringLiteral("%1 (%2,%3) %4")
+                          .arg(s.args.value(0).toString().section(QLatin1Char('~'), 0, 0))
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(s.args.value(2).toString());
+    }
+    EXPECT_EQ(nativeRefs, (QStringList{"HM1xHM2 (100,200) R90", "HM1xHM2 (100,-200) M"}));
+    // Its via master is drawn with the via's own cuts: two of 2000 by 2000.
+    int ownCuts = 0;
+    for (const RecordedSignal &s : native.host.recorder().named("addBox"))
+        ownCuts += s.args.value(2).toInt() == 2000 && s.args.value(3).toInt() == 2000 ? 1 : 0;
+    EXPECT_EQ(ownCuts, 2);
+    EXPECT_EQ(pairValue(data.first(), QStringLiteral("oaType")), QStringLiteral("oaStdVia"));
+}
+
+TEST_P(LinkViaSave, AViaOnADefinitionTheSaveMadeIsRefusedWithItsReason)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString lib = QStringLiteral("mini");
+    host.recorder().clear();
+    // The new definition cannot be kept (the technology is not written): the via is not placed and
+    // the rest of the save is written.
+    const QString out = capturedOutput([&] {
+        saveVias(core, lib, QStringLiteral("n"),
+                 {{QPoint(0, 0), QString(), {"oaType", "oaViaDefName", "cutWidth"}, {"oaStdVia", "NEWVIA", "10"}},
+                  {QPoint(5, 5), QString(), {"oaType", "oaViaDefName"}, {"oaStdVia", "HM1xHM2"}}});
+    });
+    EXPECT_TRUE(out.startsWith(QStringLiteral("ERROR (saveVia): cannot save the technology of mini"))) << out.toStdString();
+    const QStringList read = loadVias(host, core, lib, QStringLiteral("n"));
+    ASSERT_EQ(read.size(), 1) << read.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(read.at(0).startsWith(QStringLiteral("HM1xHM2 (5,5) "))) << read.at(0).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkViaSave, ::testing::ValuesIn(kReleases), releaseName);
