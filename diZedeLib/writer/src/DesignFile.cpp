@@ -536,6 +536,12 @@ bool assembleDesignFile(const WriteDesign &d, bool compress, quint64 seconds, QB
     DesignParts p(d, seconds, errorText);
     collectGlobalsAndVectors(p);
     collectViaHeaders(p);
+    if (p.viaHeaders.size() > kMaxViaHeaders) {
+        errorText = QStringLiteral("%1 distinct vias (definition, values or master): at most %2 can be read back")
+                        .arg(p.viaHeaders.size())
+                        .arg(kMaxViaHeaders);
+        return false;
+    }
     collectNames(p);
     QList<quint64> ids;
     for (const TocSlot &slot : kToc)

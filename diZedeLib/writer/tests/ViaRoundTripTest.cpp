@@ -192,6 +192,25 @@ TEST(ViaRoundTrip, CustomViasKeepTheirMastersBesideInstancesAndStandardVias)
 
 TEST(ViaRoundTrip, RefusedRecordsWriteNothing)
 {
+    {
+        // As many distinct vias as readers can tell apart, and one more.
+        WriteDesign d;
+        d.cellName = QStringLiteral("many");
+        for (qint32 i = 0; i < 2043; ++i) {
+            WriteViaRecord v = stdVia(QStringLiteral("V"), {i, 0}, 0);
+            StdViaParams b;
+            b.cutWidth = i;
+            setBlock(v, b);
+            d.vias.append(v);
+        }
+        QTemporaryDir dir;
+        QString error;
+        EXPECT_FALSE(writeDesign(dir.filePath(QStringLiteral("layout.oa")), d, error));
+        EXPECT_EQ(error, QStringLiteral("2043 distinct vias (definition, values or master): at most 2042 can be read back"));
+        d.vias.removeLast();
+        d.vias.first().origin = {-5, -6};
+        expectSameVias(d.vias, roundTrip(d));
+    }
     WriteViaRecord noDef = stdVia(QString(), {0, 0}, 0);
     WriteViaRecord noMaster;
     noMaster.custom = true;

@@ -12,6 +12,10 @@ namespace oa {
 
 using ViaParamWords = std::array<quint32, WriteViaRecord::kParamWords>;
 
+// Readers look a header's parameter row up in the first 4 KiB of its column: with more headers
+// than this the rows are 2-byte values and the last ones would fall outside.
+constexpr qsizetype kMaxViaHeaders = 2042;
+
 // One via header: a via definition with one parameter block (or none), and for custom vias the
 // master. References are 0 for none.
 struct ViaHeaderRow {
