@@ -30,11 +30,8 @@ Box allowedArea(const Box &rowBox, bool tolerant)
 
 bool inside(const Point &p, const Box &b) { return p.x >= b.x1 && p.x <= b.x2 && p.y >= b.y1 && p.y <= b.y2; }
 
-} // namespace
-
-bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant)
+bool boxMatchesBox(const Box &b, const Box &rowBox, bool tolerant)
 {
-    const Box b = pointsBoundingBox(points);
     if (b == rowBox)
         return true;
     if (!tolerant)
@@ -45,19 +42,17 @@ bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant)
     return b.x1 >= area.x1 && b.y1 >= area.y1 && b.x2 <= area.x2 && b.y2 <= area.y2;
 }
 
-QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox,
-                            bool tolerant)
+Box grown(Box b, const Point &p) { return {qMin(b.x1, p.x), qMin(b.y1, p.y), qMax(b.x2, p.x), qMax(b.y2, p.y)}; }
+
+using PointProbe = QVarLengthArray<Point, 16>;
+
+// The points of one form decoded at pos while they read whole and stay inside area, at most
+// maxCount: a list of n points of that form matches only when its first n points are these, so one
+// decode serves every count. Most probes stop within a few steps, so the probe stays on the stack.
+void decodePrefix(const ByteView &file, qint64 pos, bool orthogonal, bool verticalFirst, const Box &area,
+                  qint32 maxCount, PointProbe &probe)
 {
-    if (d.count < 2 || !file.contains(pos, 1))
-        return {};
-    // Each point takes at least one byte (two when not orthogonal) after the first's two.
-    const qint64 minBytes = 2 + qint64(d.count - 1) * (d.orthogonal ? 1 : 2);
-    if (minBytes > file.end() - pos)
-        return {};
-    const Box area = allowedArea(rowBox, tolerant);
-    // The count comes from the file and most probes fail within a few steps: probe on the stack and
-    // make a list only of a decode that stays inside the area.
-    QVarLengthArray<Point, 16> probe;
+    probe.clear();
     int len = 0;
     qint64 at = pos;
     bool whole = true;
@@ -70,11 +65,11 @@ QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDes
     Point p{qint32(next()), 0};
     p.y = qint32(next());
     if (!whole || !inside(p, area))
-        return {};
+        return;
     probe.append(p);
-    bool vertical = d.verticalFirst;
-    for (qint32 i = 1; i < d.count; ++i) {
-        if (d.orthogonal) {
+    bool vertical = verticalFirst;
+    while (probe.size() < maxCount) {
+        if (orthogonal) {
             const quint32 delta = next();
             (vertical ? p.y : p.x) = qint32(quint32(vertical ? p.y : p.x) + delta);
             vertical = !vertical;
@@ -84,9 +79,69 @@ QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDes
             p = {qint32(quint32(p.x) + dx), qint32(quint32(p.y) + dy)};
         }
         if (!whole || !inside(p, area))
-            return {};
+            return;
         probe.append(p);
     }
+}
+
+// Whether a list of count points of this form can fit the bytes from pos to the end: each point takes
+// at least one byte (two when not orthogonal) after the first's two.
+bool fitsFile(const ByteView &file, qint64 pos, qint32 count, bool orthogonal)
+{
+    return 2 + qint64(count - 1) * (orthogonal ? 1 : 2) <= file.end() - pos;
+}
+
+// The first match at pos of count minCount..maxCount (2..16) points, smallest count first and, for
+// each, the forms not orthogonal, orthogonal horizontal first, orthogonal vertical first.
+QList<Point> firstMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, qint32 minCount, qint32 maxCount,
+                                const Box &rowBox, bool tolerant)
+{
+    minCount = qMax(minCount, 2);
+    maxCount = qMin(maxCount, 16);
+    if (pos < 0 || pos >= end || minCount > maxCount || !file.contains(pos, 1))
+        return {};
+    const Box area = allowedArea(rowBox, tolerant);
+    struct Form {
+        bool orthogonal;
+        bool verticalFirst;
+        PointProbe points;
+        Box box;
+    };
+    // (Not orthogonal, the first step's direction does not matter.)
+    Form forms[] = {{false, false, {}, {}}, {true, false, {}, {}}, {true, true, {}, {}}};
+    for (Form &f : forms) {
+        decodePrefix(file, pos, f.orthogonal, f.verticalFirst, area, maxCount, f.points);
+        for (qsizetype i = 0; i < qMin<qsizetype>(f.points.size(), minCount - 1); ++i)
+            f.box = i == 0 ? Box{f.points[0].x, f.points[0].y, f.points[0].x, f.points[0].y} : grown(f.box, f.points[i]);
+    }
+    for (qint32 count = minCount; count <= maxCount; ++count) {
+        for (Form &f : forms) {
+            if (f.points.size() < count)
+                continue;
+            f.box = grown(f.box, f.points[count - 1]);
+            if (fitsFile(file, pos, count, f.orthogonal) && boxMatchesBox(f.box, rowBox, tolerant))
+                return QList<Point>(f.points.cbegin(), f.points.cbegin() + count);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant)
+{
+    return boxMatchesBox(pointsBoundingBox(points), rowBox, tolerant);
+}
+
+QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox,
+                            bool tolerant)
+{
+    if (d.count < 2 || !file.contains(pos, 1) || !fitsFile(file, pos, d.count, d.orthogonal))
+        return {};
+    PointProbe probe;
+    decodePrefix(file, pos, d.orthogonal, d.verticalFirst, allowedArea(rowBox, tolerant), d.count, probe);
+    if (probe.size() < d.count)
+        return {};
     const QList<Point> points(probe.cbegin(), probe.cend());
     return boxMatches(points, rowBox, tolerant) ? points : QList<Point>();
 }
@@ -94,27 +149,15 @@ QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDes
 QList<Point> matchPointsAtOffset(const ByteView &file, qint64 pos, qint64 end, qint32 count, const Box &rowBox,
                                  bool tolerant)
 {
-    if (pos < 0 || pos >= end || count < 2 || count > 16)
+    if (count < 2 || count > 16)
         return {};
-    for (bool orthogonal : {false, true}) {
-        for (bool verticalFirst : {false, true}) {
-            QList<Point> pts = decodeMatching(file, pos, {count, orthogonal, verticalFirst}, rowBox, tolerant);
-            if (!pts.isEmpty())
-                return pts;
-        }
-    }
-    return {};
+    return firstMatchAtOffset(file, pos, end, count, count, rowBox, tolerant);
 }
 
 QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
                                    qint32 limit)
 {
-    for (qint32 c = 2; c <= qMin(limit, 16); ++c) {
-        QList<Point> pts = matchPointsAtOffset(file, pos, end, c, rowBox, tolerant);
-        if (!pts.isEmpty())
-            return pts;
-    }
-    return {};
+    return firstMatchAtOffset(file, pos, end, 2, limit, rowBox, tolerant);
 }
 
 QList<quint32> collectCandidateOffsets(const ByteView &file, qint64 subStart, qint64 subEnd, qint64 h)
