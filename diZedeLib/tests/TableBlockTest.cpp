@@ -85,6 +85,27 @@ TEST(TableBlock, ColumnsPastTheFileAreAbsent)
     }
 }
 
+TEST(TableBlock, ColumnEndsStayInsideTheTable)
+{
+    // A column that starts past the table's end, or claims more than is left, ends at the table's end
+    // (a start past the end plus a huge stored size once overflowed).
+    Sink s;
+    s.u32(0);
+    s.u32(0);
+    s.u32(1);
+    s.u32(1);
+    s.u64(0x200);
+    s.u64(0);
+    s.u64(8);
+    const std::optional<TableView> t = openTable(ByteView(s.bytes), 0, 16);
+    ASSERT_TRUE(t);
+    for (const qint64 start : {t->end() + 100, qint64(INT64_MAX - 4)})
+        for (const quint64 size : {quint64(8), quint64(INT64_MAX), ~quint64(0)})
+            EXPECT_EQ(t->endOf(start, size), t->end()) << start << " " << size;
+    EXPECT_EQ(t->endOf(4, 8), 12);
+    EXPECT_EQ(t->endOf(4, ~quint64(0)), t->end());
+}
+
 // One rule for every table: member 2's used-row word (0 for an empty table); without member 2 the
 // capacity word of member 1, else one row per column; never above the block's size.
 TEST(TableView, RowCountRule)

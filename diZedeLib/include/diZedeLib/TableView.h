@@ -67,6 +67,9 @@ public:
     quint64 columnSize(quint64 member, quint64 fallback) const { return m_directory.size(member, fallback); }
     // Distance from the member's column to the next column, else fallback (also for an absent member).
     quint64 columnExtent(quint64 member, quint64 fallback) const;
+    // from + size, clipped to the table's end: a column stored past the end, or claiming more than is
+    // left, ends there (never an overflow, whatever the stored values).
+    qint64 endOf(qint64 from, quint64 size) const { return qMin(addSize(from, size), end()); }
     // The first word of the member's column, absent when the member or the word is not in the table.
     std::optional<quint32> word(quint64 member) const;
 

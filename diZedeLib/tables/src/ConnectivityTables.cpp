@@ -80,7 +80,7 @@ quint8 netSignalType(const TableView &t, quint32 row, quint8 kind)
     if (s < 0)
         return 0;
     const quint64 ext = t.columnExtent(typesMember, 512);
-    const qint64 nestedEnd = ext > quint64(t.end() - s) ? t.end() : s + qint64(ext);
+    const qint64 nestedEnd = t.endOf(s, ext);
     const std::optional<TableView> nested = openTable(t.file(), s, nestedEnd);
     if (!nested || !nested->has(member::ValueColumn::Values))
         return 0;

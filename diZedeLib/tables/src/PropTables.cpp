@@ -65,7 +65,7 @@ QString appValueText(const TableContext &ctx, const TableView &t, quint64 subMem
     if (s < 0)
         return QString();
     const quint64 size = t.columnSize(subMember, quint64(t.end() - s));
-    const qint64 e1 = size > quint64(t.end() - s) ? t.end() : s + qint64(size);
+    const qint64 e1 = t.endOf(s, size);
     const std::optional<TableView> nested = openTable(t.file(), s, e1);
     if (!nested || !nested->has(member::ValueColumn::AppOffsets))
         return QString();

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace oa {
 
@@ -33,14 +34,23 @@ qint64 topRow(const TableView &t, quint64 topMember)
 qint64 prBoundaryRow(const TableView &t, quint32 rows)
 {
     const qint64 c = t.column(member::Boundary::PrRow);
-    if (c < 0)
+    if (c < 0 || rows == 0)
         return -1;
     const quint64 ext = t.columnExtent(member::Boundary::PrRow, 64);
-    const qint64 limit = ext > quint64(t.end() - c) ? t.end() : c + qint64(ext);
-    for (qint64 p = c; p + 4 <= limit; p += 4) {
-        const std::optional<quint32> v = t.bytes().tryU32(p);
-        if (v && *v < rows)
-            return *v;
+    const ByteView &bytes = t.bytes();
+    const qint64 limit = t.endOf(c, ext);
+    // Words are read in a row straight from the view (the column may span the whole table).
+    const qint64 first = c >= bytes.begin() ? c : addOffset(c, align4(bytes.begin() - c));
+    if (addOffset(first, 4) > limit)
+        return -1;
+    const char *word = bytes.bytesAt(first, limit - first);
+    for (qint64 p = first; p + 4 <= limit; p += 4, word += 4) {
+        quint32 v;
+        std::memcpy(&v, word, 4);
+        if (bytes.swapped())
+            v = swap32(v);
+        if (v < rows)
+            return v;
     }
     return -1;
 }

@@ -159,7 +159,7 @@ std::optional<ColumnSpan> nestedColumn(const TableView &t, quint64 member, quint
     if (s < 0)
         return std::nullopt;
     const quint64 size = t.columnSize(member, quint64(std::max<qint64>(0, t.end() - s)));
-    const qint64 e = size > quint64(t.end() - s) ? t.end() : s + qint64(size);
+    const qint64 e = t.endOf(s, size);
     const std::optional<TableView> sub = openTable(t.file(), s, e);
     if (!sub || !sub->has(inner))
         return std::nullopt;
