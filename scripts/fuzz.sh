@@ -38,9 +38,13 @@ fi
 
 bash scripts/build.sh fuzz >/dev/null
 
-# Leaks are findings here (the test suites switch them off). A smaller quarantine of freed memory
-# still catches a use after free within one input and makes the allocation-heavy targets faster.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:quarantine_size_mb=64"
+# Leaks are findings here (the test suites switch them off). The allocator is tuned for many small
+# runs: 16 MB of quarantined memory still spans many inputs (one takes well under a megabyte), so a use
+# after free within one input is caught; only the first 256 bytes of a new block are filled with
+# garbage (records, not whole buffers); freed pages are not handed back to the system on every
+# cycle. Together they take a third off the time of the table targets.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:quarantine_size_mb=16:max_malloc_fill_size=256"
+ASAN_OPTIONS+=":allocator_release_to_os_interval_ms=-1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -241,7 +241,12 @@ QByteArray ImageBuilder::build() const
     headerSize = S;
 
     // Lay out the body uncompressed, 8-aligned, from the end of the header section.
+    // (Reserved up front: the fuzz targets build an image for every input.)
+    qint64 bodyReserve = 8;
+    for (const BodySection &b : sections)
+        bodyReserve += b.bytes.size() + 8;
     QByteArray bodyBytes;
+    bodyBytes.reserve(compressMembers ? 0 : bodyReserve);
     QList<TocSlot> bodySlots;
     qint64 pos = oa::align8(H + S);
     bodyBytes.append(QByteArray(pos - (H + S), '\0'));
@@ -260,6 +265,7 @@ QByteArray ImageBuilder::build() const
     }
 
     Sink out(swapped);
+    out.bytes.reserve(whole ? 0 : H + S + bodyBytes.size());
     out.u32(0x01234567);
     out.u16(dbType);
     out.u16(schemaRev);
