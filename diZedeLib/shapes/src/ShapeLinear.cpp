@@ -121,6 +121,8 @@ GeometrySubTableIndex &ShapeTableReader::geometryIndexFor(const TableView &table
                 members.append(m);
         for (quint64 m : members) {
             const qint64 h = sub->table.directory().offset(m);
+            if (h < 0)
+                continue; // stored nowhere in the file (and regionSize - h could overflow)
             const qint64 colStart = sub->base(m);
             const qint64 colEnd = qMax(addOffset(colStart, extentOf(sub->table.columnSize(m, quint64(qMax<qint64>(0, regionSize - h))))),
                                        regionEnd);
