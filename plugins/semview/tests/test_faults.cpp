@@ -141,9 +141,14 @@ TEST_F(Faults, ClosedMidImageThenReconnectGetsWholeFrames)
 
     sim.setFaults({});
     ASSERT_TRUE(connectClient());
-    ASSERT_TRUE(waitFor([&] { return sim.lastCompleteFrame() >= 0; }));
-    const int frame = sim.lastCompleteFrame();
-    ASSERT_TRUE(waitForFrame(frame)) << frameMismatch(client->image(), frame).toStdString();
+    // A scan still running from the first session may send a frame before the new scan's: the image
+    // has to settle on the last whole frame sent, whichever that is.
+    const auto showsLastFrame = [&] {
+        const int frame = sim.lastCompleteFrame();
+        return frame >= 0 && frameMismatch(client->image(), frame).isEmpty();
+    };
+    ASSERT_TRUE(waitFor(showsLastFrame))
+        << frameMismatch(client->image(), sim.lastCompleteFrame()).toStdString();
 }
 
 // ---- connection failures are shown as failures ----
