@@ -49,8 +49,7 @@ LayerAttributes layerAttributes(const TableView &t)
     if (nested->has(member::LayerAttributes::Mask)) {
         const quint64 ext = nested->columnExtent(member::LayerAttributes::Mask, 64);
         const qint64 c = nested->column(member::LayerAttributes::Mask);
-        const qint64 end = ext > quint64(std::max<qint64>(0, t.end() - c)) ? t.end() : c + qint64(ext);
-        readColumnIndexes(t.file(), c, end, a.masks);
+        readColumnIndexes(t.file(), c, t.endOf(c, ext), a.masks);
     }
     if (nested->has(member::LayerAttributes::Material))
         a.materialAt = nested->column(member::LayerAttributes::Material) + 8;

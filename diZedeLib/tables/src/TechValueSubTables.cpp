@@ -128,7 +128,7 @@ const ValueSubTable &loadValueSubTable(TableContext &ctx, const TableView &t, qu
             return entry;
     }
     const qint64 s = t.column(m);
-    const qint64 end = std::min<qint64>(t.end(), addOffset(s, qint64(t.columnExtent(m, quint64(t.end() - s)))));
+    const qint64 end = t.endOf(s, t.columnExtent(m, quint64(t.end() - s)));
     const ByteView &file = t.file();
     scanIndexArray(file, s, end, entry.indexes);
     switch (subType) {
