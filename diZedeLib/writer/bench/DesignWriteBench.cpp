@@ -30,10 +30,11 @@ int main(int argc, char **argv)
         d.shapes.reserve(n);
         for (qint64 i = 0; i < n; ++i) {
             oa::WriteShapeRecord s;
-            s.kind = i % 7 == 0 ? 2 : 0;
+            const bool polygon = i % 7 == 0;
+            s.kind = quint8(polygon ? oa::WriteShapeKind::Polygon : oa::WriteShapeKind::Rect);
             s.layer = qint32(i % 5);
             s.box = {qint32(i), 0, qint32(i) + 10, 10};
-            if (s.kind == 2)
+            if (polygon)
                 s.points = {{qint32(i), 0}, {qint32(i) + 10, 3}, {qint32(i), 9}};
             d.shapes.append(s);
         }
