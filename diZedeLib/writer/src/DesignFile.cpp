@@ -181,16 +181,6 @@ void collectGlobalsAndVectors(DesignParts &p)
     }
 }
 
-// The block of a via that sets nothing itself: no values, one cut, every override bit set.
-ViaParamWords defaultViaParams()
-{
-    ViaParamWords w{};
-    w[19] = 1;
-    w[20] = 1;
-    w[21] = 0xFFFFFFFFu;
-    return w;
-}
-
 // Via headers: vias of one definition with the same parameters (or the same master) share one.
 void collectViaHeaders(DesignParts &p)
 {
@@ -201,7 +191,7 @@ void collectViaHeaders(DesignParts &p)
         // Every standard header has a block, as in real files (a via without values of its own the
         // default one, which takes everything from its definition): readers given none look for
         // one in other columns.
-        const ViaParamWords words = v.hasParams ? v.params : defaultViaParams();
+        const ViaParamWords words = v.hasParams ? v.params : defaultViaParamWords();
         QByteArray block;
         if (!v.custom)
             block = QByteArray(reinterpret_cast<const char *>(words.data()), qsizetype(sizeof words));

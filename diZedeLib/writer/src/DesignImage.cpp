@@ -19,14 +19,14 @@ void putU64(QByteArray &b, qsizetype at, quint64 v)
 
 } // namespace
 
-DesignImage::DesignImage(const QList<quint64> &ids, bool compress)
+DesignImage::DesignImage(const QList<quint64> &ids, bool compress, quint16 dbType)
     : m_ids(ids), m_offsets(ids.size(), 0), m_sizes(ids.size(), 0)
 {
     const quint32 n = quint32(ids.size());
     const quint32 capacity = qMax<quint32>(n, 129);
     m_image.reserve(28 + 24 * qsizetype(capacity) + 8192);
     appendU32(m_image, kByteOrderWord);
-    appendU16(m_image, 0);
+    appendU16(m_image, dbType);
     appendU16(m_image, compress ? 100 : 99);
     m_image.append(8, '\0');
     appendU32(m_image, capacity);

@@ -1,4 +1,4 @@
-// The growing image of one design file: file header, TOC slots patched at the end, padding.
+// The growing image of one database file: file header, TOC slots patched at the end, padding.
 #pragma once
 
 #include <QByteArray>
@@ -8,8 +8,9 @@ namespace oa {
 
 class DesignImage {
 public:
-    // Writes the file header with room for the given section ids (TOC capacity at least 129).
-    DesignImage(const QList<quint64> &ids, bool compress);
+    // Writes the file header with room for the given section ids (TOC capacity at least 129);
+    // dbType 0 is a design, 1 a technology.
+    DesignImage(const QList<quint64> &ids, bool compress, quint16 dbType = 0);
     QByteArray &bytes() { return m_image; }
     qint64 size() const { return m_image.size(); }
     void padTo8();

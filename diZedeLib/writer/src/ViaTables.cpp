@@ -36,6 +36,15 @@ QList<quint32> headerValues(const QList<ViaHeaderRow> &headers, Field field)
 
 } // namespace
 
+ViaParamWords defaultViaParamWords()
+{
+    ViaParamWords w{};
+    w[19] = 1;
+    w[20] = 1;
+    w[21] = 0xFFFFFFFFu;
+    return w;
+}
+
 QByteArray buildViaHeaderTable(const QList<ViaHeaderRow> &headers)
 {
     QList<BlockColumn> columns = {spacedUIntColumn(0x403, headerValues(headers, &ViaHeaderRow::defNameRef))};

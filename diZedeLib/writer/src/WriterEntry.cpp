@@ -103,9 +103,12 @@ bool commitFile(const QString &path, const QByteArray &image, QString &errorText
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     // QSaveFile writes a temporary file beside the target and renames it over the target on commit.
+    // Unbuffered, a short write (a full disk, a file-size limit) shows in write()'s count: through
+    // the buffer it surfaced only while committing, where it went unnoticed and the cut file replaced
+    // the target.
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         errorText = QStringLiteral("cannot open %1 for writing: %2").arg(path, file.errorString());
         return false;
     }

@@ -1,8 +1,8 @@
 // A design as the database writer's records: figures, instances, connectivity, properties.
 //
-// What the writer has no table for is refused rather than dropped quietly: a standard via made on
-// a via definition that is not in the technology's file makes a save fail (technologies are not
-// saved, so the definition would be lost). Text displays are written as the texts they show; properties of nets and terminals,
+// A standard via on a via definition made since the technology was read has the technology saved
+// first, so that readers of the design find the definition. What the writer has no table for is not
+// written: text displays are written as the texts they show; properties of nets and terminals,
 // boundaries other than the PR boundary, groups and instance parameters are not written.
 #include "DesignState.h"
 #include "MasterTerms.h"
@@ -179,10 +179,11 @@ oa::WriteViaRecord viaRecord(const oaVia *via, const DesignState &s)
     }
     const auto *stdVia = static_cast<const oaStdVia *>(via);
     const auto *def = dynamic_cast<const oaStdViaDef *>(via->getViaDef());
-    if (!via->rec && !(def && def->inFile))
-        fail(QStringLiteral("cannot save design %1: its via definition %2 is not in the technology's file, and "
-                            "this kit does not write technology databases")
+    if (!via->rec && !def)
+        fail(QStringLiteral("cannot save design %1: its via definition %2 is not a standard via definition")
                  .arg(s.label(), r.viaDefName));
+    if (!via->rec && !def->inFile)
+        saveTechnologyOfDefinition(*def, s.label());
     oaViaParam values;
     stdVia->getViaParams(values);
     quint32 words[oa::StdViaParams::kWords];

@@ -3,7 +3,12 @@
 #include "RecordProps.h"
 #include "TechState.h"
 
+#include <diZedeLib/writer/TechWriter.h>
+
 #include <QtCore/QFileInfo>
+
+#include <algorithm>
+#include <iterator>
 
 namespace OpenAccess_4 {
 
@@ -128,6 +133,7 @@ void TechState::drop()
     purposes.clear();
     viaDefs.clear();
     layerByNumber.clear();
+    fileBlocks.clear();
     owned.clear();
     openCount = 0;
     modified = false;
@@ -186,6 +192,7 @@ void TechState::load(oaTech *tech)
             def->layer2 = layerByNumber.value(oaLayerNum(row.layer2), nullptr);
             def->params = viaParamOf(row.params);
             def->inFile = true;
+            fileBlocks.insert(def.get(), row.params);
             viaDefs.push_back(def.get());
             owned.push_back(std::move(def));
         }
@@ -193,6 +200,91 @@ void TechState::load(oaTech *tech)
         drop();
         fail(QStringLiteral("cannot read technology %1: %2").arg(file, QString::fromUtf8(e.what())));
     }
+}
+
+namespace {
+
+qint32 layerNumberOf(const oaLayer *layer) { return layer ? qint32(layer->number) : -1; }
+
+oa::ViaParamWords paramWords(const oa::StdViaParams &block)
+{
+    quint32 words[oa::StdViaParams::kWords];
+    block.toWords(words);
+    oa::ViaParamWords out{};
+    std::copy(std::begin(words), std::end(words), out.begin());
+    return out;
+}
+
+// The technology as the writer's records: layers, purposes and definitions in the kit's order,
+// the units the file had.
+oa::WriteTechnology techRecords(const TechState &s)
+{
+    oa::WriteTechnology out;
+    for (const oaLayer *l : s.layers) {
+        oa::WriteTechLayer r;
+        r.number = l->number;
+        r.name = l->name.text();
+        if (const auto *physical = dynamic_cast<const oaPhysicalLayer *>(l)) {
+            r.maskNumber = physical->maskNumber == 0xFFFFFFFFu ? -1 : qint32(physical->maskNumber);
+            r.material = quint8(physical->material.value());
+            r.routingDirection = quint8(physical->routingDir.value());
+        }
+        out.layers.append(r);
+    }
+    for (const oaPurpose *p : s.purposes)
+        out.purposes.append({p->number, p->name.text()});
+    for (const oaViaDef *def : s.viaDefs) {
+        oa::WriteViaDef r;
+        r.name = def->name.text();
+        r.layer1 = layerNumberOf(def->layer1);
+        r.layer2 = layerNumberOf(def->layer2);
+        if (const auto *standard = dynamic_cast<const oaStdViaDef *>(def)) {
+            const auto read = s.fileBlocks.constFind(def);
+            const bool unchanged = read != s.fileBlocks.cend() && viaParamOf(read.value()) == standard->params;
+            r.params = paramWords(unchanged ? read.value() : stdViaBlockOf(standard->params, nullptr));
+        } else {
+            r.custom = true;
+        }
+        out.viaDefs.append(r);
+    }
+    if (s.reader)
+        for (const oa::ViewTypeUnits &u : s.reader->objectTables().viewTypeUnits)
+            if (!u.assumed)
+                out.viewTypeUnits.append({u.viewType, u.dbuPerUserUnit, u.userUnit});
+    return out;
+}
+
+} // namespace
+
+void TechState::save()
+{
+    const QString target = file.isEmpty() ? ownTechFile(lib) : file;
+    QString error;
+    if (!oa::writeTechnology(target, techRecords(*this), error))
+        fail(QStringLiteral("cannot save the technology of %1: %2").arg(label(), error));
+    file = target;
+    for (oaViaDef *def : viaDefs)
+        def->inFile = true;
+    modified = false;
+    // A technology made in memory reads its units from the file from now on.
+    if (!reader) {
+        auto fresh = std::make_unique<oa::OaDbReader>();
+        if (fresh->open(file)) {
+            fresh->decodeTables(oa::kDecodeTech);
+            reader = std::move(fresh);
+        }
+    }
+}
+
+void saveTechnologyOfDefinition(const oaStdViaDef &def, const QString &designLabel)
+{
+    const oaTech *tech = def.getTech();
+    TechState *s = tech ? &tech->state() : nullptr;
+    if (!s || s->openCount <= 0 || s->mode == 'r')
+        fail(QStringLiteral("cannot save design %1: its via definition %2 is not in the technology's file, and "
+                            "the technology is not open for writing")
+                 .arg(designLabel, def.name.text()));
+    s->save();
 }
 
 void closeTechsOf(const oaLib *lib)
@@ -442,8 +534,7 @@ void oaTech::save()
     d->requireOpen();
     if (d->mode == 'r')
         fail(QStringLiteral("the technology of %1 is open for reading only").arg(d->label()));
-    fail(QStringLiteral("cannot save the technology of %1: this kit does not write technology databases")
-             .arg(d->label()));
+    d->save();
 }
 
 void oaTech::close()

@@ -26,13 +26,23 @@ struct TechState
     std::vector<oaPurpose *> purposes;
     std::vector<oaViaDef *> viaDefs;
     QHash<oaLayerNum, oaPhysicalLayer *> layerByNumber;
+    // The parameter blocks of the file's definitions as read: a save writes a definition whose
+    // values are unchanged with its block as it was (bits the kit keeps no value for included).
+    QHash<const oaViaDef *, oa::StdViaParams> fileBlocks;
     oaConstraintGroup foundryRules;
 
     void requireOpen() const;
     QString label() const;
     void load(oaTech *tech);
     void drop();
+    // Writes the library's tech.db (through a temporary file: a failed save leaves the old file
+    // as it was); afterwards every definition and layer is in the file. Throws oaException.
+    void save();
 };
+
+// Saves the technology of a via definition made since the technology was read, so that a design
+// placing a via on it can be saved; throws (naming the design) when that technology cannot be saved.
+void saveTechnologyOfDefinition(const oaStdViaDef &def, const QString &designLabel);
 
 // The kit's values of a file's standard-via block.
 oaViaParam viaParamOf(const oa::StdViaParams &block);

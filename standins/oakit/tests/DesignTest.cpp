@@ -230,10 +230,9 @@ TEST_F(KitDesigns, TechnologyLayersRulesViaDefinitionsAndAttachment)
     EXPECT_EQ(static_cast<oaIntValue *>(width->getValue())->get(), row.minWidth);
     EXPECT_FALSE(tech->getViaDefs().isEmpty());
     EXPECT_EQ(oaTech::open(sample, 'r'), tech);
-    tech->reopen('a');
+    // Open for reading, it is not written (this library is the bundled sample: see TechSaveTest).
     EXPECT_EQ(kitFailure([&] { tech->save(); }),
-              QStringLiteral("cannot save the technology of %1: this kit does not write technology databases")
-                  .arg(QString::fromLatin1(lib)));
+              QStringLiteral("the technology of %1 is open for reading only").arg(QString::fromLatin1(lib)));
 
     // A library without a technology of its own takes the one of the library it is attached to.
     const QByteArray plain = uniqueName("plain");

@@ -1,6 +1,6 @@
 // Designs holding vias saved through the writer: standard vias of the technology's definitions and
 // custom vias read back with their values; a via on a definition made since the technology was
-// read is refused, because technologies are not written.
+// read has the technology saved first.
 #include "KitFixture.h"
 
 #include <QtCore/QFile>
@@ -106,7 +106,7 @@ TEST_F(KitVias, StandardAndCustomViasAreSavedAndReadBackWithTheirValues)
     third->close();
 }
 
-TEST_F(KitVias, AStandardViaOnADefinitionMadeSinceTheTechnologyWasReadIsRefused)
+TEST_F(KitVias, AViaOnADefinitionMadeSinceTheTechnologyWasReadSavesTheTechnologyFirst)
 {
     const QByteArray lib = uniqueName("newdef");
     oaLib *l = openSampleCopy(lib.constData());
@@ -115,21 +115,72 @@ TEST_F(KitVias, AStandardViaOnADefinitionMadeSinceTheTechnologyWasReadIsRefused)
     ASSERT_NE(hm, nullptr);
     oaViaParam params;
     hm->getParams(params);
-    oaStdViaDef *made = oaStdViaDef::create(tech, oaString("MADE"), hm->getLayer1(), hm->getLayer2(), params);
+    params.setCutWidth(params.getCutWidth() + 100);
+    params.setCutRows(2);
+    oaPhysicalLayer *top = oaPhysicalLayer::create(tech, oaString("TOPMETAL"), 300, oaMaterial(9), 7);
+    oaStdViaDef *made = oaStdViaDef::create(tech, oaString("MADE"), hm->getLayer1(), top, params);
     oaDesign *design = oaDesign::open(name(lib.constData()), name("a"), name("layout"), 'a');
-    oaString libPath;
-    l->getPath(libPath);
-    const QString file = text(libPath) + QStringLiteral("/a/layout/layout.oa");
-    QFile before(file);
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    const QByteArray bytes = before.readAll();
+    oaViaParam own = params;
+    own.setCutColumns(4);
+    oaStdVia::create(design->getTopBlock(), made, oaTransform(oaPoint(0, 0)), &params);
+    oaStdVia::create(design->getTopBlock(), made, oaTransform(oaPoint(50, 60), oaOrient(2)), &own);
+    EXPECT_EQ(kitFailure([&] { design->save(); }), QString());
+    design->close();
+
+    // A fresh open of the library reads the technology and the design from their files.
+    const QString dirPath = l->directory();
+    l->close();
+    l = oaLib::open(name(lib.constData()), str(dirPath));
+    oaTech *again = oaTech::open(l, 'r');
+    oaStdViaDef *read = stdDef(again, "MADE");
+    ASSERT_NE(read, nullptr);
+    oaViaParam readParams;
+    read->getParams(readParams);
+    EXPECT_TRUE(readParams == params);
+    ASSERT_NE(read->getLayer2(), nullptr);
+    EXPECT_EQ(read->getLayer2()->getNumber(), 300u);
+    EXPECT_EQ(read->getLayer1(), stdDef(again, "HM1xHM2")->getLayer1());
+    oaDesign *reopened = oaDesign::open(name(lib.constData()), name("a"), name("layout"), 'r');
+    QStringList lines;
+    QList<oaViaParam> values;
+    oaIter<oaVia> it(reopened->getTopBlock()->getVias());
+    while (oaVia *via = it.getNext()) {
+        lines << viaLine(via);
+        if (via->getViaDef() == read) {
+            oaViaParam v;
+            static_cast<oaStdVia *>(via)->getViaParams(v);
+            values << v;
+        }
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("StdVia MADE (0,0) 0"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("StdVia MADE (50,60) 2"))) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_TRUE(values.at(0) == params);
+    EXPECT_TRUE(values.at(1) == own);
+    reopened->close();
+}
+
+TEST_F(KitVias, AViaOnANewDefinitionOfATechnologyOpenForReadingIsRefusedAndNothingIsWritten)
+{
+    const QByteArray lib = uniqueName("readonly");
+    oaLib *l = openSampleCopy(lib.constData());
+    oaTech *tech = oaTech::open(l, 'a');
+    oaStdViaDef *hm = stdDef(tech, "HM1xHM2");
+    ASSERT_NE(hm, nullptr);
+    oaViaParam params;
+    hm->getParams(params);
+    oaStdViaDef *made = oaStdViaDef::create(tech, oaString("MADE"), hm->getLayer1(), hm->getLayer2(), params);
+    tech->reopen('r');
+    const QString dirPath = l->directory();
+    const QByteArray techBefore = readFile(dirPath + QStringLiteral("/tech.db"));
+    const QByteArray designBefore = readFile(dirPath + QStringLiteral("/a/layout/layout.oa"));
+    oaDesign *design = oaDesign::open(name(lib.constData()), name("a"), name("layout"), 'a');
     oaStdVia::create(design->getTopBlock(), made, oaTransform(oaPoint(0, 0)), &params);
     EXPECT_EQ(kitFailure([&] { design->save(); }),
               QStringLiteral("cannot save design %1/a/layout: its via definition MADE is not in the technology's file, "
-                             "and this kit does not write technology databases")
+                             "and the technology is not open for writing")
                   .arg(QString::fromLatin1(lib)));
-    QFile after(file);
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_EQ(readFile(dirPath + QStringLiteral("/tech.db")), techBefore);
+    EXPECT_EQ(readFile(dirPath + QStringLiteral("/a/layout/layout.oa")), designBefore);
     design->close();
 }

@@ -1,9 +1,8 @@
 // Technologies: layers, purposes, constraints and via definitions of a library's "tech.db".
 //
 // A technology is read from the library's own tech.db or, for a library without one, from the
-// library its data side file names under "techLibName" (oaTech::attach writes that name). Layers,
-// definitions and the like can be created in memory; this kit does not write technology databases,
-// so oaTech::save throws.
+// library its data side file names under "techLibName" (oaTech::attach writes that name). Layers and
+// via definitions made in memory are written by oaTech::save (through diZedeLib's technology writer).
 #pragma once
 
 #include <oakit/oaDesign.h>
@@ -44,7 +43,8 @@ public:
     oaLib *getLib() const;
     oaChar getMode() const;
     void reopen(oaChar mode);
-    // Throws: this kit does not write technology databases.
+    // Writes the technology's tech.db: layers, purposes, via definitions and the units it was read
+    // with. A failed save throws and leaves the file as it was.
     void save();
     void close();
     oaCollection<oaLayer> getLayers() const;
@@ -217,7 +217,7 @@ public:
     oaString name;
     oaLayer *layer1 = nullptr;
     oaLayer *layer2 = nullptr;
-    bool inFile = false; // read from the technology's file (made ones are lost: technologies are not saved)
+    bool inFile = false; // in the technology's file: read from it, or made and saved since
 };
 
 class oaStdViaDef : public oaViaDef

@@ -12,6 +12,9 @@ namespace oa {
 
 using ViaParamWords = std::array<quint32, WriteViaRecord::kParamWords>;
 
+// The block that sets nothing itself: no values, one cut, every override bit set.
+ViaParamWords defaultViaParamWords();
+
 // Readers look a header's parameter row up in the first 4 KiB of its column: with more headers
 // than this the rows are 2-byte values and the last ones would fall outside.
 constexpr qsizetype kMaxViaHeaders = 2042;

@@ -1,0 +1,159 @@
+// Technologies saved through the writer: new layers and via definitions read back in a fresh open of
+// the library, a technology made in memory gets its library's tech.db, and a save that fails half-way
+// leaves the old file as it was.
+#include "FileSizeLimit.h"
+#include "KitFixture.h"
+
+#include <QtCore/QDir>
+
+using namespace kittest;
+
+namespace {
+
+QStringList layerLines(oaTech *tech)
+{
+    QStringList out;
+    oaIter<oaLayer> it(tech->getLayers());
+    while (oaLayer *layer = it.getNext()) {
+        const auto *p = static_cast<oaPhysicalLayer *>(layer);
+        out << QStringLiteral("%1 %2 material %3 mask %4 dir %5")
+                   .arg(layer->getNumber())
+                   .arg(text(layer->name))
+                   .arg(int(p->getMaterial()))
+                   .arg(qint64(p->getMaskNumber()))
+                   .arg(int(p->getPrefRoutingDir()));
+    }
+    return out;
+}
+
+QStringList viaDefLines(oaTech *tech)
+{
+    QStringList out;
+    oaIter<oaViaDef> it(tech->getViaDefs());
+    while (oaViaDef *def = it.getNext()) {
+        QString line = text(def->name);
+        for (oaLayer *layer : {def->getLayer1(), def->getLayer2()})
+            line += layer ? QStringLiteral(" %1").arg(layer->getNumber()) : QStringLiteral(" -");
+        if (const auto *standard = dynamic_cast<oaStdViaDef *>(def)) {
+            oaViaParam p;
+            standard->getParams(p);
+            line += QStringLiteral(" cut %1x%2 on %3, %4x%5, enc %6/%7")
+                        .arg(p.getCutWidth())
+                        .arg(p.getCutHeight())
+                        .arg(p.getCutLayer())
+                        .arg(p.getCutColumns())
+                        .arg(p.getCutRows())
+                        .arg(p.getLayer1Enc().x())
+                        .arg(p.getLayer2Enc().y());
+        }
+        out << line;
+    }
+    return out;
+}
+
+// Files of a directory that are not the given ones (a temporary file left by a failed save).
+QStringList strayFiles(const QString &dir, const QStringList &known)
+{
+    QStringList out;
+    for (const QString &f : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        if (!known.contains(f))
+            out << f;
+    return out;
+}
+
+} // namespace
+
+using KitTechSave = KitTest;
+
+TEST_F(KitTechSave, NewLayersAndDefinitionsReadBackInAFreshOpenOfTheLibrary)
+{
+    const QByteArray lib = uniqueName("techsave");
+    oaLib *l = openSampleCopy(lib.constData());
+    const QString dirPath = l->directory();
+    oaTech *tech = oaTech::open(l, 'a');
+    ASSERT_NE(tech, nullptr);
+    const oaViewType *layout = oaViewType::get(oaReservedViewType(0));
+    const oaViewType *schematic = oaViewType::get(oaReservedViewType(1));
+    const oaUInt4 dbu = tech->getDBUPerUU(layout), schematicDbu = tech->getDBUPerUU(schematic);
+    oaPhysicalLayer *metal = oaPhysicalLayer::create(tech, oaString("NEWMETAL"), 300, oaMaterial(9), 5);
+    oaPhysicalLayer *zero = oaPhysicalLayer::create(tech, oaString("LAYER999"), 999);
+    oaViaParam params;
+    params.setCutWidth(40);
+    params.setCutHeight(60);
+    params.setCutLayer(999);
+    params.setCutColumns(2);
+    params.setLayer1Enc(oaVector(-5, 7));
+    params.setLayer2Enc(oaVector(3, -9));
+    oaStdViaDef::create(tech, oaString("NEWVIA"), metal, zero, params);
+    const QStringList layers = layerLines(tech);
+    const QStringList defs = viaDefLines(tech);
+    tech->save();
+    tech->close();
+
+    l->close();
+    l = oaLib::open(name(lib.constData()), str(dirPath));
+    oaTech *again = oaTech::open(l, 'r');
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(layerLines(again), layers);
+    EXPECT_EQ(viaDefLines(again), defs);
+    EXPECT_TRUE(layers.contains(QStringLiteral("300 NEWMETAL material 9 mask 5 dir 1")));
+    EXPECT_EQ(again->getDBUPerUU(layout), dbu);
+    EXPECT_EQ(again->getDBUPerUU(schematic), schematicDbu);
+    EXPECT_EQ(strayFiles(dirPath, {".oalib", "cdsinfo.tag", "data.dm", "tech.db"}), QStringList());
+    again->close();
+}
+
+TEST_F(KitTechSave, ATechnologyMadeInMemoryIsWrittenIntoItsLibrary)
+{
+    const QByteArray lib = uniqueName("made");
+    const QString dirPath = path(QStringLiteral("made"));
+    oaLib *l = oaLib::create(name(lib.constData()), str(dirPath));
+    EXPECT_FALSE(oaTech::exists(l, true));
+    oaTech *tech = oaTech::create(l);
+    oaPhysicalLayer::create(tech, oaString("via-layer1"), 998);
+    tech->save();
+    EXPECT_TRUE(QFileInfo(dirPath + QStringLiteral("/tech.db")).isFile());
+    EXPECT_TRUE(oaTech::exists(l, true));
+    tech->close();
+    l->close();
+    l = oaLib::open(name(lib.constData()), str(dirPath));
+    oaTech *again = oaTech::open(l, 'r');
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(layerLines(again), QStringList{"998 via-layer1 material 0 mask 4294967295 dir 1"});
+    EXPECT_EQ(again->getDBUPerUU(oaViewType::get(oaReservedViewType(0))), 1000u);
+    again->close();
+}
+
+TEST_F(KitTechSave, ASaveThatFailsHalfWayLeavesTheOldFileByteForByte)
+{
+    const QByteArray lib = uniqueName("full");
+    oaLib *l = openSampleCopy(lib.constData());
+    const QString dirPath = l->directory();
+    const QString file = dirPath + QStringLiteral("/tech.db");
+    const QString layoutFile = dirPath + QStringLiteral("/a/layout/layout.oa");
+    const QByteArray techBefore = readFile(file), layoutBefore = readFile(layoutFile);
+    oaTech *tech = oaTech::open(l, 'a');
+    oaLayer *metal = oaPhysicalLayer::create(tech, oaString("NEWMETAL"), 300);
+    oaStdViaDef *def = oaStdViaDef::create(tech, oaString("NEWVIA"), metal, metal, oaViaParam());
+    oaDesign *design = oaDesign::open(name(lib.constData()), name("a"), name("layout"), 'a');
+    oaStdVia::create(design->getTopBlock(), def, oaTransform(oaPoint(0, 0)));
+    {
+        // Room for the temporary file's first bytes only, as on a full disk.
+        oatest::FileSizeLimit limit(1024);
+        const QString techFailure = kitFailure([&] { tech->save(); });
+        EXPECT_TRUE(techFailure.startsWith(QStringLiteral("cannot save the technology of %1: ").arg(QString::fromLatin1(lib))))
+            << techFailure.toStdString();
+        // The design's save saves the technology first: it fails the same way and writes nothing.
+        const QString designFailure = kitFailure([&] { design->save(); });
+        EXPECT_TRUE(designFailure.startsWith(QStringLiteral("cannot save the technology of "))) << designFailure.toStdString();
+    }
+    EXPECT_EQ(readFile(file), techBefore);
+    EXPECT_EQ(readFile(layoutFile), layoutBefore);
+    EXPECT_EQ(strayFiles(dirPath, {".oalib", "cdsinfo.tag", "data.dm", "tech.db"}), QStringList());
+    // With room again, both saves go through.
+    EXPECT_EQ(kitFailure([&] { design->save(); }), QString());
+    EXPECT_NE(readFile(file), techBefore);
+    design->close();
+    tech->close();
+}
