@@ -46,6 +46,15 @@ const char *const kPdkLibraries[13] = {
     "mems_demo_tf",  "scm3c_outline", "scm3c_outline/scm3c_chip",
 };
 
+QStringList linesOf(const TestHost &host, const QList<QByteArray> &names)
+{
+    QStringList out;
+    for (const RecordedSignal &s : host.log())
+        if (names.isEmpty() || names.contains(s.name))
+            out << s.toText();
+    return out;
+}
+
 QStringList sortedCaseSensitive(QStringList names)
 {
     names.sort(Qt::CaseSensitive);

@@ -33,6 +33,8 @@ using testfiles::testdataDir;
 using testfiles::writeFile;
 // True when no session holds a lock on the library directory.
 bool libraryUnlocked(const QString &dir);
+// The text of every signal of the host's log named in names (of every signal when names is empty).
+QStringList linesOf(const TestHost &host, const QList<QByteArray> &names);
 
 // The library folders of the real kit (every folder with ".oalib").
 extern const char *const kPdkLibraries[13];

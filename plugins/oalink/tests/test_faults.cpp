@@ -85,6 +85,7 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
         return [=] { copyTree(sample + QLatin1Char('/') + QLatin1String(cell), lib + QLatin1Char('/') + QLatin1String(cell)); };
     };
     const QString m = QStringLiteral("mini");
+    int closes = 0; // the saves the close operation's runs begin
     const auto startSave = [&] {
         core->saveLayout(m, QStringLiteral("w"), QStringLiteral("layout"), true, {"A", "B"}, {"B"});
     };
@@ -229,11 +230,12 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
              return QString();
          },
          startSave},
+        // A definition of its own per run: each makes it and writes the technology.
         {"saveVia", printed<kSaveVia>, 0,
-         [&](int) {
+         [&](int run) {
              core->saveVia(m, QStringLiteral("a"), QStringLiteral("layout"), QPoint(0, 0), QString(), QStringLiteral("V"),
                            {QStringLiteral("oaType"), QStringLiteral("oaViaDefName")},
-                           {QStringLiteral("oaStdVia"), QStringLiteral("M1_M2")}, {}, {});
+                           {QStringLiteral("oaStdVia"), QStringLiteral("M1_M2_%1").arg(run)}, {}, {});
              return QString();
          },
          startSave},
@@ -249,8 +251,12 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
              return QString();
          },
          [&] {
+             // With a via on a new definition, the close also saves and closes the technology.
              startSave();
              core->saveBox(QRect(0, 0, 10, 10), 1, 0, QStringLiteral("B"));
+             core->saveVia(m, QStringLiteral("a"), QStringLiteral("layout"), QPoint(0, 0), QString(), QString(),
+                           {QStringLiteral("oaType"), QStringLiteral("oaViaDefName")},
+                           {QStringLiteral("oaStdVia"), QStringLiteral("CLOSE_%1").arg(++closes)}, {}, {});
          }},
         {"saveSchematic", printed<kSaveSchematic>, 0,
          step([&] { core->saveSchematic(m, QStringLiteral("keep"), QStringLiteral("schematic")); }), saveKept,

@@ -5,19 +5,6 @@
 
 using namespace linktest;
 
-namespace {
-
-QStringList linesOf(const TestHost &host, const QList<QByteArray> &names)
-{
-    QStringList out;
-    for (const RecordedSignal &s : host.log())
-        if (names.isEmpty() || names.contains(s.name))
-            out << s.toText();
-    return out;
-}
-
-} // namespace
-
 using LinkLayoutRead = LinkTest;
 
 TEST_P(LinkLayoutRead, TheTechnologyOfARealLibraryAsTheNativePlugInGivesIt)

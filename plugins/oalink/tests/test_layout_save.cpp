@@ -49,15 +49,6 @@ QMap<QString, QStringList> readBack(TestHost &host, oaPlugInCore *core, const QS
     return cellContents(host.log(), geometrySignals());
 }
 
-QStringList linesOf(const TestHost &host, const QList<QByteArray> &names)
-{
-    QStringList out;
-    for (const RecordedSignal &s : host.log())
-        if (names.contains(s.name))
-            out << s.toText();
-    return out;
-}
-
 // Saves layout cell of lib: one box, or one placement of master when master is given.
 void saveCellOnMaster(oaPlugInCore *core, const QString &lib, const QString &cell, const QString &master)
 {
@@ -198,17 +189,20 @@ TEST_P(LinkLayoutSave, ViaPlacementsReportWhatTheyLackAndTheKitsLimits)
                       QString(), {QStringLiteral("oaType")}, {QStringLiteral("oaStdVia")}, {}, {});
         core->saveVia(QStringLiteral("mini"), QStringLiteral("a"), QStringLiteral("layout"), QPoint(), QString(),
                       QString(), {QStringLiteral("oaType")}, {QStringLiteral("oaCustomVia")}, {}, {});
-        // A new definition goes into the technology, which this kit cannot write.
+        // A definition named like an existing custom one is not a standard definition.
         core->saveVia(QStringLiteral("mini"), QStringLiteral("a"), QStringLiteral("layout"), QPoint(), QString(),
-                      QString(), {QStringLiteral("oaType"), QStringLiteral("oaViaDefName"), QStringLiteral("cutWidth")},
-                      {QStringLiteral("oaStdVia"), QStringLiteral("NEWVIA"), QStringLiteral("10")}, {}, {});
+                      QString(), {QStringLiteral("oaType"), QStringLiteral("oaViaDefName")},
+                      {QStringLiteral("oaCustomVia"), QStringLiteral("CUSTOM")}, {}, {});
+        core->saveVia(QStringLiteral("mini"), QStringLiteral("a"), QStringLiteral("layout"), QPoint(), QString(),
+                      QString(), {QStringLiteral("oaType"), QStringLiteral("oaViaDefName")},
+                      {QStringLiteral("oaStdVia"), QStringLiteral("CUSTOM")}, {}, {});
         core->saveClose();
     });
     EXPECT_EQ(linesOf(host, {"reportError"}),
               (QStringList{R"(reportError("error, std via not stored", 1, ""))",
-                           R"(reportError("error, custom via not stored", 1, ""))"}));
-    EXPECT_TRUE(out.startsWith(QStringLiteral("ERROR (saveVia): "))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("technolog"))) << out.toStdString();
+                           R"(reportError("error, custom via not stored", 1, ""))",
+                           R"(reportError("error, std via not stored", 1, "CUSTOM"))"}));
+    EXPECT_EQ(out, QString());
     EXPECT_TRUE(libraryUnlocked(mini));
 }
 

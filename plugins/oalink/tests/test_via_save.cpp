@@ -1,6 +1,6 @@
 // Vias saved through the link plug-in: standard vias of the technology's definitions are written
 // into the design and read back with their values through the link plug-in and the native one;
-// a via on a definition the save had to make is refused, as the technology cannot be written.
+// a definition the save has to make goes into the technology's file first.
 #include "LayoutStreams.h"
 #include "LinkFixture.h"
 
@@ -152,23 +152,73 @@ TEST_P(LinkViaSave, StandardViasOfTheTechnologyReadBackWithTheirValues)
     EXPECT_EQ(pairValue(data.first(), QStringLiteral("oaType")), QStringLiteral("oaStdVia"));
 }
 
-TEST_P(LinkViaSave, AViaOnADefinitionTheSaveMadeIsRefusedWithItsReason)
+TEST_P(LinkViaSave, AViaOnADefinitionTheSaveMakesReadsBackThroughBothPlugInsAndAFreshKit)
 {
     addSampleLibrary(QStringLiteral("mini"));
     core->init(false);
     const QString lib = QStringLiteral("mini");
+    const QString techFile = path(QStringLiteral("libs/mini/tech.db"));
+    const QByteArray techBefore = readFile(techFile);
     host.recorder().clear();
-    // The new definition cannot be kept (the technology is not written): the via is not placed and
-    // the rest of the save is written.
+    // NEWVIA goes into the technology with layer 12 and a layer 999 the save makes ("via-layer2":
+    // the technology has no layer 300); a custom definition is made for a master of the library.
+    const QStringList newVia = {"oaType", "oaViaDefName", "layer1", "layer2", "cutWidth", "cutHeight", "cutColumns",
+                                "cutRows", "cutSpacing", "cutLayer", "layer1Enc"};
+    const QStringList newValues = {"oaStdVia", "NEWVIA", "12", "300", "10", "20", "2", "1", "30/30", "12", "5/5"};
     const QString out = capturedOutput([&] {
         saveVias(core, lib, QStringLiteral("n"),
-                 {{QPoint(0, 0), QString(), {"oaType", "oaViaDefName", "cutWidth"}, {"oaStdVia", "NEWVIA", "10"}},
-                  {QPoint(5, 5), QString(), {"oaType", "oaViaDefName"}, {"oaStdVia", "HM1xHM2"}}});
+                 {{QPoint(0, 0), QString(), newVia, newValues},
+                  {QPoint(5, 5), QString(), {"oaType", "oaViaDefName", "cutWidth", "cutHeight", "cutLayer"},
+                   {"oaStdVia", "HM1xHM2", "2000", "2000", "14"}},
+                  {QPoint(40, 0), QStringLiteral("R180"), newVia, newValues}});
     });
-    EXPECT_TRUE(out.startsWith(QStringLiteral("ERROR (saveVia): cannot save the technology of mini"))) << out.toStdString();
+    EXPECT_EQ(out, QString());
+    EXPECT_TRUE(host.recorder().named("reportError").isEmpty());
+    EXPECT_NE(readFile(techFile), techBefore);
+
     const QStringList read = loadVias(host, core, lib, QStringLiteral("n"));
-    ASSERT_EQ(read.size(), 1) << read.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(read.at(0).startsWith(QStringLiteral("HM1xHM2 (5,5) "))) << read.at(0).toStdString();
+    ASSERT_EQ(read.size(), 3) << read.join(QLatin1Char('\n')).toStdString();
+    const QString values = QStringLiteral(" cutSpacing 30/30 originOffset 0/0 cutWidth 10 cutHeight 20 cutLayer 12 "
+                                          "cutColumns 2 cutRows 1 ");
+    EXPECT_TRUE(read.at(0).startsWith(QStringLiteral("NEWVIA (0,0) : oaType oaStdVia oaViaDefName NEWVIA layer1Enc 5/5 ")))
+        << read.at(0).toStdString();
+    EXPECT_TRUE(read.at(0).contains(values)) << read.at(0).toStdString();
+    EXPECT_TRUE(read.at(1).startsWith(QStringLiteral("HM1xHM2 (5,5) "))) << read.at(1).toStdString();
+    EXPECT_TRUE(read.at(2).startsWith(QStringLiteral("NEWVIA (40,0) R180: "))) << read.at(2).toStdString();
+
+    // A fresh kit reads the definition and the layer from the technology's file.
+    TestHost second;
+    oaPlugInCore *fresh = nullptr;
+    loadFreshPlugin(second, &fresh);
+    ASSERT_NE(fresh, nullptr);
+    fresh->init(false);
+    EXPECT_EQ(loadVias(second, fresh, lib, QStringLiteral("n")), read);
+    second.recorder().clear();
+    EXPECT_EQ(fresh->openTechnology(lib, 64, true), QString());
+    const QStringList map = linesOf(second, {"clearLayerMap", "setLayerMap"});
+    EXPECT_TRUE(map.join(QLatin1Char('\n')).contains(QStringLiteral("via-layer2"))) << map.join(QLatin1Char('\n')).toStdString();
+    delete second.object();
+
+    // The native plug-in reads the technology from the library: the definition draws its cuts.
+    NativePlugin native;
+    native.host.recorder().clear();
+    EXPECT_EQ(native.core->openTechnology(lib, 64, true), QString());
+    EXPECT_EQ(linesOf(native.host, {"clearLayerMap", "setLayerMap"}), map);
+    native.host.recorder().clear();
+    native.core->openLayout(lib, QStringLiteral("n"), QStringLiteral("layout"), path(QStringLiteral("libs/mini")));
+    QStringList nativeRefs;
+    for (const RecordedSignal &s : native.host.recorder().named("addCellRef"))
+        nativeRefs << QStringLiteral("%1 (%2,%3)")
+                          .arg(s.args.value(0).toString().section(QLatin1Char('~'), 0, 0))
+                          .arg(s.args.value(1).toPoint().x())
+                          .arg(s.args.value(1).toPoint().y());
+    EXPECT_EQ(nativeRefs, (QStringList{"NEWVIA (0,0)", "HM1xHM2 (5,5)", "NEWVIA (40,0)"}));
+    int cuts = 0;
+    for (const RecordedSignal &s : native.host.recorder().named("addBox"))
+        cuts += s.args.value(2).toInt() == 10 && s.args.value(3).toInt() == 20 && s.args.value(4).toInt() == 12 ? 1 : 0;
+    EXPECT_EQ(cuts, 2); // one master, two cuts
+    for (const RecordedSignal &s : native.host.recorder().named("reportError"))
+        ADD_FAILURE() << s.toText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkViaSave, ::testing::ValuesIn(kReleases), releaseName);
