@@ -30,11 +30,26 @@ quint64 stringTableCapacity(quint64 used)
 
 void buildUtf8StringTable(QList<quint64> &offsets, QByteArray &image, const QList<QString> &names)
 {
+    buildUtf8StringTable(offsets, image, names, QByteArray(), {});
+}
+
+void buildUtf8StringTable(QList<quint64> &offsets, QByteArray &image, const QList<QString> &names,
+                          const QByteArray &existing, const QList<quint32> &existingFillers)
+{
     offsets.clear();
     offsets.reserve(names.size());
-    QByteArray data;
-    QList<quint32> fillers;
+    QByteArray data = existing;
+    QList<quint32> fillers = existingFillers;
     QHash<QByteArray, quint64> seen;
+    // The texts already there, by their first offset (the runs of NULs between them hold none).
+    for (qsizetype s = 0; s < existing.size();) {
+        qsizetype end = existing.indexOf('\0', s);
+        if (end < 0)
+            end = existing.size();
+        if (end > s && !seen.contains(existing.mid(s, end - s)))
+            seen.insert(existing.mid(s, end - s), quint64(s));
+        s = end + 1;
+    }
     for (const QString &name : names) {
         const QByteArray utf8 = name.toUtf8();
         const auto hit = seen.constFind(utf8);

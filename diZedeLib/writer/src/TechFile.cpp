@@ -1,6 +1,7 @@
 // Assembly of a technology file: the header with the technology's data-table map and its view-type
 // units, the string and name tables, then the Layer, Purpose and ViaDef tables.
 #include "DesignImage.h"
+#include "TechBase.h"
 #include "TechTables.h"
 
 #include <diZedeLib/FileFormat.h>
@@ -28,6 +29,8 @@ const QString kHierDesign = QStringLiteral("oaHierDesign");
 // The header's fields up to the data-table map (ZFlags to the last-saved time) are a design's.
 constexpr int kHeaderFieldsBytes = 132;
 constexpr quint32 kTechFlags = 0x30000000u;
+// Stored purpose numbers are biased by the reserved purposes.
+constexpr quint32 kPurposeNumberBias = 21;
 constexpr quint32 kMaxDbuPerUserUnit = 1000000;
 constexpr quint32 kMaxViewTypes = 64;
 
@@ -172,7 +175,7 @@ QString technologyProblem(const WriteTechnology &tech)
     QSet<QString> names;
     for (const WriteTechLayer &l : tech.layers) {
         if (l.name.isEmpty())
-            return QStringLiteral("layer %1 has no name").arg(l.number);
+            continue; // a free row
         // Stored plus one: the largest number would read back as none.
         if (l.number == 0xFFFFFFFFu)
             return QStringLiteral("layer %1 has number %2, which cannot be stored").arg(l.name).arg(l.number);
@@ -181,16 +184,13 @@ QString technologyProblem(const WriteTechnology &tech)
         numbers.insert(l.number);
         names.insert(l.name);
     }
-    for (const WriteTechPurpose &p : tech.purposes) {
-        if (p.name.isEmpty())
-            return QStringLiteral("purpose %1 has no name").arg(qint32(p.number));
-        if (p.number + 21 == 0)
+    for (const WriteTechPurpose &p : tech.purposes)
+        if (!p.name.isEmpty() && p.number + kPurposeNumberBias == 0)
             return QStringLiteral("purpose %1 has number %2, which cannot be stored").arg(p.name).arg(qint32(p.number));
-    }
     QSet<QString> defNames;
     for (const WriteViaDef &d : tech.viaDefs) {
         if (d.name.isEmpty())
-            return QStringLiteral("via definition without a name");
+            continue;
         if (defNames.contains(d.name))
             return QStringLiteral("via definition %1 is given twice").arg(d.name);
         defNames.insert(d.name);
@@ -200,16 +200,107 @@ QString technologyProblem(const WriteTechnology &tech)
                     .arg(d.name)
                     .arg(layer);
     }
-    return unitsProblem(tech.viewTypeUnits);
+    return tech.base.isEmpty() ? unitsProblem(tech.viewTypeUnits) : QString();
 }
+
+namespace {
+
+// What one section of the file is made of.
+enum class Part { Header, Strings, Names, Layers, Purposes, ViaDefs, Carried, Empty };
+
+struct PlannedSection {
+    quint64 id;
+    Part part;
+    BaseSection base; // Carried and Empty: the file's entry
+};
+
+// The sections in TOC order: the carried file's, with the three tables made here put where it has
+// them (or before the end marker), else the sections of a new file.
+QString planSections(const WriteTechnology &tech, const TechBase *base, QList<PlannedSection> &plan)
+{
+    struct Made {
+        quint64 id;
+        Part part;
+        bool wanted;
+    };
+    const Made made[] = {{kLayerTable, Part::Layers, !tech.layers.isEmpty()},
+                         {kPurposeTable, Part::Purposes, !tech.purposes.isEmpty()},
+                         {kViaDefTable, Part::ViaDefs, !tech.viaDefs.isEmpty()}};
+    const auto madePart = [&](quint64 sectionId) -> const Made * {
+        for (const Made &m : made)
+            if (m.id == sectionId)
+                return &m;
+        return nullptr;
+    };
+    if (!base) {
+        plan.append({id(SectionId::Header), Part::Header, {}});
+        plan.append({id(SectionId::IPADValid), Part::Empty, {}});
+        plan.append({id(SectionId::PreDM5StringTbl), Part::Strings, {}});
+        plan.append({id(SectionId::NameTbl), Part::Names, {}});
+        for (const auto &m : made)
+            if (m.wanted)
+                plan.append({m.id, m.part, {}});
+        return QString();
+    }
+    QSet<quint64> listed;
+    for (const BaseSection &s : base->toc) {
+        if (listed.contains(s.id))
+            return QStringLiteral("section 0x%1 is listed twice").arg(s.id, 0, 16);
+        listed.insert(s.id);
+        if (s.id == id(SectionId::EODMarker) || s.inHeader)
+            continue;
+        if (s.id == id(SectionId::Header))
+            plan.append({s.id, Part::Header, s});
+        else if (s.id == id(SectionId::PreDM5StringTbl))
+            plan.append({s.id, Part::Strings, s});
+        else if (const auto *m = madePart(s.id))
+            plan.append({s.id, m->wanted ? m->part : Part::Empty, BaseSection{s.id, ~0ull, 0, true, false}});
+        else
+            plan.append({s.id, s.empty ? Part::Empty : Part::Carried, s});
+    }
+    for (const auto &m : made)
+        if (m.wanted && !listed.contains(m.id))
+            plan.append({m.id, m.part, {}});
+    return QString();
+}
+
+} // namespace
 
 bool assembleTechFile(const WriteTechnology &tech, quint64 seconds, QByteArray &image, QString &errorText)
 {
     errorText = technologyProblem(tech);
     if (!errorText.isEmpty())
         return false;
+    TechBase base;
+    const bool carry = !tech.base.isEmpty();
+    if (carry) {
+        const QString why = readTechBase(tech.base, base);
+        if (!why.isEmpty()) {
+            errorText = QStringLiteral("cannot carry over the technology's file: %1").arg(why);
+            return false;
+        }
+    }
+    QList<PlannedSection> plan;
+    errorText = planSections(tech, carry ? &base : nullptr, plan);
+    if (!errorText.isEmpty()) {
+        errorText = QStringLiteral("cannot carry over the technology's file: %1").arg(errorText);
+        return false;
+    }
     QList<SubSection> subs;
-    const QByteArray header = techHeader(tech, seconds, subs);
+    const QByteArray header = carry ? base.header : techHeader(tech, seconds, subs);
+    if (carry)
+        for (const BaseSection &s : base.toc)
+            if (s.inHeader)
+                subs.append({s.id, qsizetype(s.offset), qsizetype(s.size)});
+
+    QList<quint64> ids;
+    for (const PlannedSection &p : plan) {
+        ids.append(p.id);
+        if (p.part == Part::Header)
+            for (const SubSection &s : subs)
+                ids.append(s.id);
+    }
+    ids.append(id(SectionId::EODMarker));
 
     QList<QString> names;
     for (const WriteTechLayer &l : tech.layers)
@@ -218,57 +309,69 @@ bool assembleTechFile(const WriteTechnology &tech, quint64 seconds, QByteArray &
         names.append(p.name);
     for (const WriteViaDef &d : tech.viaDefs)
         names.append(d.name);
-
-    QList<quint64> ids = {id(SectionId::Header)};
-    for (const SubSection &s : subs)
-        ids.append(s.id);
-    ids += {id(SectionId::IPADValid), id(SectionId::PreDM5StringTbl), id(SectionId::NameTbl)};
-    if (!tech.layers.isEmpty())
-        ids.append(kLayerTable);
-    if (!tech.purposes.isEmpty())
-        ids.append(kPurposeTable);
-    if (!tech.viaDefs.isEmpty())
-        ids.append(kViaDefTable);
-    ids.append(id(SectionId::EODMarker));
-
-    DesignImage img(ids, false, quint16(DbType::Tech));
-    img.append(id(SectionId::Header), header, false);
-    for (const SubSection &s : subs)
-        img.set(s.id, quint64(s.offset), quint64(s.size));
-    img.set(id(SectionId::IPADValid), ~0ull, 0);
-
-    img.padTo8();
-    const qint64 stringStart = img.size();
     QList<quint64> offsets;
-    buildUtf8StringTable(offsets, img.bytes(), names);
-    img.set(id(SectionId::PreDM5StringTbl), quint64(stringStart), quint64(img.size() - stringStart));
-    img.append(id(SectionId::NameTbl), storedEmptyNameTable(), true);
-
-    qsizetype next = 0;
-    const auto refs = [&](qsizetype count) {
+    const auto refs = [&](qsizetype first, qsizetype count) {
         QList<quint32> out;
-        for (qsizetype i = 0; i < count; ++i)
-            out.append(quint32(offsets.at(next++)) + 1);
+        for (qsizetype i = first; i < first + count; ++i)
+            out.append(names.at(i).isEmpty() ? 0 : quint32(offsets.at(i)) + 1);
         return out;
     };
-    const QList<quint32> layerNames = refs(tech.layers.size());
-    const QList<quint32> purposeNames = refs(tech.purposes.size());
-    const QList<quint32> defNames = refs(tech.viaDefs.size());
-    if (!tech.layers.isEmpty())
-        img.append(kLayerTable, buildTechLayerTable(tech.layers, layerNames), true);
-    if (!tech.purposes.isEmpty())
-        img.append(kPurposeTable, buildTechPurposeTable(tech.purposes, purposeNames), true);
-    if (!tech.viaDefs.isEmpty()) {
-        // Definitions name their layers by Layer row (1-based).
-        QHash<quint32, quint32> rowOfNumber;
-        for (qsizetype i = 0; i < tech.layers.size(); ++i)
-            rowOfNumber.insert(tech.layers.at(i).number, quint32(i) + 1);
-        QList<quint32> first, second;
-        for (const WriteViaDef &d : tech.viaDefs) {
-            first.append(d.layer1 < 0 ? 0 : rowOfNumber.value(quint32(d.layer1)));
-            second.append(d.layer2 < 0 ? 0 : rowOfNumber.value(quint32(d.layer2)));
+
+    DesignImage img(ids, false, quint16(DbType::Tech));
+    for (const PlannedSection &p : plan) {
+        switch (p.part) {
+        case Part::Header:
+            // The header's inner words are read 8-aligned from the file's start: it keeps its place
+            // on the 8-byte grid.
+            if (carry && (img.size() - base.headerOffset) % 8 != 0) {
+                errorText = QStringLiteral("cannot carry over the technology's file: its header is placed "
+                                           "otherwise");
+                return false;
+            }
+            img.append(p.id, header, false);
+            for (const SubSection &s : subs)
+                img.set(s.id, quint64(s.offset), quint64(s.size));
+            break;
+        case Part::Strings: {
+            img.padTo8();
+            const qint64 start = img.size();
+            buildUtf8StringTable(offsets, img.bytes(), names, base.stringData, base.stringFillers);
+            img.set(p.id, quint64(start), quint64(img.size() - start));
+            break;
         }
-        img.append(kViaDefTable, buildTechViaDefTable(tech.viaDefs, defNames, first, second), true);
+        case Part::Names: img.append(p.id, storedEmptyNameTable(), true); break;
+        case Part::Layers:
+            img.append(p.id, buildTechLayerTable(tech.layers, refs(0, tech.layers.size())), true);
+            break;
+        case Part::Purposes:
+            img.append(p.id, buildTechPurposeTable(tech.purposes, refs(tech.layers.size(), tech.purposes.size())), true);
+            break;
+        case Part::ViaDefs: {
+            // Definitions name their layers by Layer row (1-based).
+            QHash<quint32, quint32> rowOfNumber;
+            for (qsizetype i = 0; i < tech.layers.size(); ++i)
+                if (!tech.layers.at(i).name.isEmpty())
+                    rowOfNumber.insert(tech.layers.at(i).number, quint32(i) + 1);
+            QList<quint32> first, second;
+            for (const WriteViaDef &d : tech.viaDefs) {
+                first.append(d.layer1 < 0 ? 0 : rowOfNumber.value(quint32(d.layer1)));
+                second.append(d.layer2 < 0 ? 0 : rowOfNumber.value(quint32(d.layer2)));
+            }
+            img.append(p.id,
+                       buildTechViaDefTable(tech.viaDefs, refs(tech.layers.size() + tech.purposes.size(), tech.viaDefs.size()),
+                                            first, second),
+                       true);
+            break;
+        }
+        case Part::Carried:
+            // Blocks find their directories 8-aligned from the file's start: a carried block keeps
+            // its place on the grid.
+            img.padTo8();
+            img.bytes().append(qsizetype(p.base.offset % 8), '\0');
+            img.append(p.id, tech.base.mid(qsizetype(p.base.offset), qsizetype(p.base.size)), true);
+            break;
+        case Part::Empty: img.set(p.id, p.base.empty ? p.base.offset : ~0ull, 0); break;
+        }
     }
     image = img.finish();
     return true;

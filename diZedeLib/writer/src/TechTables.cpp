@@ -79,7 +79,7 @@ QByteArray buildTechLayerTable(const QList<WriteTechLayer> &layers, const QList<
         byteColumn(0x306, columnOf<L, quint8>(layers, [](const L &l) { return l.material; })),
     };
     return techBlock(rows, {uintColumn(0x300, columnOf<L, quint32>(layers, [](const L &l) { return l.number + 1; })),
-                            uintColumn(0x301, nameRefs), kindColumn(QList<quint16>(rows, 0)),
+                            uintColumn(0x301, nameRefs), kindColumn(columnOf<L, quint16>(layers, [](const L &l) { return l.kind; })),
                             nestedColumn(0x307, rows, attributes)});
 }
 

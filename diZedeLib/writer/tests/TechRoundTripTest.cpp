@@ -2,6 +2,7 @@
 // kit's three technologies field by field, a made technology with layers, purposes, standard and
 // custom via definitions and units, the technologies the writer refuses, and writes cut short.
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/TextReport.h>
 #include <diZedeLib/writer/DesignWriter.h>
 #include <diZedeLib/writer/TechWriter.h>
 
@@ -51,6 +52,63 @@ WriteTechnology writeRecordsOf(const ObjectTableLists &t)
         if (!u.assumed)
             out.viewTypeUnits.append({u.viewType, u.dbuPerUserUnit, u.userUnit});
     return out;
+}
+
+// The same row for row (free rows where a table has rows without a name), carried over with the
+// file it was read from.
+WriteTechnology carriedRecordsOf(const ObjectTableLists &t, const QByteArray &file)
+{
+    WriteTechnology out;
+    out.base = file;
+    QHash<quint32, const TechLayerRecord *> detail;
+    for (const TechLayerRecord &l : t.techLayers)
+        if (!detail.contains(l.number))
+            detail.insert(l.number, &l);
+    for (const NamedTechRow &n : t.layerNames) {
+        while (quint32(out.layers.size()) + 1 < n.id)
+            out.layers.append(WriteTechLayer());
+        WriteTechLayer l{n.number, n.name, -1, 0, 0};
+        if (const TechLayerRecord *d = detail.value(n.number, nullptr))
+            l = {n.number, n.name, d->maskNumber, d->material, d->routingDirection};
+        out.layers.append(l);
+    }
+    for (const NamedTechRow &n : t.purposeNames) {
+        while (quint32(out.purposes.size()) + 1 < n.id)
+            out.purposes.append(WriteTechPurpose());
+        out.purposes.append({n.number, n.name});
+    }
+    for (const NamedTechRow &n : t.namedTechRows.value(code(TechCode::ViaDef))) {
+        while (quint32(out.viaDefs.size()) + 1 < n.id)
+            out.viaDefs.append(WriteViaDef());
+        WriteViaDef d;
+        d.name = n.name;
+        d.custom = true;
+        for (const ViaDefRecord &v : t.viaDefs) {
+            if (v.name != n.name)
+                continue;
+            d.custom = false;
+            d.layer1 = v.layer1;
+            d.layer2 = v.layer2;
+            d.params = wordsOf(v.params);
+        }
+        out.viaDefs.append(d);
+    }
+    return out;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The report's listing of every decoded object table (what follows the table summary).
+QString objectListing(OaDbReader &reader)
+{
+    ReportOptions options;
+    options.showObjectTables = true;
+    const QString report = dumpText(reader, options);
+    return report.mid(report.indexOf(QStringLiteral("Object table blocks")));
 }
 
 // Writes the technology and reads it back (the reader is kept by the caller).
@@ -145,6 +203,39 @@ TEST_P(RealTechRoundTrip, ReadWrittenAndReadAgainGivesTheSameTechnology)
         EXPECT_EQ(gotDbu, dbu);
         EXPECT_EQ(gotUnit, unit);
     }
+}
+
+TEST_P(RealTechRoundTrip, CarriedOverWithItsFileEveryDecodedTableReadsBackTheSame)
+{
+    const QString file = oatest::samplePath(QStringLiteral("aureo-pdk/%1/tech.db").arg(QLatin1String(GetParam())));
+    OATEST_REQUIRE_SAMPLES(file);
+    OaDbReader original;
+    ASSERT_TRUE(original.open(file)) << original.lastError().toStdString();
+    original.decodeTables(kDecodeTech);
+    WriteTechnology tech = carriedRecordsOf(original.objectTables(), fileBytes(file));
+    QTemporaryDir dir;
+    OaDbReader written;
+    writeAndRead(tech, dir, written);
+    expectSameTechnology(written.objectTables(), original.objectTables());
+    EXPECT_EQ(objectListing(written), objectListing(original));
+
+    // A layer and a definition added: the file's rows keep their places and the new ones follow.
+    tech.layers.append({500, QStringLiteral("ADDED"), 2, 9, 3});
+    WriteViaDef added;
+    added.name = QStringLiteral("ADDEDVIA");
+    added.layer1 = 500;
+    tech.viaDefs.append(added);
+    QTemporaryDir dir2;
+    OaDbReader grown;
+    writeAndRead(tech, dir2, grown);
+    const ObjectTableLists &g = grown.objectTables();
+    ASSERT_EQ(g.techLayers.size(), original.objectTables().techLayers.size() + 1);
+    EXPECT_EQ(g.techLayers.last().name, "ADDED");
+    EXPECT_EQ(g.techLayers.last().maskNumber, 2);
+    ASSERT_EQ(g.viaDefs.size(), original.objectTables().viaDefs.size() + 1);
+    EXPECT_EQ(g.viaDefs.last().layer1, 500);
+    EXPECT_TRUE(g.values.size() == original.objectTables().values.size());
+    EXPECT_EQ(g.properties.size(), original.objectTables().properties.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(AureoKit, RealTechRoundTrip, ::testing::Values("aureo_lib", "aureo_basic", "mems_demo_tf"));
@@ -267,31 +358,59 @@ TEST(TechRoundTrip, TechnologiesThatWouldReadBackOtherwiseAreRefusedAndNothingIs
         d.layer2 = l2;
         return d;
     };
+    const auto tech = [](QList<WriteTechLayer> layers, QList<WriteTechPurpose> purposes, QList<WriteViaDef> defs,
+                         QList<WriteViewTypeUnits> units, QByteArray base = QByteArray()) {
+        WriteTechnology t;
+        t.layers = std::move(layers);
+        t.purposes = std::move(purposes);
+        t.viaDefs = std::move(defs);
+        t.viewTypeUnits = std::move(units);
+        t.base = std::move(base);
+        return t;
+    };
+    QByteArray design;
+    {
+        QTemporaryDir dir;
+        WriteDesign d;
+        d.cellName = QStringLiteral("top");
+        QString error;
+        ASSERT_TRUE(writeDesign(dir.filePath(QStringLiteral("layout.oa")), d, error)) << error.toStdString();
+        QFile f(dir.filePath(QStringLiteral("layout.oa")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        design = f.readAll();
+    }
     const struct {
         const char *what;
         WriteTechnology tech;
         const char *error;
     } cases[] = {
-        {"unnamed layer", {{layer(1, "")}, {}, {}, {}}, "layer 1 has no name"},
-        {"layer number twice", {{layer(1, "a"), layer(1, "b")}, {}, {}, {}}, "layer b (1) is given twice"},
-        {"layer name twice", {{layer(1, "a"), layer(2, "a")}, {}, {}, {}}, "layer a (2) is given twice"},
-        {"largest layer number", {{layer(0xFFFFFFFFu, "top")}, {}, {}, {}},
+        {"layer number twice", tech({layer(1, "a"), layer(1, "b")}, {}, {}, {}), "layer b (1) is given twice"},
+        {"layer name twice", tech({layer(1, "a"), layer(2, "a")}, {}, {}, {}), "layer a (2) is given twice"},
+        {"largest layer number", tech({layer(0xFFFFFFFFu, "top")}, {}, {}, {}),
          "layer top has number 4294967295, which cannot be stored"},
-        {"unnamed purpose", {{}, {{5, QString()}}, {}, {}}, "purpose 5 has no name"},
-        {"unnamed definition", {{layer(1, "a")}, {}, {def("", 1, 1)}, {}}, "via definition without a name"},
-        {"definition twice", {{layer(1, "a")}, {}, {def("V", 1, 1), def("V", 1, -1)}, {}},
+        {"purpose number that reads as none", tech({}, {{0xFFFFFFEBu, QStringLiteral("p")}}, {}, {}),
+         "purpose p has number -21, which cannot be stored"},
+        {"definition twice", tech({layer(1, "a")}, {}, {def("V", 1, 1), def("V", 1, -1)}, {}),
          "via definition V is given twice"},
-        {"definition on a layer not held", {{layer(1, "a")}, {}, {def("V", 1, 9)}, {}},
+        {"definition on a layer not held", tech({layer(1, "a")}, {}, {def("V", 1, 9)}, {}),
          "via definition V names layer 9, which the technology does not hold"},
-        {"units out of range", {{}, {}, {}, {{QStringLiteral("maskLayout"), 0, 0}}},
+        {"definition on a free row's number", tech({layer(1, "a"), layer(9, "")}, {}, {def("V", 1, 9)}, {}),
+         "via definition V names layer 9, which the technology does not hold"},
+        {"units out of range", tech({}, {}, {}, {{QStringLiteral("maskLayout"), 0, 0}}),
          "view type maskLayout: 0 database units per user unit (1 to 1000000)"},
-        {"unprintable view type", {{}, {}, {}, {{QStringLiteral("mask layout"), 1000, 0}}},
+        {"unprintable view type", tech({}, {}, {}, {{QStringLiteral("mask layout"), 1000, 0}}),
          "view type name \"mask layout\" is empty or not printable"},
-        {"hierarchical units alone", {{}, {}, {}, {{QStringLiteral("oaHierDesign"), 1000, 0}}},
+        {"hierarchical units alone", tech({}, {}, {}, {{QStringLiteral("oaHierDesign"), 1000, 0}}),
          "the hierarchical design's units need the units of another view type"},
         {"hierarchical units not last",
-         {{}, {}, {}, {{QStringLiteral("oaHierDesign"), 1000, 0}, {QStringLiteral("maskLayout"), 1000, 0}}},
+         tech({}, {}, {}, {{QStringLiteral("oaHierDesign"), 1000, 0}, {QStringLiteral("maskLayout"), 1000, 0}}),
          "the hierarchical design's units must come last"},
+        {"base that is no database", tech({layer(1, "a")}, {}, {}, {}, QByteArray(64, 'x')),
+         "cannot carry over the technology's file: it is not a database of this byte order"},
+        {"base that is a design", tech({layer(1, "a")}, {}, {}, {}, design),
+         "cannot carry over the technology's file: it is not a technology database"},
+        {"base cut short", tech({layer(1, "a")}, {}, {}, {}, design.left(20).replace(4, 1, "\x01")),
+         "cannot carry over the technology's file: its table of contents does not read"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

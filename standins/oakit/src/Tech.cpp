@@ -5,6 +5,7 @@
 
 #include <diZedeLib/writer/TechWriter.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
@@ -134,6 +135,9 @@ void TechState::drop()
     viaDefs.clear();
     layerByNumber.clear();
     fileBlocks.clear();
+    fileRows.clear();
+    fileCustomDefs.clear();
+    otherLayers.clear();
     owned.clear();
     openCount = 0;
     modified = false;
@@ -169,9 +173,12 @@ void TechState::load(oaTech *tech)
                 layer->hasMinWidth = layer->hasMinSpacing = true;
                 layer->minWidth = d->minWidth;
                 layer->minSpacing = d->minSpacing;
+            } else {
+                otherLayers.insert(layer.get());
             }
             if (!layerByNumber.contains(layer->number))
                 layerByNumber.insert(layer->number, layer.get());
+            fileRows.insert(layer.get(), row.id);
             layers.push_back(layer.get());
             owned.push_back(std::move(layer));
         }
@@ -181,8 +188,16 @@ void TechState::load(oaTech *tech)
             purpose->tech = tech;
             purpose->number = row.number;
             purpose->name = toKitString(row.name);
+            fileRows.insert(purpose.get(), row.id);
             purposes.push_back(purpose.get());
             owned.push_back(std::move(purpose));
+        }
+        // Definition rows by name; those that are no standard definition are custom ones.
+        QHash<QString, quint32> defRows;
+        for (const oa::NamedTechRow &row : tables.namedTechRows.value(oa::code(oa::TechCode::ViaDef))) {
+            if (!defRows.contains(row.name))
+                defRows.insert(row.name, row.id);
+            fileCustomDefs.insert(row.id, row.name);
         }
         for (const oa::ViaDefRecord &row : tables.viaDefs) {
             auto def = std::make_unique<oaStdViaDef>();
@@ -193,6 +208,10 @@ void TechState::load(oaTech *tech)
             def->params = viaParamOf(row.params);
             def->inFile = true;
             fileBlocks.insert(def.get(), row.params);
+            if (const quint32 r = defRows.value(row.name)) {
+                fileRows.insert(def.get(), r);
+                fileCustomDefs.remove(r);
+            }
             viaDefs.push_back(def.get());
             owned.push_back(std::move(def));
         }
@@ -215,13 +234,41 @@ oa::ViaParamWords paramWords(const oa::StdViaParams &block)
     return out;
 }
 
-// The technology as the writer's records: layers, purposes and definitions in the kit's order,
-// the units the file had.
-oa::WriteTechnology techRecords(const TechState &s)
+// Puts each record at its object's row of the file, the objects made since after them (their rows
+// noted in made), and free rows between.
+template <class Record, class Object, class Make>
+QList<Record> rowsOf(const std::vector<Object *> &objects, const QHash<const oaObject *, quint32> &fileRows,
+                     QMap<quint32, Record> fixed, QHash<const oaObject *, quint32> &made, Make record)
+{
+    quint32 last = fixed.isEmpty() ? 0 : fixed.lastKey();
+    for (const Object *o : objects)
+        last = std::max(last, fileRows.value(o, 0));
+    for (const Object *o : objects) {
+        quint32 row = fileRows.value(o, 0);
+        if (row == 0) {
+            row = ++last;
+            made.insert(o, row);
+        }
+        fixed.insert(row, record(o));
+    }
+    QList<Record> out;
+    for (auto it = fixed.cbegin(); it != fixed.cend(); ++it) {
+        while (quint32(out.size()) + 1 < it.key())
+            out.append(Record());
+        out.append(it.value());
+    }
+    return out;
+}
+
+// The technology as the writer's records, row for row as its file has them; the sections of the
+// file the kit keeps no objects for are carried over from it.
+oa::WriteTechnology techRecords(const TechState &s, QHash<const oaObject *, quint32> &made)
 {
     oa::WriteTechnology out;
-    for (const oaLayer *l : s.layers) {
+    // A non-physical layer keeps a kind of its own (bit 0).
+    out.layers = rowsOf<oa::WriteTechLayer>(s.layers, s.fileRows, {}, made, [&s](const oaLayer *l) {
         oa::WriteTechLayer r;
+        r.kind = s.otherLayers.contains(l) ? 1 : 0;
         r.number = l->number;
         r.name = l->name.text();
         if (const auto *physical = dynamic_cast<const oaPhysicalLayer *>(l)) {
@@ -229,11 +276,19 @@ oa::WriteTechnology techRecords(const TechState &s)
             r.material = quint8(physical->material.value());
             r.routingDirection = quint8(physical->routingDir.value());
         }
-        out.layers.append(r);
+        return r;
+    });
+    out.purposes = rowsOf<oa::WriteTechPurpose>(s.purposes, s.fileRows, {}, made, [](const oaPurpose *p) {
+        return oa::WriteTechPurpose{p->number, p->name.text()};
+    });
+    QMap<quint32, oa::WriteViaDef> customRows;
+    for (auto it = s.fileCustomDefs.cbegin(); it != s.fileCustomDefs.cend(); ++it) {
+        oa::WriteViaDef r;
+        r.name = it.value();
+        r.custom = true;
+        customRows.insert(it.key(), r);
     }
-    for (const oaPurpose *p : s.purposes)
-        out.purposes.append({p->number, p->name.text()});
-    for (const oaViaDef *def : s.viaDefs) {
+    out.viaDefs = rowsOf<oa::WriteViaDef>(s.viaDefs, s.fileRows, customRows, made, [&s](const oaViaDef *def) {
         oa::WriteViaDef r;
         r.name = def->name.text();
         r.layer1 = layerNumberOf(def->layer1);
@@ -245,12 +300,8 @@ oa::WriteTechnology techRecords(const TechState &s)
         } else {
             r.custom = true;
         }
-        out.viaDefs.append(r);
-    }
-    if (s.reader)
-        for (const oa::ViewTypeUnits &u : s.reader->objectTables().viewTypeUnits)
-            if (!u.assumed)
-                out.viewTypeUnits.append({u.viewType, u.dbuPerUserUnit, u.userUnit});
+        return r;
+    });
     return out;
 }
 
@@ -259,10 +310,20 @@ oa::WriteTechnology techRecords(const TechState &s)
 void TechState::save()
 {
     const QString target = file.isEmpty() ? ownTechFile(lib) : file;
+    QHash<const oaObject *, quint32> made;
+    oa::WriteTechnology records = techRecords(*this, made);
+    if (!file.isEmpty()) {
+        QFile base(file);
+        if (!base.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("cannot save the technology of %1: cannot read %2: %3").arg(label(), file, base.errorString()));
+        records.base = base.readAll();
+    }
     QString error;
-    if (!oa::writeTechnology(target, techRecords(*this), error))
+    if (!oa::writeTechnology(target, records, error))
         fail(QStringLiteral("cannot save the technology of %1: %2").arg(label(), error));
     file = target;
+    for (auto it = made.cbegin(); it != made.cend(); ++it)
+        fileRows.insert(it.key(), it.value());
     for (oaViaDef *def : viaDefs)
         def->inFile = true;
     modified = false;

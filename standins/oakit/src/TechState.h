@@ -7,6 +7,8 @@
 #include <diZedeLib/insts/InstRecords.h>
 
 #include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtCore/QSet>
 
 #include <memory>
 #include <vector>
@@ -29,6 +31,13 @@ struct TechState
     // The parameter blocks of the file's definitions as read: a save writes a definition whose
     // values are unchanged with its block as it was (bits the kit keeps no value for included).
     QHash<const oaViaDef *, oa::StdViaParams> fileBlocks;
+    // Rows (1-based) of the layers, purposes and definitions in their tables of the file, and the
+    // file's custom definitions (which this kit does not load) by row: a save keeps every row where
+    // the file's other tables refer to it.
+    QHash<const oaObject *, quint32> fileRows;
+    QMap<quint32, QString> fileCustomDefs;
+    // Layers of the file that are not physical ones (derived and the like): saved with that kind.
+    QSet<const oaObject *> otherLayers;
     oaConstraintGroup foundryRules;
 
     void requireOpen() const;

@@ -1,8 +1,11 @@
 // Technologies saved through the writer: new layers and via definitions read back in a fresh open of
-// the library, a technology made in memory gets its library's tech.db, and a save that fails half-way
-// leaves the old file as it was.
+// the library while everything else of the file stays, a technology made in memory gets its
+// library's tech.db, and a save that fails half-way leaves the old file as it was.
 #include "FileSizeLimit.h"
 #include "KitFixture.h"
+
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/tables/ObjectTables.h>
 
 #include <QtCore/QDir>
 
@@ -51,6 +54,32 @@ QStringList viaDefLines(oaTech *tech)
     return out;
 }
 
+// What a technology file holds besides layers and definitions: values, constraints, their groups,
+// properties and named rows, as the reader gives them.
+QStringList otherTables(const QString &file)
+{
+    oa::OaDbReader reader;
+    if (!reader.open(file))
+        return {QStringLiteral("unreadable")};
+    reader.decodeTables(oa::kDecodeTech);
+    const oa::ObjectTableLists &t = reader.objectTables();
+    QStringList out;
+    for (const oa::ValueRecord &v : t.values)
+        out << QStringLiteral("value %1 %2 %3").arg(v.id).arg(v.subType).arg(v.text);
+    for (const oa::ConstraintRecord &c : t.constraints)
+        out << QStringLiteral("constraint %1 %2 %3 %4").arg(c.id).arg(c.name).arg(c.def).arg(c.value);
+    for (const oa::ConstraintGroupMemRecord &m : t.constraintGroupMems)
+        out << QStringLiteral("member %1 %2 %3 %4").arg(m.id).arg(m.object).arg(m.type).arg(m.group);
+    for (const oa::PropRecord &p : t.properties)
+        out << QStringLiteral("prop %1 %2 on %3/%4").arg(p.name, p.value).arg(p.ownerType).arg(p.ownerIndex);
+    for (const quint32 code : {7u, 9u, 28u})
+        for (const oa::NamedTechRow &r : t.namedTechRows.value(code))
+            out << QStringLiteral("named %1 %2 %3").arg(code).arg(r.id).arg(r.name);
+    for (const oa::ViewTypeUnits &u : t.viewTypeUnits)
+        out << QStringLiteral("units %1 %2 %3").arg(u.viewType).arg(u.dbuPerUserUnit).arg(u.userUnit);
+    return out;
+}
+
 // Files of a directory that are not the given ones (a temporary file left by a failed save).
 QStringList strayFiles(const QString &dir, const QStringList &known)
 {
@@ -87,8 +116,12 @@ TEST_F(KitTechSave, NewLayersAndDefinitionsReadBackInAFreshOpenOfTheLibrary)
     oaStdViaDef::create(tech, oaString("NEWVIA"), metal, zero, params);
     const QStringList layers = layerLines(tech);
     const QStringList defs = viaDefLines(tech);
+    const QStringList kept = otherTables(dirPath + QStringLiteral("/tech.db"));
     tech->save();
     tech->close();
+    // Everything of the file the kit holds no objects for is still there.
+    ASSERT_GT(kept.size(), 50);
+    EXPECT_EQ(otherTables(dirPath + QStringLiteral("/tech.db")), kept);
 
     l->close();
     l = oaLib::open(name(lib.constData()), str(dirPath));

@@ -15,6 +15,10 @@ constexpr int kHeaderSectionSize = 1416;
 // Allocated size of the data area for `used` bytes; the table holds capacity / 128 KiB + 1 page words.
 quint64 stringTableCapacity(quint64 used);
 void buildUtf8StringTable(QList<quint64> &offsets, QByteArray &image, const QList<QString> &names);
+// The same with the data area starting with an earlier table's data (its strings keep their offsets;
+// existingFillers: its page words); a name found there shares that offset.
+void buildUtf8StringTable(QList<quint64> &offsets, QByteArray &image, const QList<QString> &names,
+                          const QByteArray &existing, const QList<quint32> &existingFillers);
 
 // The 1,416-byte header section with the time fields set to `seconds`.
 QByteArray headerSection(quint64 seconds);

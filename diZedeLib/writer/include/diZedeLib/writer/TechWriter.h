@@ -16,6 +16,7 @@ struct WriteTechLayer {
     qint32 maskNumber = -1; // -1: none
     quint8 material = 0;
     quint8 routingDirection = 0;
+    quint16 kind = 0; // the row's kind word: 0 a physical layer (readers list only those with details)
 };
 
 // Purpose numbers as the kit numbers them: the reserved ones ("drawing" -1, ...) from the top.
@@ -41,6 +42,8 @@ struct WriteViewTypeUnits {
     quint8 userUnit = 0; // 0 micron, 1 millimetre, 2 centimetre, 3 metre, 4 mil, 5 inch
 };
 
+// Row i of each list is row i + 1 of its table; a row without a name is a free row (readers pass
+// over it), so rows keep the positions other tables refer to them by.
 struct WriteTechnology {
     QList<WriteTechLayer> layers;
     QList<WriteTechPurpose> purposes;
@@ -48,6 +51,10 @@ struct WriteTechnology {
     // In order; the hierarchical design's entry ("oaHierDesign") is kept in a section of its own
     // and reads back last. Empty: readers take their default units.
     QList<WriteViewTypeUnits> viewTypeUnits;
+    // The file the technology was read from, if any: every section not made from the lists above
+    // (values, constraints, properties, groups, the header with its units and display data, ...)
+    // is carried over unchanged, and its strings keep their offsets. viewTypeUnits is then unused.
+    QByteArray base;
 };
 
 // Why the technology cannot be written so that it reads back equal; empty when it can.
