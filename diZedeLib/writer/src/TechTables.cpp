@@ -1,6 +1,7 @@
 // Layer, Purpose and ViaDef tables of a technology file. Column offsets count from the block's lead
 // word, so each column starts with its array marker (or its nested table's lead word).
 #include "TechTables.h"
+#include "TechHeader.h"
 
 #include <diZedeLib/writer/ColumnBlock.h>
 #include <diZedeLib/writer/ColumnForms.h>
@@ -9,8 +10,6 @@ namespace oa {
 
 namespace {
 
-// Stored purpose numbers are biased by the reserved purposes: "drawing" (-1) is stored as 20.
-constexpr quint32 kPurposeNumberBias = 21;
 // Kind bit of a custom via definition; layers and standard definitions have kind 0.
 constexpr quint16 kCustomViaDefKind = 1;
 
