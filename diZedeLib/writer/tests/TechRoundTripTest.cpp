@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -379,6 +380,34 @@ TEST(TechRoundTrip, TechnologiesThatWouldReadBackOtherwiseAreRefusedAndNothingIs
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         design = f.readAll();
     }
+    // A written technology with one word of a section changed: the size of the string table's TOC
+    // entry, or its capacity word.
+    QByteArray written;
+    {
+        QTemporaryDir dir;
+        QString error;
+        ASSERT_TRUE(writeTechnology(dir.filePath(QStringLiteral("t.db")), tech({layer(1, "a")}, {}, {}, {}), error));
+        written = fileBytes(dir.filePath(QStringLiteral("t.db")));
+    }
+    const auto patched = [&](bool tocSize) {
+        QByteArray b = written;
+        quint32 count = 0;
+        std::memcpy(&count, b.constData() + 20, 4);
+        for (quint32 i = 0; i < count; ++i) {
+            quint64 sectionId = 0, offset = 0;
+            std::memcpy(&sectionId, b.constData() + 24 + 8 * i, 8);
+            std::memcpy(&offset, b.constData() + 24 + 8 * (count + i), 8);
+            if (sectionId != 0xa)
+                continue;
+            const quint64 huge = quint64(1) << 40;
+            const quint32 tiny = 0;
+            if (tocSize)
+                std::memcpy(b.data() + 24 + 8 * (2 * count + i), &huge, 8);
+            else
+                std::memcpy(b.data() + offset, &tiny, 4);
+        }
+        return b;
+    };
     const struct {
         const char *what;
         WriteTechnology tech;
@@ -411,6 +440,10 @@ TEST(TechRoundTrip, TechnologiesThatWouldReadBackOtherwiseAreRefusedAndNothingIs
          "cannot carry over the technology's file: it is not a technology database"},
         {"base cut short", tech({layer(1, "a")}, {}, {}, {}, design.left(20).replace(4, 1, "\x01")),
          "cannot carry over the technology's file: its table of contents does not read"},
+        {"base with a section past its end", tech({layer(1, "a")}, {}, {}, {}, patched(true)),
+         "cannot carry over the technology's file: section 0xa lies outside the file"},
+        {"base whose string table does not read", tech({layer(1, "a")}, {}, {}, {}, patched(false)),
+         "cannot carry over the technology's file: its string table does not read"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
