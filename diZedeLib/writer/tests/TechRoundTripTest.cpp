@@ -8,7 +8,6 @@
 
 #include "SampleKit.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
