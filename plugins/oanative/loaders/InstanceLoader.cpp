@@ -126,41 +126,109 @@ QString LayoutLoader::placeMaster(const QString &name, const QString &designFile
     return loadCell(designFile, lib, cell, view, masterDir, topLibrary);
 }
 
+namespace {
+
+// The master an instance row names, with its parameter set: every instance of one master and set
+// is placed alike.
+struct MasterReference
+{
+    QString lib, cell, view;
+    qint32 parameterSet = -1;
+    bool operator==(const MasterReference &o) const
+    {
+        return parameterSet == o.parameterSet && lib == o.lib && cell == o.cell && view == o.view;
+    }
+};
+
+size_t qHash(const MasterReference &r, size_t seed = 0)
+{
+    return qHashMulti(seed, r.lib, r.cell, r.view, r.parameterSet);
+}
+
+} // namespace
+
+// How the instances of one master reference are placed, worked out at its first instance.
+struct LayoutLoader::MasterPlacement
+{
+    enum Kind { LibraryMissing, DesignMissing, Parameterised, Plain } kind = LibraryMissing;
+    QString masterDir, designFile, libName;
+    QString name;              // the host name (a parameterised variant's, or the master's preferred one)
+    QString evaluator;         // parameterised masters
+    PcellParameters parameters;  // parameterised masters: the variant's values
+};
+
+LayoutLoader::MasterPlacement LayoutLoader::resolveMaster(const oa::InstRecord &inst, const QString &libraryDir,
+                                                          const QString &topLibrary,
+                                                          std::optional<InstanceParameterIndex> &stored,
+                                                          oa::OaDbReader &reader)
+{
+    MasterPlacement placement;
+    placement.masterDir = masterLibraryDir(inst.libName, libraryDir);
+    if (placement.masterDir.isEmpty())
+        return placement;
+    const QString masterKey = placement.masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
+    placement.designFile = masterDesignFile(masterKey, placement.masterDir, inst.cellName, inst.viewName);
+    if (placement.designFile.isEmpty()) {
+        placement.kind = MasterPlacement::DesignMissing;
+        return placement;
+    }
+    placement.libName = inst.libName.isEmpty() ? topLibrary : inst.libName;
+    auto cachedEvaluator = cache.evaluators.constFind(masterKey);
+    if (cachedEvaluator == cache.evaluators.constEnd())
+        cachedEvaluator = cache.evaluators.insert(masterKey, masterEvaluator(placement.designFile));
+    placement.evaluator = *cachedEvaluator;
+    if (isPcellEvaluatorName(placement.evaluator)) {
+        if (!stored)
+            stored.emplace(reader);
+        placement.kind = MasterPlacement::Parameterised;
+        placement.parameters = pcellVariant(*stored, inst, masterKey, placement.masterDir);
+        placement.name = claimPcellCacheCellName(names, inst.cellName, inst.viewName, placement.libName, topLibrary,
+                                                 placement.parameters.names, placement.parameters.values);
+    } else {
+        placement.kind = MasterPlacement::Plain;
+        placement.name = hostName(inst.cellName, inst.viewName, placement.libName, topLibrary);
+    }
+    return placement;
+}
+
 void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary)
 {
     std::optional<InstanceParameterIndex> stored;  // built on the first parameterised master
+    // Instances of one master and set share its placement: the master's folder, design, evaluator,
+    // variant and host name are worked out once per placing design, in the order the rows name them.
+    QHash<MasterReference, MasterPlacement> placements;
     for (const auto &inst : reader.instances()) {
         if (inst.viewName == QLatin1String("PlandrelComponent")) {
             report(owner, QObject::tr("schematic devices cannot be loaded into layout window"), inst.cellName);
             continue;
         }
-        const QString masterDir = masterLibraryDir(inst.libName, libraryDir);
-        if (masterDir.isEmpty()) {
+        const MasterReference ref{inst.libName, inst.cellName, inst.viewName, instanceParameterSet(inst)};
+        auto placement = placements.constFind(ref);
+        if (placement == placements.constEnd())
+            placement = placements.insert(ref, resolveMaster(inst, libraryDir, topLibrary, stored, reader));
+        QString name;
+        switch (placement->kind) {
+        case MasterPlacement::LibraryMissing:
             report(owner, QObject::tr("library not found"), inst.libName);
             continue;
-        }
-        const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
-        const QString designFile = masterDesignFile(masterKey, masterDir, inst.cellName, inst.viewName);
-        if (designFile.isEmpty()) {
+        case MasterPlacement::DesignMissing:
             report(owner, QObject::tr("cell not found"), inst.name);
-            trace("zo22.xx inst master missing: %s/%s/%s\n", inst.libName.toUtf8().constData(),
-                  inst.cellName.toUtf8().constData(), inst.viewName.toUtf8().constData());
+            if (verbose)
+                trace("zo22.xx inst master missing: %s/%s/%s\n", inst.libName.toUtf8().constData(),
+                      inst.cellName.toUtf8().constData(), inst.viewName.toUtf8().constData());
             continue;
-        }
-        const QString libName = inst.libName.isEmpty() ? topLibrary : inst.libName;
-        QString name;
-        auto cachedEvaluator = cache.evaluators.constFind(masterKey);
-        if (cachedEvaluator == cache.evaluators.constEnd())
-            cachedEvaluator = cache.evaluators.insert(masterKey, masterEvaluator(designFile));
-        const QString evaluator = *cachedEvaluator;
-        if (isPcellEvaluatorName(evaluator)) {
-            if (!stored)
-                stored.emplace(reader);
-            name = placePcellInstance(*stored, inst, evaluator, masterDir, libName, topLibrary);
-        } else {
-            name = hostName(inst.cellName, inst.viewName, libName, topLibrary);
+        case MasterPlacement::Parameterised:
+            name = placement->name;
+            emit owner->existCell(name);
+            if (!owner->cellExistsAnswer())
+                emit owner->pcellPluginMissing(name, inst.cellName, placement->evaluator, placement->libName,
+                                               inst.viewName, placement->masterDir, placement->parameters.names,
+                                               placement->parameters.values, placement->parameters.types);
+            break;
+        case MasterPlacement::Plain:
             try {
-                name = placeMaster(name, designFile, libName, inst.cellName, inst.viewName, masterDir, topLibrary);
+                name = placeMaster(placement->name, placement->designFile, placement->libName, inst.cellName,
+                                   inst.viewName, placement->masterDir, topLibrary);
             } catch (const oanative::LoadFailure &failure) {
                 // One unreadable master costs its references, not the whole load.
                 report(owner, failure.text, inst.name);
@@ -168,6 +236,7 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
             }
             if (name.isEmpty())
                 continue;
+            break;
         }
         const QPoint origin(inst.x, inst.y);
         const QString orientation = oa::orientationName(inst.orientation);
@@ -182,8 +251,9 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
             expandArray(name, origin, orientation, inst.name, inst.spacingX, inst.spacingY, inst.columns, inst.rows);
             suffix = " [array\u2192sref]";
         }
-        trace("zo22.xx inst %s%s -> %s at %d,%d\n", inst.name.toUtf8().constData(), suffix,
-              name.toUtf8().constData(), inst.x, inst.y);
+        if (verbose)
+            trace("zo22.xx inst %s%s -> %s at %d,%d\n", inst.name.toUtf8().constData(), suffix,
+                  name.toUtf8().constData(), inst.x, inst.y);
     }
 }
 

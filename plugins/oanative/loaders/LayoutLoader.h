@@ -14,6 +14,7 @@
 #include <diZedeLib/tables/TechRecords.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class oaNativePlugInMain;
@@ -129,9 +130,14 @@ private:
     // "" when the hierarchy is too deep to load it (reported).
     QString placeMaster(const QString &name, const QString &designFile, const QString &lib, const QString &cell,
                         const QString &view, const QString &masterDir, const QString &topLibrary);
-    QString placePcellInstance(const InstanceParameterIndex &stored, const oa::InstRecord &inst,
-                               const QString &evaluator, const QString &masterDir, const QString &libName,
-                               const QString &topLibrary);
+    struct MasterPlacement;
+    // Resolves how the instances of inst's master (and parameter set) are placed; stored is built
+    // from reader on the first parameterised master.
+    MasterPlacement resolveMaster(const oa::InstRecord &inst, const QString &libraryDir, const QString &topLibrary,
+                                  std::optional<InstanceParameterIndex> &stored, oa::OaDbReader &reader);
+    // A parameterised master's defaults (read once per load) with the instance's parameter set applied.
+    PcellParameters pcellVariant(const InstanceParameterIndex &stored, const oa::InstRecord &inst,
+                                 const QString &masterKey, const QString &masterDir);
     void expandArray(const QString &name, const QPoint &origin, const QString &orientation, const QString &instName,
                      int dx, int dy, int columns, int rows);
     bool resolveStdVia(const oa::ViaRecord &via, oa::OaDbReader &tech, StdViaCell &cell, QString &error);

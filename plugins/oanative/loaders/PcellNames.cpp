@@ -169,11 +169,9 @@ QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, 
     return cacheName;
 }
 
-QString LayoutLoader::placePcellInstance(const InstanceParameterIndex &stored, const oa::InstRecord &inst,
-                                         const QString &evaluator, const QString &masterDir, const QString &libName,
-                                         const QString &topLibrary)
+PcellParameters LayoutLoader::pcellVariant(const InstanceParameterIndex &stored, const oa::InstRecord &inst,
+                                           const QString &masterKey, const QString &masterDir)
 {
-    const QString masterKey = masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
     auto cached = cache.pcellDefaults.constFind(masterKey);
     if (cached == cache.pcellDefaults.constEnd()) {
         const std::shared_ptr<oa::OaDbReader> opened =
@@ -185,13 +183,7 @@ QString LayoutLoader::placePcellInstance(const InstanceParameterIndex &stored, c
     // the user's own and no parameters of the master.
     PcellParameters parameters = stored.variant(masterKey, *cached, instanceParameterSet(inst));
     parameters.usePlaceholderWhenEmpty();
-    const QString cacheName = claimPcellCacheCellName(names, inst.cellName, inst.viewName, libName, topLibrary,
-                                                      parameters.names, parameters.values);
-    emit owner->existCell(cacheName);
-    if (!owner->cellExistsAnswer())
-        emit owner->pcellPluginMissing(cacheName, inst.cellName, evaluator, libName, inst.viewName, masterDir,
-                                       parameters.names, parameters.values, parameters.types);
-    return cacheName;
+    return parameters;
 }
 
 void LayoutLoader::getPcellParameters(const QString &libraryDir, const QString &cell, const QString &view,
