@@ -7,23 +7,10 @@ namespace oa {
 
 std::optional<qint32> readPackedInt4(const ByteView &bytes, qint64 offset, int &length)
 {
-    const std::optional<quint8> first = bytes.tryU8(offset);
-    if (!first)
+    if (!bytes.contains(offset, 1))
         return std::nullopt;
-    const quint8 b0 = *first;
-    const int len = ((b0 >> 1) & 7) + 1;
-    length = len;
-    if (!bytes.contains(offset, len))
-        return std::nullopt;
-    const auto *p = reinterpret_cast<const quint8 *>(bytes.bytesAt(offset, len));
-    quint64 m = b0 >> 5;
-    static const int kShift[] = {0, 3, 11, 19, 27};
-    for (int i = 1; i < len && i < 5; ++i)
-        m |= quint64(p[i]) << kShift[i];
-    quint64 v = (b0 & 0x10) ? quint64(0) - m : m;
-    if (b0 & 1)
-        v *= 100u;
-    return qint32(quint32(v & 0xffffffffu));
+    const auto *p = reinterpret_cast<const quint8 *>(bytes.bytesAt(offset, 1));
+    return packedInt4At(p, p + (bytes.end() - offset), length);
 }
 
 qint32 decodePackedInt4(const QByteArray &image, qint64 offset, int &length)

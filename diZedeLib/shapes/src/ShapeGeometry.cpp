@@ -53,13 +53,18 @@ void decodePrefix(const ByteView &file, qint64 pos, bool orthogonal, bool vertic
                   qint32 maxCount, PointProbe &probe)
 {
     probe.clear();
+    if (!file.contains(pos, 1))
+        return;
+    // Read straight from the bytes between pos and the view's end: every value is bounded by end.
+    const auto *at = reinterpret_cast<const quint8 *>(file.bytesAt(pos, 1));
+    const quint8 *const end = at + (file.end() - pos);
     int len = 0;
-    qint64 at = pos;
     bool whole = true;
     auto next = [&]() {
-        const std::optional<qint32> v = whole ? readPackedInt4(file, at, len) : std::nullopt;
+        const std::optional<qint32> v = whole ? packedInt4At(at, end, len) : std::nullopt;
         whole = v.has_value();
-        at += len;
+        if (whole)
+            at += len;
         return quint32(v.value_or(0));
     };
     Point p{qint32(next()), 0};
@@ -142,8 +147,10 @@ QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDes
     decodePrefix(file, pos, d.orthogonal, d.verticalFirst, allowedArea(rowBox, tolerant), d.count, probe);
     if (probe.size() < d.count)
         return {};
-    const QList<Point> points(probe.cbegin(), probe.cend());
-    return boxMatches(points, rowBox, tolerant) ? points : QList<Point>();
+    Box box{probe[0].x, probe[0].y, probe[0].x, probe[0].y};
+    for (const Point &p : probe)
+        box = grown(box, p);
+    return boxMatchesBox(box, rowBox, tolerant) ? QList<Point>(probe.cbegin(), probe.cend()) : QList<Point>();
 }
 
 QList<Point> matchPointsAtOffset(const ByteView &file, qint64 pos, qint64 end, qint32 count, const Box &rowBox,
