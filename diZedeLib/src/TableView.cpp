@@ -3,6 +3,7 @@
 #include <diZedeLib/Vocabulary.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace oa {
@@ -225,13 +226,39 @@ qint64 elementReadWidth(const ColumnReaderRules &rules, quint32 w, qint64 step)
     return (w == 2 && !rules.loose16) ? 2 : 4;
 }
 
-// count elements of type T, step bytes apart from first; every one lies inside the view.
+// count elements of type T, step bytes apart from first; every one lies inside the view. Read from
+// the bytes in one run: columns of a large cell hold millions of elements.
 template <class T>
 void readRun(const ColumnReaderRules &rules, const ByteView &file, qint64 first, qint64 step, qint64 count,
              qint32 *dst)
 {
-    for (qint64 i = 0; i < count; ++i)
-        dst[i] = convert(rules, quint32(*file.tryRead<T>(first + i * step)));
+    if (count <= 0)
+        return;
+    const char *bytes = file.bytesAt(first, (count - 1) * step + qint64(sizeof(T)));
+    const bool swapped = file.swapped();
+    const auto load = [&](qint64 i) {
+        T v;
+        std::memcpy(&v, bytes + i * step, sizeof v);
+        if constexpr (sizeof(T) == 2)
+            v = swapped ? swap16(v) : v;
+        else if constexpr (sizeof(T) == 4)
+            v = swapped ? swap32(v) : v;
+        else if constexpr (sizeof(T) == 8)
+            v = swapped ? swap64(v) : v;
+        return quint32(v);
+    };
+    if (!rules.minusOne) {
+        for (qint64 i = 0; i < count; ++i)
+            dst[i] = qint32(load(i));
+    } else if (rules.zeroStaysZero) {
+        for (qint64 i = 0; i < count; ++i) {
+            const quint32 v = load(i);
+            dst[i] = v == 0 ? 0 : qint32(v - 1);
+        }
+    } else {
+        for (qint64 i = 0; i < count; ++i)
+            dst[i] = qint32(load(i) - 1); // a stored 0 becomes -1
+    }
 }
 
 // Decodes count elements at first; the caller has checked that all of them lie inside the view.
