@@ -72,12 +72,32 @@ void readBody(OaDbReaderImpl &d)
     ensureSkillPcellDef(d);
 }
 
-// Reads the whole device in pieces, so that a device without a known size cannot make us
-// allocate the full limit up front. False when it holds more than limit bytes.
+// Reads the whole device. A file of known size is read at once into a buffer of that size (a
+// larger one would cost fresh pages on every open); what may follow it, and a device without a known
+// size, is read in pieces, so it cannot make us allocate the full limit up front. False when it
+// holds more than limit bytes.
 bool readBounded(QFile &file, qint64 limit, QByteArray &out)
 {
     constexpr qint64 kPiece = qint64(1) << 20;
-    out.reserve(qMin(file.size(), limit) + kPiece);
+    const qint64 known = qMin(file.size(), limit);
+    if (known > 0) {
+        out.resize(known);
+        qint64 got = 0;
+        while (got < known) {
+            const qint64 n = file.read(out.data() + got, known - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        out.resize(got);
+        if (got < known)
+            return true; // shorter than it said: what was there is the file
+        char probe[4096];
+        const qint64 more = file.read(probe, sizeof probe);
+        if (more <= 0)
+            return true;
+        out.append(probe, more); // it grew while we read: the rest in pieces
+    }
     while (out.size() <= limit) {
         const qint64 old = out.size();
         out.resize(old + kPiece);
