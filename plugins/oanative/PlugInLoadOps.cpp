@@ -74,10 +74,11 @@ QString oaNativePlugInMain::loadCell(QString lib, QString cell, QString view, QS
         layoutLoader.setVerbose(verbose);
         layoutLoader.setTechnologyWarnings(technologyWarnings);
         layoutLoader.setLayerLimits(layerLimit, datatypeLimit);
-        QString loaded =
-            loadPcellPlaceholder(this, layoutLoader.hostNames(), lib, cell, view, dir, paramNames, paramValues);
+        std::shared_ptr<oa::OaDbReader> opened;
+        QString loaded = loadPcellPlaceholder(this, layoutLoader.hostNames(), lib, cell, view, dir, paramNames,
+                                              paramValues, &opened);
         if (loaded.isEmpty())
-            loaded = layoutLoader.openLayout(lib, cell, view, dir);
+            loaded = layoutLoader.openLayout(lib, cell, view, dir, std::move(opened));
         name = loaded;
     });
     return name;

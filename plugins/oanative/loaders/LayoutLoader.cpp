@@ -201,7 +201,7 @@ std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, cons
 }
 
 QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const QString &view,
-                                 const QString &libraryDir)
+                                 const QString &libraryDir, std::shared_ptr<oa::OaDbReader> opened)
 {
     if (libraryDir.isEmpty() || !isLibraryDir(libraryDir))
         oanative::failLoad(QObject::tr("Not a valid OpenAccess Library"));
@@ -210,6 +210,11 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
     const QString designFile = designFileOf(libraryDir, cell, view);
     if (designFile.isEmpty())
         oanative::failLoad(QObject::tr("can not open design"));
+    // The top design as the caller opened it serves its load (takeOpenedMaster finds it).
+    if (opened && opened->impl().path == designFile) {
+        cache.openedMasterFile = designFile;
+        cache.openedMaster = std::move(opened);
+    }
     cellsUnderWay.clear();
     loadedThisLoad.clear();
     return loadCell(designFile, lib, cell, view, libraryDir, lib);

@@ -53,7 +53,9 @@ public:
     QString loadTechnology(const QString &libraryDir, int layerCount, bool mapOnly);
     // Loads a cell and the masters the host lacks; returns the host cell name.
     // Throws oanative::LoadFailure with the message when the load cannot go on.
-    QString openLayout(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir);
+    // opened, when given, has opened the view's design file already (and is read, not opened again).
+    QString openLayout(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir,
+                       std::shared_ptr<oa::OaDbReader> opened = nullptr);
     // Loads one cell view (and the masters it places) under its host name; throws LoadFailure.
     QString loadCell(const QString &designFile, const QString &lib, const QString &cell, const QString &view,
                      const QString &libraryDir, const QString &topLibrary);
@@ -164,6 +166,8 @@ std::pair<double, bool> parseOrientation(const QString &orientation);
 // For a parameterised view whose evaluator cannot run here: emits pcellPluginMissing and
 // existCell and returns the host cell name; for any other view returns "" and emits nothing.
 // The variant's name is claimed among names.
+// For any other view, openedDesign (when given) gets the reader that opened its design file to find out.
 QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &names, const QString &lib, const QString &cell,
                              const QString &view, const QString &libraryDir, const QStringList &paramNames,
-                             const QStringList &paramValues);
+                             const QStringList &paramValues,
+                             std::shared_ptr<oa::OaDbReader> *openedDesign = nullptr);

@@ -134,17 +134,20 @@ QString claimPcellCacheCellName(HostCellNames &claimed, const QString &cell, con
 
 QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, const QString &lib, const QString &cell,
                              const QString &view, const QString &libraryDir, const QStringList &paramNames,
-                             const QStringList &paramValues)
+                             const QStringList &paramValues, std::shared_ptr<oa::OaDbReader> *openedDesign)
 {
-    // The design is opened once for its evaluator and its parameters.
+    // The design is opened once for its evaluator and its parameters (or, not parameterised, its load).
     const QString file = designFileOf(libraryDir, cell, view);
-    oa::OaDbReader reader;
-    if (file.isEmpty() || !reader.open(file))
+    const auto reader = std::make_shared<oa::OaDbReader>();
+    if (file.isEmpty() || !reader->open(file))
         return QString();
-    const QString evaluator = reader.pcellSource();
-    if (!isPcellEvaluatorName(evaluator))
+    const QString evaluator = reader->pcellSource();
+    if (!isPcellEvaluatorName(evaluator)) {
+        if (openedDesign)
+            *openedDesign = reader;
         return QString();
-    PcellParameters parameters = readPcellParameters(libraryDir, cell, view, &reader);
+    }
+    PcellParameters parameters = readPcellParameters(libraryDir, cell, view, reader.get());
     QHash<QString, int> position;
     for (int i = 0; i < parameters.names.size(); ++i)
         position.insert(parameters.names[i], i);
