@@ -15,8 +15,10 @@
 #include <QtCore/QObject>
 #include <QtGui/QTransform>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 using namespace OaLibFs;
@@ -143,6 +145,24 @@ struct MasterReference
 size_t qHash(const MasterReference &r, size_t seed = 0)
 {
     return qHashMulti(seed, r.lib, r.cell, r.view, r.parameterSet);
+}
+
+// A standard via's definition and its own parameters (none: the definition's).
+struct StdViaKey
+{
+    QString definition;
+    bool hasParams = false;
+    quint32 words[oa::StdViaParams::kWords] = {};
+    bool operator==(const StdViaKey &o) const
+    {
+        return hasParams == o.hasParams && definition == o.definition
+               && std::equal(std::begin(words), std::end(words), std::begin(o.words));
+    }
+};
+
+size_t qHash(const StdViaKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.definition, k.hasParams, qHashBits(k.words, sizeof k.words));
 }
 
 } // namespace
@@ -300,6 +320,7 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
     // technology library, and its standard vias are defined there.
     const QString techFile = technologyOf(libraryDir, lib).file;
     oa::OaDbReader *tech = techFile.isEmpty() ? nullptr : decodedTechnology(techFile).reader.get();
+    QHash<StdViaKey, ResolvedStdVia> stdVias;
     for (const auto &via : vias) {
         const QPoint origin(via.x, via.y);
         const QString orientation = oa::orientationName(via.orientation);
@@ -336,13 +357,24 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
             report(owner, QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), via.name);
             continue;
         }
-        StdViaCell cell;
-        QString error;
-        if (!resolveStdVia(via, *tech, cell, error)) {
-            report(owner, error.isEmpty() ? QObject::tr("standard via %1").arg(via.viaDefName) : error, via.name);
+        // Vias of one definition and parameters share their cell: resolved and named once.
+        StdViaKey key{via.viaDefName, via.hasParams != 0, {}};
+        if (via.hasParams)
+            via.params.toWords(key.words);
+        auto resolved = stdVias.constFind(key);
+        if (resolved == stdVias.constEnd()) {
+            ResolvedStdVia r;
+            r.ok = resolveStdVia(via, *tech, r.cell, r.error);
+            if (r.ok)
+                r.name = stdViaCellName(r.cell, topLibrary);
+            resolved = stdVias.insert(key, r);
+        }
+        if (!resolved->ok) {
+            report(owner, resolved->error.isEmpty() ? QObject::tr("standard via %1").arg(via.viaDefName) : resolved->error,
+                   via.name);
             continue;
         }
-        const QString name = buildStdViaCell(cell, topLibrary);
+        const QString name = buildStdViaCell(resolved->cell, resolved->name);
         emit owner->addCellRef(name, origin, orientation, via.name);
         trace("zo22.xx std via %s -> %s at %d,%d\n", via.name.toUtf8().constData(), name.toUtf8().constData(), via.x,
               via.y);
@@ -401,9 +433,8 @@ QString LayoutLoader::stdViaCellName(const StdViaCell &cell, const QString &topL
     return name + QLatin1Char('~') + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
 }
 
-QString LayoutLoader::buildStdViaCell(const StdViaCell &cell, const QString &topLibrary)
+QString LayoutLoader::buildStdViaCell(const StdViaCell &cell, const QString &name)
 {
-    const QString name = stdViaCellName(cell, topLibrary);
     const bool underWay = cellsUnderWay.contains(name);
     emit owner->existCell(name);
     if (underWay || owner->cellExistsAnswer() || loadedThisLoad.contains(name))

@@ -144,7 +144,15 @@ private:
                      int dx, int dy, int columns, int rows);
     bool resolveStdVia(const oa::ViaRecord &via, oa::OaDbReader &tech, StdViaCell &cell, QString &error);
     static QString stdViaCellName(const StdViaCell &cell, const QString &topLibrary);
-    QString buildStdViaCell(const StdViaCell &cell, const QString &topLibrary);
+    // The standard via's cell under its name (stdViaCellName), sent when the host lacks it.
+    QString buildStdViaCell(const StdViaCell &cell, const QString &name);
+    struct ResolvedStdVia
+    {
+        bool ok = false;
+        QString error;
+        StdViaCell cell;
+        QString name;
+    };
     void trace(const char *format, ...) const;
 
     oaNativePlugInMain *owner;
