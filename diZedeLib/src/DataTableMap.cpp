@@ -96,7 +96,7 @@ struct ReadBudget {
     }
 };
 
-void indexOneTable(const ByteView &file, ObjectTableInfo &info, ReadBudget &budget)
+void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInfo &info, ReadBudget &budget)
 {
     const std::optional<TableView> t = openTable(file, info.offset, file.end());
     if (!t)
@@ -125,14 +125,17 @@ void indexOneTable(const ByteView &file, ObjectTableInfo &info, ReadBudget &budg
     const quint64 count = info.usedSlots - 1;
     const quint64 fit = std::min<quint64>(count, quint64(std::max<qint64>(0, file.end() - first)) / 16);
     budget.spend(16 * qint64(fit));
-    info.shapeBoxes.reserve(qsizetype(fit));
-    for (quint64 i = 0; i < fit; ++i) {
-        const qint64 at = first + 16 * qint64(i);
-        info.shapeBoxes.append({file.u32At(at), file.u32At(at + 4), file.u32At(at + 8), file.u32At(at + 12)});
-    }
+    info.shapeBoxes = ShapeBoxList(image, file.swapped(), first, qsizetype(fit));
 }
 
 } // namespace
+
+ShapeBox ShapeBoxList::operator[](qsizetype i) const
+{
+    const ByteView file(m_image, m_swapped);
+    const qint64 at = m_first + 16 * qint64(i);
+    return {file.u32At(at), file.u32At(at + 4), file.u32At(at + 8), file.u32At(at + 12)};
+}
 
 void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableIndex &index)
 {
@@ -154,7 +157,7 @@ void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableInde
         info.typeCode = code.value();
         info.offset = e.offset;
         try {
-            indexOneTable(file, info, budget);
+            indexOneTable(reader.image, file, info, budget);
         } catch (const OaError &) {
             // Past the read budget the entry stays incomplete; the other tables are still indexed.
         }

@@ -16,6 +16,29 @@ struct ShapeBox {
     quint32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// The boxes a shape table keeps for its rows, 16 bytes each in the file: read from the image when
+// asked, so indexing a cell of millions of shapes costs no copy of them.
+class ShapeBoxList {
+public:
+    ShapeBoxList() = default;
+    // count boxes from first on; the caller has checked that they lie in the image.
+    ShapeBoxList(const QByteArray &image, bool swapped, qint64 first, qsizetype count)
+        : m_image(image), m_swapped(swapped), m_first(first), m_count(count)
+    {
+    }
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    // Box i (0 <= i < size()).
+    ShapeBox operator[](qsizetype i) const;
+    ShapeBox at(qsizetype i) const { return (*this)[i]; }
+
+private:
+    QByteArray m_image;
+    bool m_swapped = false;
+    qint64 m_first = 0;
+    qsizetype m_count = 0;
+};
+
 // One indexed object table.
 struct ObjectTableInfo {
     quint64 dataID = 0;
@@ -25,7 +48,7 @@ struct ObjectTableInfo {
     quint32 member3Value = 0; // the word at member 3's stored offset: the rows in use
     bool complete = false;
     QList<quint64> members; // member dataIDs > 4, ascending
-    QList<ShapeBox> shapeBoxes;
+    ShapeBoxList shapeBoxes;
 };
 
 // What the reader handle keeps of the map and the index.
