@@ -1,5 +1,6 @@
 // Times the shape step on synthetic layouts of n and 2n rows (rectangles, polygons, paths, texts).
-// Usage: diZedeShapesBench [n = 500000] [rounds = 3]. Exit status 1 when 2n rows take over 2.2x.
+// Usage: diZedeShapesBench [n = 500000] [rounds = 3]. Exit status 1 when 2n rows take over 2.2x the
+// processor time of n rows (the best of the rounds each).
 #include "ShapeImageBuilder.h"
 
 #include <diZedeLib/shapes/ShapeDecode.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/resource.h>
 
 using namespace oa;
 using namespace oa::testing;
@@ -36,17 +39,46 @@ ShapeImage layout(int n)
     return buildShapeImage({{1, -1}}, rows);
 }
 
-// Best of rounds, in seconds; shapes gets the number decoded.
-double secondsFor(const ShapeImage &img, int rounds, qint64 &shapes)
+// What one run cost this thread: wall seconds, processor seconds in our code (user) and in the
+// kernel on our behalf (system: mostly the first touch of new pages, whose price depends on the
+// machine and its load more than on us), and the pages touched first.
+struct Cost {
+    double wall = 1e30, user = 0, system = 0;
+    long faults = 0;
+    double cpu() const { return user + system; }
+};
+
+struct ThreadUsage {
+    double user, system;
+    long faults;
+};
+
+ThreadUsage threadUsage()
 {
-    double best = 1e30;
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(u.ru_utime), seconds(u.ru_stime), u.ru_minflt};
+}
+
+// Best of rounds (by processor time: on a shared machine it varies far less than the wall clock);
+// shapes gets the number decoded.
+Cost costFor(const ShapeImage &img, int rounds, qint64 &shapes)
+{
+    Cost best;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
-        ShapeDecodeResult r;
-        decodeShapes(img.image, false, img.map, img.toc, img.strings, r);
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-        shapes = r.shapes.size();
+        const ThreadUsage u0 = threadUsage();
+        {
+            ShapeDecodeResult r;
+            decodeShapes(img.image, false, img.map, img.toc, img.strings, r);
+            shapes = r.shapes.size();
+            const ThreadUsage u1 = threadUsage();
+            const Cost c{t.nsecsElapsed() / 1e9, u1.user - u0.user, u1.system - u0.system, u1.faults - u0.faults};
+            if (i == 0 || c.cpu() < best.cpu())
+                best = c;
+        }
     }
     return best;
 }
@@ -98,11 +130,11 @@ int main(int argc, char **argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const ShapeImage a = layout(n), b = layout(2 * n);
     qint64 sa = 0, sb = 0;
-    const double ta = secondsFor(a, rounds, sa);
+    const Cost ca = costFor(a, rounds, sa);
     // The decode's own peak: what the resident set grows by while the larger layout decodes.
     const long before = statusMegabytes("VmRSS");
     const bool peakKnown = resetPeak();
-    const double tb = secondsFor(b, rounds, sb);
+    const Cost cb = costFor(b, rounds, sb);
     const long decodePeak = peakKnown ? statusMegabytes("VmHWM") - before : -1;
     QElapsedTimer t;
     t.start();
@@ -111,11 +143,18 @@ int main(int argc, char **argv)
         sum += quint8(c);
     const double touch = t.nsecsElapsed() / 1e9;
     const double floor = outputFloor(sb, rounds);
-    std::printf("%d rows: %.3f s (%lld shapes); %d rows: %.3f s (%lld shapes); ratio %.2f\n", n, ta,
-                (long long)sa, 2 * n, tb, (long long)sb, tb / ta);
-    std::printf("per 1M shapes %.3f s; byte pass %.4f s (%llu, %.1f MB); %lld plain records alone %.3f s; "
+    const double ratio = cb.cpu() / ca.cpu();
+    const auto line = [](int rows, const Cost &c, qint64 shapes) {
+        std::printf("%d rows: %.3f s cpu (user %.3f, system %.3f), %.3f s wall, %ld page faults (%lld shapes)\n", rows,
+                    c.cpu(), c.user, c.system, c.wall, c.faults, (long long)shapes);
+    };
+    line(n, ca, sa);
+    line(2 * n, cb, sb);
+    std::printf("ratio %.2f cpu (user %.2f, system %.2f), %.2f wall\n", ratio, cb.user / ca.user,
+                cb.system / std::max(ca.system, 1e-3), cb.wall / ca.wall);
+    std::printf("per 1M shapes %.3f s cpu; byte pass %.4f s (%llu, %.1f MB); %lld plain records alone %.3f s; "
                 "decode/byte pass %.1f; decode peak +%ld MB\n",
-                tb * 1e6 / double(std::max<qint64>(sb, 1)), touch, (unsigned long long)sum, b.image.size() / 1e6,
-                (long long)sb, floor, tb / touch, decodePeak);
-    return tb / ta <= 2.2 ? 0 : 1;
+                cb.cpu() * 1e6 / double(std::max<qint64>(sb, 1)), touch, (unsigned long long)sum, b.image.size() / 1e6,
+                (long long)sb, floor, cb.cpu() / touch, decodePeak);
+    return ratio <= 2.2 ? 0 : 1;
 }
