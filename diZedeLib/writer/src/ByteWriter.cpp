@@ -3,8 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace oa {
+
+ByteWriter::ByteWriter(QByteArray bytes)
+    : m_bytes(std::move(bytes)), m_capacity(m_bytes.size()), m_size(m_bytes.size()), m_at(m_bytes.data())
+{
+}
 
 void ByteWriter::reserve(qsizetype n)
 {

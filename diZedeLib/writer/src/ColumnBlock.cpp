@@ -69,9 +69,10 @@ quint32 computedRowCapacity(quint32 rows)
     return cap > 0xFFFFFFFFull ? 0xFFFFFFFFu : quint32(cap);
 }
 
-QByteArray writeColumnBlock(const BlockLayout &layout, const QList<BlockColumn> &columns)
+void writeColumnBlock(ByteWriter &w, const BlockLayout &layout, const QList<BlockColumn> &columns)
 {
-    ByteWriter w;
+    // Offsets in the directory count from the block's lead word; alignment from where it stands.
+    const qsizetype blockStart = w.size();
     w.u32(4);
     while ((layout.phase + w.size()) % 8)
         w.u8(0);
@@ -86,23 +87,23 @@ QByteArray writeColumnBlock(const BlockLayout &layout, const QList<BlockColumn> 
     w.zeros(qsizetype(24) * count);
     if (capacity > count)
         w.zeros(qsizetype(24) * (capacity - count) - 4);
-    w.patchU64(headerPos, quint64(w.size()));
+    w.patchU64(headerPos, quint64(w.size() - blockStart));
 
     QList<MemberEntry> entries;
     entries.reserve(count);
     const quint32 rowCap = layout.rowCapacity ? layout.rowCapacity : computedRowCapacity(layout.rows);
     const quint32 fixedMembers[4] = {0, rowCap, layout.rows, 0};
     for (int i = 0; i < 4; ++i) {
-        entries.append({quint64(i + 1), quint64(w.size()), 4});
+        entries.append({quint64(i + 1), quint64(w.size() - blockStart), 4});
         w.u32(fixedMembers[i]);
     }
     for (const BlockColumn &c : columns) {
-        const quint64 start = quint64(w.size());
+        const quint64 start = quint64(w.size() - blockStart);
         if (c.emitter)
             c.emitter(w);
-        const quint64 rawEnd = quint64(w.size());
+        const quint64 rawEnd = quint64(w.size() - blockStart);
         w.padTo(4);
-        recordColumn(c, start, rawEnd, quint64(w.size()), entries);
+        recordColumn(c, start, rawEnd, quint64(w.size() - blockStart), entries);
     }
 
     const quint64 shift = layout.offsetsAfterLead ? 4 : 0;
@@ -111,6 +112,12 @@ QByteArray writeColumnBlock(const BlockLayout &layout, const QList<BlockColumn> 
         w.patchU64(arraysPos + 8 * (qsizetype(count) + i), entries[i].pos - shift);
         w.patchU64(arraysPos + 8 * (2 * qsizetype(count) + i), entries[i].size);
     }
+}
+
+QByteArray writeColumnBlock(const BlockLayout &layout, const QList<BlockColumn> &columns)
+{
+    ByteWriter w;
+    writeColumnBlock(w, layout, columns);
     return w.take();
 }
 

@@ -386,8 +386,8 @@ bool writeShapes(DesignParts &p, DesignImage &img)
         QList<quint64> textOffsets;
         for (qsizetype pos : p.nl.textPos)
             textOffsets.append(p.offsetOf(pos));
-        if (!buildGeneralShapeTables(p.d.shapes, textOffsets, sections, p.errorText))
-            return false;
+        const auto put = [&img](quint64 section, const ColumnEmitter &write) { img.write(section, write, true); };
+        return writeGeneralShapeTables(p.d.shapes, textOffsets, put, p.errorText);
     }
     img.append(tableId(DesignCode::LPPHeader), sections.lppHeader, true);
     img.append(tableId(DesignCode::LayerHeader), sections.layerHeader, true);

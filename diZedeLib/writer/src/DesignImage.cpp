@@ -57,6 +57,17 @@ void DesignImage::append(quint64 id, const QByteArray &bytes, bool pad)
         padTo8();
 }
 
+void DesignImage::write(quint64 id, const ColumnEmitter &write, bool pad)
+{
+    const qsizetype start = m_image.size();
+    ByteWriter w(std::move(m_image));
+    write(w);
+    m_image = w.take();
+    set(id, quint64(start), quint64(m_image.size() - start));
+    if (pad)
+        padTo8();
+}
+
 void DesignImage::appendHeader(const QByteArray &header)
 {
     append(id(SectionId::Header), header, false);

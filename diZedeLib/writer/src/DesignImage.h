@@ -1,6 +1,8 @@
 // The growing image of one database file: file header, TOC slots patched at the end, padding.
 #pragma once
 
+#include <diZedeLib/writer/ColumnBlock.h>
+
 #include <QByteArray>
 #include <QList>
 
@@ -17,6 +19,8 @@ public:
     void set(quint64 id, quint64 offset, quint64 size);
     // Appends bytes as the section id (its size the bytes' size), then optional padding to 8.
     void append(quint64 id, const QByteArray &bytes, bool pad);
+    // Writes the section id straight into the image (a large table is never built apart and copied).
+    void write(quint64 id, const ColumnEmitter &write, bool pad);
     // Header section with its sub-section entries.
     void appendHeader(const QByteArray &header);
     // The end marker and the TOC arrays; answers the finished image.

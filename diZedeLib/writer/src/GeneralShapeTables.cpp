@@ -347,14 +347,7 @@ void writeSubIndexHead(ByteWriter &w, const ShapeWork &work, quint32 s)
     }
 }
 
-// A nested sub-table aligned for where it will stand.
-template <typename Build>
-BlockColumn nestedColumn(quint64 id, Build build)
-{
-    return emitterColumn(id, [build](ByteWriter &w) { w.bytes(build(quint32(w.size() % 8))); });
-}
-
-QByteArray shapeBlock(const ShapeWork &work)
+void writeShapeBlock(ByteWriter &out, const ShapeWork &work)
 {
     const quint32 s = quint32(work.codes.size());
     const bool anySub = work.anySubTable();
@@ -394,41 +387,59 @@ QByteArray shapeBlock(const ShapeWork &work)
     }
     const quint32 n = codeValueCount(s, !work.paths.isEmpty() || !work.texts.isEmpty());
     cols << emitterColumn(0x103, [&](ByteWriter &w) { writeShapeCodeColumn(w, codeFirstWord(work, s), s, n, values); });
+    // The sub-tables are written where they stand in the block.
     if (!work.lines.isEmpty())
-        cols << nestedColumn(0x30a, [&](quint32 ph) { return buildGeomSubTable(work.lines, ph); });
+        cols << emitterColumn(0x30a, [&](ByteWriter &w) { writeGeomSubTable(w, work.lines); });
     if (!work.paths.isEmpty())
-        cols << nestedColumn(0x30b, [&](quint32 ph) { return buildPathSubTable(work.paths, ph); });
+        cols << emitterColumn(0x30b, [&](ByteWriter &w) { writePathSubTable(w, work.paths); });
     if (!work.polygons.isEmpty())
-        cols << nestedColumn(0x30c, [&](quint32 ph) { return buildGeomSubTable(work.polygons, ph); });
+        cols << emitterColumn(0x30c, [&](ByteWriter &w) { writeGeomSubTable(w, work.polygons); });
     if (!work.texts.isEmpty())
-        cols << nestedColumn(0x30e, [&](quint32 ph) { return buildTextSubTable(work.texts, work.textRefs, ph); });
+        cols << emitterColumn(0x30e, [&](ByteWriter &w) { writeTextSubTable(w, work.texts, work.textRefs); });
     if (!work.arcStarts.isEmpty())
-        cols << nestedColumn(0x306, [&](quint32 ph) { return buildArcSubTable(work.arcStarts, work.arcStops, ph); });
+        cols << emitterColumn(0x306, [&](ByteWriter &w) { writeArcSubTable(w, work.arcStarts, work.arcStops); });
     if (!work.donutCentres.isEmpty())
-        cols << nestedColumn(0x307, [&](quint32 ph) {
-            return buildDonutSubTable(work.donutCentres, work.donutHoles, work.donutRadii, ph);
+        cols << emitterColumn(0x307, [&](ByteWriter &w) {
+            writeDonutSubTable(w, work.donutCentres, work.donutHoles, work.donutRadii);
         });
     const quint32 tail = work.polygons.isEmpty() || work.hasLinks ? 0 : 100;
     cols << emitterColumn(0x305, [tail](ByteWriter &w) { w.u32(tail); });
-    return writeColumnBlock(s, cols, 34, roundCapacity(s), 0, false);
+    writeColumnBlock(out, BlockLayout{s, 34, roundCapacity(s), 0, false}, cols);
 }
 
 } // namespace
 
-bool buildGeneralShapeTables(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets,
-                             GeneralShapeTables &out, QString &errorText)
+bool writeGeneralShapeTables(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets,
+                             const ShapeSectionSink &sink, QString &errorText)
 {
     if (!checkFigures(figures, textOffsets, errorText))
         return false;
     const ShapeWork work = gather(figures, textOffsets);
-    GeneralShapeTables result;
+    GeneralShapeTables headers;
     if (work.pairs.size() <= 4)
-        compactHeaders(work, result);
+        compactHeaders(work, headers);
     else
-        partFormHeaders(work, result);
-    result.shape = shapeBlock(work);
-    out = std::move(result);
+        partFormHeaders(work, headers);
+    sink(kLppHeaderSection, [&](ByteWriter &w) { w.bytes(headers.lppHeader); });
+    sink(kLayerHeaderSection, [&](ByteWriter &w) { w.bytes(headers.layerHeader); });
+    sink(kShapeSection, [&](ByteWriter &w) { writeShapeBlock(w, work); });
     errorText.clear();
+    return true;
+}
+
+bool buildGeneralShapeTables(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets,
+                             GeneralShapeTables &out, QString &errorText)
+{
+    GeneralShapeTables result;
+    const auto keep = [&](quint64 section, const ColumnEmitter &write) {
+        ByteWriter w;
+        write(w);
+        (section == kLppHeaderSection ? result.lppHeader : section == kLayerHeaderSection ? result.layerHeader
+                                                                                           : result.shape) = w.take();
+    };
+    if (!writeGeneralShapeTables(figures, textOffsets, keep, errorText))
+        return false;
+    out = std::move(result);
     return true;
 }
 

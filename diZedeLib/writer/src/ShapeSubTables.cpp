@@ -42,23 +42,36 @@ quint64 doubleBits(double d)
     return bits;
 }
 
-// A block of prepared columns, each appended unchanged.
-QByteArray preparedBlock(quint32 rows, const QList<QPair<quint64, QByteArray>> &columns, quint32 memberCapacity,
-                         quint32 rowCapacity, quint32 phase)
+// A nested sub-table always stands one word after its column start (real files hold a spare word
+// there at either phase); the block itself is aligned for where it then begins.
+constexpr qsizetype kNestedLead = 4;
+
+void writeNestedBlock(ByteWriter &w, quint32 rows, const QList<BlockColumn> &columns, quint32 memberCapacity,
+                      quint32 rowCapacity)
+{
+    w.zeros(kNestedLead);
+    writeColumnBlock(w, BlockLayout{rows, memberCapacity, rowCapacity, 0, false}, columns);
+}
+
+// A nested block of prepared columns, each appended unchanged.
+void writePreparedBlock(ByteWriter &w, quint32 rows, const QList<QPair<quint64, QByteArray>> &columns,
+                        quint32 memberCapacity, quint32 rowCapacity)
 {
     QList<BlockColumn> cols;
     for (const auto &c : columns)
         cols << fixedColumn(c.first, c.second);
-    return writeColumnBlock(rows, cols, memberCapacity, rowCapacity, phase, false);
+    writeNestedBlock(w, rows, cols, memberCapacity, rowCapacity);
 }
 
-// A nested sub-table always stands one word after its column start (real files hold a spare word
-// there at either phase); the block itself is aligned for where it then begins.
-constexpr quint32 kNestedLead = 4;
-
-quint32 innerPhase(quint32 phase) { return (phase + kNestedLead) & 7u; }
-
-QByteArray nested(const QByteArray &block) { return QByteArray(kNestedLead, '\0') + block; }
+// The bytes a sub-table writer puts down when it starts at `phase` (position mod 8).
+template <typename Write>
+QByteArray standingAt(quint32 phase, Write write)
+{
+    ByteWriter w;
+    w.zeros(phase & 7u);
+    write(w);
+    return w.take().mid(phase & 7u);
+}
 
 template <typename F>
 QByteArray emitted(F f)
@@ -81,17 +94,17 @@ QByteArray array(const QByteArray &lead, const QList<quint32> &values)
 
 } // namespace
 
-QByteArray buildGeomSubTable(const QList<QList<ObjPoint>> &pointLists, quint32 phase)
+void writeGeomSubTable(ByteWriter &w, const QList<QList<ObjPoint>> &pointLists)
 {
     QList<BlockColumn> cols;
-    cols << emitterColumn(0x300, [&](ByteWriter &w) { writePointListColumn(w, pointLists, 0xFFFFFFFFu); });
-    return nested(writeColumnBlock(quint32(pointLists.size()), cols, 6, 0, innerPhase(phase), false));
+    cols << emitterColumn(0x300, [&](ByteWriter &c) { writePointListColumn(c, pointLists, 0xFFFFFFFFu); });
+    writeNestedBlock(w, quint32(pointLists.size()), cols, 6, 0);
 }
 
 // Widths and extensions are stored plus one (0 means none). Each column is written as its full
 // form without the last four bytes, which open the next column; the last four of the style column
 // are the point-list column's tag, so a single path keeps its style too.
-QByteArray buildPathSubTable(const QList<PathRow> &rows, quint32 phase)
+void writePathSubTable(ByteWriter &out, const QList<PathRow> &rows)
 {
     const qsizetype u = rows.size();
     QList<quint32> widths, begins, ends;
@@ -116,17 +129,16 @@ QByteArray buildPathSubTable(const QList<PathRow> &rows, quint32 phase)
     });
     const QByteArray e = emitted([&](ByteWriter &w) { writePointListColumn(w, lists, lastFourWord(d)); });
     const quint32 rowCapacity = u <= 4 ? 8 : roundCapacity(quint32(u));
-    const QByteArray block = preparedBlock(quint32(u),
-                                           {{0x300, withoutLastFour(a)},
-                                            {0x301, withoutLastFour(b)},
-                                            {0x302, withoutLastFour(c)},
-                                            {0x303, withoutLastFour(d)},
-                                            {0x304, e}},
-                                           10, rowCapacity, innerPhase(phase));
-    return nested(block);
+    writePreparedBlock(out, quint32(u),
+                       {{0x300, withoutLastFour(a)},
+                        {0x301, withoutLastFour(b)},
+                        {0x302, withoutLastFour(c)},
+                        {0x303, withoutLastFour(d)},
+                        {0x304, e}},
+                       10, rowCapacity);
 }
 
-QByteArray buildTextSubTable(const QList<TextRow> &rows, const QList<quint64> &textOffsets, quint32 phase)
+void writeTextSubTable(ByteWriter &out, const QList<TextRow> &rows, const QList<quint64> &textOffsets)
 {
     const qsizetype n = rows.size();
     QList<quint32> strRefs, heights;
@@ -200,10 +212,10 @@ QByteArray buildTextSubTable(const QList<TextRow> &rows, const QList<quint64> &t
                 {0x300, bytesLast(fonts) + emitted([&](ByteWriter &w) { writeTextModeColumn(w, modes); })}};
         rowCapacity = roundCapacity(quint32(n));
     }
-    return nested(preparedBlock(quint32(n), cols, 12, rowCapacity, innerPhase(phase)));
+    writePreparedBlock(out, quint32(n), cols, 12, rowCapacity);
 }
 
-QByteArray buildArcSubTable(const QList<double> &starts, const QList<double> &stops, quint32 phase)
+void writeArcSubTable(ByteWriter &w, const QList<double> &starts, const QList<double> &stops)
 {
     QList<quint64> startBits, stopBits;
     startBits.reserve(starts.size());
@@ -213,15 +225,15 @@ QByteArray buildArcSubTable(const QList<double> &starts, const QList<double> &st
     for (double d : stops)
         stopBits.append(doubleBits(d));
     QList<BlockColumn> cols;
-    cols << emitterColumn(0x301, [&](ByteWriter &w) { writeU64List(w, startBits); });
-    cols << emitterColumn(0x302, [&](ByteWriter &w) { writeU64List(w, stopBits); });
-    return writeColumnBlock(quint32(starts.size()), cols, 0, 0, phase, false);
+    cols << emitterColumn(0x301, [&](ByteWriter &c) { writeU64List(c, startBits); });
+    cols << emitterColumn(0x302, [&](ByteWriter &c) { writeU64List(c, stopBits); });
+    writeColumnBlock(w, BlockLayout{quint32(starts.size()), 0, 0, 0, false}, cols);
 }
 
 // Laid out like the path columns: centres behind a marker, then the radii stored plus one (a hole
 // of 0 stays 0), each column without the last four bytes that open the next.
-QByteArray buildDonutSubTable(const QList<ObjPoint> &centres, const QList<quint32> &holes,
-                              const QList<quint32> &radii, quint32 phase)
+void writeDonutSubTable(ByteWriter &w, const QList<ObjPoint> &centres, const QList<quint32> &holes,
+                        const QList<quint32> &radii)
 {
     const auto plusOne = [](const QList<quint32> &values, bool zeroStays) {
         QList<quint32> out;
@@ -230,18 +242,44 @@ QByteArray buildDonutSubTable(const QList<ObjPoint> &centres, const QList<quint3
             out.append(zeroStays && v == 0 ? 0 : v + 1);
         return out;
     };
-    const QByteArray c = emitted([&](ByteWriter &w) {
-        w.u32(0);
-        w.u32(kArrayMarker);
+    const QByteArray c = emitted([&](ByteWriter &col) {
+        col.u32(0);
+        col.u32(kArrayMarker);
         for (const ObjPoint &p : centres) {
-            w.i32(p.x);
-            w.i32(p.y);
+            col.i32(p.x);
+            col.i32(p.y);
         }
     });
     const QByteArray h = array(lastFour(c), plusOne(holes, true));
     const QByteArray r = array(lastFour(h), plusOne(radii, false));
     const QList<QPair<quint64, QByteArray>> cols = {{0x300, withoutLastFour(c)}, {0x301, withoutLastFour(h)}, {0x302, r}};
-    return nested(preparedBlock(quint32(centres.size()), cols, 0, 0, innerPhase(phase)));
+    writePreparedBlock(w, quint32(centres.size()), cols, 0, 0);
+}
+
+QByteArray buildGeomSubTable(const QList<QList<ObjPoint>> &pointLists, quint32 phase)
+{
+    return standingAt(phase, [&](ByteWriter &w) { writeGeomSubTable(w, pointLists); });
+}
+
+QByteArray buildPathSubTable(const QList<PathRow> &rows, quint32 phase)
+{
+    return standingAt(phase, [&](ByteWriter &w) { writePathSubTable(w, rows); });
+}
+
+QByteArray buildTextSubTable(const QList<TextRow> &rows, const QList<quint64> &textOffsets, quint32 phase)
+{
+    return standingAt(phase, [&](ByteWriter &w) { writeTextSubTable(w, rows, textOffsets); });
+}
+
+QByteArray buildArcSubTable(const QList<double> &starts, const QList<double> &stops, quint32 phase)
+{
+    return standingAt(phase, [&](ByteWriter &w) { writeArcSubTable(w, starts, stops); });
+}
+
+QByteArray buildDonutSubTable(const QList<ObjPoint> &centres, const QList<quint32> &holes,
+                              const QList<quint32> &radii, quint32 phase)
+{
+    return standingAt(phase, [&](ByteWriter &w) { writeDonutSubTable(w, centres, holes, radii); });
 }
 
 void writeTextModeColumn(ByteWriter &w, const QList<quint8> &modes)

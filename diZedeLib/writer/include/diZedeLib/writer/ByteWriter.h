@@ -15,6 +15,8 @@ namespace oa {
 class ByteWriter {
 public:
     ByteWriter() = default;
+    // Goes on writing after the bytes given (take() hands them back with what was added, uncopied).
+    explicit ByteWriter(QByteArray bytes);
     ByteWriter(const ByteWriter &) = delete;
     ByteWriter &operator=(const ByteWriter &) = delete;
 

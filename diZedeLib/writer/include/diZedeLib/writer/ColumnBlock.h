@@ -34,6 +34,9 @@ quint32 computedRowCapacity(quint32 rows);
 
 // Builds the whole block; each emitter is called once, in column order.
 QByteArray writeColumnBlock(const BlockLayout &layout, const QList<BlockColumn> &columns);
+// The same block written at the end of w (a large table is then never copied): its alignment is
+// taken from where it stands in w, shifted by layout.phase; its offsets count from its first byte.
+void writeColumnBlock(ByteWriter &w, const BlockLayout &layout, const QList<BlockColumn> &columns);
 QByteArray writeColumnBlock(quint32 rows, const QList<BlockColumn> &columns, quint32 memberCapacity,
                             quint32 rowCapacity, quint32 phase, bool offsetsAfterLead);
 

@@ -38,6 +38,14 @@ QByteArray buildArcSubTable(const QList<double> &starts, const QList<double> &st
 QByteArray buildDonutSubTable(const QList<ObjPoint> &centres, const QList<quint32> &holes,
                               const QList<quint32> &radii, quint32 phase);
 
+// The same blocks written at the end of w, each standing where w is (its phase taken from there).
+void writeGeomSubTable(ByteWriter &w, const QList<QList<ObjPoint>> &pointLists);
+void writePathSubTable(ByteWriter &w, const QList<PathRow> &rows);
+void writeTextSubTable(ByteWriter &w, const QList<TextRow> &rows, const QList<quint64> &textOffsets);
+void writeArcSubTable(ByteWriter &w, const QList<double> &starts, const QList<double> &stops);
+void writeDonutSubTable(ByteWriter &w, const QList<ObjPoint> &centres, const QList<quint32> &holes,
+                        const QList<quint32> &radii);
+
 void writeTextModeColumn(ByteWriter &w, const QList<quint8> &modes);
 
 } // namespace oa
