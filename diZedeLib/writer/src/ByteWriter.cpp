@@ -36,6 +36,32 @@ void ByteWriter::uint(quint32 v, int width)
         u32(v);
 }
 
+void ByteWriter::uints(const quint32 *values, qsizetype n, int width)
+{
+    if (n <= 0)
+        return;
+    // One loop per width, so a run of a million values is one tight loop.
+    if (width == 1) {
+        char *p = room(n);
+        for (qsizetype i = 0; i < n; ++i)
+            p[i] = char(values[i] & 0xff);
+    } else if (width == 2) {
+        char *p = room(2 * n);
+        for (qsizetype i = 0; i < n; ++i) {
+            p[2 * i] = char(values[i] & 0xff);
+            p[2 * i + 1] = char((values[i] >> 8) & 0xff);
+        }
+    } else {
+        char *p = room(4 * n);
+        for (qsizetype i = 0; i < n; ++i) {
+            p[4 * i] = char(values[i] & 0xff);
+            p[4 * i + 1] = char((values[i] >> 8) & 0xff);
+            p[4 * i + 2] = char((values[i] >> 16) & 0xff);
+            p[4 * i + 3] = char(values[i] >> 24);
+        }
+    }
+}
+
 void ByteWriter::zeros(qsizetype n)
 {
     if (n > 0)

@@ -34,8 +34,7 @@ namespace {
 
 void writeValues(ByteWriter &w, const QList<quint32> &values, int width)
 {
-    for (quint32 v : values)
-        w.uint(v, width);
+    w.uints(values.constData(), values.size(), width);
 }
 
 } // namespace

@@ -21,9 +21,9 @@ constexpr double kQuarterTurn = 1.5707963267948966;
 struct ShapeWork {
     QList<MultiLppRow> pairs;
     bool hasLinks = false;
-    QList<quint32> codes, subIndex, lppIndex;
+    QList<quint16> codes; // the row's code: the figure's kind as files store it, with its link kind
+    QList<quint32> subIndex, lppIndex;
     QList<ObjBox> boxes;
-    QList<quint16> linkedCode;
     QList<quint32> linkValue;
     QList<QList<ObjPoint>> lines, polygons;
     QList<PathRow> paths;
@@ -120,13 +120,35 @@ quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint6
     }
 }
 
+// The pair of each figure: cells draw on a handful of pairs, found by a short scan; the hash
+// takes over past that.
+class PairFinder {
+public:
+    // The pair's position, or -1 when the key is new (then added at `next`).
+    qsizetype find(quint64 key, qsizetype next)
+    {
+        if (m_keys.size() <= kScanned) {
+            for (qsizetype i = 0; i < m_keys.size(); ++i)
+                if (m_keys[i] == key)
+                    return i;
+        } else if (const auto it = m_index.constFind(key); it != m_index.constEnd()) {
+            return *it;
+        }
+        m_keys.append(key);
+        m_index.insert(key, next);
+        return -1;
+    }
+
+private:
+    static constexpr qsizetype kScanned = 16;
+    QList<quint64> m_keys;
+    QHash<quint64, qsizetype> m_index;
+};
+
 ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets)
 {
     ShapeWork work;
     const qsizetype s = figures.size();
-    for (QList<quint32> *l : {&work.codes, &work.subIndex, &work.lppIndex})
-        l->reserve(s);
-    work.boxes.reserve(s);
     std::array<qsizetype, 16> perKind{};
     for (const WriteShapeRecord &f : figures) {
         work.hasLinks = work.hasLinks || f.net >= 0 || f.pin >= 0;
@@ -143,33 +165,37 @@ ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &t
     work.donutCentres.reserve(perKind[code(ShapeKind::Donut)]);
     work.donutRadii.reserve(perKind[code(ShapeKind::Donut)]);
     work.donutHoles.reserve(perKind[code(ShapeKind::Donut)]);
-    if (work.hasLinks) {
-        work.linkedCode.reserve(s);
-        work.linkValue.reserve(s);
-    }
-    QHash<quint64, qsizetype> pairOf;
+    // The per-figure lists are sized once and filled in place (a million appends cost more than
+    // the figures' own work).
+    work.codes.resize(s);
+    work.subIndex.resize(s);
+    work.lppIndex.resize(s);
+    work.boxes.resize(s);
+    work.linkValue.resize(work.hasLinks ? s : 0);
+    quint16 *code = work.codes.data();
+    quint32 *subIndex = work.subIndex.data(), *lppIndex = work.lppIndex.data(), *linkValue = work.linkValue.data();
+    ObjBox *box = work.boxes.data();
+    PairFinder pairOf;
     // One pass: pairs, their boxes and counts, and the per-figure lists.
-    for (const WriteShapeRecord &f : figures) {
+    for (qsizetype i = 0; i < s; ++i) {
+        const WriteShapeRecord &f = figures[i];
         const ObjBox extent = figureExtent(f);
-        const quint64 key = packLayerPurposeKey(f.layer, f.purpose);
-        auto it = pairOf.constFind(key);
-        if (it == pairOf.constEnd()) {
-            it = pairOf.insert(key, work.pairs.size());
+        qsizetype pairAt = pairOf.find(packLayerPurposeKey(f.layer, f.purpose), work.pairs.size());
+        if (pairAt < 0) {
+            pairAt = work.pairs.size();
             work.pairs.append(MultiLppRow{f.layer, f.purpose, extent, 0});
         }
-        MultiLppRow &pair = work.pairs[*it];
+        MultiLppRow &pair = work.pairs[pairAt];
         pair.box = uniteBoxes(pair.box, extent);
         ++pair.count;
-        // The row's code is the figure's kind as files store it.
-        const quint32 code = f.kind;
-        work.subIndex.append(addFigure(work, f, textOffsets));
-        work.codes.append(code);
-        work.lppIndex.append(quint32(*it) + 1);
-        work.boxes.append(extent);
+        subIndex[i] = addFigure(work, f, textOffsets);
+        lppIndex[i] = quint32(pairAt) + 1;
+        box[i] = extent;
+        code[i] = f.kind;
         if (work.hasLinks) {
             const quint16 linkKind = f.net >= 0 ? 1 : f.pin >= 0 ? 3 : 0;
-            work.linkedCode.append(quint16((code & 0xF) | (linkKind << 5)));
-            work.linkValue.append(f.net >= 0 ? quint32(f.net) + 1 : f.pin >= 0 ? quint32(f.pin) + 1 : 0);
+            code[i] = quint16((f.kind & 0xF) | (linkKind << 5));
+            linkValue[i] = f.net >= 0 ? quint32(f.net) + 1 : f.pin >= 0 ? quint32(f.pin) + 1 : 0;
         }
     }
     if (work.pairs.isEmpty())
@@ -296,8 +322,7 @@ void writeSubIndexLead(ByteWriter &w, const ShapeWork &work, quint32 s)
     const quint32 width = elementWidthOf(work.subIndex);
     w.u32(width);
     const quint32 count = (s - 1) - ((s - 1) % (4 / width));
-    for (quint32 i = 0; i < count; ++i)
-        w.uint(work.subIndex[i], int(width));
+    w.uints(work.subIndex.constData(), count, int(width));
 }
 
 // Per-row arrays are written without their last four bytes, which open the next member: those of
@@ -311,20 +336,32 @@ quint32 arrayWidth(const QList<quint32> &values, quint32 s)
 QByteArray paddedArray(const QList<quint32> &values, quint32 width)
 {
     ByteWriter w;
-    for (quint32 v : values)
-        w.uint(v, int(width));
+    w.uints(values.constData(), values.size(), int(width));
     w.padTo(4);
     return w.take();
 }
 
+// The last four bytes of paddedArray(values, width) (0 when it has none), without writing it.
+quint32 lastPaddedWord(const QList<quint32> &values, quint32 width)
+{
+    const qsizetype end = (values.size() * width + 3) / 4 * 4;
+    quint32 word = 0;
+    for (qsizetype b = end - 4; b >= 0 && b < end; ++b) {
+        const qsizetype i = b / width;
+        if (i < values.size())
+            word |= ((values[i] >> (8 * (b % width))) & 0xffu) << (8 * (b - (end - 4)));
+    }
+    return word;
+}
+
 quint32 subIndexTailWord(const ShapeWork &work, quint32 s)
 {
-    return lastFourWord(paddedArray(work.subIndex, arrayWidth(work.subIndex, s)));
+    return lastPaddedWord(work.subIndex, arrayWidth(work.subIndex, s));
 }
 
 quint32 linkTailWord(const ShapeWork &work, quint32 s)
 {
-    return work.hasLinks ? lastFourWord(paddedArray(work.linkValue, arrayWidth(work.linkValue, s))) : 0;
+    return work.hasLinks ? lastPaddedWord(work.linkValue, arrayWidth(work.linkValue, s)) : 0;
 }
 
 void writeSubIndexHead(ByteWriter &w, const ShapeWork &work, quint32 s)
@@ -352,10 +389,6 @@ void writeShapeBlock(ByteWriter &out, const ShapeWork &work)
     const quint32 s = quint32(work.codes.size());
     const bool anySub = work.anySubTable();
     const bool compactPairs = work.pairs.size() <= 4;
-    QList<quint16> values;
-    values.reserve(work.codes.size());
-    for (qsizetype i = 0; i < work.codes.size(); ++i)
-        values.append(work.hasLinks ? work.linkedCode[i] : quint16(work.codes[i]));
 
     QList<BlockColumn> cols;
     if (anySub)
@@ -380,13 +413,11 @@ void writeShapeBlock(ByteWriter &out, const ShapeWork &work)
             packUIntRun(w, work.lppIndex, false);
             w.padTo(4); // the box words and the 0x100 word stay word-aligned, right before 0x103
             w.u32(kArrayMarker);
-            w.reserve(w.size() + 16 * work.boxes.size() + 8);
-            for (const ObjBox &b : work.boxes)
-                writeBoxWords(w, b);
+            writeBoxWords(w, work.boxes);
         }, {0x304, 0x100}, {16ull * s + 4, 4});
     }
     const quint32 n = codeValueCount(s, !work.paths.isEmpty() || !work.texts.isEmpty());
-    cols << emitterColumn(0x103, [&](ByteWriter &w) { writeShapeCodeColumn(w, codeFirstWord(work, s), s, n, values); });
+    cols << emitterColumn(0x103, [&](ByteWriter &w) { writeShapeCodeColumn(w, codeFirstWord(work, s), s, n, work.codes); });
     // The sub-tables are written where they stand in the block.
     if (!work.lines.isEmpty())
         cols << emitterColumn(0x30a, [&](ByteWriter &w) { writeGeomSubTable(w, work.lines); });

@@ -3,6 +3,8 @@
 
 #include <diZedeLib/writer/ColumnForms.h>
 
+#include <QSysInfo>
+
 #include <initializer_list>
 
 namespace oa {
@@ -115,6 +117,18 @@ void writeBoxWords(ByteWriter &w, const ObjBox &b)
     w.i32(b.y2);
 }
 
+void writeBoxWords(ByteWriter &w, const QList<ObjBox> &boxes)
+{
+    static_assert(sizeof(ObjBox) == 16, "a box is its four words");
+    // A little-endian machine holds the boxes as the file stores them: one copy of the run.
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        w.bytes(reinterpret_cast<const char *>(boxes.constData()), 16 * boxes.size());
+    } else {
+        for (const ObjBox &b : boxes)
+            writeBoxWords(w, b);
+    }
+}
+
 QByteArray buildCompactLppHeader(const CompactPairHeader &in)
 {
     const quint32 rows = quint32(in.layerValues.size());
@@ -195,8 +209,7 @@ void writeLastGroupAndBoxes(ByteWriter &w, const QList<quint32> &lppIndex, const
 {
     w.u32(groupWord(lppIndex, lastGroupStart(lppIndex.size())));
     w.u32(kArrayMarker);
-    for (const ObjBox &b : boxes)
-        writeBoxWords(w, b);
+    writeBoxWords(w, boxes);
 }
 
 void writeShapeCodeColumn(ByteWriter &w, quint32 firstWord, quint32 figures, quint32 n, const QList<quint16> &values)

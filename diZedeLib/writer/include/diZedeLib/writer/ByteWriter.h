@@ -46,6 +46,8 @@ public:
     }
     // Appends v in the low `width` bytes (1, 2 or 4), lowest byte first.
     void uint(quint32 v, int width);
+    // The same for n values in a row.
+    void uints(const quint32 *values, qsizetype n, int width);
     void zeros(qsizetype n);
     void bytes(const QByteArray &b) { bytes(b.constData(), b.size()); }
     void bytes(const char *p, qsizetype n);

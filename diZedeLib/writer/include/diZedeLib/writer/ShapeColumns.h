@@ -45,5 +45,6 @@ void writeLastGroupAndBoxes(ByteWriter &w, const QList<quint32> &lppIndex, const
 void writeShapeCodeColumn(ByteWriter &w, quint32 firstWord, quint32 figures, quint32 n,
                           const QList<quint16> &values);
 void writeBoxWords(ByteWriter &w, const ObjBox &b);
+void writeBoxWords(ByteWriter &w, const QList<ObjBox> &boxes);
 
 } // namespace oa
