@@ -17,13 +17,16 @@ namespace {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
-// Everything the three sections are made of, gathered in one pass over the figures.
+// Everything the three sections are made of, gathered in one pass over the figures. The rows'
+// boxes are not kept: the box column works them out again as it is written.
 struct ShapeWork {
+    explicit ShapeWork(const QList<WriteShapeRecord> &all) : figures(all) {}
+
+    const QList<WriteShapeRecord> &figures;
     QList<MultiLppRow> pairs;
     bool hasLinks = false;
     QList<quint16> codes; // the row's code: the figure's kind as files store it, with its link kind
     QList<quint32> subIndex, lppIndex;
-    QList<ObjBox> boxes;
     QList<quint32> linkValue;
     QList<QList<ObjPoint>> lines, polygons;
     QList<PathRow> paths;
@@ -52,9 +55,16 @@ ObjBox figureExtent(const WriteShapeRecord &f)
     return f.box;
 }
 
-bool checkFigures(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets, QString &errorText)
+// What one pass tells before anything is written: how many figures of each kind (so each list is
+// filled without regrowing) and whether any is linked to a net or pin.
+struct FigureCensus {
+    std::array<qsizetype, 16> perKind{};
+    bool hasLinks = false;
+};
+
+bool takeCensus(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets, FigureCensus &census,
+                QString &errorText)
 {
-    qsizetype textCount = 0;
     for (const WriteShapeRecord &f : figures) {
         if (!isWritableShapeKind(f.kind)) {
             errorText = QStringLiteral("unknown figure kind %1").arg(f.kind);
@@ -64,14 +74,23 @@ bool checkFigures(const QList<WriteShapeRecord> &figures, const QList<quint64> &
             errorText = QStringLiteral("path/polygon shape needs >= 2 points");
             return false;
         }
-        if (f.kind == code(ShapeKind::Text) || f.kind == code(ShapeKind::EvalText))
-            ++textCount;
+        ++census.perKind[f.kind];
+        census.hasLinks = census.hasLinks || f.net >= 0 || f.pin >= 0;
     }
+    const qsizetype textCount = census.perKind[code(ShapeKind::Text)] + census.perKind[code(ShapeKind::EvalText)];
     if (textOffsets.size() < textCount) {
         errorText = QStringLiteral("text string offsets missing (%1 texts, %2 offsets)").arg(textCount).arg(textOffsets.size());
         return false;
     }
     return true;
+}
+
+// Each row's box, as the figure's pair counts it.
+void writeFigureBoxes(ByteWriter &w, const QList<WriteShapeRecord> &figures)
+{
+    w.reserve(w.size() + 16 * figures.size());
+    for (const WriteShapeRecord &f : figures)
+        writeBoxWords(w, figureExtent(f));
 }
 
 void addDonut(ShapeWork &work, const WriteShapeRecord &f)
@@ -145,15 +164,12 @@ private:
     QHash<quint64, qsizetype> m_index;
 };
 
-ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets)
+ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets, const FigureCensus &census)
 {
-    ShapeWork work;
+    ShapeWork work(figures);
     const qsizetype s = figures.size();
-    std::array<qsizetype, 16> perKind{};
-    for (const WriteShapeRecord &f : figures) {
-        work.hasLinks = work.hasLinks || f.net >= 0 || f.pin >= 0;
-        ++perKind[f.kind & 0xF];
-    }
+    const auto &perKind = census.perKind;
+    work.hasLinks = census.hasLinks;
     // Each kind's list is filled once, without regrowing.
     work.polygons.reserve(perKind[code(ShapeKind::Polygon)]);
     work.lines.reserve(perKind[code(ShapeKind::Line)]);
@@ -170,11 +186,9 @@ ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &t
     work.codes.resize(s);
     work.subIndex.resize(s);
     work.lppIndex.resize(s);
-    work.boxes.resize(s);
     work.linkValue.resize(work.hasLinks ? s : 0);
     quint16 *code = work.codes.data();
     quint32 *subIndex = work.subIndex.data(), *lppIndex = work.lppIndex.data(), *linkValue = work.linkValue.data();
-    ObjBox *box = work.boxes.data();
     PairFinder pairOf;
     // One pass: pairs, their boxes and counts, and the per-figure lists.
     for (qsizetype i = 0; i < s; ++i) {
@@ -190,7 +204,6 @@ ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &t
         ++pair.count;
         subIndex[i] = addFigure(work, f, textOffsets);
         lppIndex[i] = quint32(pairAt) + 1;
-        box[i] = extent;
         code[i] = f.kind;
         if (work.hasLinks) {
             const quint16 linkKind = f.net >= 0 ? 1 : f.pin >= 0 ? 3 : 0;
@@ -406,14 +419,18 @@ void writeShapeBlock(ByteWriter &out, const ShapeWork &work)
             w.u32(1);
             writeLppGroupWords(w, work.lppIndex);
         });
-        cols << tailColumn(0x304, [&](ByteWriter &w) { writeLastGroupAndBoxes(w, work.lppIndex, work.boxes); }, 0x100, 4);
+        cols << tailColumn(0x304, [&](ByteWriter &w) {
+            writeLastGroupWord(w, work.lppIndex);
+            w.u32(kArrayMarker);
+            writeFigureBoxes(w, work.figures);
+        }, 0x100, 4);
     } else {
         cols << partsColumn(0x302, [&](ByteWriter &w) {
             w.u32(linkTailWord(work, s));
             packUIntRun(w, work.lppIndex, false);
             w.padTo(4); // the box words and the 0x100 word stay word-aligned, right before 0x103
             w.u32(kArrayMarker);
-            writeBoxWords(w, work.boxes);
+            writeFigureBoxes(w, work.figures);
         }, {0x304, 0x100}, {16ull * s + 4, 4});
     }
     const quint32 n = codeValueCount(s, !work.paths.isEmpty() || !work.texts.isEmpty());
@@ -443,9 +460,10 @@ void writeShapeBlock(ByteWriter &out, const ShapeWork &work)
 bool writeGeneralShapeTables(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets,
                              const ShapeSectionSink &sink, QString &errorText)
 {
-    if (!checkFigures(figures, textOffsets, errorText))
+    FigureCensus census;
+    if (!takeCensus(figures, textOffsets, census, errorText))
         return false;
-    const ShapeWork work = gather(figures, textOffsets);
+    const ShapeWork work = gather(figures, textOffsets, census);
     GeneralShapeTables headers;
     if (work.pairs.size() <= 4)
         compactHeaders(work, headers);

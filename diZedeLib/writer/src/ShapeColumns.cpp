@@ -205,9 +205,14 @@ void writeLppGroupWords(ByteWriter &w, const QList<quint32> &lppIndex)
         w.u32(groupWord(lppIndex, first));
 }
 
-void writeLastGroupAndBoxes(ByteWriter &w, const QList<quint32> &lppIndex, const QList<ObjBox> &boxes)
+void writeLastGroupWord(ByteWriter &w, const QList<quint32> &lppIndex)
 {
     w.u32(groupWord(lppIndex, lastGroupStart(lppIndex.size())));
+}
+
+void writeLastGroupAndBoxes(ByteWriter &w, const QList<quint32> &lppIndex, const QList<ObjBox> &boxes)
+{
+    writeLastGroupWord(w, lppIndex);
     w.u32(kArrayMarker);
     writeBoxWords(w, boxes);
 }

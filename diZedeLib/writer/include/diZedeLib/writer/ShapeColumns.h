@@ -40,6 +40,7 @@ QByteArray buildCompactLayerHeader(const QList<quint32> &layerValues, quint32 he
 // Shape 0x302 after its lead words: one word per full group of four figures except the last group.
 void writeLppGroupWords(ByteWriter &w, const QList<quint32> &lppIndex);
 // Shape 0x304 (+ tail 0x100): the last group's word, the marker and four words per box.
+void writeLastGroupWord(ByteWriter &w, const QList<quint32> &lppIndex);
 void writeLastGroupAndBoxes(ByteWriter &w, const QList<quint32> &lppIndex, const QList<ObjBox> &boxes);
 // Shape 0x103: header words, n 16-bit values (values past the list are 0), the shape tail.
 void writeShapeCodeColumn(ByteWriter &w, quint32 firstWord, quint32 figures, quint32 n,
