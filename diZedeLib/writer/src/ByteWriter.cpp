@@ -2,8 +2,13 @@
 #include <diZedeLib/writer/ByteWriter.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace oa {
 
@@ -14,8 +19,12 @@ ByteWriter::ByteWriter(QByteArray bytes)
 
 void ByteWriter::reserve(qsizetype n)
 {
-    if (n > m_capacity)
-        grow(n - m_size);
+    if (n <= m_capacity)
+        return;
+    grow(n - m_size);
+    // Only here: a buffer that doubles is moved by the system when it grows, which a hinted part
+    // would prevent (it would be copied instead).
+    adviseHugePages(m_at + m_size, m_capacity - m_size);
 }
 
 void ByteWriter::grow(qsizetype n)
@@ -117,6 +126,23 @@ QByteArray ByteWriter::take()
     m_capacity = m_size = 0;
     m_at = nullptr;
     return out;
+}
+
+void adviseHugePages(void *data, qsizetype bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    if (bytes < qsizetype(kHugePage))
+        return;
+    // Only whole huge pages inside the buffer can be backed by one.
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure changes nothing
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 QByteArray lastFour(const QByteArray &b)

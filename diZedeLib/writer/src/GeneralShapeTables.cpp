@@ -23,6 +23,7 @@ struct ShapeWork {
     explicit ShapeWork(const QList<WriteShapeRecord> &all) : figures(all) {}
 
     const QList<WriteShapeRecord> &figures;
+    qsizetype pointCount = 0;
     QList<MultiLppRow> pairs;
     bool hasLinks = false;
     QList<quint16> codes; // the row's code: the figure's kind as files store it, with its link kind
@@ -60,6 +61,7 @@ ObjBox figureExtent(const WriteShapeRecord &f)
 struct FigureCensus {
     std::array<qsizetype, 16> perKind{};
     bool hasLinks = false;
+    qsizetype points = 0;
 };
 
 bool takeCensus(const QList<WriteShapeRecord> &figures, const QList<quint64> &textOffsets, FigureCensus &census,
@@ -75,6 +77,7 @@ bool takeCensus(const QList<WriteShapeRecord> &figures, const QList<quint64> &te
             return false;
         }
         ++census.perKind[f.kind];
+        census.points += f.points.size();
         census.hasLinks = census.hasLinks || f.net >= 0 || f.pin >= 0;
     }
     const qsizetype textCount = census.perKind[code(ShapeKind::Text)] + census.perKind[code(ShapeKind::EvalText)];
@@ -139,6 +142,14 @@ quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint6
     }
 }
 
+template <typename T>
+void sizeForFilling(QList<T> &list, qsizetype n)
+{
+    list.reserve(n);
+    adviseHugePages(list.data(), qsizetype(sizeof(T)) * n);
+    list.resize(n);
+}
+
 // The pair of each figure: cells draw on a handful of pairs, found by a short scan; the hash
 // takes over past that.
 class PairFinder {
@@ -170,6 +181,7 @@ ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &t
     const qsizetype s = figures.size();
     const auto &perKind = census.perKind;
     work.hasLinks = census.hasLinks;
+    work.pointCount = census.points;
     // Each kind's list is filled once, without regrowing.
     work.polygons.reserve(perKind[code(ShapeKind::Polygon)]);
     work.lines.reserve(perKind[code(ShapeKind::Line)]);
@@ -183,10 +195,10 @@ ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &t
     work.donutHoles.reserve(perKind[code(ShapeKind::Donut)]);
     // The per-figure lists are sized once and filled in place (a million appends cost more than
     // the figures' own work).
-    work.codes.resize(s);
-    work.subIndex.resize(s);
-    work.lppIndex.resize(s);
-    work.linkValue.resize(work.hasLinks ? s : 0);
+    sizeForFilling(work.codes, s);
+    sizeForFilling(work.subIndex, s);
+    sizeForFilling(work.lppIndex, s);
+    sizeForFilling(work.linkValue, work.hasLinks ? s : 0);
     quint16 *code = work.codes.data();
     quint32 *subIndex = work.subIndex.data(), *lppIndex = work.lppIndex.data(), *linkValue = work.linkValue.data();
     PairFinder pairOf;
@@ -397,8 +409,18 @@ void writeSubIndexHead(ByteWriter &w, const ShapeWork &work, quint32 s)
     }
 }
 
+// Room the Shape block can take at most: its rows, their points at their longest encoding and
+// the sub-tables' fixed parts. Reserved at once, the image never regrows (nor moves) under it.
+qsizetype shapeBlockBound(const ShapeWork &work)
+{
+    const qsizetype pointLists = work.lines.size() + work.paths.size() + work.polygons.size();
+    return 65536 + 32 * work.figures.size() + 10 * work.pointCount + 24 * pointLists + 32 * work.texts.size()
+           + 24 * (work.arcStarts.size() + work.donutCentres.size());
+}
+
 void writeShapeBlock(ByteWriter &out, const ShapeWork &work)
 {
+    out.reserve(out.size() + shapeBlockBound(work));
     const quint32 s = quint32(work.codes.size());
     const bool anySub = work.anySubTable();
     const bool compactPairs = work.pairs.size() <= 4;

@@ -21,6 +21,7 @@ public:
     ByteWriter &operator=(const ByteWriter &) = delete;
 
     qsizetype size() const { return m_size; }
+    // Room for n bytes in all; a large room is backed by huge pages where the system allows.
     void reserve(qsizetype n);
 
     void u8(quint8 v) { *room(1) = char(v); }
@@ -78,6 +79,11 @@ private:
     qsizetype m_size = 0;
     mutable char *m_at = nullptr;
 };
+
+// Asks the system to back a buffer of several megabytes with huge pages before it is first
+// written: fresh memory otherwise costs a page fault every 4 KiB, which is most of the time spent
+// writing a large cell. Smaller buffers, and systems without the hint, are left as they are.
+void adviseHugePages(void *data, qsizetype bytes);
 
 // The last 4 bytes of b, or 4 zero bytes when b is shorter.
 QByteArray lastFour(const QByteArray &b);
