@@ -230,7 +230,8 @@ int encodePackedInt4(ByteWriter &w, qint32 value)
     const quint32 rest = h >> 3;
     for (int i = 1; i < length; ++i)
         b[i] = char((rest >> (8 * (i - 1))) & 0xffu);
-    w.bytes(b, length);
+    for (int i = 0; i < length; ++i)
+        w.u8(quint8(b[i]));
     return length;
 }
 
@@ -310,12 +311,22 @@ void writeHeapColumn(ByteWriter &w, const QList<quint32> &starts, const QList<qu
 
 void writePointListColumn(ByteWriter &w, const QList<QList<ObjPoint>> &lists, quint32 tag)
 {
+    PointListRefs rows;
+    rows.reserve(lists.size());
+    for (const QList<ObjPoint> &points : lists)
+        rows.append(&points);
+    writePointListRefsColumn(w, rows, tag);
+}
+
+void writePointListRefsColumn(ByteWriter &w, const PointListRefs &lists, quint32 tag)
+{
     ByteWriter heap;
     QList<quint32> starts;
     QList<quint32> words;
     starts.reserve(lists.size());
     words.reserve(lists.size());
-    for (const QList<ObjPoint> &points : lists) {
+    for (const QList<ObjPoint> *row : lists) {
+        const QList<ObjPoint> &points = *row;
         // An empty list is "no data" (offset 0, count word 1): a row claiming fewer than two
         // points makes readers reject the whole index.
         if (points.isEmpty()) {

@@ -29,7 +29,7 @@ struct ShapeWork {
     QList<quint16> codes; // the row's code: the figure's kind as files store it, with its link kind
     QList<quint32> subIndex, lppIndex;
     QList<quint32> linkValue;
-    QList<QList<ObjPoint>> lines, polygons;
+    PointListRefs lines, polygons; // the figures' own lists
     QList<PathRow> paths;
     QList<TextRow> texts;
     QList<quint64> textRefs;
@@ -119,13 +119,15 @@ quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint6
         work.paths.append(PathRow{f.points, f.width, f.pathStyle, f.beginExt, f.endExt});
         return quint32(work.paths.size());
     case ShapeKind::Polygon:
-        work.polygons.append(f.points);
+        work.polygons.append(&f.points);
         return quint32(work.polygons.size());
-    case ShapeKind::Line:
+    case ShapeKind::Line: {
         // A one-point list would make the reader reject the line sub-table's whole index; the
         // row's box already is that point.
-        work.lines.append(f.points.size() == 1 ? QList<ObjPoint>{} : f.points);
+        static const QList<ObjPoint> none;
+        work.lines.append(f.points.size() == 1 ? &none : &f.points);
         return quint32(work.lines.size());
+    }
     case ShapeKind::Text:
     case ShapeKind::EvalText:
         work.textRefs.append(textOffsets[work.texts.size()]);

@@ -94,10 +94,10 @@ QByteArray array(const QByteArray &lead, const QList<quint32> &values)
 
 } // namespace
 
-void writeGeomSubTable(ByteWriter &w, const QList<QList<ObjPoint>> &pointLists)
+void writeGeomSubTable(ByteWriter &w, const PointListRefs &pointLists)
 {
     QList<BlockColumn> cols;
-    cols << emitterColumn(0x300, [&](ByteWriter &c) { writePointListColumn(c, pointLists, 0xFFFFFFFFu); });
+    cols << emitterColumn(0x300, [&](ByteWriter &c) { writePointListRefsColumn(c, pointLists, 0xFFFFFFFFu); });
     writeNestedBlock(w, quint32(pointLists.size()), cols, 6, 0);
 }
 
@@ -258,7 +258,10 @@ void writeDonutSubTable(ByteWriter &w, const QList<ObjPoint> &centres, const QLi
 
 QByteArray buildGeomSubTable(const QList<QList<ObjPoint>> &pointLists, quint32 phase)
 {
-    return standingAt(phase, [&](ByteWriter &w) { writeGeomSubTable(w, pointLists); });
+    PointListRefs rows;
+    for (const QList<ObjPoint> &points : pointLists)
+        rows.append(&points);
+    return standingAt(phase, [&](ByteWriter &w) { writeGeomSubTable(w, rows); });
 }
 
 QByteArray buildPathSubTable(const QList<PathRow> &rows, quint32 phase)

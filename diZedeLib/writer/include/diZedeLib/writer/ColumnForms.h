@@ -60,5 +60,8 @@ PointListForm pointListForm(const QList<ObjPoint> &points);
 void writeHeapColumn(ByteWriter &w, const QList<quint32> &starts, const QList<quint32> &words, const QByteArray &heap);
 // One row per point list: the tag, then a heap column of start offsets, row words and point data.
 void writePointListColumn(ByteWriter &w, const QList<QList<ObjPoint>> &lists, quint32 tag);
+// The same for lists held elsewhere (a million figures' points are not copied to be written).
+using PointListRefs = QList<const QList<ObjPoint> *>;
+void writePointListRefsColumn(ByteWriter &w, const PointListRefs &lists, quint32 tag);
 
 } // namespace oa

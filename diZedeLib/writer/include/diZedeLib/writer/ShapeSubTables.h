@@ -2,6 +2,7 @@
 #pragma once
 
 #include <diZedeLib/writer/ByteWriter.h>
+#include <diZedeLib/writer/ColumnForms.h>
 #include <diZedeLib/writer/WriteRecords.h>
 
 #include <QList>
@@ -39,7 +40,7 @@ QByteArray buildDonutSubTable(const QList<ObjPoint> &centres, const QList<quint3
                               const QList<quint32> &radii, quint32 phase);
 
 // The same blocks written at the end of w, each standing where w is (its phase taken from there).
-void writeGeomSubTable(ByteWriter &w, const QList<QList<ObjPoint>> &pointLists);
+void writeGeomSubTable(ByteWriter &w, const PointListRefs &pointLists);
 void writePathSubTable(ByteWriter &w, const QList<PathRow> &rows);
 void writeTextSubTable(ByteWriter &w, const QList<TextRow> &rows, const QList<quint64> &textOffsets);
 void writeArcSubTable(ByteWriter &w, const QList<double> &starts, const QList<double> &stops);
