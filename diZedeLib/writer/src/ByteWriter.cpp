@@ -17,14 +17,15 @@ ByteWriter::ByteWriter(QByteArray bytes)
 {
 }
 
-void ByteWriter::reserve(qsizetype n)
+void ByteWriter::reserve(qsizetype n, qsizetype certain)
 {
-    if (n <= m_capacity)
-        return;
-    grow(n - m_size);
-    // Only here: a buffer that doubles is moved by the system when it grows, which a hinted part
-    // would prevent (it would be copied instead).
-    adviseHugePages(m_at + m_size, m_capacity - m_size);
+    if (n > m_capacity) {
+        grow(n - m_size);
+        // Only here: a buffer that doubles is moved by the system when it grows, which a hinted
+        // part would prevent (it would be copied instead).
+        adviseHugePages(m_at + m_size, m_capacity - m_size);
+    }
+    prefaultPages(m_at + m_size, std::min(certain, m_capacity - m_size));
 }
 
 void ByteWriter::grow(qsizetype n)
@@ -139,6 +140,22 @@ void adviseHugePages(void *data, qsizetype bytes)
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(kHugePage - 1);
     if (end > begin)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure changes nothing
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void prefaultPages(void *data, qsizetype bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t kPage = 4096;
+    if (bytes < qsizetype(2) << 20)
+        return;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(kPage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE); // older systems: no effect
 #else
     (void)data;
     (void)bytes;

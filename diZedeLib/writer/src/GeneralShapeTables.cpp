@@ -149,6 +149,7 @@ void sizeForFilling(QList<T> &list, qsizetype n)
 {
     list.reserve(n);
     adviseHugePages(list.data(), qsizetype(sizeof(T)) * n);
+    prefaultPages(list.data(), qsizetype(sizeof(T)) * n);
     list.resize(n);
 }
 
@@ -422,7 +423,8 @@ qsizetype shapeBlockBound(const ShapeWork &work)
 
 void writeShapeBlock(ByteWriter &out, const ShapeWork &work)
 {
-    out.reserve(out.size() + shapeBlockBound(work));
+    // Every row's box and code are surely written: their pages are made at once.
+    out.reserve(out.size() + shapeBlockBound(work), 18 * work.figures.size());
     const quint32 s = quint32(work.codes.size());
     const bool anySub = work.anySubTable();
     const bool compactPairs = work.pairs.size() <= 4;

@@ -21,8 +21,9 @@ public:
     ByteWriter &operator=(const ByteWriter &) = delete;
 
     qsizetype size() const { return m_size; }
-    // Room for n bytes in all; a large room is backed by huge pages where the system allows.
-    void reserve(qsizetype n);
+    // Room for n bytes in all; a large room is backed by huge pages where the system allows. The
+    // pages of the first `certain` bytes still to come are made at once (see prefaultPages).
+    void reserve(qsizetype n, qsizetype certain = 0);
 
     void u8(quint8 v) { *room(1) = char(v); }
     void u16(quint16 v)
@@ -84,6 +85,9 @@ private:
 // written: fresh memory otherwise costs a page fault every 4 KiB, which is most of the time spent
 // writing a large cell. Smaller buffers, and systems without the hint, are left as they are.
 void adviseHugePages(void *data, qsizetype bytes);
+// Makes the pages of a buffer of several megabytes that is about to be written in one call, instead
+// of one fault each as it is first touched. Only for bytes that will surely be written.
+void prefaultPages(void *data, qsizetype bytes);
 
 // The last 4 bytes of b, or 4 zero bytes when b is shorter.
 QByteArray lastFour(const QByteArray &b);
