@@ -180,8 +180,13 @@ std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, cons
     const auto cached = cache.units.constFind(key);
     if (cached != cache.units.constEnd())
         return *cached;
-    if (!tech.file.isEmpty() && !cache.technologyUnits.contains(tech.file))
-        cache.technologyUnits.insert(tech.file, readTechnologyUnits(tech.file));
+    if (!tech.file.isEmpty() && !cache.technologyUnits.contains(tech.file)) {
+        // The layer map of this load opened and decoded the file already: its reader answers.
+        const auto decoded = cache.decodedTechnologies.constFind(tech.file);
+        cache.technologyUnits.insert(tech.file, decoded != cache.decodedTechnologies.constEnd() && decoded->reader
+                                                    ? readTechnologyUnits(*decoded->reader)
+                                                    : readTechnologyUnits(tech.file));
+    }
     const TechnologyUnits technology = cache.technologyUnits.value(tech.file);
     const HostUnits units = hostUnitsOf(technology, viewType);
     // A stand-in value shows cells at a wrong size if the technology means another one: say so.

@@ -30,12 +30,18 @@ UserUnit userUnit(quint8 code)
 
 TechnologyUnits readTechnologyUnits(const QString &techDb)
 {
-    TechnologyUnits units;
     oa::OaDbReader reader;
     if (!reader.open(techDb)) {
+        TechnologyUnits units;
         units.problem = reader.lastError();
         return units;
     }
+    return readTechnologyUnits(reader);
+}
+
+TechnologyUnits readTechnologyUnits(oa::OaDbReader &reader)
+{
+    TechnologyUnits units;
     // The record is found through the table of contents; only a file without it needs the decode of
     // every technology table, whose view-type search then stands in.
     const oa::OaDbReaderImpl &file = reader.impl();

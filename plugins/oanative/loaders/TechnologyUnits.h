@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace oa {
+class OaDbReader;
+}
+
 // What a technology database says about its units.
 struct TechnologyUnits
 {
@@ -18,6 +22,8 @@ struct TechnologyUnits
 // Reads the units of the technology database techDb. Depends only on the file, so a caller may
 // keep the result per file for the time the file does not change. Never throws.
 TechnologyUnits readTechnologyUnits(const QString &techDb);
+// The same from a technology database already open in reader (a load that read its layers reuses it).
+TechnologyUnits readTechnologyUnits(oa::OaDbReader &reader);
 
 // The host's units of a view type: the user unit and the metre, each in user units per database unit.
 struct HostUnits
