@@ -118,7 +118,8 @@ void decodeOccurrenceTable(TableContext &ctx, const FileTocEntry &entry)
     const TableView &t = table->t;
     const QList<qint32> flags = indexColumn(t, member::Any::RowMap);
     const qint64 top = topRow(t, member::Occurrence::Top);
-    QHash<qint32, qsizetype> moduleByIndex;
+    // Keyed wide: a row may name the largest index, whose module number is one past it.
+    QHash<qint64, qsizetype> moduleByIndex;
     for (qsizetype i = 0; i < ctx.results.modules.size(); ++i) {
         if (!moduleByIndex.contains(ctx.results.modules.at(i).index))
             moduleByIndex.insert(ctx.results.modules.at(i).index, i);
@@ -133,9 +134,9 @@ void decodeOccurrenceTable(TableContext &ctx, const FileTocEntry &entry)
         ctx.results.occurrences, [&](quint32 r, OccurrenceRecord &o) {
             o.top = top >= 0 ? qint64(r) == top : r == 0;
             if (o.module != -1) {
-                const qsizetype i = moduleByIndex.value(o.module + 1, -1);
-                o.moduleName = i >= 0 ? ctx.results.modules.at(i).name
-                                      : QStringLiteral("M__%1").arg(qint64(o.module) + 1);
+                const qint64 number = qint64(o.module) + 1;
+                const qsizetype i = moduleByIndex.value(number, -1);
+                o.moduleName = i >= 0 ? ctx.results.modules.at(i).name : QStringLiteral("M__%1").arg(number);
             }
             const quint16 k = kindWord(t, r).value_or(0);
             const quint8 bits = k != 0 ? quint8(k) : r < quint32(flags.size()) ? quint8(flags.at(r) & 0xFF) : 0;
