@@ -1,11 +1,12 @@
-// The data side file "data.dm" as the plug-in reads it (the named properties, and the properties a
-// rewrite keeps). Input byte 0 even: the rest is a side file. Odd: the rest is name NUL value NUL name
-// NUL value ... (up to 32 pairs), which the writer stores (byte 0 & 2: compressed) and the reader must
-// give back.
+// The data side file "data.dm" as the plug-in reads it: the named properties and the properties a
+// rewrite keeps, both from one decode. Input byte 0 even: the rest is a side file. Odd: the rest is
+// name NUL value NUL name NUL value ... (up to 32 pairs), which the writer stores (byte 0 & 2:
+// compressed) and the reader must give back.
 #include "FuzzTarget.h"
 
 #include "loaders/DataSideFile.h"
 
+#include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <algorithm>
@@ -40,12 +41,13 @@ void roundTrip(const QList<QByteArray> &parts, bool compress)
     oa::WriteContext context;
     if (compress && !oa::compressDatabase(image, context))
         return;
-    QHash<QString, QString> properties;
-    FUZZ_CHECK(readDataDmImage(image, kLabel, properties, error));
-    FUZZ_CHECK(properties == expected);
+    // Both readings of one decode (the plug-in's read and rewrite paths open the bytes the same way).
+    oa::OaDbReader reader;
+    FUZZ_CHECK(openSideFileImage(image, kLabel, reader, error));
+    FUZZ_CHECK(namedProperties(reader) == expected);
     // What a rewrite keeps: every property with its own string value.
     QList<oa::WritePropRecord> kept;
-    FUZZ_CHECK(readSideFileImageForRewrite(image, kLabel, kept, error));
+    FUZZ_CHECK(rewritableProperties(reader, kLabel, kept, error));
     for (const oa::WritePropRecord &p : kept)
         FUZZ_CHECK(values.value(p.name) == p.stringValue);
 }
@@ -61,20 +63,18 @@ PLANDREL_FUZZ_TARGET(dataDm)
         roundTrip(rest.split('\0').mid(0, 64), mode & 2);
         return 0;
     }
-    QHash<QString, QString> properties;
+    // A side file either opens whole (then both readings take it) or fails with a reason and nothing read.
     QString error;
-    const bool read = readDataDmImage(rest, kLabel, properties, error);
-    if (read) {
-        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-            FUZZ_CHECK(!it.key().isEmpty());
-    } else {
-        FUZZ_CHECK(!error.isEmpty() && properties.isEmpty());
+    oa::OaDbReader reader;
+    if (!openSideFileImage(rest, kLabel, reader, error)) {
+        FUZZ_CHECK(!error.isEmpty());
+        return 0;
     }
-    // A file a rewrite may keep is one the plain read takes whole.
+    const QHash<QString, QString> properties = namedProperties(reader);
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        FUZZ_CHECK(!it.key().isEmpty());
     QList<oa::WritePropRecord> kept;
-    if (readSideFileImageForRewrite(rest, kLabel, kept, error))
-        FUZZ_CHECK(read);
-    else
+    if (!rewritableProperties(reader, kLabel, kept, error))
         FUZZ_CHECK(!error.isEmpty() && kept.isEmpty());
     return 0;
 }

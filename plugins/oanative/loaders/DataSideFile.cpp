@@ -79,9 +79,7 @@ bool readProperties(const QString &file, const QByteArray *image, QHash<QString,
     oa::OaDbReader reader;
     if (!openSideFile(file, image, reader, error))
         return false;
-    for (const auto &property : reader.properties())
-        if (!property.name.isEmpty())
-            properties.insert(property.name, property.value);
+    properties = namedProperties(reader);
     return true;
 }
 
@@ -91,33 +89,7 @@ bool readForRewrite(const QString &file, const QByteArray *image, QList<oa::Writ
     if (!image && !QFileInfo::exists(file))
         return true;
     oa::OaDbReader reader;
-    if (!openSideFile(file, image, reader, error))
-        return false;
-    const oa::ObjectTableLists &lists = reader.objectTables();
-    if (lists.rangeProperties > 0) {
-        error = QStringLiteral("%1: %2 properties with ranged values, which cannot be written back")
-                    .arg(file)
-                    .arg(lists.rangeProperties);
-        return false;
-    }
-    qsizetype appBytes = 0;
-    for (const oa::PropRecord &p : lists.properties) {
-        oa::WritePropRecord carried;
-        QString why;
-        if (!carriedProperty(p, carried, why)) {
-            properties.clear();
-            error = QStringLiteral("%1: %2").arg(file, why);
-            return false;
-        }
-        appBytes += carried.appData.size();
-        properties.append(carried);
-    }
-    if (appBytes > oa::kMaxAppPropertyBytes) {
-        properties.clear();
-        error = QStringLiteral("%1: application values of %2 bytes, more than can be written back").arg(file).arg(appBytes);
-        return false;
-    }
-    return true;
+    return openSideFile(file, image, reader, error) && rewritableProperties(reader, file, properties, error);
 }
 
 } // namespace
@@ -142,6 +114,51 @@ bool readSideFileImageForRewrite(const QByteArray &image, const QString &label, 
                                  QString &error)
 {
     return readForRewrite(label, &image, properties, error);
+}
+
+bool openSideFileImage(const QByteArray &image, const QString &label, oa::OaDbReader &reader, QString &error)
+{
+    return openSideFile(label, &image, reader, error);
+}
+
+QHash<QString, QString> namedProperties(oa::OaDbReader &reader)
+{
+    QHash<QString, QString> properties;
+    for (const auto &property : reader.properties())
+        if (!property.name.isEmpty())
+            properties.insert(property.name, property.value);
+    return properties;
+}
+
+bool rewritableProperties(oa::OaDbReader &reader, const QString &label, QList<oa::WritePropRecord> &properties,
+                          QString &error)
+{
+    properties.clear();
+    const oa::ObjectTableLists &lists = reader.objectTables();
+    if (lists.rangeProperties > 0) {
+        error = QStringLiteral("%1: %2 properties with ranged values, which cannot be written back")
+                    .arg(label)
+                    .arg(lists.rangeProperties);
+        return false;
+    }
+    qsizetype appBytes = 0;
+    for (const oa::PropRecord &p : lists.properties) {
+        oa::WritePropRecord carried;
+        QString why;
+        if (!carriedProperty(p, carried, why)) {
+            properties.clear();
+            error = QStringLiteral("%1: %2").arg(label, why);
+            return false;
+        }
+        appBytes += carried.appData.size();
+        properties.append(carried);
+    }
+    if (appBytes > oa::kMaxAppPropertyBytes) {
+        properties.clear();
+        error = QStringLiteral("%1: application values of %2 bytes, more than can be written back").arg(label).arg(appBytes);
+        return false;
+    }
+    return true;
 }
 
 bool writeSideFile(const QString &file, const QList<oa::WritePropRecord> &properties, QString &error)

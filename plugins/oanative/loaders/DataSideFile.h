@@ -10,6 +10,10 @@
 
 #include <diZedeLib/writer/WriteRecords.h>
 
+namespace oa {
+class OaDbReader;
+}
+
 // Reads every named property of a side file (string values come back in double quotes).
 // A missing file gives true and no properties; a file that cannot be read whole (not a database,
 // damaged or cut short) gives false with the reason.
@@ -27,6 +31,12 @@ bool readSideFileForRewrite(const QString &file, QList<oa::WritePropRecord> &pro
 // The same on the bytes of a side file; messages name the file as label.
 bool readSideFileImageForRewrite(const QByteArray &image, const QString &label, QList<oa::WritePropRecord> &properties,
                                  QString &error);
+// The two readings above from one decode of the side file's bytes: open them (false with the reason,
+// as the readings give it), then take the named properties, the properties a rewrite keeps, or both.
+bool openSideFileImage(const QByteArray &image, const QString &label, oa::OaDbReader &reader, QString &error);
+QHash<QString, QString> namedProperties(oa::OaDbReader &reader);
+bool rewritableProperties(oa::OaDbReader &reader, const QString &label, QList<oa::WritePropRecord> &properties,
+                          QString &error);
 // Writes the side file anew with these properties; false with the writer's message.
 bool writeSideFile(const QString &file, const QList<oa::WritePropRecord> &properties, QString &error);
 
