@@ -15,7 +15,7 @@ namespace {
 
 using namespace oa;
 
-enum class Finder { Probe, Search, Open };
+enum class Finder { Probe, Open };
 
 std::optional<TableView> find(const ByteView &file, Finder how, const FileTocEntry &e)
 {
@@ -24,7 +24,6 @@ std::optional<TableView> find(const ByteView &file, Finder how, const FileTocEnt
     const qint64 end = std::min(addSize(e.offset, e.size), file.end());
     switch (how) {
     case Finder::Probe: return probeTable(file, e.offset, end);
-    case Finder::Search: return searchTable(file, e.offset, addSize(e.offset, e.size));
     case Finder::Open: return openTable(file, e.offset, end);
     }
     return std::nullopt;
@@ -50,10 +49,8 @@ std::optional<qint64> declaredRows(const OaDbReaderImpl &d, quint32 code, Finder
 // The instance table the instance step reads, by its own choice of entry.
 std::optional<qint64> declaredInstanceRows(const OaDbReaderImpl &d, DesignCode code, quint64 defaultId)
 {
-    const FileTocEntry *e = InstanceTableReader::findTocEntry(d.dataTblMap, d.toc, quint32(code), defaultId);
-    if (!e)
-        return std::nullopt;
-    const std::optional<TableView> t = find(ByteView(d.fileImage, d.swapped), Finder::Search, *e);
+    const std::optional<TableView> t =
+        InstanceTableReader::findTable(ByteView(d.fileImage, d.swapped), d.dataTblMap, d.toc, quint32(code), defaultId);
     return t ? t->rows() : std::nullopt;
 }
 
@@ -103,7 +100,12 @@ QStringList decodedPropertyFaults(OaDbReader &reader)
     for (const InstRecord &i : reader.instances())
         if (i.headerIndex != -1 && (i.headerIndex < 1 || i.headerIndex > headers.value_or(0)))
             faults << QStringLiteral("instance %1 header index %2 (declared %3)").arg(i.row).arg(i.headerIndex).arg(text(headers));
-    const std::optional<qint64> insts = declaredRows(d, code(DesignCode::Inst), Finder::Open);
+    // Instance terminals name rows of the table the instance step reads or of one that opens.
+    const std::optional<qint64> stepInsts = declaredInstanceRows(d, DesignCode::Inst, kInstDefaultId);
+    const std::optional<qint64> openInsts = declaredRows(d, code(DesignCode::Inst), Finder::Open);
+    const std::optional<qint64> insts =
+        stepInsts || openInsts ? std::optional<qint64>(std::max(stepInsts.value_or(0), openInsts.value_or(0)))
+                               : std::nullopt;
     for (const InstTermRecord &it : reader.objectTables().instTerms)
         if (it.inst != -1 && (it.inst < 0 || it.inst >= insts.value_or(0)))
             faults << QStringLiteral("instance terminal %1 instance %2 (declared %3)").arg(it.id).arg(it.inst).arg(text(insts));

@@ -2,10 +2,11 @@
 #include "RowFields.h"
 #include "TableDecoders.h"
 
+#include <diZedeLib/insts/InstanceTableReader.h>
+
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 
 namespace oa {
 
@@ -24,6 +25,19 @@ qint64 linkedRow(quint32 s, quint32 row)
     case 3: return qint64(row) - step;
     default: return -1;
     }
+}
+
+// The most rows any table of the object code declares (0 without one): the rows its decoder reads.
+qint64 mostRows(const TableContext &ctx, quint32 objectCodeWanted)
+{
+    qint64 most = 0;
+    for (const FileTocEntry &e : ctx.toc) {
+        if (e.empty || objectCode(ctx, e) != objectCodeWanted)
+            continue;
+        if (const std::optional<RowTable> t = openRowTable(ctx, e))
+            most = std::max<qint64>(most, t->rows);
+    }
+    return most;
 }
 
 // Signal type named by a connect definition's lookup text, 0 when it names none.
@@ -222,14 +236,23 @@ void decodeInstTermTable(TableContext &ctx, const FileTocEntry &entry)
                                                         : instanceChains(ctx, t, table->rows);
     if (insts.isEmpty())
         insts = indexColumn(t, member::Any::RowMap);
+    // An index names a row of an instance table the file holds (the one the instance step reads,
+    // or one that opens as an object table), or no instance.
+    const std::optional<TableView> stepTable =
+        InstanceTableReader::findTable(ctx.file, ctx.dataTblMap, ctx.toc, code(DesignCode::Inst), kInstDefaultId);
+    const qint64 instRows =
+        std::max<qint64>(stepTable ? stepTable->rows().value_or(0) : 0, mostRows(ctx, code(DesignCode::Inst)));
+    const qint64 netRows = mostRows(ctx, code(DesignCode::Net));
     decodeRows<InstTermRecord>(ctx, *table,
                                {number(member::InstTerm::Net, &InstTermRecord::net),
                                 number(member::InstTerm::Term, &InstTermRecord::term)},
                                ctx.results.instTerms, [&](quint32 r, InstTermRecord &it) {
                                    it.inst = at(insts, r);
-                                   // Stored 0-based, -1 for none; a negative or the largest index
-                                   // names no row.
-                                   it.net = it.net < 0 || it.net == std::numeric_limits<qint32>::max() ? -1 : it.net + 1;
+                                   if (it.inst < 0 || it.inst >= instRows)
+                                       it.inst = -1;
+                                   // Stored 0-based, -1 for none; made 1-based, it names a row of the
+                                   // net tables or none.
+                                   it.net = it.net < 0 || it.net >= netRows ? -1 : it.net + 1;
                                    const quint16 k = kindWord(t, r).value_or(0);
                                    it.kind = quint8(k & 3);
                                    it.implicit = k & 0x4;

@@ -35,6 +35,7 @@ TEST(Connectivity, NetsTermsInstTermsAndPins)
     img.add(0x101, code(DesignCode::Net),
             table(5, {{0x309, words({nameNo(1), nameNo(2), nameNo(2), 0, 0})}, {0x103, kinds({0, 0, 0, 0, 0x0D})}}));
     img.add(0x10B, code(DesignCode::Term), table(2, {{0x300, words({nameNo(3), 0})}, {0x103, kinds({0x25, 0})}}));
+    img.add(0x107, code(DesignCode::Inst), table(3, {})); // the instances the terminals name
     img.add(0x109, code(DesignCode::InstTerm),
             table(2, {{0x300, words({5, 0})}, {0x104, words({3, 4})}, {0x305, words({1, 0})}, {0x103, kinds({0x65, 0})}}));
     img.add(0x111, code(DesignCode::Pin), table(1, {{0x300, words({img.text("P1")})}}));
@@ -128,6 +129,7 @@ TEST(Connectivity, InstanceTerminalsFollowTheInstanceChains)
     for (const Case &c : cases) {
         TestImage img;
         img.add(0x107, 18, table(2, {{0x401, words(c.firsts)}}));
+        img.add(0x101, code(DesignCode::Net), table(1, {}));
         img.add(0x109, code(DesignCode::InstTerm),
                 table(4, {{0x300, words({1, 0, 2, 0})}, {0x304, words(c.links)}, {0x305, words({1, 2, 3, 1})},
                           {0x103, kinds({0x68, 0x68, 0x68, 0x68})}}));
@@ -142,5 +144,34 @@ TEST(Connectivity, InstanceTerminalsFollowTheInstanceChains)
         }
         EXPECT_EQ(its[0].net, 1);
         EXPECT_EQ(its[1].net, -1);
+    }
+}
+
+// An instance terminal names an instance and a net only among the rows the file's tables hold; an
+// index past them (or into a table the file lacks) names none.
+TEST(Connectivity, InstanceTerminalsNameOnlyRowsTheFileHolds)
+{
+    struct Case {
+        const char *what;
+        quint32 instRows, netRows; // 0: no such table
+        qint32 inst, net;          // what the row reads as
+    };
+    // The row stores instance index 1 and net number 2.
+    const Case cases[] = {
+        {"both tables hold the rows", 2, 2, 1, 2},
+        {"no instance or net table", 0, 0, -1, -1},
+        {"one row short in each", 1, 1, -1, -1},
+    };
+    for (const Case &c : cases) {
+        TestImage img;
+        if (c.instRows)
+            img.add(0x107, code(DesignCode::Inst), table(c.instRows, {}));
+        if (c.netRows)
+            img.add(0x101, code(DesignCode::Net), table(c.netRows, {}));
+        img.add(0x109, code(DesignCode::InstTerm), table(1, {{0x300, words({2})}, {0x303, words({2})}}));
+        const auto dec = img.decode(0);
+        ASSERT_EQ(dec->results.instTerms.size(), 1) << c.what;
+        EXPECT_EQ(dec->results.instTerms[0].inst, c.inst) << c.what;
+        EXPECT_EQ(dec->results.instTerms[0].net, c.net) << c.what;
     }
 }

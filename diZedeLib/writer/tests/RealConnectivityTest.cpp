@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 using namespace oa;
@@ -87,13 +88,16 @@ WriteDesign rewrite(OaDbReader &real)
         w.instances.append(x);
     }
     const ObjectTableLists &t = real.objectTables();
-    for (const NetRecord &n : t.nets)
+    QHash<qint32, qint32> netPosition; // a net's row number in the real file -> its place in the copy
+    for (const NetRecord &n : t.nets) {
+        netPosition.insert(qint32(n.id), qint32(w.connectivity.nets.size()));
         w.connectivity.nets.append({n.name, n.kind, n.sigType, 0});
+    }
     const QList<qint32> termNets = tableOf(real, DesignCode::Term).values(0x301);
     for (qsizetype i = 0; i < t.terms.size(); ++i)
         w.connectivity.terms.append({t.terms[i].name, t.terms[i].kind, t.terms[i].termType, termNets.value(i, -1)});
     for (const InstTermRecord &n : t.instTerms)
-        w.connectivity.instTerms.append({n.inst, n.net - 1, n.term});
+        w.connectivity.instTerms.append({n.inst, netPosition.value(n.net, -1), n.term});
     for (const PinRecord &n : t.pins)
         w.connectivity.pins.append({n.name, n.term});
     return w;
@@ -125,9 +129,18 @@ const QList<Difference> kKnownDifferences = {
 };
 
 // The columns whose values must equal the real file's, row for row: the links between the tables.
-const QList<std::pair<DesignCode, quint64>> kLinkColumns = {
-    {DesignCode::Net, member::Net::FirstTerm}, {DesignCode::Net, 0x303},       {DesignCode::Term, 0x301},
-    {DesignCode::InstTerm, member::InstTerm::Net}, {DesignCode::InstTerm, member::InstTerm::Term},
+struct Link {
+    DesignCode table;
+    quint64 member;
+    std::optional<DesignCode> names = std::nullopt; // the table whose rows the values count, where the copy has fewer
+};
+const QList<Link> kLinkColumns = {
+    {DesignCode::Net, member::Net::FirstTerm},
+    {DesignCode::Net, 0x303},
+    {DesignCode::Term, 0x301},
+    // Freed net rows keep their numbers in real files; the copy has only the live nets.
+    {DesignCode::InstTerm, member::InstTerm::Net, DesignCode::Net},
+    {DesignCode::InstTerm, member::InstTerm::Term},
     {DesignCode::Pin, member::Pin::Term},
 };
 
@@ -171,8 +184,8 @@ void compareWithReal(const QString &path)
         }
         if (theirs.rows != ours.rows)
             continue; // freed rows in the real table: nothing to compare row for row
-        for (const auto &[table, member] : kLinkColumns) {
-            if (table != code)
+        for (const auto &[table, member, names] : kLinkColumns) {
+            if (table != code || (names && tableOf(copy, *names).rows != tableOf(real, *names).rows))
                 continue;
             const QList<qint32> a = ours.values(member).mid(0, ours.rows);
             const QList<qint32> b = theirs.values(member).mid(0, theirs.rows);
@@ -196,8 +209,20 @@ void compareWithReal(const QString &path)
     const ObjectTableLists &a = copy.objectTables(), &b = real.objectTables();
     expectSameRows("net", a.nets, b.nets, [](const NetRecord &n) { return std::tuple(n.name, n.kind, n.sigType); });
     expectSameRows("term", a.terms, b.terms, [](const TermRecord &t) { return std::tuple(t.name, t.termType); });
-    expectSameRows("instance terminal", a.instTerms, b.instTerms,
-                   [](const InstTermRecord &t) { return std::tuple(t.inst, t.net, t.term); });
+    // An instance terminal's net by its name: the two files number their net rows apart.
+    const auto netName = [](const ObjectTableLists &lists, qint32 id) {
+        for (const NetRecord &n : lists.nets)
+            if (qint32(n.id) == id)
+                return n.name;
+        return QString();
+    };
+    ASSERT_EQ(a.instTerms.size(), b.instTerms.size());
+    for (qsizetype i = 0; i < a.instTerms.size(); ++i) {
+        const InstTermRecord &x = a.instTerms[i], &y = b.instTerms[i];
+        EXPECT_TRUE(std::tuple(x.inst, netName(a, x.net), x.term) == std::tuple(y.inst, netName(b, y.net), y.term))
+            << "instance terminal row " << i;
+        EXPECT_EQ(x.net == -1, y.net == -1) << "instance terminal row " << i;
+    }
     expectSameRows("pin", a.pins, b.pins, [](const PinRecord &p) { return std::tuple(p.name, p.term); });
 }
 

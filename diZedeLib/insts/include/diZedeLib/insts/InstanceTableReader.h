@@ -42,6 +42,14 @@ public:
     // of at least 64 bytes (earlier entries win ties).
     static const FileTocEntry *findTocEntry(const QHash<quint64, quint32> &dataTblMap,
                                             const QList<FileTocEntry> &toc, quint32 code, quint64 defaultId);
+    // The table of code this step reads from file (the chosen entry, its directory searched for);
+    // other steps that name its rows bound them by it.
+    static std::optional<TableView> findTable(const ByteView &file, const QHash<quint64, quint32> &dataTblMap,
+                                              const QList<FileTocEntry> &toc, quint32 code, quint64 defaultId)
+    {
+        const FileTocEntry *e = findTocEntry(dataTblMap, toc, code, defaultId);
+        return e ? searchTable(file, e->offset, addSize(e->offset, e->size)) : std::nullopt;
+    }
     // The table [start, end) of the image, its directory searched for near start (searchTable).
     std::optional<TableView> table(qint64 start, qint64 end) const { return searchTable(file_, start, end); }
     std::optional<TableView> table(const FileTocEntry &entry) const
