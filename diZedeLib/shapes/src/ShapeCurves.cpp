@@ -25,11 +25,45 @@ QList<qint64> guessSubTableColumns(const ByteView &file, qint64 regionStart, qin
 
 } // namespace
 
+const CurveColumns &ShapeTableReader::curveColumns(const TableView &table)
+{
+    CurveColumns &cc = m_curveColumns;
+    if (cc.valid && cc.start == table.start())
+        return cc;
+    cc = CurveColumns();
+    cc.valid = true;
+    cc.start = table.start();
+    if (const qint64 arcs = table.storedAt(member::Shape::Arcs); arcs >= 0) {
+        if (const std::optional<NestedTable> sub = nestedTable(table, member::Shape::Arcs, table.end())) {
+            cc.arcStarts = sub->base(member::ShapeArc::Starts);
+            cc.arcStops = sub->base(member::ShapeArc::Stops);
+        }
+        const QList<qint64> guess = guessSubTableColumns(m_file, arcs, table.end());
+        if (guess.size() >= 2) {
+            cc.arcGuessStarts = arcs + guess[guess.size() - 2];
+            cc.arcGuessStops = arcs + guess.last();
+        }
+    }
+    if (const qint64 donuts = table.storedAt(member::Shape::Donuts); donuts >= 0) {
+        const std::optional<NestedTable> sub = nestedTable(table, member::Shape::Donuts, table.end());
+        if (sub && sub->table.has(member::ShapeDonut::Centres) && sub->table.has(member::ShapeDonut::Holes)
+            && sub->table.has(member::ShapeDonut::Radii)) {
+            const auto relative = [&](quint64 m) { return sub->base(m) - donuts; };
+            cc.donutColumns = std::array<qint64, 3>{relative(member::ShapeDonut::Centres),
+                                                    relative(member::ShapeDonut::Holes),
+                                                    relative(member::ShapeDonut::Radii)};
+        }
+        const QList<qint64> guess = guessSubTableColumns(m_file, donuts, table.end());
+        if (guess.size() > 2)
+            cc.donutGuess = std::array<qint64, 3>{guess[guess.size() - 3], guess[guess.size() - 2], guess.last()};
+    }
+    return cc;
+}
+
 bool ShapeTableReader::readArcAngles(const TableView &table, qint64 row, double &start, double &end)
 {
     start = end = 0;
-    const qint64 regionStart = table.storedAt(member::Shape::Arcs);
-    if (regionStart < 0)
+    if (table.storedAt(member::Shape::Arcs) < 0)
         return false;
     const qint32 gi = geometryIndex(table, row);
     const qint64 g = gi != 0 ? qint64(gi) - 1 : row;
@@ -42,11 +76,8 @@ bool ShapeTableReader::readArcAngles(const TableView &table, qint64 row, double 
     const auto fromColumns = [&](qint64 c1, qint64 c2) {
         return c1 >= 0 && c2 >= 0 && readDouble(c1, start) && readDouble(c2, end) && !(start == end);
     };
-    if (const std::optional<NestedTable> sub = nestedTable(table, member::Shape::Arcs, table.end());
-        sub && fromColumns(sub->base(member::ShapeArc::Starts), sub->base(member::ShapeArc::Stops)))
-        return true;
-    const QList<qint64> guess = guessSubTableColumns(m_file, regionStart, table.end());
-    return guess.size() >= 2 && fromColumns(regionStart + guess[guess.size() - 2], regionStart + guess.last());
+    const CurveColumns &cc = curveColumns(table);
+    return fromColumns(cc.arcStarts, cc.arcStops) || fromColumns(cc.arcGuessStarts, cc.arcGuessStops);
 }
 
 // A donut from the columns of its sub-table: a centre per row (8 bytes, 12 into the column), and
@@ -93,16 +124,16 @@ void ShapeTableReader::decodeCurvedShape(ShapeRecord &r, const TableView &table,
     if (g < 0)
         return;
     // Column positions relative to the region: from the sub-table's directory, else guessed.
-    const std::optional<NestedTable> sub = nestedTable(table, member::Shape::Donuts, table.end());
-    const auto relative = [&](quint64 m) { return sub->base(m) - regionStart; };
-    if (sub && sub->table.has(member::ShapeDonut::Centres) && sub->table.has(member::ShapeDonut::Holes)
-        && sub->table.has(member::ShapeDonut::Radii)
-        && readDonut(r, regionStart, table.end(), g, relative(member::ShapeDonut::Centres),
-                     relative(member::ShapeDonut::Holes), relative(member::ShapeDonut::Radii)))
-        return;
-    const QList<qint64> guess = guessSubTableColumns(m_file, regionStart, table.end());
-    if (guess.size() > 2)
-        readDonut(r, regionStart, table.end(), g, guess[guess.size() - 3], guess[guess.size() - 2], guess.last());
+    const CurveColumns &cc = curveColumns(table);
+    if (cc.donutColumns) {
+        const auto &[centres, holes, radii] = *cc.donutColumns;
+        if (readDonut(r, regionStart, table.end(), g, centres, holes, radii))
+            return;
+    }
+    if (cc.donutGuess) {
+        const auto &[centres, holes, radii] = *cc.donutGuess;
+        readDonut(r, regionStart, table.end(), g, centres, holes, radii);
+    }
 }
 
 QList<qint32> ShapeTableReader::readRowAttributeColumn(const NestedTable &sub, qint64 subEnd, quint64 m) const

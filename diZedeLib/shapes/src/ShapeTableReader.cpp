@@ -289,6 +289,7 @@ void ShapeTableReader::attach(const QByteArray &image, bool swapped)
     m_lastRowCache = nullptr;
     m_lastRowCacheStart = -1;
     m_pathCache = PathCache();
+    m_curveColumns = CurveColumns();
     for (PathSegCache &c : m_pathSegCaches)
         c = PathSegCache();
     m_segStyles.clear();

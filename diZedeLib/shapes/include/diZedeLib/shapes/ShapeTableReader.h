@@ -62,6 +62,16 @@ struct TableRowCache {
 };
 
 // The path sub-table's attribute columns.
+// Where the arc sub-table keeps its angle columns and the donut sub-table its centre, hole and radius
+// columns, from their directories and as guessed from their regions: found once per Shape table (a
+// table of many arcs read its sub-table's directory again for every row).
+struct CurveColumns {
+    bool valid = false;
+    qint64 start = -1; // the Shape table they belong to
+    qint64 arcStarts = -1, arcStops = -1, arcGuessStarts = -1, arcGuessStops = -1;
+    std::optional<std::array<qint64, 3>> donutColumns, donutGuess; // relative to the donut region
+};
+
 struct PathCache {
     bool valid = false;
     qint64 start = -1;
@@ -182,6 +192,7 @@ private:
     void decodeSegStyles(const TableView &table);
     void loadPathSegSubTable(qint64 subStart, qint64 subEnd, PathSegCache &cache);
     void decodeCurvedShape(ShapeRecord &record, const TableView &table, qint64 row);
+    const CurveColumns &curveColumns(const TableView &table);
     bool readArcAngles(const TableView &table, qint64 row, double &start, double &end);
     bool readDonut(ShapeRecord &record, qint64 regionStart, qint64 tableEnd, qint64 g, qint64 centre, qint64 holes,
                    qint64 outers) const;
@@ -215,6 +226,7 @@ private:
     TableRowCache *m_lastRowCache = nullptr;
     qint64 m_lastRowCacheStart = -1;
     PathCache m_pathCache;
+    CurveColumns m_curveColumns;
     PathSegCache m_pathSegCaches[2]; // along an axis, diagonal
     QList<SegStyle> m_segStyles;
     TextCache m_textCache;
