@@ -10,9 +10,6 @@ namespace oa {
 
 namespace {
 
-constexpr quint32 kMaxViewTypes = 64;
-constexpr quint32 kMaxDbuPerUserUnit = 1000000;
-
 // The header-body section with this id as its own bounded image; none when absent or outside the file.
 std::optional<QByteArray> headerSection(const QByteArray &image, const QList<FileTocEntry> &toc, quint64 id)
 {
@@ -26,23 +23,13 @@ std::optional<QByteArray> headerSection(const QByteArray &image, const QList<Fil
     return std::nullopt;
 }
 
-bool isPrintableName(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    for (QChar c : name)
-        if (c.unicode() < 0x21 || c.unicode() > 0x7e)
-            return false;
-    return true;
-}
-
 // One entry at the cursor; throws OaError when it runs past the section, false when it is no entry.
 bool readEntry(ByteReader &in, ViewTypeUnits &out)
 {
     const QString name = in.readCString();
     const quint32 dbu = in.readU32();
     const quint32 unit = in.readU32();
-    if (!isPrintableName(name) || dbu < 1 || dbu > kMaxDbuPerUserUnit || unit > 0xff)
+    if (!isViewTypeName(name) || dbu < 1 || dbu > kMaxDbuPerUserUnit || unit > 0xff)
         return false;
     out = {name, dbu, quint8(unit)};
     return true;

@@ -2,6 +2,7 @@
 // technology and the view-type units.
 #include "TechHeader.h"
 
+#include <diZedeLib/ViewTypeUnitsRules.h>
 #include <diZedeLib/Vocabulary.h>
 #include <diZedeLib/writer/ColumnForms.h>
 #include <diZedeLib/writer/DesignStrings.h>
@@ -11,13 +12,10 @@ namespace oa {
 
 namespace {
 
-constexpr quint64 kViewTypeUnitsSection = 0x100, kHierViewTypeUnitsSection = 0x112;
 const QString kHierDesign = QStringLiteral("oaHierDesign");
 // The header's fields up to the data-table map (ZFlags to the last-saved time) are a design's.
 constexpr int kHeaderFieldsBytes = 132;
 constexpr quint32 kTechFlags = 0x30000000u;
-constexpr quint32 kMaxDbuPerUserUnit = 1000000;
-constexpr quint32 kMaxViewTypes = 64;
 
 void putU32(QByteArray &b, qsizetype at, quint32 v)
 {
@@ -114,27 +112,13 @@ QByteArray techHeader(const QList<WriteViewTypeUnits> &units, quint64 seconds, Q
     return h;
 }
 
-namespace {
-
-bool printableName(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    for (QChar c : name)
-        if (c.unicode() < 0x21 || c.unicode() > 0x7e)
-            return false;
-    return true;
-}
-
-} // namespace
-
 QString unitsProblem(const QList<WriteViewTypeUnits> &units)
 {
     if (units.size() > qsizetype(kMaxViewTypes))
         return QStringLiteral("%1 view types (at most %2)").arg(units.size()).arg(kMaxViewTypes);
     int hier = 0;
     for (const WriteViewTypeUnits &u : units) {
-        if (!printableName(u.viewType))
+        if (!isViewTypeName(u.viewType))
             return QStringLiteral("view type name \"%1\" is empty or not printable").arg(u.viewType);
         if (u.dbuPerUserUnit < 1 || u.dbuPerUserUnit > kMaxDbuPerUserUnit)
             return QStringLiteral("view type %1: %2 database units per user unit (1 to %3)")

@@ -2,18 +2,13 @@
 #pragma once
 
 #include <diZedeLib/FileFormat.h>
+#include <diZedeLib/ViewTypeUnitsRules.h>
 #include <diZedeLib/tables/TechRecords.h>
 
 #include <QByteArray>
 #include <QList>
 
 namespace oa {
-
-// Sections inside the header of a technology database that hold the record: the first four view
-// types (maskLayout, schematic, schematicSymbol, netlist), then the hierarchical design, which later
-// data models added in a section of its own.
-constexpr quint64 kViewTypeUnitsSection = 0x100;
-constexpr quint64 kHierViewTypeUnitsSection = 0x112;
 
 // Decodes the record: a u32 count of view types, then per view type its name (a header string),
 // its database units per user unit (u32, 1 to 1,000,000) and its user-unit code (u32, 0 micron,
