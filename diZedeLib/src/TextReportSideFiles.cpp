@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace oa {
 
@@ -44,16 +45,22 @@ QList<PropRecord> readSideFileProps(const QString &file, bool *opened)
     }
 }
 
-QString formatDmPropertyAt(const PropRecord &prop, const QList<PropRecord> &all, const QString &indent, int depth)
+// shown marks the properties of all already written: a property is written once, under the first
+// hierarchical property that holds it, so rows that share a number cannot multiply the output.
+QString formatDmPropertyAt(const PropRecord &prop, const QList<PropRecord> &all, const QString &indent, int depth,
+                           std::vector<bool> &shown)
 {
     const QString kind = propKindName(prop.valueType);
     if (prop.valueType == kHierPropKind) {
         const qint32 owner = prop.id == 0 ? -1 : qint32(prop.id - 1);
         QString body;
-        if (depth < kMaxPropDepth)
-            for (const PropRecord &child : all)
-                if (child.ownerType == 0 && child.ownerIndex == owner && &child != &prop)
-                    body += formatDmPropertyAt(child, all, QStringLiteral(" - "), depth + 1);
+        for (qsizetype i = 0; depth < kMaxPropDepth && i < all.size(); ++i) {
+            const PropRecord &child = all[i];
+            if (shown[size_t(i)] || child.ownerType != 0 || child.ownerIndex != owner || &child == &prop)
+                continue;
+            shown[size_t(i)] = true;
+            body += formatDmPropertyAt(child, all, QStringLiteral(" - "), depth + 1, shown);
+        }
         return indent + prop.name + QLatin1Char('(') + kind + QStringLiteral("): {\n") + body + QStringLiteral("}\n");
     }
     QString value = prop.value;
@@ -163,7 +170,8 @@ QList<const PropRecord *> topLevelProperties(const QList<PropRecord> &props)
 
 QString formatDmProperty(const PropRecord &prop, const QList<PropRecord> &all, const QString &indent)
 {
-    return formatDmPropertyAt(prop, all, indent, 0);
+    std::vector<bool> shown(size_t(all.size()), false);
+    return formatDmPropertyAt(prop, all, indent, 0, shown);
 }
 
 void writeDmPropertySection(QTextStream &out, const QString &title, const QList<PropRecord> &props)
@@ -172,8 +180,9 @@ void writeDmPropertySection(QTextStream &out, const QString &title, const QList<
     if (top.isEmpty())
         return;
     out << title << ":\n";
+    std::vector<bool> shown(size_t(props.size()), false);
     for (const PropRecord *p : top)
-        out << formatDmProperty(*p, props, QString());
+        out << formatDmPropertyAt(*p, props, QString(), 0, shown);
 }
 
 void reportDmProperties(QTextStream &out, const MasterTagInfo &info)

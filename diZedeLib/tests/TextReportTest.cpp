@@ -316,6 +316,55 @@ TEST(TextReport, ManagedFilesAndSideFileProperties)
                                 + QFileInfo(view + "/layout.oa").absoluteFilePath() + "\n"));
 }
 
+// A side file's hierarchical property holds the properties its row owns. Rows of a damaged file that
+// share a number or own each other are still written once each: the section stays as long as the list.
+TEST(TextReport, SideFileHierarchiesWriteEachPropertyOnce)
+{
+    const auto property = [](const char *name, quint32 id, qint32 owner, bool hierarchical) {
+        PropRecord p;
+        p.id = id;
+        p.name = name;
+        p.valueType = hierarchical ? 9 : 4;
+        p.value = hierarchical ? QString() : QStringLiteral("\"v\"");
+        p.ownerIndex = owner;
+        p.ownerType = owner == -1 ? -1 : 0;
+        return p;
+    };
+    struct Case {
+        const char *name;
+        QList<PropRecord> props;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"tree",
+         {property("t", 1, -1, true), property("h", 2, 0, true), property("l", 0, 1, false), property("m", 0, 0, false)},
+         "t(HierProp): {\n - h(HierProp): {\n - l(StringProp): v\n}\n - m(StringProp): v\n}\n"},
+        {"rows sharing a number",
+         {property("t", 1, -1, true), property("a", 1, 0, true), property("b", 1, 0, true), property("c", 1, 0, true)},
+         "t(HierProp): {\n - a(HierProp): {\n - b(HierProp): {\n - c(HierProp): {\n}\n}\n}\n}\n"},
+        {"rows owning each other",
+         {property("t", 1, -1, true), property("a", 2, 0, true), property("b", 1, 1, true)},
+         "t(HierProp): {\n - a(HierProp): {\n - b(HierProp): {\n}\n}\n}\n"},
+    };
+    for (const Case &c : cases) {
+        QString text;
+        QTextStream out(&text);
+        writeDmPropertySection(out, "view properties", c.props);
+        out.flush();
+        EXPECT_EQ(text, "view properties:\n" + c.expected) << c.name;
+    }
+    // Forty rows sharing one number: one line each (written under every row that holds them, they
+    // were 2^64 lines).
+    QList<PropRecord> shared = {property("t", 1, -1, true)};
+    for (int i = 0; i < 40; ++i)
+        shared.append(property("s", 1, 0, true));
+    QString text;
+    QTextStream out(&text);
+    writeDmPropertySection(out, "view properties", shared);
+    out.flush();
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 1 + 2 * 41);
+}
+
 TEST(TextReport, IsAuxiliaryAndKinds)
 {
     for (const char *name : {"master.tag", "x.CDSLCK", "a.oacache", "b.tmp", ".nfs123", "c+", "d-", "e.oa.txt"})
