@@ -1,14 +1,16 @@
 // fuzzSeeds OUTDIR [SAMPLES]: writes seed inputs for the fuzz targets into OUTDIR/<target>/:
 // hand-made images of the test image builder, our writer's side files, and small pieces cut out
 // of the real sample files (the header section, the string table, the map and a few small tables,
-// with the table of contents shrunk to what is kept). scripts/fuzz.sh --seeds OUTDIR merges those
-// that add coverage into the kept corpora.
+// with the table of contents shrunk to what is kept), and the sample files as the report's decoded
+// records. scripts/fuzz.sh --seeds OUTDIR merges those that add coverage into the kept corpora.
 #include "TableImage.h"
+#include "textReport/ReportRecords.h"
 
 #include <ImageBuilder.h>
 
 #include <diZedeLib/FileFormat.h>
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/Vocabulary.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <QDir>
@@ -19,9 +21,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -268,7 +270,6 @@ void writeTableRecipes(const QString &name, const QByteArray &image)
         {"shapes", [](quint32 code) { return kShapeCodes.count(code) != 0; }, fuzzing::kMaxTables},
         {"instances", [](quint32 code) { return kInstanceCodes.count(code) != 0; }, fuzzing::kMaxTables},
         {"objects", [](quint32 code) { return !kShapeCodes.count(code) && !kInstanceCodes.count(code); }, 8},
-        {"textReport", [](quint32) { return true; }, 8},
     };
     for (const Target &t : targets) {
         QList<fuzzing::TableRecipe> recipes;
@@ -295,9 +296,128 @@ void writeTableRecipes(const QString &name, const QByteArray &image)
             if (recipe.size() > 16384)
                 continue;
             const QString seed = name + QLatin1Char('-') + QString::number(i);
-            writeSeed(t.name, seed, std::strcmp(t.name, "textReport") == 0 ? QByteArray(1, char(7)) + recipe : recipe);
+            writeSeed(t.name, seed, recipe);
         }
     }
+}
+
+// ---- decoded records for the text report ------------------------------------------------------
+
+// Every listing of the report, and the data.dm listing for side files.
+constexpr quint8 kAllListings = fuzzing::kShowToc | fuzzing::kShowStrings | fuzzing::kShowObjectTables;
+
+// The record form of d (at most a few rows of each list); the form must read back as what it holds.
+QByteArray reportRecords(oa::OaDbReaderImpl &d, quint8 switches, qsizetype most)
+{
+    const QByteArray bytes = fuzzing::writeReportRecords(d, switches, most);
+    oa::OaDbReaderImpl back;
+    fuzzing::readReportRecords(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()), back);
+    if (fuzzing::writeReportRecords(back, switches, most) != bytes) {
+        std::fprintf(stderr, "fuzzSeeds: the report records do not read back as written\n");
+        std::exit(1);
+    }
+    return bytes;
+}
+
+// A real file decoded by every step the report runs, as records.
+void writeReportSeed(const QString &name, const QByteArray &image)
+{
+    oa::OaDbReader reader;
+    if (!reader.openImage(image))
+        return;
+    try {
+        oa::ReportOptions all;
+        all.showToc = all.showStrings = all.showObjectTables = true;
+        oa::dumpText(reader, all);
+    } catch (const oa::OaError &) {
+        return;
+    }
+    oa::OaDbReaderImpl &d = reader.impl();
+    quint8 switches = kAllListings;
+    switches |= d.stringTableParsed ? fuzzing::kStringsDecoded : 0;
+    switches |= d.dataTblMapParsed ? fuzzing::kMapDecoded : 0;
+    switches |= name.endsWith(QLatin1String("data.dm")) ? fuzzing::kDmListing : 0;
+    // Four rows of each list reach every listing; the fuzzer's options keep an input within 4 KB.
+    const QByteArray records = reportRecords(d, switches, 4);
+    if (records.size() <= 4096)
+        writeSeed("textReport", name, records);
+}
+
+// Hand-made records for what real files seldom hold: references past every list, extreme values,
+// tables that did not decode, a failed open, nested side-file properties.
+void writeReportEdgeSeeds()
+{
+    oa::OaDbReaderImpl d;
+    d.dbType = quint16(oa::DbType::Design);
+    d.hasCreateTime = d.hasLastSavedTime = true;
+    d.createTime = ~quint64(0);
+    d.lastSavedTime = quint64(1) << 62;
+    d.stringDataSize = quint64(3) << 30;
+    d.toc = {{1, 16, 64, false, false}, {0x101, -1, 0, true, false}};
+    d.strings = {{0, QString()}, {1, QString(300, QLatin1Char('x'))}};
+    d.objectTables = {{0x101, quint32(oa::DesignCode::Shape), 0, 2, 2, true, {0x300, 0x301}, {}}};
+    oa::ShapeRecord text;
+    text.kind = oa::code(oa::ShapeKind::Text);
+    text.box = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    text.assocKind = 3;
+    text.assocValue = 1000;
+    d.shapeLists.shapes = {text};
+    oa::InstRecord inst;
+    inst.kind = 2;
+    inst.aux0 = 99;
+    d.instanceLists.instances = {inst};
+    oa::ObjectTableLists &o = d.objectLists;
+    oa::NetRecord net;
+    net.id = 7;
+    net.firstTerm = INT32_MAX;
+    o.nets = {net};
+    oa::InstTermRecord instTerm;
+    instTerm.inst = 5;
+    instTerm.net = -7;
+    instTerm.term = INT32_MAX;
+    o.instTerms = {instTerm};
+    oa::PinRecord pin;
+    pin.term = 40;
+    o.pins = {pin};
+    oa::PropRecord prop;
+    prop.name = QStringLiteral("p");
+    prop.valueType = 4;
+    prop.ownerIndex = 12;
+    prop.ownerType = qint32(oa::DesignCode::Shape);
+    o.properties = {prop};
+    oa::FeaturePolicyRecord policy;
+    policy.feature = 3;
+    policy.op = 9;
+    policy.kitRevMinor = 2;
+    o.featurePolicies = {policy};
+    oa::FigGroupMemRecord member;
+    member.figIndex = 4;
+    member.figGroup = 8;
+    o.figGroupMems = {member};
+    oa::GuideRecord guide;
+    guide.beginLayer = 3;
+    guide.net = 2;
+    o.guides = {guide};
+    writeSeed("textReport", QStringLiteral("edge-references"), reportRecords(d, kAllListings | 0x30, 8));
+    writeSeed("textReport", QStringLiteral("edge-not-decoded"), reportRecords(d, kAllListings | fuzzing::kSortStrings, 8));
+    d.lastError = QStringLiteral("not a database");
+    writeSeed("textReport", QStringLiteral("edge-open-failed"), reportRecords(d, fuzzing::kOpenFailed, 8));
+
+    oa::OaDbReaderImpl side;
+    side.dbType = quint16(oa::DbType::DMData);
+    // A hierarchical property holds the properties whose owner is its row (id - 1).
+    for (const auto &[id, owner, hierarchical] : {std::tuple(1u, -1, true), {2u, 0, true}, {3u, 1, false}}) {
+        oa::PropRecord p;
+        p.id = id;
+        p.name = QStringLiteral("p%1").arg(id);
+        p.valueType = hierarchical ? 9 : 4;
+        p.value = hierarchical ? QString() : QStringLiteral("\"x\"");
+        p.ownerIndex = owner;
+        p.ownerType = owner == -1 ? -1 : 0;
+        side.objectLists.properties.append(p);
+    }
+    writeSeed("textReport", QStringLiteral("edge-side-file-hierarchy"),
+              reportRecords(side, kAllListings | 0x30 | fuzzing::kDmListing, 8));
 }
 
 // The smallest few cuts of each kind of file (layout, schematic, symbol, side file, technology),
@@ -315,6 +435,7 @@ void writeRealSeeds(const QString &samples)
             continue;
         RealSeed seed{seedName(samples, file), {}, {}, f.readAll()};
         writeTableRecipes(seed.name, seed.whole);
+        writeReportSeed(seed.name, seed.whole);
         // The container: header, string table and map only; small tables go to the whole-handle
         // target as well.
         seed.container = cutImage(seed.whole, [](quint64 id, quint64 size) {
@@ -386,6 +507,7 @@ int main(int argc, char **argv)
     outRoot = QString::fromLocal8Bit(argv[1]);
     writeBuiltSeeds();
     writeTextSeeds();
+    writeReportEdgeSeeds();
     if (argc > 2)
         writeRealSeeds(QString::fromLocal8Bit(argv[2]));
     return 0;
