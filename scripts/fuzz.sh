@@ -43,8 +43,12 @@ bash scripts/build.sh fuzz >/dev/null
 # after free within one input is caught; only the first 256 bytes of a new block are filled with
 # garbage (records, not whole buffers); freed pages are not handed back to the system on every
 # cycle. Together they take a third off the time of the table targets.
+# An allocation records two frames of its stack: the frames past those are walked through system
+# libraries built without frame pointers, and read as garbage that makes a new record for nearly
+# every allocation, which the sanitizer keeps for good (replaying the same 231 libraryDir inputs
+# 70,000 times left 1.8 million records, 100 MB). Replay a finding by hand for whole stacks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:quarantine_size_mb=16:max_malloc_fill_size=256"
-ASAN_OPTIONS+=":allocator_release_to_os_interval_ms=-1"
+ASAN_OPTIONS+=":allocator_release_to_os_interval_ms=-1:malloc_context_size=2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
