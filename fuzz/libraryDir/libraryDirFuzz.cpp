@@ -7,9 +7,13 @@
 #include "LibraryDirs.h"
 #include "NameMapping.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -21,11 +25,25 @@ const char *const kDirectories[] = {
 
 // In memory where the system offers it: rewriting a small file on a disk file system can cost a
 // flush to the disk on every input.
-QString scratchTemplate()
+QString scratchBase()
 {
     const QFileInfo shm(QStringLiteral("/dev/shm"));
-    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-    return base + QStringLiteral("/libraryDirFuzz-XXXXXX");
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+}
+
+// A run that ends by a signal, a timeout or a crash exits without removing its library, so each
+// run first removes those of processes that no longer exist (named by process id).
+QString scratchTemplate()
+{
+    const QString prefix = QStringLiteral("libraryDirFuzz-");
+    QDir base(scratchBase());
+    for (const QString &name : base.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (ok && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(base.filePath(name)).removeRecursively();
+    }
+    return base.filePath(prefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
 }
 
 struct Library {
