@@ -86,8 +86,9 @@ QList<qint32> instanceChains(const TableContext &ctx, const TableView &instTerms
 }
 
 // The net's signal type from the nested table of its kind (member 0x301 + kind): a byte array, else
-// an index array, read at the row the row map gives.
-quint8 netSignalType(const TableView &t, quint32 row, quint8 kind)
+// an index array, read at the row the table's row map (rowMap, member 0x105) gives.
+quint8 netSignalType(const TableContext &ctx, const TableView &t, const QList<qint32> &rowMap, quint32 row,
+                     quint8 kind)
 {
     const quint64 typesMember = member::Net::SigTypes + std::min<quint8>(kind, 3);
     const qint64 s = t.column(typesMember);
@@ -95,10 +96,9 @@ quint8 netSignalType(const TableView &t, quint32 row, quint8 kind)
         return 0;
     const quint64 ext = t.columnExtent(typesMember, 512);
     const qint64 nestedEnd = t.endOf(s, ext);
-    const std::optional<TableView> nested = openTable(t.file(), s, nestedEnd);
+    const std::optional<TableView> &nested = openTable(ctx, s, nestedEnd);
     if (!nested || !nested->has(member::ValueColumn::Values))
         return 0;
-    const QList<qint32> rowMap = indexColumn(t, member::Any::RowMap);
     if (rowMap.size() > qsizetype(row) && rowMap.at(row) != -1)
         row = quint32(rowMap.at(row));
     const qint64 c = nested->column(member::ValueColumn::Values);
@@ -115,9 +115,9 @@ quint8 netSignalType(const TableView &t, quint32 row, quint8 kind)
         if (v && *v < 10)
             return *v;
     }
-    QList<qint32> values;
-    if (readColumnIndexes(file, c, end, values) && values.size() > qsizetype(row)) {
-        const qint32 v = values.at(row);
+    const std::optional<QList<qint32>> &values = readColumn(ctx, readColumnIndexes, c, end);
+    if (values && values->size() > qsizetype(row)) {
+        const qint32 v = values->at(row);
         if (v >= 0 && v <= 9)
             return quint8(v);
         return v == 10 ? 9 : 0;
@@ -182,6 +182,7 @@ void decodeNetTable(TableContext &ctx, const FileTocEntry &entry)
         globalObjects.insert(g.object);
     const ConnectDefTypes connectDefs(ctx.results.connectDefs);
     QSet<QString> taken;
+    const QList<qint32> rowMap = indexColumn(table->t, member::Any::RowMap);
     decodeRows<NetRecord>(ctx, *table,
                           {text<&NetRecord::name>(member::Net::Name, Convert::NameTable),
                            number(member::Net::FirstTerm, &NetRecord::firstTerm)},
@@ -199,7 +200,7 @@ void decodeNetTable(TableContext &ctx, const FileTocEntry &entry)
                               n.kind = k != 0 ? quint8(k & 3) : 3;
                               n.inBlock = k & 4;
                               n.inModule = k & 8;
-                              n.sigType = netSignalType(table->t, r, n.kind);
+                              n.sigType = netSignalType(ctx, table->t, rowMap, r, n.kind);
                               if (n.sigType == 0)
                                   n.sigType = connectDefs.of(n.name);
                               n.isGlobal = globalObjects.contains(qint32(r));

@@ -66,7 +66,7 @@ QString appValueText(const TableContext &ctx, const TableView &t, quint64 subMem
         return QString();
     const quint64 size = t.columnSize(subMember, quint64(t.end() - s));
     const qint64 e1 = t.endOf(s, size);
-    const std::optional<TableView> nested = openTable(t.file(), s, e1);
+    const std::optional<TableView> &nested = openTable(ctx, s, e1);
     if (!nested || !nested->has(member::ValueColumn::AppOffsets))
         return QString();
     const std::optional<quint32> n = nested->rows();
@@ -84,9 +84,10 @@ QString appValueText(const TableContext &ctx, const TableView &t, quint64 subMem
     if (!off || !len)
         return QString();
     if (stored && nested->has(member::ValueColumn::Values)) {
-        QList<qint32> typeKeys;
-        if (readColumnIndexes(file, nested->column(member::ValueColumn::Values), e1, typeKeys) && at(typeKeys, k) != -1)
-            stored->appType = stringByKey(ctx, quint32(typeKeys.at(k)));
+        const std::optional<QList<qint32>> &typeKeys =
+            readColumn(ctx, readColumnIndexes, nested->column(member::ValueColumn::Values), e1);
+        if (typeKeys && at(*typeKeys, k) != -1)
+            stored->appType = stringByKey(ctx, quint32(typeKeys->at(k)));
     }
     if (*off == 0 || *len == 0)
         return quoted(QString());
@@ -112,7 +113,7 @@ QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &
     case ValueRule::App: return appValueText(ctx, t, slot.member, k, stored);
     default: break;
     }
-    const std::optional<ColumnSpan> column = nestedColumn(t, slot.member, member::ValueColumn::Values);
+    const std::optional<ColumnSpan> column = nestedColumn(ctx, t, slot.member, member::ValueColumn::Values);
     if (!column)
         return QString();
     const ByteView values = t.file().sub(column->start, column->end - column->start);
@@ -148,10 +149,10 @@ QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &
             return timeText(*v);
         return QString();
     case ValueRule::String: {
-        QList<qint32> refs;
-        if (!readColumnIndexes(t.file(), start, column->end, refs) || kk >= refs.size())
+        const std::optional<QList<qint32>> &refs = readColumn(ctx, readColumnIndexes, start, column->end);
+        if (!refs || kk >= refs->size())
             return QString();
-        const qint32 ref = refs.at(k);
+        const qint32 ref = refs->at(k);
         return quoted(ref == -1 ? QString() : stringByKey(ctx, quint32(ref)));
     }
     default: return QString();

@@ -28,12 +28,39 @@ std::optional<quint32> objectCode(const TableContext &ctx, const FileTocEntry &e
     return it == ctx.dataTblMap.cend() ? std::nullopt : std::optional<quint32>(it.value());
 }
 
+size_t qHash(const TableContext::ColumnKey &key, size_t seed)
+{
+    return qHashMulti(seed, reinterpret_cast<quintptr>(key.reader), key.start, key.end);
+}
+
+const std::optional<TableView> &openTable(const TableContext &ctx, qint64 start, qint64 end)
+{
+    const auto key = std::pair(start, end);
+    auto it = ctx.openedTables.constFind(key);
+    if (it == ctx.openedTables.cend())
+        it = ctx.openedTables.insert(key, openTable(ctx.file, start, end));
+    return *it;
+}
+
+const std::optional<QList<qint32>> &readColumn(const TableContext &ctx, TableContext::ColumnReader read, qint64 start,
+                                               qint64 end)
+{
+    const TableContext::ColumnKey key{read, start, end};
+    auto it = ctx.readColumns.constFind(key);
+    if (it == ctx.readColumns.cend()) {
+        QList<qint32> list;
+        it = ctx.readColumns.insert(key, read(ctx.file, start, end, list) ? std::optional(std::move(list))
+                                                                            : std::nullopt);
+    }
+    return *it;
+}
+
 std::optional<TableView> openTable(const TableContext &ctx, const FileTocEntry &entry)
 {
     if (entry.offset < 0 || entry.offset > ctx.file.end())
         return std::nullopt;
     // Nothing of a table lies past the file: a block claiming more ends where the file ends.
-    return openTable(ctx.file, entry.offset, std::min(addSize(entry.offset, entry.size), ctx.file.end()));
+    return openTable(ctx, entry.offset, std::min(addSize(entry.offset, entry.size), ctx.file.end()));
 }
 
 std::optional<RowTable> openRowTable(const TableContext &ctx, const FileTocEntry &entry)
@@ -153,14 +180,14 @@ std::optional<Point> rowPair(const TableView &t, quint64 member, quint32 row)
     return std::nullopt;
 }
 
-std::optional<ColumnSpan> nestedColumn(const TableView &t, quint64 member, quint64 inner)
+std::optional<ColumnSpan> nestedColumn(const TableContext &ctx, const TableView &t, quint64 member, quint64 inner)
 {
     const qint64 s = t.column(member);
     if (s < 0)
         return std::nullopt;
     const quint64 size = t.columnSize(member, quint64(std::max<qint64>(0, t.end() - s)));
     const qint64 e = t.endOf(s, size);
-    const std::optional<TableView> sub = openTable(t.file(), s, e);
+    const std::optional<TableView> &sub = openTable(ctx, s, e);
     if (!sub || !sub->has(inner))
         return std::nullopt;
     const qint64 start = sub->column(inner);

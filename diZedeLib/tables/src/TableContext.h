@@ -47,7 +47,21 @@ struct TableContext {
     NamedIndex layerIndex, purposeIndex;
     // Reads boundary points the way shape rows are read; made on first use.
     std::unique_ptr<ShapeTableReader> boundaryGeometry;
+
+    // Tables and columns read so far, by their bytes: the decoders of one file open most tables more
+    // than once (the application definitions are looked for in every table, row counts are taken
+    // from others) and read a property's value sub-table at every row that names one.
+    using ColumnReader = bool (*)(const ByteView &, qint64, qint64, QList<qint32> &);
+    struct ColumnKey {
+        ColumnReader reader;
+        qint64 start, end;
+        bool operator==(const ColumnKey &o) const { return reader == o.reader && start == o.start && end == o.end; }
+    };
+    mutable QHash<std::pair<qint64, qint64>, std::optional<TableView>> openedTables;
+    mutable QHash<ColumnKey, std::optional<QList<qint32>>> readColumns;
 };
+
+size_t qHash(const TableContext::ColumnKey &key, size_t seed = 0);
 
 // The object type code the map gives entry, if any.
 std::optional<quint32> objectCode(const TableContext &ctx, const FileTocEntry &entry);
@@ -59,6 +73,11 @@ struct RowTable {
     quint32 rows = 0;
 };
 std::optional<RowTable> openRowTable(const TableContext &ctx, const FileTocEntry &entry);
+// openTable(ctx.file, start, end), read once per context.
+const std::optional<TableView> &openTable(const TableContext &ctx, qint64 start, qint64 end);
+// read(ctx.file, start, end, list), read once per context: the list, absent when read fails.
+const std::optional<QList<qint32>> &readColumn(const TableContext &ctx, TableContext::ColumnReader read, qint64 start,
+                                               qint64 end);
 
 // Element i of a decoded column, or the fallback when the column is shorter.
 inline qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
@@ -91,7 +110,7 @@ std::optional<Point> rowPair(const TableView &t, quint64 member, quint32 row);
 struct ColumnSpan {
     qint64 start = 0, end = 0;
 };
-std::optional<ColumnSpan> nestedColumn(const TableView &t, quint64 member, quint64 inner);
+std::optional<ColumnSpan> nestedColumn(const TableContext &ctx, const TableView &t, quint64 member, quint64 inner);
 
 // The layer number a layer reference names (by id or number of the decoded layer names).
 quint32 layerNumberOf(TableContext &ctx, quint32 ref);
