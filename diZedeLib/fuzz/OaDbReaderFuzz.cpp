@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         t->rows();
         QList<qint32> values;
-        for (quint64 member : t->directory().members) {
+        for (quint64 member : t->directory().members()) {
             const qint64 column = t->locate(member);
             const qint64 columnEnd = oa::addSize(column, t->columnExtent(member, e.size));
             t->word(member);

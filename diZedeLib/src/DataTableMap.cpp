@@ -102,10 +102,10 @@ void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInf
     if (!t)
         return;
     const ColumnDirectory &d = t->directory();
-    budget.spend(16 * qint64(d.columnCount));
-    for (quint64 m : d.members) {
-        if (m > 4)
-            info.members.append(m);
+    budget.spend(16 * qint64(d.columnCount()));
+    for (const ColumnEntry &e : d.entries()) {
+        if (e.member > 4)
+            info.members.append(e.member);
     }
     // The summary shows the words as stored at members 2 and 3: the slots (capacity) and the rows.
     const auto storedWord = [&](quint64 member, quint32 &out) {

@@ -8,6 +8,68 @@
 
 namespace oa {
 
+namespace {
+
+// Directories up to this wide are searched entry by entry; wider ones (never seen in real files)
+// are indexed, so a lookup at every row of a hostile table stays cheap.
+constexpr qsizetype kSearchedDirectory = 64;
+
+} // namespace
+
+ColumnDirectory::ColumnDirectory(QList<ColumnEntry> entries, bool withSizes)
+    : m_entries(std::move(entries)), m_withSizes(withSizes)
+{
+    const qsizetype n = m_entries.size();
+    // A member listed again replaces its earlier column: only the last listing with a column keeps
+    // its offset, so every lookup and walk sees each member's column once.
+    if (n <= kSearchedDirectory) {
+        for (qsizetype i = n - 1; i > 0; --i) {
+            if (m_entries[i].offset < 0)
+                continue;
+            for (qsizetype j = 0; j < i; ++j)
+                if (m_entries[j].member == m_entries[i].member)
+                    m_entries[j].offset = -1;
+        }
+        return;
+    }
+    m_index.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const ColumnEntry &e = m_entries[i];
+        auto it = m_index.find(e.member);
+        if (it == m_index.end())
+            it = m_index.insert(e.member, {-1, -1});
+        if (e.offset >= 0) {
+            if (it->first >= 0)
+                m_entries[it->first].offset = -1;
+            it->first = i;
+        }
+        it->second = i;
+    }
+}
+
+qsizetype ColumnDirectory::find(quint64 member, bool withColumn) const
+{
+    if (!m_index.isEmpty()) {
+        const auto it = m_index.constFind(member);
+        return it == m_index.cend() ? -1 : withColumn ? it->first : it->second;
+    }
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
+        const ColumnEntry &e = m_entries[i];
+        if (e.member == member && (!withColumn || e.offset >= 0))
+            return i;
+    }
+    return -1;
+}
+
+QList<quint64> ColumnDirectory::members() const
+{
+    QList<quint64> out;
+    out.reserve(m_entries.size());
+    for (const ColumnEntry &e : m_entries)
+        out.append(e.member);
+    return out;
+}
+
 qint64 ColumnDirectory::locate(quint64 member) const
 {
     qint64 off = offset(member);
@@ -24,15 +86,23 @@ quint64 ColumnDirectory::extentFrom(qint64 storedOffset, quint64 fallback) const
 {
     bool found = false;
     quint64 best = fallback;
-    for (auto it = offsets.cbegin(); it != offsets.cend(); ++it) {
-        if (quint64(it.value()) > quint64(storedOffset)) {
-            const quint64 d = quint64(it.value()) - quint64(storedOffset);
+    for (const ColumnEntry &e : m_entries) {
+        if (e.offset >= 0 && quint64(e.offset) > quint64(storedOffset)) {
+            const quint64 d = quint64(e.offset) - quint64(storedOffset);
             if (!found || d < best)
                 best = d;
             found = true;
         }
     }
     return best;
+}
+
+qint64 ColumnDirectory::largestOffset() const
+{
+    qint64 largest = 0;
+    for (const ColumnEntry &e : m_entries)
+        largest = std::max(largest, e.offset);
+    return largest;
 }
 
 quint64 TableView::columnExtent(quint64 member, quint64 fallback) const
@@ -62,7 +132,7 @@ std::optional<quint32> TableView::rows() const
     }
     if (const std::optional<quint32> capacity = word(member::Any::Capacity); capacity && *capacity >= 1)
         return believable(*capacity);
-    return believable(m_directory.columnCount);
+    return believable(m_directory.columnCount());
 }
 
 std::optional<TableView> TableView::nested(quint64 member, qint64 end) const
@@ -96,27 +166,29 @@ std::optional<ColumnDirectory> readDirectoryAt(const ByteView &file, qint64 bloc
         return std::nullopt;
     if (*count < std::max<quint32>(rules.minColumns, 1))
         return std::nullopt;
-    const int arrays = rules.withSizes ? 3 : 2;
+    const int arrayCount = rules.withSizes ? 3 : 2;
     const qint64 first = h + 16;
-    if (!file.contains(first, qint64(*count) * 8 * arrays))
+    if (!file.contains(first, qint64(*count) * 8 * arrayCount))
         return std::nullopt;
-    ColumnDirectory d;
-    d.columnCount = *count;
-    d.members.reserve(*count);
-    d.offsets.reserve(*count);
-    for (quint32 j = 0; j < *count; ++j)
-        d.members.append(file.u64At(first + 8 * qint64(j)));
     // A column that would start before the block or past the end of the file is absent: so no
     // decoder walks from a column start outside the file towards a limit derived from it.
     const qint64 room = file.end() - blockStart - 4;
-    for (quint32 j = 0; j < *count; ++j) {
-        const qint64 stored = qint64(file.u64At(first + 8 * qint64(*count + j)));
-        if (stored >= 0 && stored <= room)
-            d.offsets.insert(d.members[j], stored);
-        if (rules.withSizes)
-            d.sizes.insert(d.members[j], file.u64At(first + 8 * qint64(2 * *count + j)));
+    const qint64 n = *count;
+    const char *arrays = file.bytesAt(first, n * 8 * arrayCount);
+    const auto u64 = [&](qint64 i) {
+        quint64 v;
+        std::memcpy(&v, arrays + 8 * i, 8);
+        return file.swapped() ? swap64(v) : v;
+    };
+    QList<ColumnEntry> entries(n);
+    for (qint64 j = 0; j < n; ++j) {
+        ColumnEntry &e = entries[j];
+        e.member = u64(j);
+        const qint64 stored = qint64(u64(n + j));
+        e.offset = stored >= 0 && stored <= room ? stored : -1;
+        e.size = rules.withSizes ? u64(2 * n + j) : 0;
     }
-    return d;
+    return ColumnDirectory(std::move(entries), rules.withSizes);
 }
 
 constexpr DirectoryRules kOwnTable{true, 1, true};

@@ -18,8 +18,8 @@ TEST(TableBlock, DirectoryInBothByteOrders)
         const ByteView file(block, swapped);
         const std::optional<TableView> t = openTable(file, 0, block.size());
         ASSERT_TRUE(t);
-        EXPECT_EQ(t->directory().columnCount, 2u);
-        EXPECT_EQ(t->directory().members, (QList<quint64>{2, 0x104}));
+        EXPECT_EQ(t->directory().columnCount(), 2u);
+        EXPECT_EQ(t->directory().members(), (QList<quint64>{2, 0x104}));
         // The stored offset counts from blockStart + 4; the view's column is where the column starts.
         const qint64 col = t->column(0x104);
         EXPECT_EQ(col, t->directory().offset(0x104) + 4);
@@ -139,27 +139,46 @@ TEST(TableView, RowCountRule)
     const QByteArray cut = tableBlock(8, {{1, word(3)}, {2, word(3)}}, false);
     const TableView outside(ByteView(cut), 0, cut.size(), openTable(ByteView(cut), 0, cut.size())->directory());
     EXPECT_EQ(outside.rows(), 3u);
-    ColumnDirectory far = outside.directory();
-    far.offsets[2] = 1 << 20;
-    EXPECT_FALSE(TableView(ByteView(cut), 0, cut.size(), far).rows());
+    QList<ColumnEntry> farEntries = outside.directory().entries();
+    for (ColumnEntry &e : farEntries)
+        if (e.member == 2)
+            e.offset = 1 << 20;
+    EXPECT_FALSE(TableView(ByteView(cut), 0, cut.size(), ColumnDirectory(farEntries, true)).rows());
 }
 
 TEST(TableBlock, DuplicateMembersAndLookups)
 {
-    ColumnDirectory m;
-    m.members = {0x07, 0x04, 0x07};
-    m.offsets = {{0x07, 100}, {0x04, 40}, {0x30, 300}};
-    m.sizes = {{0x07, 9}};
+    // A member listed again: its last listing with a column counts for the offset, its last
+    // listing for the size; an earlier column of it no longer bounds its neighbours' extents.
+    const ColumnDirectory m({{0x07, 50, 1}, {0x04, 40, 2}, {0x07, 100, 9}, {0x30, 300, 3}, {0x07, -1, 11}}, true);
+    EXPECT_EQ(m.offset(0x07), 100);
+    EXPECT_EQ(m.size(0x07, 5), 11u);
     EXPECT_EQ(m.offset(0x99), -1);
     EXPECT_EQ(m.size(0x99, 5), 5u);
+    EXPECT_FALSE(m.hasSize(0x99));
+    EXPECT_EQ(m.extentFrom(40, 7), 60u);
+    EXPECT_EQ(m.largestOffset(), 300);
     EXPECT_EQ(m.locate(0x407), 100); // low byte first
-    m.offsets.remove(0x07);
-    EXPECT_EQ(m.locate(0x407), 40); // then the second byte
-    EXPECT_EQ(m.locate(0x300), -1); // low byte 0 is skipped, 0x03 absent
-    EXPECT_EQ(m.locate(0x3000), 300);
-    m.offsets = {{1, 100}, {2, 364}, {3, 300}, {4, 164}};
+    const ColumnDirectory without07({{0x04, 40, 0}, {0x07, -1, 0}, {0x30, 300, 0}}, false);
+    EXPECT_EQ(without07.locate(0x407), 40); // then the second byte
+    EXPECT_EQ(without07.locate(0x300), -1); // low byte 0 is skipped, 0x03 absent
+    EXPECT_EQ(without07.locate(0x3000), 300);
+    EXPECT_FALSE(without07.hasSize(0x04));
+    // A wide directory (indexed) answers as a narrow one.
+    QList<ColumnEntry> wide;
+    for (quint64 k = 0; k < 100; ++k)
+        wide.append({0x1000 + k, qint64(8 * k), k});
+    wide.append({0x1005, -1, 77});
+    wide.append({0x1003, 2000, 5});
+    const ColumnDirectory w(wide, true);
+    EXPECT_EQ(w.offset(0x1005), 40);
+    EXPECT_EQ(w.size(0x1005, 0), 77u);
+    EXPECT_EQ(w.offset(0x1003), 2000);
+    EXPECT_EQ(w.extentFrom(16, 0), 16u); // 24 (0x1003's first column) no longer counts
+    EXPECT_EQ(w.offset(0x2000), -1);
+    const ColumnDirectory extents({{1, 100, 0}, {2, 364, 0}, {3, 300, 0}, {4, 164, 0}}, false);
     const QByteArray image(512, '\0');
-    const TableView t(ByteView(image), 0, image.size(), m);
+    const TableView t(ByteView(image), 0, image.size(), extents);
     EXPECT_EQ(t.columnExtent(1, 7), 64u);
     EXPECT_EQ(t.columnExtent(2, 7), 7u); // last column
     EXPECT_EQ(t.columnExtent(9, 7), 7u);

@@ -18,21 +18,59 @@ constexpr bool isValidRowCount(qint64 rows, qint64 tableBytes) { return rows >= 
 // A directory that was searched for (no row word to check) is believed up to this many columns.
 constexpr quint32 kMaxSearchedColumns = 100000;
 
+// One column of a directory as stored: its member id, its stored offset (-1 when the column is
+// absent: it would lie outside the file, or a later listing of the member replaces it) and its
+// stored size.
+struct ColumnEntry {
+    quint64 member = 0;
+    qint64 offset = -1;
+    quint64 size = 0;
+};
+
 // The column directory of one table block: member dataIDs with their offsets and sizes as stored.
-// A member's column starts 4 bytes past the block start plus its stored offset.
-struct ColumnDirectory {
-    QList<quint64> members;         // in directory order (duplicates kept)
-    QHash<quint64, qint64> offsets; // member -> stored offset
-    QHash<quint64, quint64> sizes;  // member -> stored size (empty when the directory was searched for)
-    quint32 columnCount = 0;
+// A member's column starts 4 bytes past the block start plus its stored offset. A member listed
+// twice has the column of its last listing that lies in the file, and the size of its last listing.
+// Real directories hold a dozen or two columns: they are kept as stored and searched in place (a
+// table costs no index); only wide ones get an index.
+class ColumnDirectory {
+public:
+    ColumnDirectory() = default;
+    // entries in directory order; withSizes false when the directory stores no sizes.
+    ColumnDirectory(QList<ColumnEntry> entries, bool withSizes);
+
+    quint32 columnCount() const { return quint32(m_entries.size()); }
+    // In directory order, duplicates kept; the offsets as they count (see ColumnEntry).
+    const QList<ColumnEntry> &entries() const { return m_entries; }
+    QList<quint64> members() const;
+    bool withSizes() const { return m_withSizes; }
 
     // The stored offset, -1 when absent.
-    qint64 offset(quint64 member) const { return offsets.value(member, -1); }
-    quint64 size(quint64 member, quint64 fallback) const { return sizes.value(member, fallback); }
+    qint64 offset(quint64 member) const
+    {
+        const qsizetype i = find(member, true);
+        return i < 0 ? -1 : m_entries[i].offset;
+    }
+    bool hasSize(quint64 member) const { return m_withSizes && find(member, false) >= 0; }
+    quint64 size(quint64 member, quint64 fallback) const
+    {
+        const qsizetype i = m_withSizes ? find(member, false) : -1;
+        return i < 0 ? fallback : m_entries[i].size;
+    }
     // offset() with fall-backs to the low byte and then the second byte of ids from 256 on.
     qint64 locate(quint64 member) const;
     // The distance from a stored offset to the next larger one, else fallback.
     quint64 extentFrom(qint64 storedOffset, quint64 fallback) const;
+    // The largest stored offset of a column, 0 without columns.
+    qint64 largestOffset() const;
+
+private:
+    // The entry of the member's last listing (withColumn: the one whose column counts), -1 if none.
+    qsizetype find(quint64 member, bool withColumn) const;
+
+    QList<ColumnEntry> m_entries;
+    bool m_withSizes = false;
+    // Wide directories only: member -> the entry of its column (or -1) and of its last listing.
+    QHash<quint64, std::pair<qsizetype, qsizetype>> m_index;
 };
 
 // One table block of a file and its directory: the one way the decoders see a table.
@@ -52,7 +90,7 @@ public:
     qint64 end() const { return m_bytes.end(); }
     const ColumnDirectory &directory() const { return m_directory; }
 
-    bool has(quint64 member) const { return m_directory.offsets.contains(member); }
+    bool has(quint64 member) const { return m_directory.offset(member) >= 0; }
     // Where the member's column starts, -1 when absent.
     qint64 column(quint64 member) const { return at(m_directory.offset(member)); }
     // column() with the low-byte fall-backs of ColumnDirectory::locate.

@@ -18,10 +18,11 @@ namespace {
 
 void traceDirectory(const char *title, const ColumnDirectory &map)
 {
-    std::fprintf(stderr, "%s numUsed=%u colOff/colSize:\n", title, map.columnCount);
-    for (auto it = map.offsets.cbegin(); it != map.offsets.cend(); ++it)
-        std::fprintf(stderr, "  id=0x%llx off=%lld size=%llu\n", (unsigned long long)it.key(),
-                     (long long)it.value(), (unsigned long long)-1);
+    std::fprintf(stderr, "%s numUsed=%u colOff/colSize:\n", title, map.columnCount());
+    for (const ColumnEntry &e : map.entries())
+        if (e.offset >= 0)
+            std::fprintf(stderr, "  id=0x%llx off=%lld size=%llu\n", (unsigned long long)e.member,
+                         (long long)e.offset, (unsigned long long)-1);
 }
 
 // What a row's status half-word says (unknown when the status column is too short).

@@ -83,7 +83,7 @@ bool ViaDecoder::readOrigin(qint64 at, qint32 &x, qint32 &y) const
 // vias than columns.
 qint64 ViaDecoder::countVias(qint64 originsAt) const
 {
-    const qint64 rows = std::max<qint64>(via_.directory().columnCount, via_.rows().value_or(0));
+    const qint64 rows = std::max<qint64>(via_.directory().columnCount(), via_.rows().value_or(0));
     const qint64 limit = std::min(via_.end(), addOffset(originsAt, 8 * rows));
     qint64 k = 0;
     qint32 x, y;

@@ -152,9 +152,7 @@ struct TermListFixture {
 
     TermListFixture(const QByteArray &counts, const QByteArray &lists)
     {
-        map.members = {0x100, 0x507};
-        map.offsets.insert(0x100, 0);
-        map.offsets.insert(0x507, counts.size());
+        map = ColumnDirectory({{0x100, 0, 0}, {0x507, counts.size(), 0}}, false);
         const QByteArray image = counts + lists;
         end = image.size();
         reader.setImage(image, false);

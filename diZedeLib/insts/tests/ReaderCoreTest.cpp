@@ -71,8 +71,8 @@ TEST(FindColumnDirectory, AcceptsLargeCapacitiesRejectsFewColumnsAndFindsShifted
         const std::optional<TableView> t = r.table(0, c.bytes.size());
         EXPECT_EQ(t.has_value(), c.found) << c.what;
         if (t) {
-            EXPECT_EQ(t->directory().columnCount, 4u) << c.what;
-            EXPECT_TRUE(t->directory().sizes.isEmpty()) << c.what;
+            EXPECT_EQ(t->directory().columnCount(), 4u) << c.what;
+            EXPECT_FALSE(t->directory().withSizes()) << c.what;
             EXPECT_EQ(t->rows(), 1u) << c.what;
         }
     }
@@ -96,8 +96,7 @@ TEST(ColumnRoutines, LookupNearIndexAndSubTableRowDefaults)
     EXPECT_EQ(v, 33);
     EXPECT_FALSE(r.lookupNearIndex(0, 20, -1, v));
     EXPECT_EQ(v, 0);
-    ColumnDirectory none;
-    none.offsets.insert(0x300, 0);
+    const ColumnDirectory none({{0x300, 0, 0}}, false);
     const TableView t(r.file(), 0, image.size(), none);
     EXPECT_EQ(r.subTableRow(t, 5), 6u);
     EXPECT_EQ(r.subTableRow(t, -1), 0u);

@@ -142,13 +142,11 @@ QList<qint32> ShapeTableReader::readRowAttributeColumn(const NestedTable &sub, q
     const qint64 colStart = sub.base(m);
     if (colStart < 0)
         return out;
-    qint64 largest = 0;
     const ColumnDirectory &d = sub.table.directory();
-    for (auto it = d.offsets.cbegin(); it != d.offsets.cend(); ++it)
-        largest = qMax(largest, it.value());
+    const qint64 largest = d.largestOffset();
     const qint64 off = d.offset(m);
     // The column itself begins 8 bytes after colStart, so its recorded size ends 8 bytes later too.
-    const qint64 end1 = d.sizes.contains(m) ? addOffset(colStart, addOffset(extentOf(d.size(m, 0)), 8))
+    const qint64 end1 = d.hasSize(m) ? addOffset(colStart, addOffset(extentOf(d.size(m, 0)), 8))
                                             : qMax(addOffset(colStart, 64), subEnd);
     const qint64 end2 = addOffset(colStart, qMax(extentOf(d.size(m, 64)), largest - off));
     if (readColumnArrayClamped(m_file, colStart, end1, out)

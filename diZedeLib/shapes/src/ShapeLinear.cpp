@@ -116,7 +116,7 @@ GeometrySubTableIndex &ShapeTableReader::geometryIndexFor(const TableView &table
         QList<quint64> members;
         if (sub->table.has(pointsMember))
             members.append(pointsMember);
-        for (quint64 m : sub->table.directory().members)
+        for (quint64 m : sub->table.directory().members())
             if (!members.contains(m))
                 members.append(m);
         for (quint64 m : members) {

@@ -222,7 +222,7 @@ void ShapeTableReader::decodeLppHeaders(const TableView &t)
         return qMax(addOffset(extentOf(t.columnSize(m, fallback)), 4), minimum);
     };
     QList<qint32> layers, purposes, headers;
-    loose(Layers, t.directory().sizes.contains(Layers) ? sized(Layers, 0) : qMax<qint64>(minimum, 68), layers);
+    loose(Layers, t.directory().hasSize(Layers) ? sized(Layers, 0) : qMax<qint64>(minimum, 68), layers);
     loose(Purposes, sized(Purposes, 64), purposes);
     loose(LayerHeaders, sized(LayerHeaders, 64), headers);
     // The view believes no more rows than the block has bytes.
@@ -346,7 +346,7 @@ ShapeTableReader::SubTableBounds ShapeTableReader::subTableBounds(const TableVie
         return sb;
     sb.present = true;
     sb.start = start;
-    sb.end = t.directory().sizes.contains(m) ? addSize(sb.start, t.columnSize(m, 0)) : t.end();
+    sb.end = t.directory().hasSize(m) ? addSize(sb.start, t.columnSize(m, 0)) : t.end();
     return sb;
 }
 

@@ -69,11 +69,9 @@ bool ShapeTableReader::readIntColumn(quint64 member, QList<qint32> &out) const
         return false;
     const ColumnDirectory &d = tc.sub->table.directory();
     const qint64 off = d.offset(member);
-    qint64 largest = 0;
-    for (auto it = d.offsets.cbegin(); it != d.offsets.cend(); ++it)
-        largest = qMax(largest, it.value());
+    const qint64 largest = d.largestOffset();
     // The column up to its stored size, and up to the last column's start or 64 bytes on.
-    const qint64 ce1 = d.sizes.contains(member) ? addSize(cs, d.size(member, 0)) : qMax(addOffset(cs, 64), tc.end);
+    const qint64 ce1 = d.hasSize(member) ? addSize(cs, d.size(member, 0)) : qMax(addOffset(cs, 64), tc.end);
     const qint64 size64 = extentOf(d.size(member, 64));
     const qint64 ce2 = off < largest ? addOffset(cs, qMax(size64, largest - off)) : addOffset(cs, size64);
     QList<qint32> a, b;

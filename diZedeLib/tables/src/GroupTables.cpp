@@ -74,7 +74,10 @@ int appObjectColumns(const TableView &t, QList<qint32> (&lists)[2])
     const std::optional<TableView> nested = t.nested(member::Any::Nested, t.end());
     if (!nested)
         return filled;
-    QList<quint64> members = nested->directory().offsets.keys();
+    QList<quint64> members;
+    for (const ColumnEntry &e : nested->directory().entries())
+        if (e.offset >= 0)
+            members.append(e.member);
     std::sort(members.begin(), members.end());
     for (quint64 m : members) {
         if (filled == 2)

@@ -56,7 +56,7 @@ Table tableOf(const OaDbReader &reader, DesignCode table)
         if (!t)
             break;
         out.rows = t->rows().value_or(-1);
-        for (quint64 m : t->directory().members) {
+        for (quint64 m : t->directory().members()) {
             if (m <= 4)
                 continue;
             const qint64 at = t->column(m);

@@ -215,7 +215,7 @@ TEST(RoundTrip, BlockDirectoryThroughTheTableReader)
         ASSERT_TRUE(t) << round;
         const ColumnDirectory &map = t->directory();
         const testbytes::Directory d = testbytes::readDirectory(block);
-        EXPECT_EQ(map.members, d.ids);
+        EXPECT_EQ(map.members(), d.ids);
         for (quint64 id : d.ids) {
             // The reader counts stored offsets from the lead word's end: with offsets after the lead it lands on
             // the column's first byte, in clear mode 4 bytes into the column.
