@@ -343,6 +343,8 @@ void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 f
     data.size = count;
     out = QList<qint32>(std::move(data));
     qint32 *dst = out.data();
+    if (count <= 0)
+        return;
     if (isFilledWidth(w)) {
         std::fill(dst, dst + count, rules.fill);
         return;
@@ -364,8 +366,10 @@ void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 f
     }
 }
 
+// Finds the column's array and decodes its elements, the first limit of them at most: the probe
+// taken and the values do not depend on limit.
 bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 columnStart, qint64 end,
-                QList<qint32> &out)
+                QList<qint32> &out, qint64 limit = kFarOffset)
 {
     out.clear();
     if (columnStart < 0 || end < rules.minSpan || columnStart > end - rules.minSpan)
@@ -391,7 +395,7 @@ bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 col
         if (!file.contains(p + 8, (count - 1) * step + elementReadWidth(rules, w, step)))
             continue;
         QList<qint32> values;
-        readElements(rules, file, p + 8, w, step, count, values);
+        readElements(rules, file, p + 8, w, step, std::min(count, std::max<qint64>(limit, 0)), values);
         out = std::move(values);
         return true;
     }
@@ -413,5 +417,13 @@ bool readColumnValues(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) {
 bool readColumnWords(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kWords, f, s, e, o); }
 bool readColumnLoose(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kLoose, f, s, e, o); }
 bool readColumnArrayClamped(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kClamped, f, s, e, o); }
+bool readColumnIndexes(const ByteView &f, qint64 s, qint64 e, qint64 limit, QList<qint32> &o)
+{
+    return readColumn(kIndexes, f, s, e, o, limit);
+}
+bool readColumnWords(const ByteView &f, qint64 s, qint64 e, qint64 limit, QList<qint32> &o)
+{
+    return readColumn(kWords, f, s, e, o, limit);
+}
 
 } // namespace oa

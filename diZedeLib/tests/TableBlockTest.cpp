@@ -278,3 +278,39 @@ TEST(TableBlock, FilledWidthsStayInsideTheImage)
     ASSERT_TRUE(readColumnArray(ByteView(b), 0, b.size(), v));
     EXPECT_EQ(v, (QList<qint32>{-1, -1}));
 }
+
+TEST(TableBlock, ColumnReadUpToARowLimitIsThePrefixOfTheWholeRead)
+{
+    using Limited = bool (*)(const ByteView &, qint64, qint64, qint64, QList<qint32> &);
+    using Whole = bool (*)(const ByteView &, qint64, qint64, QList<qint32> &);
+    QByteArray w8 = QByteArray(8, '\0') + columnArray(8, {});
+    for (quint64 e : {(quint64(1) << 32) | 5, quint64(7)})
+        w8.append(reinterpret_cast<const char *>(&e), 8);
+    // Width 1 elements are read 4 bytes wide: the last lies within 3 bytes of the end, so every
+    // probe is abandoned, whatever the limit.
+    QByteArray nearEnd = QByteArray(8, '\0') + columnArray(1, {});
+    nearEnd.append(QByteArray(3, '\x03'));
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } columns[] = {
+        {"the first probe reads a second header as data", twoHeaders()},
+        {"8-byte elements", w8},
+        {"an element read past the end", nearEnd},
+        {"a long column", QByteArray(8, '\0') + columnArray(4, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
+    };
+    const std::pair<Limited, Whole> readers[] = {{readColumnIndexes, readColumnIndexes},
+                                                 {readColumnWords, readColumnWords}};
+    for (const auto &c : columns) {
+        const ByteView file(c.bytes);
+        for (const auto &[limited, whole] : readers) {
+            QList<qint32> all;
+            const bool found = whole(file, 0, c.bytes.size(), all);
+            for (qint64 limit : {qint64(0), qint64(1), qint64(2), qint64(3), qint64(100)}) {
+                QList<qint32> part{42};
+                EXPECT_EQ(limited(file, 0, c.bytes.size(), limit, part), found) << c.what << limit;
+                EXPECT_EQ(part, all.mid(0, limit)) << c.what << limit;
+            }
+        }
+    }
+}

@@ -148,5 +148,9 @@ bool readColumnValues(const ByteView &file, qint64 columnStart, qint64 end, QLis
 bool readColumnWords(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
 bool readColumnLoose(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
 bool readColumnArrayClamped(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
+// The first limit elements of what the reader of the same name decodes (the same probe, the same
+// values): a table's decoders read a column only up to its rows, not to the end of the table.
+bool readColumnIndexes(const ByteView &file, qint64 columnStart, qint64 end, qint64 limit, QList<qint32> &out);
+bool readColumnWords(const ByteView &file, qint64 columnStart, qint64 end, qint64 limit, QList<qint32> &out);
 
 } // namespace oa

@@ -58,7 +58,7 @@ quint8 lookupSigType(const QString &lookup)
 // Empty when the file holds no such chains.
 QList<qint32> instanceChains(const TableContext &ctx, const TableView &instTerms, quint32 rows)
 {
-    const QList<qint32> next = indexColumn(instTerms, member::InstTerm::Next);
+    const QList<qint32> next = indexColumn(instTerms, member::InstTerm::Next, rows);
     if (next.isEmpty())
         return {};
     QList<qint32> firsts;
@@ -69,7 +69,7 @@ QList<qint32> instanceChains(const TableContext &ctx, const TableView &instTerms
         if (!inst)
             continue;
         // The column runs on past the used rows; only the table's rows are instances.
-        firsts = indexColumn(*inst, member::Inst::FirstInstTerm).mid(0, qsizetype(inst->rows().value_or(0)));
+        firsts = indexColumn(*inst, member::Inst::FirstInstTerm, inst->rows().value_or(0));
         break;
     }
     QList<qint32> owner(qsizetype(rows), -1);
@@ -182,7 +182,7 @@ void decodeNetTable(TableContext &ctx, const FileTocEntry &entry)
         globalObjects.insert(g.object);
     const ConnectDefTypes connectDefs(ctx.results.connectDefs);
     QSet<QString> taken;
-    const QList<qint32> rowMap = indexColumn(table->t, member::Any::RowMap);
+    const QList<qint32> rowMap = indexColumn(table->t, member::Any::RowMap, table->rows);
     decodeRows<NetRecord>(ctx, *table,
                           {text<&NetRecord::name>(member::Net::Name, Convert::NameTable),
                            number(member::Net::FirstTerm, &NetRecord::firstTerm)},
@@ -233,10 +233,10 @@ void decodeInstTermTable(TableContext &ctx, const FileTocEntry &entry)
     const TableView &t = table->t;
     // An instance column names each row's instance directly; real files instead chain the rows
     // of each instance from the instance table.
-    QList<qint32> insts = t.has(member::InstTerm::Inst) ? indexColumn(t, member::InstTerm::Inst)
+    QList<qint32> insts = t.has(member::InstTerm::Inst) ? indexColumn(t, member::InstTerm::Inst, table->rows)
                                                         : instanceChains(ctx, t, table->rows);
     if (insts.isEmpty())
-        insts = indexColumn(t, member::Any::RowMap);
+        insts = indexColumn(t, member::Any::RowMap, table->rows);
     // An index names a row of an instance table the file holds (the one the instance step reads,
     // or one that opens as an object table), or no instance.
     const std::optional<TableView> stepTable =

@@ -32,9 +32,9 @@ void decodeGroupDefTable(TableContext &ctx, const FileTocEntry &entry)
     if (!table)
         return;
     // Older files keep the kinds one member further.
-    QList<qint32> kinds = indexColumn(table->t, member::GroupDef::Kind);
+    QList<qint32> kinds = indexColumn(table->t, member::GroupDef::Kind, table->rows);
     if (kinds.isEmpty())
-        kinds = indexColumn(table->t, member::GroupDef::OlderKind);
+        kinds = indexColumn(table->t, member::GroupDef::OlderKind, table->rows);
     decodeRows<GroupDefRecord>(ctx, *table,
                                {text<&GroupDefRecord::name>(member::GroupDef::Name, Convert::StringKeyElseNameRef,
                                      ColumnForm::WordsElseIndexes)},

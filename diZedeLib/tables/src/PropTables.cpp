@@ -212,7 +212,7 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
     if (!table)
         return;
     const TableView &t = table->t;
-    const QList<qint32> nameKeys = indexColumn(t, member::Prop::Name);
+    const QList<qint32> nameKeys = indexColumn(t, member::Prop::Name, table->rows);
     QList<QString> names(table->rows);
     for (quint32 i = 0; i < table->rows; ++i) {
         const qint32 key = at(nameKeys, i);
@@ -226,8 +226,9 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
             ++ctx.results.unreadableProperties;
     }
     const QVector<bool> listed =
-        listedProperties(names, indexColumn(t, member::Prop::Owner), indexColumn(t, member::Prop::OwnerType));
-    const QList<qint32> valueIndexes = indexColumn(t, member::Any::RowMap);
+        listedProperties(names, indexColumn(t, member::Prop::Owner, table->rows),
+                         indexColumn(t, member::Prop::OwnerType, table->rows));
+    const QList<qint32> valueIndexes = indexColumn(t, member::Any::RowMap, table->rows);
     decodeRows<PropRecord>(ctx, *table,
                            {number(member::Prop::Owner, &PropRecord::ownerIndex),
                             number(member::Prop::OwnerType, &PropRecord::ownerType)},
@@ -273,7 +274,7 @@ qint32 paramOwnerType(bool tech, quint16 kind)
 // 0x302 (a visited mark ends a cycle), then every row the chain did not reach, in row order.
 QList<quint32> paramRowOrder(const TableView &t, quint32 rows)
 {
-    const QList<qint32> next = indexColumn(t, member::Param::Next);
+    const QList<qint32> next = indexColumn(t, member::Param::Next, rows);
     QVector<bool> visited(rows, false);
     QList<quint32> order;
     const std::optional<quint32> head = t.word(member::Param::Head);
@@ -299,9 +300,9 @@ void decodeParamTable(TableContext &ctx, const FileTocEntry &entry, bool tech)
     if (!table)
         return;
     const TableView &t = table->t;
-    const QList<qint32> names = indexColumn(t, member::Param::Name);
-    const QList<qint32> owners = indexColumn(t, member::Param::Owner);
-    const QList<qint32> valueIndexes = indexColumn(t, member::Any::RowMap);
+    const QList<qint32> names = indexColumn(t, member::Param::Name, table->rows);
+    const QList<qint32> owners = indexColumn(t, member::Param::Owner, table->rows);
+    const QList<qint32> valueIndexes = indexColumn(t, member::Any::RowMap, table->rows);
     for (quint32 u : paramRowOrder(t, table->rows)) {
         PropRecord r;
         r.id = u + 1;

@@ -3,14 +3,14 @@
 
 namespace oa {
 
-QList<qint32> readFieldColumn(const TableView &t, quint64 member, ColumnForm form)
+QList<qint32> readFieldColumn(const TableView &t, quint64 member, ColumnForm form, quint32 rows)
 {
     switch (form) {
-    case ColumnForm::Words: return wordColumn(t, member);
-    case ColumnForm::WordsElseIndexes: return wordsElseIndexes(t, member);
+    case ColumnForm::Words: return wordColumn(t, member, rows);
+    case ColumnForm::WordsElseIndexes: return wordsElseIndexes(t, member, rows);
     case ColumnForm::Indexes: break;
     }
-    return indexColumn(t, member);
+    return indexColumn(t, member, rows);
 }
 
 QString convertText(const TableContext &ctx, Convert convert, qint32 value)

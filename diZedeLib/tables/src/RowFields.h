@@ -68,7 +68,8 @@ constexpr Field<R> textIfEmpty(quint64 member, Convert convert, ColumnForm form 
     return {member, form, convert, nullptr, &setTextField<R, M>, -1, true};
 }
 
-QList<qint32> readFieldColumn(const TableView &t, quint64 member, ColumnForm form);
+// The field's column, its first rows elements.
+QList<qint32> readFieldColumn(const TableView &t, quint64 member, ColumnForm form, quint32 rows);
 
 // Records number their rows from 1, as id or as index.
 template <class R> auto setRowNumber(R &r, quint32 n, int) -> decltype(r.id = n, void()) { r.id = n; }
@@ -83,7 +84,7 @@ void decodeRows(const TableContext &ctx, const RowTable &table, std::initializer
     QList<QList<qint32>> columns;
     columns.reserve(qsizetype(fields.size()));
     for (const Field<R> &f : fields)
-        columns.append(readFieldColumn(table.t, f.member, f.form));
+        columns.append(readFieldColumn(table.t, f.member, f.form, table.rows));
     for (quint32 r = 0; r < table.rows; ++r) {
         R rec;
         setRowNumber(rec, r + 1, 0);

@@ -74,7 +74,7 @@ void decodeModuleTable(TableContext &ctx, const FileTocEntry &entry)
     const TableView &t = table->t;
     QList<qint32> origins[3];
     for (int i = 0; i < 3; ++i)
-        origins[i] = indexColumn(t, member::Module::Origin + quint64(i));
+        origins[i] = indexColumn(t, member::Module::Origin + quint64(i), table->rows);
     const qint64 top = topRow(t, member::Module::Top);
     decodeRows<ModuleRecord>(ctx, *table,
                              {number(member::Module::FirstOccurrence, &ModuleRecord::firstOccurrence),
@@ -116,7 +116,7 @@ void decodeOccurrenceTable(TableContext &ctx, const FileTocEntry &entry)
     if (!table)
         return;
     const TableView &t = table->t;
-    const QList<qint32> flags = indexColumn(t, member::Any::RowMap);
+    const QList<qint32> flags = indexColumn(t, member::Any::RowMap, table->rows);
     const qint64 top = topRow(t, member::Occurrence::Top);
     // Keyed wide: a row may name the largest index, whose module number is one past it.
     QHash<qint64, qsizetype> moduleByIndex;
@@ -186,7 +186,7 @@ void decodeBlockageTable(TableContext &ctx, const FileTocEntry &entry)
     const std::optional<RowTable> table = openRowTable(ctx, entry);
     if (!table)
         return;
-    const QList<qint32> subtypes = indexColumn(table->t, member::Any::RowMap);
+    const QList<qint32> subtypes = indexColumn(table->t, member::Any::RowMap, table->rows);
     const qint64 boxes = table->t.column(member::Blockage::Box);
     decodeRows<BlockageRecord>(ctx, *table, {}, ctx.results.blockages, [&](quint32 r, BlockageRecord &b) {
         const qint32 s = at(subtypes, r);
@@ -220,7 +220,7 @@ void decodeGuideTable(TableContext &ctx, const FileTocEntry &entry)
     if (!table)
         return;
     const TableView &t = table->t;
-    const QList<qint32> routeNets = indexColumn(t, member::Guide::RouteNet);
+    const QList<qint32> routeNets = indexColumn(t, member::Guide::RouteNet, table->rows);
     const qint64 geometry = t.column(member::Guide::Box);
     QSet<QString> seen;
     decodeRows<GuideRecord>(

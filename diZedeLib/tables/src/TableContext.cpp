@@ -76,27 +76,35 @@ std::optional<RowTable> openRowTable(const TableContext &ctx, const FileTocEntry
 
 namespace {
 
-using ColumnReader = bool (*)(const ByteView &, qint64, qint64, QList<qint32> &);
+using LimitedReader = bool (*)(const ByteView &, qint64, qint64, qint64, QList<qint32> &);
 
-// The member's column read by the first reader that works; empty when none does.
-QList<qint32> memberColumn(const TableView &t, quint64 member, std::initializer_list<ColumnReader> readers)
+// The member's column read by the first reader that works, its first limit elements; empty when
+// none works.
+QList<qint32> memberColumn(const TableView &t, quint64 member, qint64 limit,
+                           std::initializer_list<LimitedReader> readers)
 {
     QList<qint32> out;
     const qint64 c = t.column(member);
     if (c >= 0)
-        for (ColumnReader read : readers)
-            if (read(t.file(), c, t.end(), out))
+        for (LimitedReader read : readers)
+            if (read(t.file(), c, t.end(), limit, out))
                 break;
     return out;
 }
 
 } // namespace
 
-QList<qint32> indexColumn(const TableView &t, quint64 member) { return memberColumn(t, member, {readColumnIndexes}); }
-QList<qint32> wordColumn(const TableView &t, quint64 member) { return memberColumn(t, member, {readColumnWords}); }
-QList<qint32> wordsElseIndexes(const TableView &t, quint64 member)
+QList<qint32> indexColumn(const TableView &t, quint64 member, qint64 rows)
 {
-    return memberColumn(t, member, {readColumnWords, readColumnIndexes});
+    return memberColumn(t, member, rows, {readColumnIndexes});
+}
+QList<qint32> wordColumn(const TableView &t, quint64 member, qint64 rows)
+{
+    return memberColumn(t, member, rows, {readColumnWords});
+}
+QList<qint32> wordsElseIndexes(const TableView &t, quint64 member, qint64 rows)
+{
+    return memberColumn(t, member, rows, {readColumnWords, readColumnIndexes});
 }
 
 QString stringByKey(const TableContext &ctx, quint32 key)

@@ -87,9 +87,11 @@ inline qint32 at(const QList<qint32> &list, quint32 i, qint32 fallback = -1)
 
 // A member's column read as an index array (stored values minus one), as words, or as words when
 // that reading works and as indexes otherwise; empty when the member is absent or unreadable.
-QList<qint32> indexColumn(const TableView &t, quint64 member);
-QList<qint32> wordColumn(const TableView &t, quint64 member);
-QList<qint32> wordsElseIndexes(const TableView &t, quint64 member);
+// A column runs on to the end of its table: with rows, only its first rows elements are decoded,
+// for a decoder that reads no element past the table's rows (the list is then no longer).
+QList<qint32> indexColumn(const TableView &t, quint64 member, qint64 rows = kFarOffset);
+QList<qint32> wordColumn(const TableView &t, quint64 member, qint64 rows = kFarOffset);
+QList<qint32> wordsElseIndexes(const TableView &t, quint64 member, qint64 rows = kFarOffset);
 
 // The text of a string key (the first entry of the key; -1 gives none).
 QString stringByKey(const TableContext &ctx, quint32 key);
