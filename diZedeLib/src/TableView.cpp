@@ -337,14 +337,16 @@ void readRun(const ColumnReaderRules &rules, const ByteView &file, qint64 first,
 void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 first, quint32 w, qint64 step,
                   qint64 count, QList<qint32> &out)
 {
+    if (count <= 0) {
+        out = QList<qint32>();
+        return;
+    }
     // Every element is written below: the list is allocated without the zero fill resize() does,
     // which cost a third as much as the decode itself on wide tables.
     QArrayDataPointer<qint32> data(QTypedArrayData<qint32>::allocate(count));
     data.size = count;
     out = QList<qint32>(std::move(data));
     qint32 *dst = out.data();
-    if (count <= 0)
-        return;
     if (isFilledWidth(w)) {
         std::fill(dst, dst + count, rules.fill);
         return;
