@@ -3,6 +3,8 @@
 
 #include <diZedeLib/TableView.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -309,7 +311,11 @@ TEST(TableBlock, ColumnReadUpToARowLimitIsThePrefixOfTheWholeRead)
             for (qint64 limit : {qint64(0), qint64(1), qint64(2), qint64(3), qint64(100)}) {
                 QList<qint32> part{42};
                 EXPECT_EQ(limited(file, 0, c.bytes.size(), limit, part), found) << c.what << limit;
-                EXPECT_EQ(part, all.mid(0, limit)) << c.what << limit;
+                // As plain vectors: Qt's list comparison hands memcmp a null pointer for an empty list.
+                const QList<qint32> prefix = all.mid(0, limit);
+                EXPECT_EQ(std::vector<qint32>(part.cbegin(), part.cend()),
+                          std::vector<qint32>(prefix.cbegin(), prefix.cend()))
+                    << c.what << limit;
             }
         }
     }
