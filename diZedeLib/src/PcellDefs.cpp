@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace oa {
 
@@ -141,22 +142,148 @@ bool extractPythonCellDef(const OaDbReaderImpl &r, PythonCellDef *out)
     return true;
 }
 
+namespace {
+
+// The SKILL source of a pcell master runs to tens of kilobytes and is read at every open of the
+// master: its three parts are found by one scan for their leading 'p' and matched by hand. Spaces
+// are the ASCII ones (tab to carriage return and blank), names ASCII letters, digits and '_'.
+bool isSkillSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool isNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+bool isNameChar(char16_t c) { return isNameStart(c) || (c >= u'0' && c <= u'9'); }
+
+class SkillCursor {
+public:
+    SkillCursor(QStringView text, qsizetype at) : s(text), i(at) {}
+    qsizetype pos() const { return i; }
+    void skipSpaces()
+    {
+        while (i < s.size() && isSkillSpace(s[i].unicode()))
+            ++i;
+    }
+    bool take(QLatin1String word)
+    {
+        if (!s.sliced(i).startsWith(word))
+            return false;
+        i += word.size();
+        return true;
+    }
+    // The punctuation c after optional spaces.
+    bool takeAfterSpaces(char16_t c)
+    {
+        skipSpaces();
+        if (i >= s.size() || s[i].unicode() != c)
+            return false;
+        ++i;
+        return true;
+    }
+    // A name (letter or '_', then letters, digits, '_'); empty when none starts here.
+    QStringView name()
+    {
+        const qsizetype start = i;
+        if (i < s.size() && isNameStart(s[i].unicode()))
+            while (++i < s.size() && isNameChar(s[i].unicode())) {
+            }
+        return s.sliced(start, i - start);
+    }
+    // The text up to the next c (c taken too); null when no c follows.
+    std::optional<QStringView> upTo(char16_t c)
+    {
+        const qsizetype end = s.indexOf(QChar(c), i);
+        if (end < 0)
+            return std::nullopt;
+        const QStringView text = s.sliced(i, end - i);
+        i = end + 1;
+        return text;
+    }
+
+private:
+    QStringView s;
+    qsizetype i;
+};
+
+// "procedure" ( name ( : the procedure's name.
+std::optional<QStringView> procedureAt(QStringView s, qsizetype at)
+{
+    SkillCursor c(s, at + 9);
+    if (!c.takeAfterSpaces(u'('))
+        return std::nullopt;
+    c.skipSpaces();
+    const QStringView name = c.name();
+    if (name.isEmpty() || !c.takeAfterSpaces(u'('))
+        return std::nullopt;
+    return name;
+}
+
+// "pcGenCell" ( pcCellView "view" : the generated view, at least one character.
+std::optional<QStringView> genViewAt(QStringView s, qsizetype at)
+{
+    SkillCursor c(s, at + 9);
+    if (!c.takeAfterSpaces(u'('))
+        return std::nullopt;
+    c.skipSpaces();
+    if (!c.take(QLatin1String("pcCellView")))
+        return std::nullopt;
+    const qsizetype before = c.pos();
+    c.skipSpaces();
+    if (c.pos() == before || !c.take(QLatin1String("\"")))
+        return std::nullopt;
+    const std::optional<QStringView> view = c.upTo(u'"');
+    return view && !view->isEmpty() ? view : std::nullopt;
+}
+
+// "prog" ( ( _pcParameters words ) : the parameter words' text.
+std::optional<QStringView> parameterTextAt(QStringView s, qsizetype at)
+{
+    SkillCursor c(s, at + 4);
+    if (!c.takeAfterSpaces(u'(') || !c.takeAfterSpaces(u'('))
+        return std::nullopt;
+    c.skipSpaces();
+    if (!c.take(QLatin1String("_pcParameters")))
+        return std::nullopt;
+    const qsizetype end = c.pos();
+    if (end < s.size() && isNameChar(s[end].unicode()))
+        return std::nullopt; // a longer name
+    return c.upTo(u')');
+}
+
+void appendWords(QStringView text, QStringList &out)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSkillSpace(text[i].unicode()))
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && !isSkillSpace(text[i].unicode()))
+            ++i;
+        if (i > start)
+            out.append(text.sliced(start, i - start).toString());
+    }
+}
+
+} // namespace
+
 void parseSkillPcellText(const QString &source, SkillPcellDef &def)
 {
-    static const QRegularExpression procRe(QStringLiteral("procedure\\s*\\(\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\("));
-    static const QRegularExpression viewRe(QStringLiteral("pcGenCell\\s*\\(\\s*pcCellView\\s+\"([^\"]+)\""));
-    static const QRegularExpression paramRe(QStringLiteral("prog\\s*\\(\\s*\\(\\s*_pcParameters\\b([^)]*)\\)"));
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    const auto proc = procRe.match(source);
-    if (proc.hasMatch())
-        def.procedure = proc.captured(1);
-    const auto view = viewRe.match(source);
-    if (view.hasMatch())
-        def.genView = view.captured(1);
-    const auto params = paramRe.match(source);
-    if (params.hasMatch())
-        for (const QString &w : params.captured(1).split(space, Qt::SkipEmptyParts))
-            def.params.append(w);
+    // Each part is the first place in the text where it matches.
+    std::optional<QStringView> procedure, genView, params;
+    const QStringView s(source);
+    for (qsizetype at = s.indexOf(u'p'); at >= 0 && !(procedure && genView && params); at = s.indexOf(u'p', at + 1)) {
+        const QStringView rest = s.sliced(at);
+        if (rest.size() < 4 || (rest[1] != u'r' && rest[1] != u'c'))
+            continue; // not "pr" or "pc": none of the three words
+        if (!procedure && rest.startsWith(QLatin1String("procedure")))
+            procedure = procedureAt(s, at);
+        else if (!genView && rest.startsWith(QLatin1String("pcGenCell")))
+            genView = genViewAt(s, at);
+        else if (!params && rest.startsWith(QLatin1String("prog")))
+            params = parameterTextAt(s, at);
+    }
+    if (procedure)
+        def.procedure = procedure->toString();
+    if (genView)
+        def.genView = genView->toString();
+    if (params)
+        appendWords(*params, def.params);
 }
 
 bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out)

@@ -69,6 +69,34 @@ TEST(PcellDefs, SkillText)
     EXPECT_TRUE(none.params.isEmpty());
 }
 
+TEST(PcellDefs, SkillTextTakesTheFirstPlaceEachPartMatches)
+{
+    struct Case {
+        const char *source, *procedure, *genView, *params;
+    };
+    const Case cases[] = {
+        // Every ASCII space between the words; parameters split on runs of them.
+        {"procedure\t(\n cell_1\r\v(\f prog (\t( _pcParameters\n a\tb \r\nc ) pcGenCell (\npcCellView\t\"sym bol\")", "cell_1",
+         "sym bol", "a,b,c"},
+        // A near miss is passed over for a later match of the same part.
+        {"procedure x( procedure(a b( procedure(good( prog((_pcParametersX a) prog((_pcParameters q)", "good", "", "q"},
+        {"pcGenCell(pcCellView \"\") pcGenCell(pcCellView\"x\") pcGenCell( pcCellView  \"v\n2\"", "", "v\n2", ""},
+        // No closing parenthesis or quote: no match; an empty parameter list has no words.
+        {"prog((_pcParameters w l pcGenCell(pcCellView \"open", "", "", ""},
+        {"myprog( (_pcParameters) procedure(_(", "_", "", ""},
+        // Only ASCII spaces count: a no-break space is part of a word.
+        {"prog((_pcParameters a\xa0" "b c)", "", "", "a\xa0" "b,c"},
+        {"procedure\xa0(x(", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SkillPcellDef def;
+        parseSkillPcellText(QString::fromLatin1(c.source), def);
+        EXPECT_EQ(def.procedure, QString::fromLatin1(c.procedure)) << c.source;
+        EXPECT_EQ(def.genView, QString::fromLatin1(c.genView)) << c.source;
+        EXPECT_EQ(def.params.join(QLatin1Char(',')), QString::fromLatin1(c.params)) << c.source;
+    }
+}
+
 TEST(PcellDefs, PythonCellPicksTheBestSection)
 {
     ImageBuilder b;
