@@ -2,24 +2,63 @@
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/StringTable.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace oa {
 
-QList<StringEntry> splitStringData(const char *data, qint64 size)
+namespace {
+
+bool isAscii(const char *data, qint64 size)
 {
-    QList<StringEntry> out;
-    // One allocation for the list: at most one entry per NUL, plus a final unterminated piece.
-    out.reserve(qsizetype(std::count(data, data + size, '\0')) + 1);
+    quint64 bits = 0;
+    qint64 i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        bits |= word;
+    }
+    for (; i < size; ++i)
+        bits |= uchar(data[i]);
+    return (bits & 0x8080808080808080ull) == 0;
+}
+
+// Calls text(start, end) for every non-empty run between NULs, in order.
+template <class Text> void forEachText(const char *data, qint64 size, Text text)
+{
     qint64 s = 0;
     while (s < size) {
         const void *nul = std::memchr(data + s, 0, size_t(size - s));
         const qint64 end = nul ? static_cast<const char *>(nul) - data : size;
         if (end > s)
-            out.append({quint64(s), QString::fromUtf8(data + s, end - s)});
+            text(s, end);
         s = end + 1;
     }
+}
+
+} // namespace
+
+QList<StringEntry> splitStringData(const char *data, qint64 size)
+{
+    QList<StringEntry> out;
+    qsizetype count = 0;
+    forEachText(data, size, [&](qint64, qint64) { ++count; });
+    out.reserve(count);
+    // The data is converted in one go, and each ASCII text (nearly all of them in real files) is a
+    // view of that one block, sharing it: a table of thousands of names costs one allocation, not
+    // one per name. The separating NULs convert too, so every such text stays NUL-terminated; a
+    // text that is changed later gets a block of its own, as any shared QString does. Other texts
+    // (real tables hold a few with bytes 0xff) are converted as UTF-8 each.
+    const QString all = QString::fromLatin1(data, qsizetype(size));
+    forEachText(data, size, [&](qint64 s, qint64 end) {
+        if (!isAscii(data + s, end - s)) {
+            out.append({quint64(s), QString::fromUtf8(data + s, end - s)});
+            return;
+        }
+        QString::DataPointer text = all.data_ptr(); // one more reference to the block
+        text.setBegin(text.data() + s);
+        text.size = qsizetype(end - s);
+        out.append({quint64(s), QString(std::move(text))});
+    });
     return out;
 }
 

@@ -130,6 +130,39 @@ TEST(StringTable, SplitKeepsNonEmptyPiecesWithOffsets)
     EXPECT_EQ(w[2].offset, 18u);
 }
 
+TEST(StringTable, TextsAreTheirPiecesAsUtf8AndIndependentStrings)
+{
+    const QByteArray cases[] = {
+        QByteArray("net\0\0inst_1\0lay out", 19),          // ASCII: texts share one converted block
+        QByteArray("caf\xc3\xa9\0\xe2\x82\xac\0x", 12),    // UTF-8
+        QByteArray("bad\xc3\0\xff\xfe\0ok\0", 11),          // invalid sequences end at their NUL
+    };
+    for (const QByteArray &data : cases) {
+        QList<StringEntry> texts = splitStringData(data.constData(), data.size());
+        QList<QByteArray> pieces = data.split('\0');
+        pieces.removeAll(QByteArray());
+        ASSERT_EQ(texts.size(), pieces.size()) << data.toHex().constData();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].text, QString::fromUtf8(pieces[i])) << i << data.toHex().constData();
+            const ushort *terminated = texts[i].text.utf16();
+            EXPECT_EQ(terminated[texts[i].text.size()], 0) << i << data.toHex().constData();
+        }
+        // Changing one text leaves the others as they were, and a text outlives its list.
+        QString first = texts[0].text, last = texts.last().text;
+        texts[0].text.append(QLatin1String("++"));
+        texts[0].text[0] = QLatin1Char('#');
+        texts.last().text.truncate(0);
+        EXPECT_EQ(texts[0].text, QLatin1Char('#') + first.mid(1) + QLatin1String("++"));
+        texts.clear();
+        EXPECT_EQ(first, QString::fromUtf8(pieces.first()));
+        EXPECT_EQ(last, QString::fromUtf8(pieces.last()));
+        last = QString();
+        QString alone = std::move(first); // the last holder of the block may grow in place
+        alone.append(QString(300, QLatin1Char('z')));
+        EXPECT_EQ(alone, QString::fromUtf8(pieces.first()) + QString(300, QLatin1Char('z')));
+    }
+}
+
 TEST(StringTable, ZeroCapacityIsAnEmptyTable)
 {
     QByteArray img = table32(0, 0, 0, QByteArray());
