@@ -11,21 +11,21 @@
 
 #include <exception>
 
-bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error)
+bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error, DecodeScope scope)
 {
     if (!reader.open(path)) {
         error = reader.lastError();
         return false;
     }
-    return decodeOpened(path, reader, error);
+    return decodeOpened(path, reader, error, scope);
 }
 
-bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error)
+bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error, DecodeScope scope)
 {
     // A design read only in part would reach the host as a smaller (or empty) design that the host
     // may later save over the file: it is a failed load.
     try {
-        reader.decodeTables(oa::kDecodeCellView);
+        reader.decodeTables(scope == DecodeScope::CellView ? oa::kDecodeCellView : oa::kObjectTableStepFlags);
     } catch (const std::exception &e) {
         error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()));
         return false;

@@ -9,10 +9,16 @@ class OaDbReader;
 struct PropRecord;
 }
 
-// Opens a design file and decodes everything a loader walks; false with the reader's error text.
-bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error);
+// What a load decodes of a design file: everything a loader walks (the default), or only its object
+// tables (properties, parameters, pins, terminals, boundaries).
+enum class DecodeScope { CellView, ObjectTables };
+
+// Opens a design file and decodes the scope; false with the reader's error text.
+bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error,
+                   DecodeScope scope = DecodeScope::CellView);
 // The decode of openAndDecode on a reader that has opened path already.
-bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error);
+bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error,
+                  DecodeScope scope = DecodeScope::CellView);
 
 // Net id -> host name of the nets inside the block that have a name.
 QHash<int, QString> netNamesById(oa::OaDbReader &reader);

@@ -74,7 +74,9 @@ PcellParameters readPcellParameters(const QString &libraryDir, const QString &ce
     oa::OaDbReader &reader = opened ? *opened : own;
     QString error;
     try {
-        if (!(opened ? decodeOpened(file, reader, error) : openAndDecode(file, reader, error)))
+        // The parameters are rows of the object tables: the master's shapes and instances are not read.
+        if (!(opened ? decodeOpened(file, reader, error, DecodeScope::ObjectTables)
+                     : openAndDecode(file, reader, error, DecodeScope::ObjectTables)))
             return parameters;
         for (const auto &row : reader.designParams()) {
             if (row.ownerType != -1 || row.name.isEmpty())
@@ -201,7 +203,7 @@ void LayoutLoader::getPcellParameters(const QString &libraryDir, const QString &
     oa::OaDbReader reader;
     QString error;
     try {
-        if (!openAndDecode(file, reader, error))
+        if (!openAndDecode(file, reader, error, DecodeScope::ObjectTables))
             return;
         for (const auto &row : reader.designParams()) {
             if (row.ownerType != -1 || row.name.isEmpty())
