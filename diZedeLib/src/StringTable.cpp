@@ -35,6 +35,65 @@ template <class Text> void forEachText(const char *data, qint64 size, Text text)
     }
 }
 
+// The length of the well-formed UTF-8 sequence (no overlong form, surrogate or value past
+// U+10FFFF) of two to four bytes at p, its value in c; 0 when none starts at p.
+int wellFormedSequence(const uchar *p, const uchar *end, char32_t &c)
+{
+    const uchar b = *p;
+    int more = 0;
+    uchar low = 0x80, high = 0xbf; // the range of the second byte
+    if (b >= 0xc2 && b <= 0xdf) {
+        more = 1;
+        c = b & 0x1f;
+    } else if (b >= 0xe0 && b <= 0xef) {
+        more = 2;
+        c = b & 0x0f;
+        low = b == 0xe0 ? 0xa0 : 0x80;
+        high = b == 0xed ? 0x9f : 0xbf;
+    } else if (b >= 0xf0 && b <= 0xf4) {
+        more = 3;
+        c = b & 0x07;
+        low = b == 0xf0 ? 0x90 : 0x80;
+        high = b == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return 0;
+    }
+    if (end - p <= more || p[1] < low || p[1] > high)
+        return 0;
+    for (int k = 1; k <= more; ++k) {
+        if ((p[k] & 0xc0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[k] & 0x3f);
+    }
+    return more + 1;
+}
+
+// Decodes UTF-8 into the units QString::fromUtf8 gives: a byte-order mark at the start is dropped,
+// and a byte that starts no well-formed sequence becomes one U+FFFD (real tables begin many texts
+// with such bytes). out has room for one unit per byte; returns the units written.
+qsizetype decodeUtf8(const uchar *p, const uchar *end, char16_t *out)
+{
+    if (end - p >= 3 && p[0] == 0xef && p[1] == 0xbb && p[2] == 0xbf)
+        p += 3;
+    char16_t *o = out;
+    while (p < end) {
+        char32_t c = *p;
+        const int length = c < 0x80 ? 1 : wellFormedSequence(p, end, c);
+        if (length == 0) {
+            *o++ = QChar::ReplacementCharacter;
+            ++p;
+        } else if (c >= 0x10000) {
+            *o++ = QChar::highSurrogate(c);
+            *o++ = QChar::lowSurrogate(c);
+            p += length;
+        } else {
+            *o++ = char16_t(c);
+            p += length;
+        }
+    }
+    return o - out;
+}
+
 } // namespace
 
 QList<StringEntry> splitStringData(const char *data, qint64 size)
@@ -43,20 +102,24 @@ QList<StringEntry> splitStringData(const char *data, qint64 size)
     qsizetype count = 0;
     forEachText(data, size, [&](qint64, qint64) { ++count; });
     out.reserve(count);
-    // The data is converted in one go, and each ASCII text (nearly all of them in real files) is a
-    // view of that one block, sharing it: a table of thousands of names costs one allocation, not
-    // one per name. The separating NULs convert too, so every such text stays NUL-terminated; a
-    // text that is changed later gets a block of its own, as any shared QString does. Other texts
-    // (real tables hold a few with bytes 0xff) are converted as UTF-8 each.
-    const QString all = QString::fromLatin1(data, qsizetype(size));
+    // The data is converted in one block, and each text is a view of that block, sharing it: a
+    // table of thousands of names costs one allocation, not one per name. ASCII texts and the NULs
+    // between them are there as Latin-1 gives them; any other text is decoded as UTF-8 in place,
+    // into the room of its own bytes, and NUL-terminated there. A text that is changed later gets a
+    // block of its own, as any shared QString does.
+    QString all = QString::fromLatin1(data, qsizetype(size));
+    // Taken while the block is not shared yet; each text writes only into its own bytes' room.
+    char16_t *units = reinterpret_cast<char16_t *>(all.data());
     forEachText(data, size, [&](qint64 s, qint64 end) {
+        qsizetype length = qsizetype(end - s);
         if (!isAscii(data + s, end - s)) {
-            out.append({quint64(s), QString::fromUtf8(data + s, end - s)});
-            return;
+            const auto *bytes = reinterpret_cast<const uchar *>(data);
+            length = decodeUtf8(bytes + s, bytes + end, units + s);
+            units[s + length] = 0; // at most at end: the text's NUL, or the block's own
         }
         QString::DataPointer text = all.data_ptr(); // one more reference to the block
         text.setBegin(text.data() + s);
-        text.size = qsizetype(end - s);
+        text.size = length;
         out.append({quint64(s), QString(std::move(text))});
     });
     return out;

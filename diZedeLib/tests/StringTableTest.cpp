@@ -130,12 +130,20 @@ TEST(StringTable, SplitKeepsNonEmptyPiecesWithOffsets)
     EXPECT_EQ(w[2].offset, 18u);
 }
 
+// The bytes of a literal, NULs included.
+template <std::size_t N> static QByteArray bytes(const char (&literal)[N]) { return QByteArray(literal, N - 1); }
+
 TEST(StringTable, TextsAreTheirPiecesAsUtf8AndIndependentStrings)
 {
     const QByteArray cases[] = {
-        QByteArray("net\0\0inst_1\0lay out", 19),          // ASCII: texts share one converted block
-        QByteArray("caf\xc3\xa9\0\xe2\x82\xac\0x", 12),    // UTF-8
-        QByteArray("bad\xc3\0\xff\xfe\0ok\0", 11),          // invalid sequences end at their NUL
+        bytes("net\0\0inst_1\0lay out"),
+        // UTF-8 of two to four bytes, at the table's end too.
+        bytes("caf\xc3\xa9\0\xe2\x82\xac\0\xf0\x9f\x98\x80\0x\xf4\x8f\xbf\xbf"),
+        // Ill-formed: a lead byte without its continuation (real tables begin many texts with
+        // f3 e0 8a bc), cut short, overlong, a surrogate, past U+10FFFF, lone continuation bytes.
+        bytes("\xf3\xe0\x8a\xbc" "FCCp\0bad\xc3\0\xff\xfe\0ok\0\xc0\x80\0\xed\xa0\x80\0\xf4\x90\x80\x80\0\x80z\0\xe2\x82"),
+        // A byte-order mark is dropped at a text's start only.
+        bytes("\xef\xbb\xbf" "bom\0a\xef\xbb\xbf" "b"),
     };
     for (const QByteArray &data : cases) {
         QList<StringEntry> texts = splitStringData(data.constData(), data.size());
