@@ -18,6 +18,11 @@ constexpr quint32 kMaxRunString = 512;
 
 bool startsWithPkg(const QString &s) { return s.startsWith(QLatin1String("pkg:")); }
 
+// Spaces are the ASCII ones (tab to carriage return and blank), names ASCII letters, digits and '_'.
+bool isSkillSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool isNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+bool isNameChar(char16_t c) { return isNameStart(c) || (c >= u'0' && c <= u'9'); }
+
 // Visits the TOC entries that may hold a definition of a kind, within a total byte budget so
 // that many overlapping entries cannot make the scan quadratic in the file size.
 void forEachCandidate(const OaDbReaderImpl &r, quint64 minSize, quint64 maxSize,
@@ -59,13 +64,35 @@ bool isDottedClassName(const QString &text)
     return text.contains(QLatin1Char('.')) && re.match(text).hasMatch();
 }
 
+namespace {
+
+// Whether the bytes hold "pkg:" or a '.' between name characters: a run qualifies only through a
+// text that begins with the one or is a dotted class name. Most sections hold neither, and are
+// passed over without the scan.
+bool mayHoldQualifyingText(const char *d, qint64 size)
+{
+    if (QByteArrayView(d, size).indexOf("pkg:") >= 0)
+        return true;
+    const char *end = d + size;
+    for (const char *dot = d; dot < end; ++dot) {
+        dot = static_cast<const char *>(std::memchr(dot, '.', size_t(end - dot)));
+        if (!dot)
+            return false;
+        if (dot > d && dot + 1 < end && isNameChar(uchar(dot[-1])) && isNameStart(uchar(dot[1])))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QStringList scanStringRuns(const QByteArray &bytes, bool swapped)
 {
     QStringList best;
     const qint64 size = bytes.size();
-    if (size < 8)
-        return best;
     const char *d = bytes.constData();
+    if (size < 8 || !mayHoldQualifyingText(d, size))
+        return best;
     const ByteView view(bytes, swapped);
     // printableEnd[i]: first position at or after i whose byte is not printable ASCII.
     QList<qint64> printableEnd(size + 1);
@@ -107,7 +134,8 @@ bool extractPythonCellDef(const OaDbReaderImpl &r, PythonCellDef *out)
     PythonCellDef result;
     int bestScore = -1;
     forEachCandidate(r, 24, 4096, [&](const FileTocEntry &e) {
-        const QStringList run = scanStringRuns(r.fileImage.mid(e.offset, qint64(e.size)), r.swapped);
+        const QByteArray section = QByteArray::fromRawData(r.fileImage.constData() + e.offset, qsizetype(e.size));
+        const QStringList run = scanStringRuns(section, r.swapped);
         if (run.isEmpty())
             return;
         PythonCellDef def;
@@ -145,11 +173,7 @@ bool extractPythonCellDef(const OaDbReaderImpl &r, PythonCellDef *out)
 namespace {
 
 // The SKILL source of a pcell master runs to tens of kilobytes and is read at every open of the
-// master: its three parts are found by one scan for their leading 'p' and matched by hand. Spaces
-// are the ASCII ones (tab to carriage return and blank), names ASCII letters, digits and '_'.
-bool isSkillSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-bool isNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
-bool isNameChar(char16_t c) { return isNameStart(c) || (c >= u'0' && c <= u'9'); }
+// master: its three parts are found by one scan for their leading 'p' and matched by hand.
 
 class SkillCursor {
 public:

@@ -52,8 +52,10 @@ TEST(PcellDefs, StringRuns)
     // One-byte strings end a run; 2 and 512 bytes are accepted.
     EXPECT_EQ(scanStringRuns(run({"pkg:x", "a", "more"}), false).size(), 1);
     EXPECT_EQ(scanStringRuns(run({"pkg:x", QByteArray(512, 'q')}), false).size(), 2);
-    // Without "pkg:" or a dotted name nothing qualifies.
+    // Without "pkg:" or a dotted name nothing qualifies; a dotted name alone does.
     EXPECT_TRUE(scanStringRuns(run({"plain", "words"}), false).isEmpty());
+    EXPECT_TRUE(scanStringRuns(run({"a.", ".b", "v 2.0", "1a.b", "pkg", "kg:x"}), false).isEmpty());
+    EXPECT_EQ(scanStringRuns(run({"ab", "x.y"}), false), (QStringList{"ab", "x.y"}));
     EXPECT_TRUE(scanStringRuns(QByteArray(7, 'x'), false).isEmpty());
 }
 
