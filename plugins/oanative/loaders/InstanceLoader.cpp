@@ -347,8 +347,9 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
             if (name.isEmpty())
                 continue;
             emit owner->addCellRef(name, origin, orientation, via.name);
-            trace("zo22.xx via %s -> %s at %d,%d\n", via.name.toUtf8().constData(), name.toUtf8().constData(), via.x,
-                  via.y);
+            if (verbose) // the texts are built only when tracing
+                trace("zo22.xx via %s -> %s at %d,%d\n", via.name.toUtf8().constData(), name.toUtf8().constData(),
+                      via.x, via.y);
             continue;
         }
         if (via.viaDefName.isEmpty())
@@ -376,8 +377,9 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
         }
         const QString name = buildStdViaCell(resolved->cell, resolved->name);
         emit owner->addCellRef(name, origin, orientation, via.name);
-        trace("zo22.xx std via %s -> %s at %d,%d\n", via.name.toUtf8().constData(), name.toUtf8().constData(), via.x,
-              via.y);
+        if (verbose) // the texts are built only when tracing
+            trace("zo22.xx std via %s -> %s at %d,%d\n", via.name.toUtf8().constData(), name.toUtf8().constData(),
+                  via.x, via.y);
     }
 }
 
@@ -477,7 +479,8 @@ QString LayoutLoader::buildStdViaCell(const StdViaCell &cell, const QString &nam
     emit owner->endCell();
     cellsUnderWay.remove(name);
     loadedThisLoad.insert(name);
-    trace("zo22.xx std via master %s (%dx%d cuts)\n", name.toUtf8().constData(), int(columns), int(rows));
+    if (verbose) // the texts are built only when tracing
+        trace("zo22.xx std via master %s (%dx%d cuts)\n", name.toUtf8().constData(), int(columns), int(rows));
     return name;
 }
 

@@ -166,7 +166,8 @@ void LayoutLoader::loadLayerMap(const QString &libraryDir, const QString &lib)
             emit owner->clearLayerMap();
         first = false;
         emit owner->setLayerMap(int(row.number), row.name);
-        trace("zo22.xx layer %u = %s\n", unsigned(row.number), row.name.toUtf8().constData());
+        if (verbose) // the texts are built only when tracing
+            trace("zo22.xx layer %u = %s\n", unsigned(row.number), row.name.toUtf8().constData());
     }
 }
 
@@ -256,7 +257,8 @@ QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, co
         emit owner->addCellNumData(1, lib);
         emit owner->addCellNumData(3, cell);
         emit owner->addCellNumData(4, view);
-        trace("zo22.xx load cell %s from %s\n", name.toUtf8().constData(), designFile.toUtf8().constData());
+        if (verbose) // the texts are built only when tracing
+            trace("zo22.xx load cell %s from %s\n", name.toUtf8().constData(), designFile.toUtf8().constData());
         const auto units = unitsFor(designFile, libraryDir, lib);
         emit owner->setUnits(units.first, units.second);
 
