@@ -142,9 +142,11 @@ QPolygon shapePolygon(const oa::ShapeRecord &s)
 {
     QPolygon polygon;
     if (!s.points.isEmpty()) {
-        polygon.reserve(s.points.size());
+        // Sized once and filled in place: curved outlines run to thousands of points.
+        polygon.resize(s.points.size());
+        QPoint *out = polygon.data();
         for (const oa::Point &p : s.points)
-            polygon.append(QPoint(p.x, p.y));
+            *out++ = QPoint(p.x, p.y);
         return polygon;
     }
     const oa::Box &b = s.box;
