@@ -15,6 +15,17 @@
 using namespace oa;
 using namespace oatest;
 
+// Parameter rows as comparable texts.
+static QStringList paramRows(const QList<ParamRecord> &rows)
+{
+    QStringList out;
+    for (const ParamRecord &p : rows)
+        out << QStringList{QString::number(p.id), p.name, QString::number(p.valueType), p.value,
+                           QString::number(p.ownerType), QString::number(p.ownerIndex), QString::number(p.valueBits)}
+                   .join(QLatin1Char('|'));
+    return out;
+}
+
 TEST(RealFiles, EveryDatabaseFileOpens)
 {
     const QString root = oatest::samplesRoot();
@@ -53,7 +64,11 @@ TEST(RealFiles, EveryDatabaseFileOpens)
         if (!d.hasDataModelRev || !d.hasSoftwareBuildInfo || !d.kitBuild.startsWith("22.60"))
             failures << rel + ": header fields " + d.kitBuild;
         withSkill += d.skillPcellDef.found ? 1 : 0;
+        const QList<ParamRecord> params =
+            decodeDesignParams(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
         r.decodeTables(kDecodeCellView);
+        if (d.dbType == quint16(DbType::Design) && paramRows(params) != paramRows(r.designParams()))
+            failures << rel + ": the parameter tables alone give other rows than the whole decode";
         const QString shortfall = incompleteDecodeReason(r);
         if (!shortfall.isEmpty())
             failures << rel + ": not decoded completely: " + shortfall;

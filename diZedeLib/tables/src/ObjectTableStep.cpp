@@ -130,6 +130,24 @@ ObjectTableLists decodeObjectTables(const QByteArray &image, bool swapped, quint
     return std::move(ctx.results);
 }
 
+QList<ParamRecord> decodeDesignParams(const QByteArray &image, bool swapped, quint16 dbType,
+                                      const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                      const QList<StringEntry> &stringTable)
+{
+    TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
+    if (!ctx.design() || ctx.dataTblMap.isEmpty())
+        return {};
+    decodeNameTable(ctx);
+    // The tables the full decode reads with the parameter decoder, in its order.
+    for (const FileTocEntry &e : ctx.toc) {
+        const std::optional<quint32> c = e.empty ? std::nullopt : objectCode(ctx, e);
+        const TableRule *rule = c ? ruleFor(ctx, *c) : nullptr;
+        if (rule && rule->decode == decodeDesignParamTable)
+            rule->decode(ctx, e);
+    }
+    return std::move(ctx.results.params);
+}
+
 bool objectTableStepSelected(quint32 flags) { return (flags & kObjectTableStepFlags) != 0; }
 
 bool runObjectTableStep(quint32 flags, const QByteArray &image, bool swapped, quint16 dbType,

@@ -11,21 +11,21 @@
 
 #include <exception>
 
-bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error, DecodeScope scope)
+bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error)
 {
     if (!reader.open(path)) {
         error = reader.lastError();
         return false;
     }
-    return decodeOpened(path, reader, error, scope);
+    return decodeOpened(path, reader, error);
 }
 
-bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error, DecodeScope scope)
+bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error)
 {
     // A design read only in part would reach the host as a smaller (or empty) design that the host
     // may later save over the file: it is a failed load.
     try {
-        reader.decodeTables(scope == DecodeScope::CellView ? oa::kDecodeCellView : oa::kObjectTableStepFlags);
+        reader.decodeTables(oa::kDecodeCellView);
     } catch (const std::exception &e) {
         error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()));
         return false;
@@ -35,6 +35,19 @@ bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error, D
         error = QStringLiteral("%1: %2").arg(path, shortfall);
         return false;
     }
+    return true;
+}
+
+bool readDesignParameters(const QString &path, oa::OaDbReader &reader, bool opened, QList<oa::ParamRecord> &rows)
+{
+    rows.clear();
+    if ((!opened && !reader.open(path)) || !oa::incompleteDecodeReason(reader).isEmpty())
+        return false;
+    const oa::OaDbReaderImpl &d = reader.impl();
+    if (d.objectTablesDecoded)
+        rows = d.objectLists.params;
+    else if (d.dataTblMapParsed && d.stringTableParsed) // else no table is read, as in the decode steps
+        rows = oa::decodeDesignParams(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
     return true;
 }
 

@@ -2,23 +2,23 @@
 #pragma once
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 namespace oa {
 class OaDbReader;
 struct PropRecord;
+using ParamRecord = PropRecord;
 }
 
-// What a load decodes of a design file: everything a loader walks (the default), or only its object
-// tables (properties, parameters, pins, terminals, boundaries).
-enum class DecodeScope { CellView, ObjectTables };
-
-// Opens a design file and decodes the scope; false with the reader's error text.
-bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error,
-                   DecodeScope scope = DecodeScope::CellView);
+// Opens a design file and decodes everything a loader walks; false with the reader's error text.
+bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error);
 // The decode of openAndDecode on a reader that has opened path already.
-bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error,
-                  DecodeScope scope = DecodeScope::CellView);
+bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error);
+// The parameter rows of a design, from its parameter tables alone (a parameterised master is read
+// for nothing else); opens path first unless reader has opened it. False when the file does not
+// open or is not whole (the reasons decodeOpened gives, but for unreadable properties).
+bool readDesignParameters(const QString &path, oa::OaDbReader &reader, bool opened, QList<oa::ParamRecord> &rows);
 
 // Net id -> host name of the nets inside the block that have a name.
 QHash<int, QString> netNamesById(oa::OaDbReader &reader);

@@ -71,22 +71,19 @@ PcellParameters readPcellParameters(const QString &libraryDir, const QString &ce
     if (file.isEmpty())
         return parameters;
     oa::OaDbReader own;
-    oa::OaDbReader &reader = opened ? *opened : own;
-    QString error;
+    QList<oa::ParamRecord> rows;
     try {
-        // The parameters are rows of the object tables: the master's shapes and instances are not read.
-        if (!(opened ? decodeOpened(file, reader, error, DecodeScope::ObjectTables)
-                     : openAndDecode(file, reader, error, DecodeScope::ObjectTables)))
+        if (!readDesignParameters(file, opened ? *opened : own, opened != nullptr, rows))
             return parameters;
-        for (const auto &row : reader.designParams()) {
-            if (row.ownerType != -1 || row.name.isEmpty())
-                continue;
-            parameters.names << row.name;
-            parameters.types << paramTypeName(row.valueType);
-            parameters.values << paramDefaultText(row.valueType, row.value);
-        }
     } catch (const std::exception &) {
-        return PcellParameters{};
+        return parameters;
+    }
+    for (const auto &row : rows) {
+        if (row.ownerType != -1 || row.name.isEmpty())
+            continue;
+        parameters.names << row.name;
+        parameters.types << paramTypeName(row.valueType);
+        parameters.values << paramDefaultText(row.valueType, row.value);
     }
     return parameters;
 }
@@ -201,11 +198,11 @@ void LayoutLoader::getPcellParameters(const QString &libraryDir, const QString &
     if (file.isEmpty())
         return;
     oa::OaDbReader reader;
-    QString error;
+    QList<oa::ParamRecord> rows;
     try {
-        if (!openAndDecode(file, reader, error, DecodeScope::ObjectTables))
+        if (!readDesignParameters(file, reader, false, rows))
             return;
-        for (const auto &row : reader.designParams()) {
+        for (const auto &row : rows) {
             if (row.ownerType != -1 || row.name.isEmpty())
                 continue;
             QString type = paramTypeName(row.valueType);

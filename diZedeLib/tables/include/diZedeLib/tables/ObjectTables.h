@@ -66,6 +66,12 @@ ObjectTableLists decodeObjectTables(const QByteArray &image, bool swapped, quint
                                     const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
                                     const QList<StringEntry> &stringTable);
 
+// The parameter rows of a design's parameter tables alone, as decodeObjectTables gives them (a
+// load reads a parameterised master for nothing else). Empty for any other database. Never throws.
+QList<ParamRecord> decodeDesignParams(const QByteArray &image, bool swapped, quint16 dbType,
+                                      const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                      const QList<StringEntry> &stringTable);
+
 // True when the flag word selects the object-table step (cell view 0x8fbe0, technology 0x30000,
 // data side file 0x80 all do).
 bool objectTableStepSelected(quint32 flags);
