@@ -178,15 +178,15 @@ void writeShapeLine(const OaDbReaderImpl &h, const ShapeRecord &s, bool design, 
     if (design)
         writeShapeConnections(out, s, h.objectLists.nets, h.objectLists.pins, h.objectLists.terms);
     if (s.kind == quint8(ShapeKind::Text) || s.kind == quint8(ShapeKind::EvalText)) {
-        out << ", value: \"" << s.text << "\", height " << s.height << ", position (" << s.origin.x << ','
-            << s.origin.y << "), alignment " << textAlignmentName(s.alignment);
+        out << ", value: \"" << s.text() << "\", height " << s.height() << ", position (" << s.origin().x << ','
+            << s.origin().y << "), alignment " << textAlignmentName(s.alignment());
         if (s.kind == quint8(ShapeKind::Text)) {
             out << " font '" << s.fontName() << '\'';
-            if (s.overbar)
+            if (s.overbar())
                 out << " overbar";
-            if (s.visible)
+            if (s.visible())
                 out << " visible";
-            if (s.drafting)
+            if (s.drafting())
                 out << " drafting";
         }
     } else if (!s.points.isEmpty()) {

@@ -10,7 +10,7 @@ PLANDREL_FUZZ_TARGET(shapes)
     // (The lists as the step left them: an accessor would run a step that failed again.)
     for (const oa::ShapeRecord &s : reader.impl().shapeLists.shapes) {
         FUZZ_CHECK(s.row >= 0);
-        FUZZ_CHECK(!s.alignmentSet || s.alignment <= 8);
+        FUZZ_CHECK(!s.alignmentSet() || s.alignment() <= 8);
     }
     return 0;
 }

@@ -60,17 +60,21 @@ template <class V> void fields(V &v, oa::ObjectTableInfo &t)
 }
 template <class V> void fields(V &v, oa::ShapeRecord &s)
 {
-    v(s.box), v(s.origin), v(s.row), v(s.layer), v(s.purpose), v(s.assocValue), v(s.height), v(s.width);
-    v(s.text), v(s.points), v(s.kind), v(s.pathStyle), v(s.beginExt), v(s.endExt);
-    // The small fields share bytes in the record: two bytes of bits here, and the font.
-    quint32 a = s.alignment | s.assocKind << 4 | s.hasLpp << 6 | s.reservedPurpose << 7;
-    quint32 b = s.orientation | s.alignmentSet << 3 | s.widthSet << 4 | s.overbar << 5 | s.visible << 6
-        | s.drafting << 7;
-    quint32 font = s.font;
+    // A text's fields lie out of line; every record here gets its own (defaults read as none do).
+    oa::TextFields &t = s.editText();
+    quint8 pathStyle = s.pathStyle;
+    v(s.box), v(t.origin), v(s.row), v(s.layer), v(s.purpose), v(s.assocValue), v(t.height), v(s.width);
+    v(t.text), v(s.points), v(s.kind), v(pathStyle), v(s.beginExt), v(s.endExt);
+    // The small fields share bytes in the records: two bytes of bits here, and the font.
+    quint32 a = t.alignment | s.assocKind << 4 | s.hasLpp << 6 | s.reservedPurpose << 7;
+    quint32 b = t.orientation | t.alignmentSet << 3 | s.widthSet << 4 | t.overbar << 5 | t.visible << 6
+        | t.drafting << 7;
+    quint32 font = t.font;
     v(a), v(b), v(font);
-    s.alignment = a & 15, s.assocKind = a >> 4 & 3, s.hasLpp = a >> 6 & 1, s.reservedPurpose = a >> 7 & 1;
-    s.orientation = b & 7, s.alignmentSet = b >> 3 & 1, s.widthSet = b >> 4 & 1, s.overbar = b >> 5 & 1;
-    s.visible = b >> 6 & 1, s.drafting = b >> 7 & 1, s.font = font & 15;
+    s.pathStyle = pathStyle & 7;
+    t.alignment = a & 15, s.assocKind = a >> 4 & 3, s.hasLpp = a >> 6 & 1, s.reservedPurpose = a >> 7 & 1;
+    t.orientation = b & 7, t.alignmentSet = b >> 3 & 1, s.widthSet = b >> 4 & 1, t.overbar = b >> 5 & 1;
+    t.visible = b >> 6 & 1, t.drafting = b >> 7 & 1, t.font = font & 15;
 }
 template <class V> void fields(V &v, oa::LppRow &r)
 {

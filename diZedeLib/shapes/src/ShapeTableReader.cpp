@@ -44,7 +44,7 @@ public:
         qint32 &slot = m_slots[find(r, kept)];
         if (slot < 0)
             ++m_used;
-        else if (kept[slot].text == r.text)
+        else if (kept[slot].text() == r.text())
             return true;
         slot = index;
         return false;
@@ -53,14 +53,15 @@ public:
 private:
     static quint64 placeHash(const ShapeRecord &r)
     {
-        quint64 h = (quint64(quint32(r.origin.x)) << 32 | quint32(r.origin.y)) * 0x9E3779B97F4A7C15ull;
+        const Point o = r.origin();
+        quint64 h = (quint64(quint32(o.x)) << 32 | quint32(o.y)) * 0x9E3779B97F4A7C15ull;
         h ^= (quint64(quint32(r.layer)) << 33 ^ quint64(quint32(r.purpose)) << 1 ^ quint64(r.reservedPurpose))
             * 0xC2B2AE3D27D4EB4Full;
         return h ^ (h >> 31);
     }
     static bool samePlace(const ShapeRecord &a, const ShapeRecord &b)
     {
-        return a.origin == b.origin && a.layer == b.layer && a.purpose == b.purpose
+        return a.origin() == b.origin() && a.layer == b.layer && a.purpose == b.purpose
             && a.reservedPurpose == b.reservedPurpose;
     }
     size_t find(const ShapeRecord &r, const QList<ShapeRecord> &kept) const
@@ -358,9 +359,9 @@ ShapeRecord ShapeTableReader::decodeTextShape(const TableView &t, qint64 i, quin
     if (sub.present)
         r = decodeTextRow(sub.start, sub.end, i, t, rowBox);
     // An evaluated text without its own string shows the plain text of its row.
-    if (k == code(ShapeKind::EvalText) && r.text.isEmpty() && m_plainTexts.present) {
+    if (k == code(ShapeKind::EvalText) && r.text().isEmpty() && m_plainTexts.present) {
         ShapeRecord plain = decodeTextRow(m_plainTexts.start, m_plainTexts.end, i, t, rowBox);
-        if (!plain.text.isEmpty())
+        if (!plain.text().isEmpty())
             r = std::move(plain);
     }
     r.kind = k;

@@ -25,14 +25,15 @@ bool readEither(const ByteView &file, qint64 cs, qint64 ce, QList<qint32> &out, 
 // estimate's extent across the writing direction.
 void fitTextBox(ShapeRecord &r)
 {
-    const qint32 h = r.height;
-    if (r.text.isEmpty() || h <= 0)
+    const TextFields &t = r.textFields();
+    const qint32 h = t.height;
+    if (t.text.isEmpty() || h <= 0)
         return;
     const qint32 dy = qint32(quint32(r.box.y2) - quint32(r.box.y1));
     const qint32 dx = qint32(quint32(r.box.x2) - quint32(r.box.x1));
     const qint64 limit = qint64(h) + h / 5;
     const bool fitsY = dy > 0 && dy <= limit, fitsX = dx > 0 && dx <= limit;
-    const bool vertical = r.orientation == 1 || r.orientation == 3;
+    const bool vertical = t.orientation == 1 || t.orientation == 3;
     if (!fitsY && !fitsX)
         return;
     const Box est = textBoxEstimate(r);
@@ -58,6 +59,12 @@ QString textFontName(quint32 code)
         return all;
     }();
     return names[qMin<qsizetype>(code, names.size() - 1)];
+}
+
+const TextFields &TextFields::none()
+{
+    static const TextFields fields;
+    return fields;
 }
 
 bool ShapeTableReader::readIntColumn(quint64 member, QList<qint32> &out) const
@@ -124,7 +131,7 @@ void ShapeTableReader::loadTextSubTable(qint64 subStart, qint64 subEnd)
 }
 
 // The string, flags, height, alignment, orientation, font and origin of text row e.
-void ShapeTableReader::readTextColumns(ShapeRecord &r, qint64 e, qint64 subEnd, bool &positionFound) const
+void ShapeTableReader::readTextColumns(TextFields &r, qint64 e, qint64 subEnd, bool &positionFound) const
 {
     const TextCache &tc = m_textCache;
     // Only bytes inside the sub-table and the image are read.
@@ -186,26 +193,28 @@ ShapeRecord ShapeTableReader::decodeTextRow(qint64 subStart, qint64 subEnd, qint
     subEnd = qMin<qint64>(subEnd, m_file.end());
     loadTextSubTable(subStart, subEnd);
     bool positionFound = false;
+    TextFields &t = r.editText();
     if (m_textCache.valid && e >= 0)
-        readTextColumns(r, e, subEnd, positionFound);
+        readTextColumns(t, e, subEnd, positionFound);
     // Heights are stored plus one; a reader that already took the one off must not take it again.
-    if (r.height > 0 && !m_textCache.heightsMinusOne)
-        r.height -= 1;
-    if (!positionFound && r.origin == Point())
-        r.origin = {rowBox.x1, rowBox.y2};
-    if (r.font == ShapeRecord::kNoFont)
-        r.font = kStickFont;
+    if (t.height > 0 && !m_textCache.heightsMinusOne)
+        t.height -= 1;
+    if (!positionFound && t.origin == Point())
+        t.origin = {rowBox.x1, rowBox.y2};
+    if (t.font == TextFields::kNoFont)
+        t.font = kStickFont;
     fitTextBox(r);
     return r;
 }
 
-Box textBoxEstimate(const ShapeRecord &r)
+Box textBoxEstimate(const ShapeRecord &record)
 {
+    const TextFields &r = record.textFields();
     const QString t = r.text.trimmed();
     const qint64 n = t.size();
     const qint64 h = r.height;
     if (n <= 0 || h <= 0 || r.alignment > 8)
-        return r.box;
+        return record.box;
     const bool vertical = r.orientation == 1 || r.orientation == 3;
     qint64 w, v;
     if (!vertical) {

@@ -75,11 +75,12 @@ TEST(Curves, TextExtentEstimates)
     };
     for (const Case &c : cases) {
         ShapeRecord r;
-        r.text = c.text;
-        r.height = 100;
-        r.alignment = c.alignment;
-        r.orientation = c.orientation;
-        r.origin = c.origin;
+        TextFields &t = r.editText();
+        t.text = c.text;
+        t.height = 100;
+        t.alignment = c.alignment;
+        t.orientation = c.orientation;
+        t.origin = c.origin;
         EXPECT_EQ(textBoxEstimate(r), c.want) << c.text.toStdString();
     }
     EXPECT_EQ(textFontName(8), QStringLiteral("milSpec"));

@@ -58,18 +58,51 @@ TEST(PointList, HoldsCopiesMovesAndGrowsLikeAList)
 TEST(ShapeRecord, SmallFieldsKeepTheirValues)
 {
     ShapeRecord r;
-    EXPECT_TRUE(r.visible);
-    EXPECT_TRUE(r.drafting);
+    EXPECT_TRUE(r.visible());
+    EXPECT_TRUE(r.drafting());
     EXPECT_EQ(r.fontName(), QString());
     EXPECT_EQ(r.assocValue1(), -1);
-    r.alignment = 8;
-    r.orientation = 7;
-    r.font = 8;
+    r.editText().alignment = 8;
+    r.editText().orientation = 7;
+    r.editText().font = 8;
     r.assocKind = 3;
     r.assocValue = 41;
-    EXPECT_EQ(r.alignment, 8);
-    EXPECT_EQ(r.orientation, 7);
+    EXPECT_EQ(r.alignment(), 8);
+    EXPECT_EQ(r.orientation(), 7);
     EXPECT_EQ(r.fontName(), QStringLiteral("milSpec"));
     EXPECT_EQ(r.assocValue1(), -1);
     EXPECT_EQ(r.assocValue3(), 41);
+}
+
+// Only texts carry text fields; a copy shares them until one side edits its own.
+TEST(ShapeRecord, TextFieldsStayWithTheirRecord)
+{
+    ShapeRecord rect;
+    EXPECT_FALSE(rect.hasTextFields());
+    EXPECT_EQ(rect.text(), QString());
+    EXPECT_EQ(rect.origin(), Point());
+    EXPECT_EQ(rect.height(), 0);
+    EXPECT_FALSE(rect.hasTextFields()); // reading made none
+
+    ShapeRecord a;
+    a.editText().text = QStringLiteral("VDD");
+    a.editText().origin = {3, 4};
+    ShapeRecord b = a;
+    b.editText().text = QStringLiteral("VSS");
+    b.editText().height = 9;
+    EXPECT_EQ(a.text(), QStringLiteral("VDD"));
+    EXPECT_EQ(a.height(), 0);
+    EXPECT_EQ(b.text(), QStringLiteral("VSS"));
+    EXPECT_EQ(b.origin(), (Point{3, 4}));
+
+    // Records move as bytes when their list grows; the fields go with them.
+    QList<ShapeRecord> list;
+    for (int i = 0; i < 100; ++i) {
+        ShapeRecord r;
+        if (i % 3 == 0)
+            r.editText().text = QString::number(i);
+        list.append(r);
+    }
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(list[i].text(), i % 3 == 0 ? QString::number(i) : QString()) << i;
 }

@@ -87,7 +87,7 @@ bool drawnExtent(const QList<ShapeRecord> &shapes, Box &extent)
 {
     bool any = false;
     for (const ShapeRecord &s : shapes) {
-        const Box b = isText(s) ? Box{s.origin.x, s.origin.y, s.origin.x, s.origin.y} : s.box;
+        const Box b = isText(s) ? Box{s.origin().x, s.origin().y, s.origin().x, s.origin().y} : s.box;
         if (b.inverted())
             continue;
         extent = any ? Box{qMin(extent.x1, b.x1), qMin(extent.y1, b.y1), qMax(extent.x2, b.x2), qMax(extent.y2, b.y2)}
@@ -187,7 +187,7 @@ TEST(RealLayouts, EveryShapeIsPlausible)
                 EXPECT_TRUE(s.box.x1 < s.box.x2 && s.box.y1 < s.box.y2) << where;
             }
             if (s.kind == 9 || s.kind == 10) {
-                EXPECT_FALSE(s.text.isEmpty()) << where;
+                EXPECT_FALSE(s.text().isEmpty()) << where;
             }
             if ((s.kind == 7 || s.kind == 4) && !s.points.isEmpty()) {
                 EXPECT_TRUE(contains(s.box, pointsBoundingBox(s.points))) << where;
@@ -235,8 +235,8 @@ TEST(RealLayouts, TextHeightsAreRound)
     for (const ShapeRecord &s : r.shapes) {
         if (s.kind != 9)
             continue;
-        texts << s.text;
-        EXPECT_EQ(s.height % 1000, 0) << s.text.toStdString() << " " << s.height;
+        texts << s.text();
+        EXPECT_EQ(s.height() % 1000, 0) << s.text().toStdString() << " " << s.height();
     }
     texts.sort();
     EXPECT_EQ(texts, (QStringList{"a", "b", "gnd"}));

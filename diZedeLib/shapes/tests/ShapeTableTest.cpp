@@ -74,10 +74,10 @@ TEST(ShapeTable, DecodesEachKind)
     EXPECT_EQ(r.shapes[3].points.size(), 33);
     EXPECT_EQ(r.shapes[4].kind, 2);
     const ShapeRecord &t = r.shapes[5];
-    EXPECT_EQ(t.text, QStringLiteral("VDD"));
-    EXPECT_EQ(t.origin, (Point{7, 8}));
-    EXPECT_EQ(t.height, 100); // stored 101: one off, once
-    EXPECT_EQ(t.alignment, 4);
+    EXPECT_EQ(t.text(), QStringLiteral("VDD"));
+    EXPECT_EQ(t.origin(), (Point{7, 8}));
+    EXPECT_EQ(t.height(), 100); // stored 101: one off, once
+    EXPECT_EQ(t.alignment(), 4);
     EXPECT_EQ(t.fontName(), QStringLiteral("milSpec"));
     EXPECT_EQ(t.layer, 13);
     EXPECT_EQ(t.purpose, 251);
@@ -99,7 +99,7 @@ TEST(ShapeTable, RowRules)
     const ShapeDecodeResult r = decode(img);
     ASSERT_EQ(r.shapes.size(), 2);
     EXPECT_EQ(r.shapes[0].row, 5);
-    EXPECT_EQ(r.shapes[0].text, QStringLiteral("far"));
+    EXPECT_EQ(r.shapes[0].text(), QStringLiteral("far"));
     EXPECT_EQ(r.shapes[1].row, 6);
     EXPECT_EQ(r.shapes[1].layer, 0);
     EXPECT_TRUE(r.shapes[1].reservedPurpose);
@@ -112,7 +112,7 @@ TEST(ShapeTable, TextRepeatsAreDroppedPerLayer)
     const ShapeDecodeResult r = decode(img);
     ASSERT_EQ(r.shapes.size(), 3);
     EXPECT_EQ(r.shapes[1].layer, 13);
-    EXPECT_EQ(r.shapes[2].text, QStringLiteral("B"));
+    EXPECT_EQ(r.shapes[2].text(), QStringLiteral("B"));
 }
 
 TEST(ShapeTable, NoShapeTableStillGivesHeaders)

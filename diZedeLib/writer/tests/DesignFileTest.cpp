@@ -238,7 +238,7 @@ TEST(StringTable, StringsNeverCrossAPageAndTheReaderFindsThemAll)
     r.decodeTables(kDecodeCellView);
     ASSERT_EQ(r.shapes().size(), d.shapes.size());
     for (qsizetype i = 0; i < 130; ++i)
-        EXPECT_EQ(r.shapes().at(i).text, d.shapes.at(i).text) << i;
+        EXPECT_EQ(r.shapes().at(i).text(), d.shapes.at(i).text) << i;
 }
 
 TEST(StringTable, CapacitiesAndPageWords)

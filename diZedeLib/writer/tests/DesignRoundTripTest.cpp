@@ -233,10 +233,10 @@ TEST_P(DesignRoundTrip, ShapesComeBackAsWritten)
             }
         }
         if (w.kind == quint8(WriteShapeKind::Text)) {
-            EXPECT_EQ(s.text, w.text);
-            EXPECT_EQ(s.origin.x, w.origin.x);
-            EXPECT_EQ(s.origin.y, w.origin.y);
-            EXPECT_EQ(s.height, w.height);
+            EXPECT_EQ(s.text(), w.text);
+            EXPECT_EQ(s.origin().x, w.origin.x);
+            EXPECT_EQ(s.origin().y, w.origin.y);
+            EXPECT_EQ(s.height(), w.height);
         }
     }
 }
@@ -254,8 +254,8 @@ TEST_P(DesignRoundTrip, PathWidthsFirstPointsAndTextAttributesAgree)
     EXPECT_EQ(shapes.at(3).width, 20);
     EXPECT_EQ(shapes.at(4).points.value(0).x, -10);
     for (int i = 6; i < 15; ++i) {
-        EXPECT_EQ(shapes.at(i).alignment, d.shapes.at(i).alignment) << i;
-        EXPECT_EQ(shapes.at(i).orientation, d.shapes.at(i).orientation) << i;
+        EXPECT_EQ(shapes.at(i).alignment(), d.shapes.at(i).alignment) << i;
+        EXPECT_EQ(shapes.at(i).orientation(), d.shapes.at(i).orientation) << i;
     }
 }
 
@@ -430,12 +430,12 @@ TEST_P(DesignRoundTrip, ManyTextsKeepEveryAttribute)
     for (qsizetype i = 0; i < d.shapes.size(); ++i) {
         const ShapeRecord &s = r->shapes().at(i);
         const WriteShapeRecord &w = d.shapes.at(i);
-        EXPECT_EQ(s.text, w.text) << i;
-        EXPECT_EQ(s.height, w.height) << i;
-        EXPECT_EQ(s.alignment, w.alignment) << i;
-        EXPECT_EQ(s.orientation, w.orientation) << i;
-        EXPECT_EQ(s.origin.x, w.origin.x) << i;
-        EXPECT_EQ(s.origin.y, w.origin.y) << i;
+        EXPECT_EQ(s.text(), w.text) << i;
+        EXPECT_EQ(s.height(), w.height) << i;
+        EXPECT_EQ(s.alignment(), w.alignment) << i;
+        EXPECT_EQ(s.orientation(), w.orientation) << i;
+        EXPECT_EQ(s.origin().x, w.origin.x) << i;
+        EXPECT_EQ(s.origin().y, w.origin.y) << i;
     }
 }
 

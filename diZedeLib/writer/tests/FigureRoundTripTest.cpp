@@ -179,11 +179,11 @@ void expectFigure(const WriteShapeRecord &w, const ShapeRecord &s)
         break;
     case WriteShapeKind::Text:
     case WriteShapeKind::EvalText:
-        EXPECT_EQ(s.text, w.text);
-        EXPECT_EQ(s.origin, (Point{w.origin.x, w.origin.y}));
-        EXPECT_EQ(s.height, w.height);
-        EXPECT_EQ(s.alignment, w.alignment);
-        EXPECT_EQ(s.orientation, w.orientation);
+        EXPECT_EQ(s.text(), w.text);
+        EXPECT_EQ(s.origin(), (Point{w.origin.x, w.origin.y}));
+        EXPECT_EQ(s.height(), w.height);
+        EXPECT_EQ(s.alignment(), w.alignment);
+        EXPECT_EQ(s.orientation(), w.orientation);
         EXPECT_EQ(s.fontName(), textFontName(w.font));
         break;
     case WriteShapeKind::Ellipse:

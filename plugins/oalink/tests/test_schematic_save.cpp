@@ -136,11 +136,11 @@ QStringList fileRows(const QString &file)
                     .arg(r.kind)
                     .arg(r.layer)
                     .arg(r.reservedPurpose ? QStringLiteral("reserved") : QString::number(r.purpose))
-                    .arg(r.text)
-                    .arg(r.origin.x)
-                    .arg(r.origin.y)
-                    .arg(r.alignment)
-                    .arg(r.orientation);
+                    .arg(r.text())
+                    .arg(r.origin().x)
+                    .arg(r.origin().y)
+                    .arg(r.alignment())
+                    .arg(r.orientation());
     for (const oa::InstRecord &r : reader.instances())
         rows << QStringLiteral("inst %1 %2/%3/%4 orient %5").arg(r.name, r.libName, r.cellName, r.viewName).arg(r.orientation);
     for (const oa::NetRecord &r : reader.nets())

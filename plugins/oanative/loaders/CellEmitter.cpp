@@ -82,8 +82,8 @@ void emitShape(oaNativePlugInMain *owner, const oa::ShapeRecord &s, int layer, i
         break;
     }
     if (s.kind >= FirstText && s.kind <= LastText) {
-        emit owner->addText(s.text, QPoint(s.origin.x, s.origin.y), s.height, layer, datatype,
-                            textPresentation(s.alignment, s.alignmentSet), oa::orientationName(s.orientation));
+        emit owner->addText(s.text(), QPoint(s.origin().x, s.origin().y), s.height(), layer, datatype,
+                            textPresentation(s.alignment(), s.alignmentSet()), oa::orientationName(s.orientation()));
     } else if (verbose) {
         std::printf("zo22.xx unsupported shape subtype %u\n", unsigned(s.kind));
         std::fflush(stdout);

@@ -210,10 +210,10 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
             if (s.kind > 15)
                 break;
             if (layer == kWireLayer)
-                emit owner->addWireLabel(QPoint(s.origin.x, s.origin.y), s.text, labelOffset);
+                emit owner->addWireLabel(QPoint(s.origin().x, s.origin().y), s.text(), labelOffset);
             else
-                emit owner->addText(QPoint(s.origin.x, s.origin.y), colour, s.text, textRotation(s.orientation),
-                                    s.height);
+                emit owner->addText(QPoint(s.origin().x, s.origin().y), colour, s.text(), textRotation(s.orientation()),
+                                    s.height());
             break;
         }
     }

@@ -83,12 +83,12 @@ oa::WriteShapeRecord shapeRecord(const oaShape *shape, const QHash<const oaNet *
     s.pathStyle = row.pathStyle;
     s.beginExt = row.beginExt;
     s.endExt = row.endExt;
-    s.origin = objPoint(row.origin);
-    s.height = row.height;
-    s.alignment = row.alignment;
-    s.orientation = row.orientation;
+    s.origin = objPoint(row.origin());
+    s.height = row.height();
+    s.alignment = row.alignment();
+    s.orientation = row.orientation();
     s.font = fontCode(row.fontName());
-    s.text = row.text;
+    s.text = row.text();
     if (const auto *display = dynamic_cast<const oaTextDisplay *>(shape)) {
         oaString shown;
         display->getText(shown);

@@ -274,7 +274,7 @@ void oaShape::getBBox(oaBox &out) const
 {
     kitCall();
     if (rec->box.inverted() && (rec->kind == 9 || rec->kind == 10))
-        out = oaBox(rec->origin.x, rec->origin.y, rec->origin.x, rec->origin.y);
+        out = oaBox(rec->origin().x, rec->origin().y, rec->origin().x, rec->origin().y);
     else
         out = kitBox(rec->box);
 }
@@ -550,17 +550,18 @@ oa::ShapeRecord textRow(const oaString &text, const oaPoint &origin, const oaTex
                         const oaFont &font, oaDist height, oaBoolean overbar, oaBoolean visible, oaBoolean drafting)
 {
     oa::ShapeRecord row;
-    row.text = text.text();
-    row.origin = oa::Point{origin.x(), origin.y()};
-    row.height = qint32(height);
-    row.alignment = quint8(align.value());
-    row.alignmentSet = true;
-    row.orientation = quint8(orient.value());
+    oa::TextFields &t = row.editText();
+    t.text = text.text();
+    t.origin = oa::Point{origin.x(), origin.y()};
+    t.height = qint32(height);
+    t.alignment = quint8(align.value());
+    t.alignmentSet = true;
+    t.orientation = quint8(orient.value());
     // A value outside the kit's fonts reads back as the default font, as its name would.
-    row.font = quint8(font.value() >= 0 && font.value() < oaFontTraits::count ? font.value() : oaFont().value());
-    row.overbar = overbar;
-    row.visible = visible;
-    row.drafting = drafting;
+    t.font = quint8(font.value() >= 0 && font.value() < oaFontTraits::count ? font.value() : oaFont().value());
+    t.overbar = overbar;
+    t.visible = visible;
+    t.drafting = drafting;
     row.box = estimatedTextBox(text, origin, height, align.value());
     return row;
 }
@@ -586,31 +587,31 @@ oaText *oaText::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, c
 void oaText::getText(oaString &out) const
 {
     kitCall();
-    out = toKitString(rec->text);
+    out = toKitString(rec->text());
 }
 
 void oaText::getOrigin(oaPoint &out) const
 {
     kitCall();
-    out = oaPoint(rec->origin.x, rec->origin.y);
+    out = oaPoint(rec->origin().x, rec->origin().y);
 }
 
 oaDist oaText::getHeight() const
 {
     kitCall();
-    return oaDist(rec->height);
+    return oaDist(rec->height());
 }
 
 oaTextAlign oaText::getAlignment() const
 {
     kitCall();
-    return oaTextAlign(rec->alignment);
+    return oaTextAlign(rec->alignment());
 }
 
 oaOrient oaText::getOrient() const
 {
     kitCall();
-    return oaOrient(rec->orientation);
+    return oaOrient(rec->orientation());
 }
 
 oaFont oaText::getFont() const
@@ -622,19 +623,19 @@ oaFont oaText::getFont() const
 oaBoolean oaText::hasOverbar() const
 {
     kitCall();
-    return rec->overbar;
+    return rec->overbar();
 }
 
 oaBoolean oaText::isVisible() const
 {
     kitCall();
-    return rec->visible;
+    return rec->visible();
 }
 
 oaBoolean oaText::isDrafting() const
 {
     kitCall();
-    return rec->drafting;
+    return rec->drafting();
 }
 
 oaEvalText *oaEvalText::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, const oaString &text,
@@ -664,31 +665,31 @@ void oaTextDisplay::getText(oaString &out) const
         out = oaString(name.text());
         return;
     }
-    out = toKitString(rec->text);
+    out = toKitString(rec->text());
 }
 
 void oaTextDisplay::getOrigin(oaPoint &out) const
 {
     kitCall();
-    out = oaPoint(rec->origin.x, rec->origin.y);
+    out = oaPoint(rec->origin().x, rec->origin().y);
 }
 
 oaDist oaTextDisplay::getHeight() const
 {
     kitCall();
-    return oaDist(rec->height);
+    return oaDist(rec->height());
 }
 
 oaTextAlign oaTextDisplay::getAlignment() const
 {
     kitCall();
-    return oaTextAlign(rec->alignment);
+    return oaTextAlign(rec->alignment());
 }
 
 oaOrient oaTextDisplay::getOrient() const
 {
     kitCall();
-    return oaOrient(rec->orientation);
+    return oaOrient(rec->orientation());
 }
 
 oaFont oaTextDisplay::getFont() const
@@ -700,7 +701,7 @@ oaFont oaTextDisplay::getFont() const
 oaBoolean oaTextDisplay::isVisible() const
 {
     kitCall();
-    return rec->visible;
+    return rec->visible();
 }
 
 oaAttrDisplay *oaAttrDisplay::create(oaObject *object, int attribute, oaLayerNum layer, oaPurposeNum purpose,

@@ -199,7 +199,7 @@ private:
 
     // Texts.
     ShapeRecord decodeTextRow(qint64 subStart, qint64 subEnd, qint64 row, const TableView &table, const Box &rowBox);
-    void readTextColumns(ShapeRecord &record, qint64 e, qint64 subEnd, bool &positionFound) const;
+    void readTextColumns(TextFields &fields, qint64 e, qint64 subEnd, bool &positionFound) const;
     bool readIntColumn(quint64 member, QList<qint32> &out) const;
     void loadTextSubTable(qint64 subStart, qint64 subEnd);
 
