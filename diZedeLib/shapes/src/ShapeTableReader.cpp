@@ -309,8 +309,11 @@ QList<qint32> ShapeTableReader::readLppRefs(const TableView &t) const
     const qint64 ext = qMax(addOffset(extentOf(t.columnSize(member::Shape::LppRefs, 32)), 4), addOffset(rows * 4, 12));
     QList<qint32> column;
     if (readLooseColumnHead(m_file, start, addOffset(start, ext), rows, column) && column.size() >= qMin<qint64>(rows, 2)) {
+        // A column of narrow values read to its extent holds several elements per row: only the
+        // rows' own are kept, in a list of their size (the rest would stay allocated while every
+        // record of the table is made).
         if (column.size() > rows)
-            column.resize(rows);
+            return QList<qint32>(column.cbegin(), column.cbegin() + rows);
         return column;
     }
     // Small tables keep one byte per row.
