@@ -1,6 +1,9 @@
 // Times the shape step on synthetic layouts of n and 2n rows (rectangles, polygons, paths, texts).
 // Usage: diZedeShapesBench [n = 500000] [rounds = 3]. Exit status 1 when 2n rows take over 2.2x the
 // processor time of n rows (the best of the rounds each).
+// diZedeShapesBench --peak n: one decode of n rows in this fresh process and what the resident set
+// grows by while it runs (the timed runs above free and reuse memory between decodes, so their
+// peak figure depends on what the rounds before left behind).
 #include "ShapeImageBuilder.h"
 
 #include <diZedeLib/shapes/ShapeDecode.h>
@@ -126,6 +129,17 @@ bool resetPeak()
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+        const int rows = std::max(1, std::atoi(argv[2]));
+        const ShapeImage img = layout(rows);
+        const long before = statusMegabytes("VmRSS");
+        const bool peakKnown = resetPeak();
+        ShapeDecodeResult r;
+        decodeShapes(img.image, false, img.map, img.toc, img.strings, r);
+        std::printf("%d rows (%lld shapes, image %.1f MB): decode peak +%ld MB\n", rows, (long long)r.shapes.size(),
+                    img.image.size() / 1e6, peakKnown ? statusMegabytes("VmHWM") - before : -1);
+        return 0;
+    }
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const ShapeImage a = layout(n), b = layout(2 * n);
