@@ -1,4 +1,6 @@
 // The shape step: finds the three tables, reads the header tables and walks the Shape-table rows.
+#include "LargePages.h"
+
 #include <diZedeLib/shapes/ShapeTableReader.h>
 
 #include <diZedeLib/OaError.h>
@@ -8,11 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <vector>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace oa {
 
@@ -84,27 +81,6 @@ private:
     std::vector<qint32> m_slots;
     qint64 m_used = 0;
 };
-
-// A big output list is written once from start to end; with small pages that is one page fault
-// per 4 KiB, which dominates the fill on some machines. Large pages are a hint the kernel may ignore.
-void adviseLargePages(const void *data, qint64 bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr qint64 kWorthIt = 8 << 20;
-    if (bytes < kWorthIt)
-        return;
-    const qint64 page = sysconf(_SC_PAGESIZE);
-    if (page <= 0)
-        return;
-    const quintptr begin = (quintptr(data) + page - 1) & ~quintptr(page - 1);
-    const quintptr end = (quintptr(data) + quintptr(bytes)) & ~quintptr(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
 
 // readColumnLoose(file, start, end, out) where only the first rows elements are wanted. A narrow
 // column read to its full extent gives several elements per row, so the head is read first: with
@@ -445,7 +421,9 @@ void ShapeTableReader::decodeShapeRows(const TableView &t)
     shapes.reserve(std::count_if(kinds.cbegin(), kinds.cbegin() + qMin<qint64>(rows, kinds.size()),
                                  [](quint8 k) { return k != 0xFF; }));
     adviseLargePages(shapes.constData(), qint64(shapes.capacity()) * qint64(sizeof(ShapeRecord)));
-    TextRepeats textRepeats(std::count_if(kinds.cbegin(), kinds.cend(), isTextKind));
+    const qint64 texts = std::count_if(kinds.cbegin(), kinds.cend(), isTextKind);
+    TextRepeats textRepeats(texts);
+    m_textFields.reset(texts);
     std::array<qint32, 16> kindCounter{};
     m_plainTexts = subTableBounds(t, member::Shape::Texts);
     m_evalTexts = subTableBounds(t, member::Shape::EvalTexts);
@@ -472,6 +450,7 @@ void ShapeTableReader::decodeShapeRows(const TableView &t)
             continue;
         shapes.append(std::move(*r));
     }
+    m_textFields.reset();
 }
 
 } // namespace oa

@@ -193,7 +193,7 @@ ShapeRecord ShapeTableReader::decodeTextRow(qint64 subStart, qint64 subEnd, qint
     subEnd = qMin<qint64>(subEnd, m_file.end());
     loadTextSubTable(subStart, subEnd);
     bool positionFound = false;
-    TextFields &t = r.editText();
+    TextFields &t = r.editText(m_textFields);
     if (m_textCache.valid && e >= 0)
         readTextColumns(t, e, subEnd, positionFound);
     // Heights are stored plus one; a reader that already took the one off must not take it again.

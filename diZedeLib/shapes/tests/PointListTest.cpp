@@ -106,3 +106,34 @@ TEST(ShapeRecord, TextFieldsStayWithTheirRecord)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(list[i].text(), i % 3 == 0 ? QString::number(i) : QString()) << i;
 }
+
+// A decoder's texts share blocks of fields: each record still reads its own, an edit never reaches a
+// sibling or a copy, and a block lives as long as any record pointing into it (ASan sees the rest).
+TEST(ShapeRecord, TextFieldsFromAPoolStayApart)
+{
+    QList<ShapeRecord> list;
+    {
+        TextFieldsPool pool(2); // the third text opens a second block
+        for (int i = 0; i < 5; ++i) {
+            ShapeRecord r;
+            TextFields &t = r.editText(pool);
+            t.text = QString::number(i);
+            t.height = i;
+            list.append(r);
+        }
+    }
+    ShapeRecord copy = list[1];
+    copy.editText().text = QStringLiteral("copy");
+    list[3].editText().origin = {7, 8};
+    list.remove(0, 1); // records go in any order; the blocks go with the last
+    const QList<QString> texts{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(list[i].text(), texts[i]) << i;
+        EXPECT_EQ(list[i].height(), i + 1) << i;
+        EXPECT_EQ(list[i].origin(), (i == 2 ? Point{7, 8} : Point())) << i;
+    }
+    EXPECT_EQ(copy.text(), QStringLiteral("copy"));
+    EXPECT_EQ(copy.height(), 1);
+    list.clear();
+    EXPECT_EQ(copy.text(), QStringLiteral("copy"));
+}

@@ -3,10 +3,11 @@
 
 #include <diZedeLib/shapes/PointList.h>
 
+#include <QAtomicInt>
 #include <QList>
-#include <QSharedData>
-#include <QSharedDataPointer>
 #include <QString>
+
+#include <utility>
 
 namespace oa {
 
@@ -25,7 +26,7 @@ struct Box {
 QString textFontName(quint32 code);
 
 // What only a text shape has: its string, where it stands and how it is drawn.
-struct TextFields : QSharedData {
+struct TextFields {
     static constexpr quint8 kNoFont = 0xF;
 
     TextFields()
@@ -47,6 +48,77 @@ struct TextFields : QSharedData {
 
     // The fields of a record that is no text.
     static const TextFields &none();
+};
+
+// Text fields of many records in one allocation: the number of handles pointing in and of slots
+// made, then the slots.
+struct TextFieldsBlock {
+    QAtomicInt ref;
+    qint32 made = 0;
+};
+
+// One text's fields in a block, and the block.
+struct TextFieldsSlot : TextFields {
+    TextFieldsBlock *block;
+};
+
+// A record's handle on its text fields: one pointer, null for a shape without them. The fields lie
+// in a block shared by many records (a decoded list's texts are one allocation, not one each); the
+// block goes with the last handle pointing into it. Copies share; edit() gives this handle fields
+// of its own first unless no other handle points into its block.
+class TextFieldsRef {
+public:
+    TextFieldsRef() noexcept = default;
+    TextFieldsRef(const TextFieldsRef &o) noexcept : m_slot(o.m_slot) { retain(); }
+    TextFieldsRef(TextFieldsRef &&o) noexcept : m_slot(std::exchange(o.m_slot, nullptr)) {}
+    TextFieldsRef &operator=(TextFieldsRef o) noexcept
+    {
+        std::swap(m_slot, o.m_slot);
+        return *this;
+    }
+    ~TextFieldsRef() { release(); }
+
+    explicit operator bool() const { return m_slot != nullptr; }
+    const TextFields *get() const { return m_slot; }
+    TextFields &edit();
+
+private:
+    friend class TextFieldsPool;
+    using Slot = TextFieldsSlot;
+    void retain() const noexcept
+    {
+        if (m_slot)
+            m_slot->block->ref.ref();
+    }
+    void release() noexcept
+    {
+        if (m_slot && !m_slot->block->ref.deref())
+            freeBlock(m_slot->block);
+    }
+    static void freeBlock(TextFieldsBlock *block) noexcept;
+
+    Slot *m_slot = nullptr;
+};
+
+// Hands out text fields from blocks of many, for a decoder that makes many texts at once: the first
+// block holds the expected number, later ones a share of it.
+class TextFieldsPool {
+public:
+    explicit TextFieldsPool(qsizetype expected = 0) : m_expected(expected) {}
+    TextFieldsPool(const TextFieldsPool &) = delete;
+    TextFieldsPool &operator=(const TextFieldsPool &) = delete;
+    ~TextFieldsPool() { reset(); }
+
+    // Lets go of the current block (its fields stay with the handles pointing into it); the next
+    // block holds expected fields.
+    void reset(qsizetype expected = 0);
+    // Points into new fields with their defaults: no other handle sees them yet.
+    TextFields &take(TextFieldsRef &into);
+
+private:
+    TextFieldsSlot *m_next = nullptr, *m_end = nullptr; // free slots of the current block
+    TextFieldsBlock *m_block = nullptr; // the current block; the pool holds one reference to it
+    qsizetype m_expected;
 };
 
 // One kept row of the Shape table with its decoded geometry. A large cell holds millions of these
@@ -83,10 +155,12 @@ struct ShapeRecord {
     qint32 assocValue3() const { return assocKind == 3 ? assocValue : -1; }
 
     // The text fields, TextFields::none() when the record has none.
-    const TextFields &textFields() const { return m_text ? *m_text : TextFields::none(); }
+    const TextFields &textFields() const { return m_text ? *m_text.get() : TextFields::none(); }
     bool hasTextFields() const { return bool(m_text); }
     // The record's own text fields, made (with their defaults) when it had none.
-    TextFields &editText();
+    TextFields &editText() { return m_text.edit(); }
+    // The same, new ones taken from pool when the record had none.
+    TextFields &editText(TextFieldsPool &pool) { return m_text ? m_text.edit() : pool.take(m_text); }
 
     const QString &text() const { return textFields().text; }
     Point origin() const { return textFields().origin; }
@@ -102,15 +176,8 @@ struct ShapeRecord {
     QString fontName() const { return font() == kNoFont ? QString() : textFontName(font()); }
 
 private:
-    QSharedDataPointer<TextFields> m_text;
+    TextFieldsRef m_text;
 };
-
-inline TextFields &ShapeRecord::editText()
-{
-    if (!m_text)
-        m_text.reset(new TextFields);
-    return *m_text.data(); // a copy shared with another record is detached first
-}
 
 // One row of the layer-purpose header table.
 struct LppRow {
@@ -133,5 +200,6 @@ struct LayerHeaderRow {
 // Records are moved as bytes when a list of them grows: a large cell's list is not rebuilt
 // record by record.
 Q_DECLARE_TYPEINFO(oa::PointList, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(oa::TextFieldsRef, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(oa::ShapeRecord, Q_RELOCATABLE_TYPE);
 static_assert(sizeof(oa::ShapeRecord) <= 56, "a decoded shape stays compact");

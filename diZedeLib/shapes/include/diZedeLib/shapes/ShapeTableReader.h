@@ -230,6 +230,7 @@ private:
     PathSegCache m_pathSegCaches[2]; // along an axis, diagonal
     QList<SegStyle> m_segStyles;
     TextCache m_textCache;
+    TextFieldsPool m_textFields; // the texts of one Shape table share few allocations
 };
 
 // The estimated extent of a record's text from its origin, height, alignment and orientation.
