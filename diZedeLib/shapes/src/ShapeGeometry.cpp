@@ -48,11 +48,13 @@ using PointProbe = QVarLengthArray<Point, 16>;
 
 // The points of one form decoded at pos while they read whole and stay inside area, at most
 // maxCount: a list of n points of that form matches only when its first n points are these, so one
-// decode serves every count. Most probes stop within a few steps, so the probe stays on the stack.
+// decode serves every count. probe is a list on the stack for short searches, or the point list of
+// known length that the points are meant for.
+template <typename Points>
 void decodePrefix(const ByteView &file, qint64 pos, bool orthogonal, bool verticalFirst, const Box &area,
-                  qint32 maxCount, PointProbe &probe)
+                  qint32 maxCount, Points &probe)
 {
-    probe.clear();
+    probe.resize(0);
     if (!file.contains(pos, 1))
         return;
     // Read straight from the bytes between pos and the view's end: every value is bounded by end.
@@ -138,19 +140,27 @@ bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant)
     return boxMatchesBox(pointsBoundingBox(points), rowBox, tolerant);
 }
 
-QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox,
-                            bool tolerant)
+bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox, bool tolerant,
+                    PointList &out)
 {
+    out.resize(0);
     if (d.count < 2 || !file.contains(pos, 1) || !fitsFile(file, pos, d.count, d.orthogonal))
-        return {};
-    PointProbe probe;
-    decodePrefix(file, pos, d.orthogonal, d.verticalFirst, allowedArea(rowBox, tolerant), d.count, probe);
-    if (probe.size() < d.count)
-        return {};
-    Box box{probe[0].x, probe[0].y, probe[0].x, probe[0].y};
-    for (const Point &p : probe)
+        return false;
+    // The count is bounded by the bytes left: the list gets its room once, and the points go
+    // straight where they stay.
+    out.reserve(d.count);
+    decodePrefix(file, pos, d.orthogonal, d.verticalFirst, allowedArea(rowBox, tolerant), d.count, out);
+    if (out.size() < d.count) {
+        out.resize(0);
+        return false;
+    }
+    Box box{out[0].x, out[0].y, out[0].x, out[0].y};
+    for (const Point &p : out)
         box = grown(box, p);
-    return boxMatchesBox(box, rowBox, tolerant) ? QList<Point>(probe.cbegin(), probe.cend()) : QList<Point>();
+    if (boxMatchesBox(box, rowBox, tolerant))
+        return true;
+    out.resize(0);
+    return false;
 }
 
 QList<Point> matchPointsAtOffset(const ByteView &file, qint64 pos, qint64 end, qint32 count, const Box &rowBox,

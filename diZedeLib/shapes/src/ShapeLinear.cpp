@@ -166,11 +166,12 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
     if (d >= 0)
         bases << d - ix.regionStart - 1 << d - ix.regionStart;
     const qsizetype need = qMax<qsizetype>(1, samples.size() / 2);
+    PointList probe; // one room for every try
     const auto agreeing = [&](qint64 base, bool tolerant) {
         qsizetype n = 0;
         for (const Sample &s : samples) {
             const qint64 p = ix.regionStart + s.offset + base;
-            if (inRegion(ix, p) && !decodeMatching(m_file, p, s.desc, s.box, tolerant).isEmpty())
+            if (inRegion(ix, p) && decodeMatching(m_file, p, s.desc, s.box, tolerant, probe))
                 ++n;
         }
         return n;
@@ -193,7 +194,7 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
     const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kCalibrationScan);
     for (bool tolerant : {false, true}) {
         for (qint64 k = ix.arraysEnd; k + 2 <= scanEnd && m_searchBudget-- > 0; ++k) {
-            if (decodeMatching(m_file, k, first.desc, first.box, tolerant).isEmpty())
+            if (!decodeMatching(m_file, k, first.desc, first.box, tolerant, probe))
                 continue;
             const qint64 base = k - first.offset - ix.regionStart;
             if (agreeing(base, tolerant) >= need) {
@@ -205,11 +206,12 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
     }
 }
 
-QList<Point> ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 g, const Box &rowBox,
-                                              bool tolerant) const
+bool ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 g, const Box &rowBox, bool tolerant,
+                                      PointList &out) const
 {
+    out.clear();
     if (g < 0 || g >= ix.dataOffsets.size() || ix.dataOffsets[g] == 0 || ix.packedCounts[g] <= 7)
-        return {};
+        return false;
     const qint64 offset = ix.dataOffsets[g];
     const PointListDescriptor d = descriptorOf(ix.packedCounts[g]);
     const auto settle = [&](qint64 pos) {
@@ -220,11 +222,8 @@ QList<Point> ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 
     };
     if (ix.dataBaseKnown) {
         const qint64 p = ix.regionStart + ix.dataBase + offset;
-        if (inRegion(ix, p)) {
-            QList<Point> pts = decodeMatching(m_file, p, d, rowBox, tolerant);
-            if (!pts.isEmpty())
-                return pts;
-        }
+        if (inRegion(ix, p) && decodeMatching(m_file, p, d, rowBox, tolerant, out))
+            return true;
     }
     QList<qint64> tries;
     if (ix.dataBaseKnown)
@@ -236,32 +235,30 @@ QList<Point> ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 
         tries << heap - 1 + offset;
     tries << ix.regionStart + offset << ix.arraysEnd + offset;
     for (qint64 p : tries) {
-        if (!inRegion(ix, p))
-            continue;
-        QList<Point> pts = decodeMatching(m_file, p, d, rowBox, tolerant);
-        if (!pts.isEmpty()) {
+        if (inRegion(ix, p) && decodeMatching(m_file, p, d, rowBox, tolerant, out)) {
             settle(p);
-            return pts;
+            return true;
         }
     }
     const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kRowScan);
     qint64 firstHit = -1;
-    QList<Point> firstPoints;
     bool secondHit = false;
+    PointList probe;
     for (qint64 p = ix.arraysEnd; p + 2 <= scanEnd && m_searchBudget-- > 0; ++p) {
-        QList<Point> pts = decodeMatching(m_file, p, d, rowBox, tolerant);
-        if (pts.isEmpty())
+        if (!decodeMatching(m_file, p, d, rowBox, tolerant, probe))
             continue;
         if (firstHit >= 0) {
             secondHit = true;
             break;
         }
         firstHit = p;
-        firstPoints = std::move(pts);
+        std::swap(out, probe); // out keeps the first hit; the probe goes on in out's room
     }
     if (firstHit >= 0 && !secondHit)
         settle(firstHit);
-    return firstPoints;
+    if (firstHit < 0)
+        out.clear();
+    return firstHit >= 0;
 }
 
 QList<Point> ShapeTableReader::linearFallback(quint64 member, const TableView &table, quint8 kind, qint32 ordinal,
@@ -329,12 +326,9 @@ ShapeRecord ShapeTableReader::decodeLinearShape(quint64 member, const TableView 
         return r;
     GeometrySubTableIndex &ix = geometryIndexFor(table, member);
     const qint32 gi = geometryIndex(table, row);
-    if (ix.present && gi != 0) {
-        r.points = geometryPoints(ix, qint64(gi) - 1, rowBox, kind == code(ShapeKind::Path));
-        if (!r.points.isEmpty()) {
-            fixLinearShape(r, true);
-            return r;
-        }
+    if (ix.present && gi != 0 && geometryPoints(ix, qint64(gi) - 1, rowBox, kind == code(ShapeKind::Path), r.points)) {
+        fixLinearShape(r, true);
+        return r;
     }
     r.points = linearFallback(member, table, kind, kindOrdinal, rowBox);
     fixLinearShape(r, false);

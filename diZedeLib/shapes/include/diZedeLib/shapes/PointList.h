@@ -29,6 +29,7 @@ public:
     PointList() noexcept = default;
     PointList(std::initializer_list<Point> points) { assign(points.begin(), qsizetype(points.size())); }
     PointList(const QList<Point> &points) { assign(points.constData(), points.size()); }
+    PointList(const Point *points, qsizetype n) { assign(points, n); }
     PointList(const PointList &o) { assign(o.constData(), o.size()); }
     PointList(PointList &&o) noexcept : m_block(o.m_block) { o.m_block = nullptr; }
     ~PointList() { std::free(m_block); }
@@ -91,6 +92,17 @@ public:
         m_block->points()[m_block->size++] = p;
     }
     void push_back(const Point &p) { append(p); }
+    // New points are (0, 0); a shorter list keeps its room, so a list refilled many times
+    // allocates once.
+    void resize(qsizetype n)
+    {
+        reserve(n);
+        if (!m_block)
+            return;
+        if (n > m_block->size)
+            std::fill(m_block->points() + m_block->size, m_block->points() + n, Point());
+        m_block->size = qint32(n);
+    }
     void clear()
     {
         std::free(m_block);

@@ -23,10 +23,11 @@ constexpr qint32 kTolerantSlack = 128;
 // and is not a lone point unless rowBox is one (tolerant).
 bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant);
 
-// Decodes a point list at pos and keeps it only when it has d.count points matching rowBox.
-// Gives up as soon as a point leaves the allowed area. Never throws.
-QList<Point> decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox,
-                            bool tolerant);
+// Decodes a point list at pos into out and keeps it only when it has d.count points matching
+// rowBox; false leaves out empty (with its room, for the next try). Gives up as soon as a point
+// leaves the allowed area. Never throws.
+bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox, bool tolerant,
+                    PointList &out);
 
 // The first flag combination at pos whose count points (2..16) match rowBox; empty when none.
 QList<Point> matchPointsAtOffset(const ByteView &file, qint64 pos, qint64 end, qint32 count, const Box &rowBox,

@@ -179,7 +179,8 @@ private:
     GeometrySubTableIndex &geometryIndexFor(const TableView &table, quint64 member);
     bool readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &index) const;
     void calibrateGeometryBase(GeometrySubTableIndex &index, quint8 kind, const TableView &table);
-    QList<Point> geometryPoints(GeometrySubTableIndex &index, qint64 g, const Box &rowBox, bool tolerant) const;
+    // The points of geometry row g into out; false (out empty) when none match rowBox.
+    bool geometryPoints(GeometrySubTableIndex &index, qint64 g, const Box &rowBox, bool tolerant, PointList &out) const;
     QList<Point> linearFallback(quint64 member, const TableView &table, quint8 kind, qint32 kindOrdinal,
                                 const Box &rowBox) const;
 
