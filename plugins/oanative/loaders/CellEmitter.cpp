@@ -54,18 +54,22 @@ private:
     QSet<int> foldedDatatypes;
 };
 
-void emitShape(oaNativePlugInMain *owner, const oa::ShapeRecord &s, int layer, int datatype, bool verbose)
+// outline: the room of the last outline handed over, reused when no receiver kept it.
+void emitShape(oaNativePlugInMain *owner, const oa::ShapeRecord &s, int layer, int datatype, bool verbose,
+               QPolygon &outline)
 {
     const oa::Box &b = s.box;
     switch (s.kind) {
     case Arc:
     case Line:
-        emit owner->addPath(shapePolygon(s), layer, datatype, 0, 0, 0, 0);
+        fillShapePolygon(s, outline);
+        emit owner->addPath(outline, layer, datatype, 0, 0, 0, 0);
         return;
     case Donut:
     case Ellipse:
     case Polygon:
-        emit owner->addPolygon(shapePolygon(s), layer, datatype);
+        fillShapePolygon(s, outline);
+        emit owner->addPolygon(outline, layer, datatype);
         return;
     case Dot:
         emit owner->addBox(b.x1, b.y1, int(std::clamp<qint64>(qint64(b.x2) - b.x1, 1, INT32_MAX)),
@@ -73,7 +77,8 @@ void emitShape(oaNativePlugInMain *owner, const oa::ShapeRecord &s, int layer, i
         return;
     case Path:
     case PathSeg:
-        emit owner->addPath(shapePolygon(s), layer, datatype, pathWidth(s), pathCaps(s.pathStyle), s.beginExt, s.endExt);
+        fillShapePolygon(s, outline);
+        emit owner->addPath(outline, layer, datatype, pathWidth(s), pathCaps(s.pathStyle), s.beginExt, s.endExt);
         return;
     case Rect:
         emit owner->addBox(b.x1, b.y1, int(qint64(b.x2) - b.x1), int(qint64(b.y2) - b.y1), layer, datatype);
@@ -138,19 +143,32 @@ int pathWidth(const oa::ShapeRecord &s)
     return std::min(w, h);
 }
 
+void fillShapePolygon(const oa::ShapeRecord &s, QPolygon &polygon)
+{
+    const oa::Box &b = s.box;
+    const qsizetype n = s.points.isEmpty() ? 4 : s.points.size();
+    // A polygon a receiver still holds stays its own; one whose room is far larger than this
+    // outline's would make a receiver that keeps it hold that room.
+    if (!polygon.isDetached() || polygon.capacity() > 2 * n + 16)
+        polygon = QPolygon();
+    // Sized once and filled in place: curved outlines run to thousands of points.
+    polygon.resize(n);
+    QPoint *out = polygon.data();
+    if (s.points.isEmpty()) {
+        out[0] = QPoint(b.x1, b.y1);
+        out[1] = QPoint(b.x2, b.y1);
+        out[2] = QPoint(b.x2, b.y2);
+        out[3] = QPoint(b.x1, b.y2);
+        return;
+    }
+    for (const oa::Point &p : s.points)
+        *out++ = QPoint(p.x, p.y);
+}
+
 QPolygon shapePolygon(const oa::ShapeRecord &s)
 {
     QPolygon polygon;
-    if (!s.points.isEmpty()) {
-        // Sized once and filled in place: curved outlines run to thousands of points.
-        polygon.resize(s.points.size());
-        QPoint *out = polygon.data();
-        for (const oa::Point &p : s.points)
-            *out++ = QPoint(p.x, p.y);
-        return polygon;
-    }
-    const oa::Box &b = s.box;
-    polygon << QPoint(b.x1, b.y1) << QPoint(b.x2, b.y1) << QPoint(b.x2, b.y2) << QPoint(b.x1, b.y2);
+    fillShapePolygon(s, polygon);
     return polygon;
 }
 
@@ -168,8 +186,9 @@ void emitShapes(oaNativePlugInMain *owner, const QList<oa::ShapeRecord> &shapes,
                 bool verbose)
 {
     LayerFolder folder(owner, limits);
+    QPolygon outline;
     for (const oa::ShapeRecord &s : shapes) {
-        emitShape(owner, s, folder.layer(s.layer), folder.datatype(s.purpose), verbose);
+        emitShape(owner, s, folder.layer(s.layer), folder.datatype(s.purpose), verbose, outline);
         // A property names its shape by the row of the Shape table, which survives skipped rows.
         for (int p : index.owned(kShapeOwner, s.row))
             emit owner->addProperty(properties[p].name, properties[p].value);

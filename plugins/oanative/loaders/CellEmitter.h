@@ -31,6 +31,8 @@ int pathCaps(quint8 pathStyle);
 int pathWidth(const oa::ShapeRecord &shape);
 // The shape's outline as the host takes it: its points, else the corners of its box.
 QPolygon shapePolygon(const oa::ShapeRecord &shape);
+// The same into polygon, in its room when nothing else shares it.
+void fillShapePolygon(const oa::ShapeRecord &shape, QPolygon &polygon);
 
 // Property rows grouped by owner once, in file order, so a cell's shapes find theirs without a scan.
 class PropertyIndex
