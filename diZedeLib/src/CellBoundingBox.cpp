@@ -5,7 +5,7 @@ namespace oa {
 
 std::optional<Box> OaDbReader::cellBoundingBox()
 {
-    for (const BlockRecord &block : objectTables().blocks) {
+    for (const BlockRecord &block : objectTables(ObjectList::Structure).blocks) {
         if (!block.top)
             continue;
         // A block table without the box column, and a writer with nothing to bound, leave zeros.

@@ -45,7 +45,7 @@ QString incompleteDecodeReason(const OaDbReader &reader)
         if (!t.complete)
             return QStringLiteral("table %1 at offset %2: block header unreadable").arg(hex(t.dataID)).arg(t.offset);
     }
-    if (d.objectTablesDecoded && d.objectLists.unreadableProperties > 0)
+    if (d.holdsObjectLists(ObjectList::Properties) && d.objectLists.unreadableProperties > 0)
         return QStringLiteral("%1 properties unreadable").arg(d.objectLists.unreadableProperties);
     return QString();
 }

@@ -22,21 +22,33 @@ void decodeInstanceStep(OaDbReaderImpl &impl)
 
 void decodeObjectTableStep(OaDbReaderImpl &impl)
 {
-    runObjectTableStep(kObjectTableStepFlags, impl.fileImage, impl.swapped, impl.dbType, impl.dataTblMap, impl.toc,
-                       impl.strings, impl.objectLists);
+    impl.objectListsDecoded =
+        decodeObjectLists(impl.objectListsWanted, impl.objectListsDecoded, impl.fileImage, impl.swapped, impl.dbType,
+                          impl.dataTblMap, impl.toc, impl.strings, impl.objectLists);
 }
 
 const StepDecoder kBuiltInDecoders[3] = {decodeShapeStep, decodeInstanceStep, decodeObjectTableStep};
 // Tests may put a decoder of their own in place of a built-in one to watch the step machinery.
 std::atomic<StepDecoder> replacedDecoders[3] = {nullptr, nullptr, nullptr};
 
-void runStep(OaDbReaderImpl &impl, DecodeStep step, bool OaDbReaderImpl::*done)
+// Runs the step's decoder, unless the map or the string table was not parsed (false then). An OaError
+// of the decoder passes through.
+bool runDecoder(OaDbReaderImpl &impl, DecodeStep step)
 {
-    if (impl.*done || !impl.dataTblMapParsed || !impl.stringTableParsed)
-        return;
+    if (!impl.dataTblMapParsed || !impl.stringTableParsed)
+        return false;
     const StepDecoder replaced = replacedDecoders[int(step)].load();
     (replaced ? replaced : kBuiltInDecoders[int(step)])(impl);
-    impl.*done = true; // not reached on an OaError: the next request runs the step again
+    // A decoder put in place by a test stands for the whole step.
+    if (replaced && step == DecodeStep::ObjectTables)
+        impl.objectListsDecoded = ObjectList::All;
+    return true;
+}
+
+void runStep(OaDbReaderImpl &impl, DecodeStep step, bool OaDbReaderImpl::*done)
+{
+    if (!(impl.*done) && runDecoder(impl, step))
+        impl.*done = true; // not reached on an OaError: the next request runs the step again
 }
 
 } // namespace
@@ -48,9 +60,15 @@ void ensureInstancesDecoded(OaDbReaderImpl &impl)
 {
     runStep(impl, DecodeStep::Instances, &OaDbReaderImpl::instancesDecoded);
 }
-void ensureObjectTablesDecoded(OaDbReaderImpl &impl)
+void ensureObjectTablesDecoded(OaDbReaderImpl &impl, ObjectLists lists)
 {
-    runStep(impl, DecodeStep::ObjectTables, &OaDbReaderImpl::objectTablesDecoded);
+    // A step that decoded some lists adds the others when they are asked for; the lists it holds
+    // stay as they are, so references into them stay valid.
+    if (impl.holdsObjectLists(lists))
+        return;
+    impl.objectListsWanted = lists;
+    if (runDecoder(impl, DecodeStep::ObjectTables))
+        impl.objectTablesDecoded = impl.objectListsDecoded == ObjectList::All;
 }
 
 void ensurePythonCellDef(OaDbReaderImpl &impl)
@@ -69,14 +87,14 @@ void ensureSkillPcellDef(OaDbReaderImpl &impl)
     extractSkillPcellDef(impl, &impl.skillPcellDef);
 }
 
-void OaDbReader::decodeTables(quint32 flags)
+void OaDbReader::decodeTables(quint32 flags, ObjectLists lists)
 {
     if (flags & kShapeStepFlags)
         ensureShapesDecoded(*d);
     if (flags & kInstanceStepFlags)
         ensureInstancesDecoded(*d);
     if (flags & kObjectTableStepFlags)
-        ensureObjectTablesDecoded(*d);
+        ensureObjectTablesDecoded(*d, lists);
 }
 
 QString OaDbReader::pcellSource()

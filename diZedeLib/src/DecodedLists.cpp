@@ -34,25 +34,27 @@ const QList<ViaRecord> &OaDbReader::vias()
     return d->instanceLists.vias;
 }
 
-const ObjectTableLists &OaDbReader::objectTables()
+const ObjectTableLists &OaDbReader::objectTables() { return objectTables(ObjectList::All); }
+
+const ObjectTableLists &OaDbReader::objectTables(ObjectLists lists)
 {
-    ensureObjectTablesDecoded(*d);
+    ensureObjectTablesDecoded(*d, lists);
     return d->objectLists;
 }
 
-const QList<PropRecord> &OaDbReader::properties() { return objectTables().properties; }
-const QList<ParamRecord> &OaDbReader::designParams() { return objectTables().params; }
-const QList<NetRecord> &OaDbReader::nets() { return objectTables().nets; }
-const QList<TermRecord> &OaDbReader::terms() { return objectTables().terms; }
-const QList<InstTermRecord> &OaDbReader::instTerms() { return objectTables().instTerms; }
-const QList<PinRecord> &OaDbReader::pins() { return objectTables().pins; }
-const QList<NamedTechRow> &OaDbReader::techLayerNames() { return objectTables().layerNames; }
-const QList<TechLayerRecord> &OaDbReader::techLayers() { return objectTables().techLayers; }
+const QList<PropRecord> &OaDbReader::properties() { return objectTables(ObjectList::Properties).properties; }
+const QList<ParamRecord> &OaDbReader::designParams() { return objectTables(ObjectList::Params).params; }
+const QList<NetRecord> &OaDbReader::nets() { return objectTables(ObjectList::Nets).nets; }
+const QList<TermRecord> &OaDbReader::terms() { return objectTables(ObjectList::Terms).terms; }
+const QList<InstTermRecord> &OaDbReader::instTerms() { return objectTables(ObjectList::InstTerms).instTerms; }
+const QList<PinRecord> &OaDbReader::pins() { return objectTables(ObjectList::Pins).pins; }
+const QList<NamedTechRow> &OaDbReader::techLayerNames() { return objectTables(ObjectList::Technology).layerNames; }
+const QList<TechLayerRecord> &OaDbReader::techLayers() { return objectTables(ObjectList::Technology).techLayers; }
 
 const ViaDefRecord *OaDbReader::findStdViaDef(const QString &name)
 {
     const QString wanted = name.trimmed();
-    for (const ViaDefRecord &def : objectTables().viaDefs)
+    for (const ViaDefRecord &def : objectTables(ObjectList::Technology).viaDefs)
         if (def.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return &def;
     return nullptr;
@@ -63,7 +65,7 @@ bool OaDbReader::unitsForViewType(const QString &viewType, qint32 *dbuPerUserUni
     if (!dbuPerUserUnit || !userUnit)
         return false;
     const QString wanted = viewType.trimmed();
-    for (const ViewTypeUnits &row : objectTables().viewTypeUnits) {
+    for (const ViewTypeUnits &row : objectTables(ObjectList::Technology).viewTypeUnits) {
         if (row.dbuPerUserUnit != 0 && row.viewType.compare(wanted, Qt::CaseInsensitive) == 0) {
             *dbuPerUserUnit = qint32(row.dbuPerUserUnit);
             *userUnit = row.userUnit;
@@ -75,7 +77,7 @@ bool OaDbReader::unitsForViewType(const QString &viewType, qint32 *dbuPerUserUni
 
 BoundaryRecord OaDbReader::findPrBoundary()
 {
-    const QList<BoundaryRecord> &boundaries = objectTables().boundaries;
+    const QList<BoundaryRecord> &boundaries = objectTables(ObjectList::Boundaries).boundaries;
     for (const BoundaryRecord &b : boundaries)
         if (isPrBoundary(b) && (b.boxSet || b.hasPoints))
             return b;

@@ -50,8 +50,9 @@ public:
     bool isOpen() const { return d->opened; }
 
     // Runs the decode steps the flags select, each at most once. An OaError of a step reaches the
-    // caller and leaves that step not done.
-    void decodeTables(quint32 flags);
+    // caller and leaves that step not done. The object-table step decodes the lists named (a load
+    // names those it reads); an accessor of another list decodes that list when it is called.
+    void decodeTables(quint32 flags, ObjectLists lists = ObjectList::All);
     void ensureDecoded(quint32 flags) { decodeTables(flags); }
 
     // The evaluator of the Python-cell definition, else of the SKILL one, else empty.
@@ -73,6 +74,8 @@ public:
     const QList<NamedTechRow> &techLayerNames();
     const QList<TechLayerRecord> &techLayers();
     const ObjectTableLists &objectTables();
+    // The step's lists of which only those named are sure to be decoded.
+    const ObjectTableLists &objectTables(ObjectLists lists);
 
     // The first via definition whose name equals the trimmed name ignoring case; null when none.
     const ViaDefRecord *findStdViaDef(const QString &name);
@@ -119,7 +122,7 @@ void installStepDecoder(DecodeStep step, StepDecoder decoder);
 // One decode step each; nothing happens unless the map and the string table were parsed.
 void ensureShapesDecoded(OaDbReaderImpl &impl);
 void ensureInstancesDecoded(OaDbReaderImpl &impl);
-void ensureObjectTablesDecoded(OaDbReaderImpl &impl);
+void ensureObjectTablesDecoded(OaDbReaderImpl &impl, ObjectLists lists = ObjectList::All);
 void ensurePythonCellDef(OaDbReaderImpl &impl);
 void ensureSkillPcellDef(OaDbReaderImpl &impl);
 

@@ -33,7 +33,9 @@ struct OaDbReaderImpl : DbHeader, StringTable, DataTableIndex {
     bool bodyExpanded = false;
     bool shapesDecoded = false;
     bool instancesDecoded = false;
-    bool objectTablesDecoded = false;
+    bool objectTablesDecoded = false;  // every list of the object-table step
+    ObjectLists objectListsDecoded = 0; // the lists of the step decoded so far
+    ObjectLists objectListsWanted = 0;  // the lists the running object-table step is to add
     QString warning;      // the last non-fatal problem of the open
     ShapeDecodeResult shapeLists;      // shapes, layer-purpose and layer headers (shape step)
     InstViaDecodeResult instanceLists; // instances, vias, via parameters (instance step)
@@ -43,6 +45,12 @@ struct OaDbReaderImpl : DbHeader, StringTable, DataTableIndex {
     SkillPcellDef skillPcellDef;
     bool skillPcellDefDone = false;
     ReaderLimits limits;
+
+    // Whether objectLists holds the lists named.
+    bool holdsObjectLists(ObjectLists lists) const
+    {
+        return objectTablesDecoded || (objectListsDecoded & lists) == lists;
+    }
 };
 
 } // namespace oa

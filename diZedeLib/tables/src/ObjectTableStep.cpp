@@ -13,56 +13,58 @@ using TableDecoder = void (*)(TableContext &, const FileTocEntry &);
 // The databases a rule applies to.
 enum Databases : quint8 { AnyDb, DesignDb, TechDb };
 
-// One table kind: its code in the numbering of the databases named, its decoder, and its pass.
-// Pass 0 reads the table where the map lists it; later passes follow in order, each over the whole
-// file, once the tables they refer to are read (blocks need modules, nets need globals and connect
-// definitions, instance terminals need terminals).
+// One table kind: its code in the numbering of the databases named, its decoder, its pass, and the
+// list it fills. Pass 0 reads the table where the map lists it; later passes follow in order, each
+// over the whole file, once the tables they refer to are read (blocks need modules, nets need globals
+// and connect definitions, instance terminals need terminals).
 struct TableRule {
     quint32 code;
     Databases databases;
     TableDecoder decode;
     int pass;
     bool skipOccData; // occurrence copies of the table are not read
+    ObjectLists list;
 };
 
+using L = ObjectList;
 const TableRule kRules[] = {
-    {code(CommonCode::Prop), AnyDb, decodePropTable, 0, false},
-    {code(CommonCode::Group), AnyDb, decodeGroupTable, 0, false},
-    {code(CommonCode::GroupMem), AnyDb, decodeGroupMemTable, 0, false},
-    {code(DesignCode::DesignParam), DesignDb, decodeDesignParamTable, 0, false},
-    {code(DesignCode::VectorInstDef), DesignDb, decodeVectorInstDefTable, 0, false},
-    {code(DesignCode::ConnectDef), DesignDb, decodeConnectDefTable, 0, false},
-    {code(DesignCode::Pin), DesignDb, decodePinTable, 0, false},
-    {code(DesignCode::Boundary), DesignDb, decodeBoundaryTable, 0, false},
-    {code(DesignCode::Blockage), DesignDb, decodeBlockageTable, 0, false},
-    {code(DesignCode::GlobalMem), DesignDb, decodeGlobalMemTable, 0, false},
-    {code(DesignCode::Feature), DesignDb, decodeFeatureTable, 0, false},
-    {code(DesignCode::FeaturePolicy), DesignDb, decodeFeaturePolicyTable, 0, false},
-    {code(DesignCode::FigGroup), DesignDb, decodeFigGroupTable, 0, false},
-    {code(DesignCode::FigGroupMem), DesignDb, decodeFigGroupMemTable, 0, false},
-    {code(DesignCode::GroupDef), AnyDb, decodeGroupDefTable, 0, false},
-    {code(DesignCode::Module), DesignDb, decodeModuleTable, 0, false},
-    {code(DesignCode::Block), DesignDb, decodeBlockTable, 1, false},
-    {code(DesignCode::Occurrence), DesignDb, decodeOccurrenceTable, 2, false},
-    {code(DesignCode::Net), DesignDb, decodeNetTable, 3, true},
-    {code(DesignCode::Term), DesignDb, decodeTermTable, 4, false},
-    {code(DesignCode::InstTerm), DesignDb, decodeInstTermTable, 5, false},
-    {code(DesignCode::Guide), DesignDb, decodeGuideTable, 6, true},
-    {code(TechCode::TechParam), TechDb, decodeTechParamTable, 0, false},
-    {code(CommonCode::Value), TechDb, decodeValueTable, 0, false},
-    {code(CommonCode::Constraint), TechDb, decodeConstraintTable, 0, false},
-    {code(CommonCode::ConstraintGroupMem), TechDb, decodeConstraintGroupMemTable, 0, false},
-    {code(TechCode::Layer), TechDb, decodeLayerTable, 0, false},
-    {code(TechCode::Purpose), TechDb, decodePurposeTable, 0, false},
-    {code(TechCode::ViaSpec), TechDb, decodeViaSpecTable, 0, false},
-    {code(TechCode::Feature), TechDb, decodeTechFeatureTable, 0, false},
-    {code(TechCode::FeaturePolicy), TechDb, decodeTechFeaturePolicyTable, 0, false},
-    {code(TechCode::GroupDef), TechDb, decodeGroupDefTable, 0, false},
-    {code(CommonCode::ConstraintDef), TechDb, decodeNamedTechRows, 0, false},
-    {code(CommonCode::ConstraintGroup), TechDb, decodeNamedTechRows, 0, false},
-    {code(TechCode::DerivedLayerDef), TechDb, decodeNamedTechRows, 0, false},
-    {code(TechCode::ConstraintGroupDef), TechDb, decodeNamedTechRows, 0, false},
-    {code(TechCode::ViaDef), TechDb, decodeViaDefTable, 0, false},
+    {code(CommonCode::Prop), AnyDb, decodePropTable, 0, false, L::Properties},
+    {code(CommonCode::Group), AnyDb, decodeGroupTable, 0, false, L::Groups},
+    {code(CommonCode::GroupMem), AnyDb, decodeGroupMemTable, 0, false, L::Groups},
+    {code(DesignCode::DesignParam), DesignDb, decodeDesignParamTable, 0, false, L::Params},
+    {code(DesignCode::VectorInstDef), DesignDb, decodeVectorInstDefTable, 0, false, L::VectorInstDefs},
+    {code(DesignCode::ConnectDef), DesignDb, decodeConnectDefTable, 0, false, L::ConnectDefs},
+    {code(DesignCode::Pin), DesignDb, decodePinTable, 0, false, L::Pins},
+    {code(DesignCode::Boundary), DesignDb, decodeBoundaryTable, 0, false, L::Boundaries},
+    {code(DesignCode::Blockage), DesignDb, decodeBlockageTable, 0, false, L::Figures},
+    {code(DesignCode::GlobalMem), DesignDb, decodeGlobalMemTable, 0, false, L::GlobalMems},
+    {code(DesignCode::Feature), DesignDb, decodeFeatureTable, 0, false, L::Figures},
+    {code(DesignCode::FeaturePolicy), DesignDb, decodeFeaturePolicyTable, 0, false, L::Figures},
+    {code(DesignCode::FigGroup), DesignDb, decodeFigGroupTable, 0, false, L::Figures},
+    {code(DesignCode::FigGroupMem), DesignDb, decodeFigGroupMemTable, 0, false, L::Figures},
+    {code(DesignCode::GroupDef), AnyDb, decodeGroupDefTable, 0, false, L::Groups},
+    {code(DesignCode::Module), DesignDb, decodeModuleTable, 0, false, L::Structure},
+    {code(DesignCode::Block), DesignDb, decodeBlockTable, 1, false, L::Structure},
+    {code(DesignCode::Occurrence), DesignDb, decodeOccurrenceTable, 2, false, L::Structure},
+    {code(DesignCode::Net), DesignDb, decodeNetTable, 3, true, L::Nets},
+    {code(DesignCode::Term), DesignDb, decodeTermTable, 4, false, L::Terms},
+    {code(DesignCode::InstTerm), DesignDb, decodeInstTermTable, 5, false, L::InstTerms},
+    {code(DesignCode::Guide), DesignDb, decodeGuideTable, 6, true, L::Figures},
+    {code(TechCode::TechParam), TechDb, decodeTechParamTable, 0, false, L::Params},
+    {code(CommonCode::Value), TechDb, decodeValueTable, 0, false, L::Technology},
+    {code(CommonCode::Constraint), TechDb, decodeConstraintTable, 0, false, L::Technology},
+    {code(CommonCode::ConstraintGroupMem), TechDb, decodeConstraintGroupMemTable, 0, false, L::Technology},
+    {code(TechCode::Layer), TechDb, decodeLayerTable, 0, false, L::Technology},
+    {code(TechCode::Purpose), TechDb, decodePurposeTable, 0, false, L::Technology},
+    {code(TechCode::ViaSpec), TechDb, decodeViaSpecTable, 0, false, L::Technology},
+    {code(TechCode::Feature), TechDb, decodeTechFeatureTable, 0, false, L::Technology},
+    {code(TechCode::FeaturePolicy), TechDb, decodeTechFeaturePolicyTable, 0, false, L::Technology},
+    {code(TechCode::GroupDef), TechDb, decodeGroupDefTable, 0, false, L::Groups},
+    {code(CommonCode::ConstraintDef), TechDb, decodeNamedTechRows, 0, false, L::Technology},
+    {code(CommonCode::ConstraintGroup), TechDb, decodeNamedTechRows, 0, false, L::Technology},
+    {code(TechCode::DerivedLayerDef), TechDb, decodeNamedTechRows, 0, false, L::Technology},
+    {code(TechCode::ConstraintGroupDef), TechDb, decodeNamedTechRows, 0, false, L::Technology},
+    {code(TechCode::ViaDef), TechDb, decodeViaDefTable, 0, false, L::Technology},
 };
 constexpr int kPasses = 7;
 
@@ -93,7 +95,7 @@ void runPass(TableContext &ctx, int pass)
     for (const FileTocEntry &e : ctx.toc) {
         const std::optional<quint32> c = e.empty ? std::nullopt : objectCode(ctx, e);
         const TableRule *rule = c ? ruleFor(ctx, *c) : nullptr;
-        if (rule && rule->pass == pass && !(rule->skipOccData && (e.dataID & kOccDataBit)))
+        if (rule && rule->pass == pass && (rule->list & ctx.lists) && !(rule->skipOccData && (e.dataID & kOccDataBit)))
             rule->decode(ctx, e);
     }
 }
@@ -106,15 +108,17 @@ void decodeObjectTables(TableContext &ctx)
         decodeNameTable(ctx);
     for (int pass = 0; pass < kPasses; ++pass)
         runPass(ctx, pass);
-    for (const FileTocEntry &e : ctx.toc) {
-        if (!e.empty && (e.dataID & kAppObjectBit))
-            decodeAppObjectTable(ctx, e);
+    if (ctx.lists & ObjectList::AppObjects) {
+        for (const FileTocEntry &e : ctx.toc) {
+            if (!e.empty && (e.dataID & kAppObjectBit))
+                decodeAppObjectTable(ctx, e);
+        }
+        for (const FileTocEntry &e : ctx.toc) {
+            if (!e.empty)
+                decodeAppDefColumn(ctx, e);
+        }
     }
-    for (const FileTocEntry &e : ctx.toc) {
-        if (!e.empty)
-            decodeAppDefColumn(ctx, e);
-    }
-    if (ctx.tech()) {
+    if (ctx.tech() && (ctx.lists & ObjectList::Technology)) {
         scanViewTypeUnits(ctx);
         resolveValueTexts(ctx);
         resolveNamesAndConstraints(ctx);
@@ -146,6 +150,85 @@ QList<ParamRecord> decodeDesignParams(const QByteArray &image, bool swapped, qui
             rule->decode(ctx, e);
     }
     return std::move(ctx.results.params);
+}
+
+namespace {
+
+// The lists that lists rest on, with lists: what the step decodes for them.
+ObjectLists withPrerequisites(ObjectLists lists)
+{
+    if (lists & ObjectList::Nets)
+        lists |= ObjectList::ConnectDefs | ObjectList::GlobalMems;
+    if (lists & ObjectList::AppObjects)
+        lists |= ObjectList::Technology;
+    return lists;
+}
+
+// Moves each list of from that lists names into into.
+void takeLists(ObjectTableLists &into, ObjectTableLists &from, ObjectLists lists)
+{
+    const auto take = [&](ObjectLists list, auto field) {
+        if (lists & list)
+            into.*field = std::move(from.*field);
+    };
+    take(L::Properties, &ObjectTableLists::properties);
+    take(L::Properties, &ObjectTableLists::unreadableProperties);
+    take(L::Properties, &ObjectTableLists::rangeProperties);
+    take(L::Params, &ObjectTableLists::params);
+    take(L::Nets, &ObjectTableLists::nets);
+    take(L::Terms, &ObjectTableLists::terms);
+    take(L::InstTerms, &ObjectTableLists::instTerms);
+    take(L::Pins, &ObjectTableLists::pins);
+    take(L::Boundaries, &ObjectTableLists::boundaries);
+    take(L::Structure, &ObjectTableLists::modules);
+    take(L::Structure, &ObjectTableLists::blocks);
+    take(L::Structure, &ObjectTableLists::occurrences);
+    take(L::ConnectDefs, &ObjectTableLists::connectDefs);
+    take(L::GlobalMems, &ObjectTableLists::globalMems);
+    take(L::VectorInstDefs, &ObjectTableLists::vectorInstDefs);
+    take(L::Groups, &ObjectTableLists::groups);
+    take(L::Groups, &ObjectTableLists::groupMems);
+    take(L::Groups, &ObjectTableLists::groupDefs);
+    take(L::Figures, &ObjectTableLists::blockages);
+    take(L::Figures, &ObjectTableLists::guides);
+    take(L::Figures, &ObjectTableLists::features);
+    take(L::Figures, &ObjectTableLists::featurePolicies);
+    take(L::Figures, &ObjectTableLists::figGroups);
+    take(L::Figures, &ObjectTableLists::figGroupMems);
+    take(L::AppObjects, &ObjectTableLists::appDefs);
+    take(L::AppObjects, &ObjectTableLists::appObjects);
+    take(L::Technology, &ObjectTableLists::namedTechRows);
+    take(L::Technology, &ObjectTableLists::values);
+    take(L::Technology, &ObjectTableLists::constraints);
+    take(L::Technology, &ObjectTableLists::techFeatures);
+    take(L::Technology, &ObjectTableLists::techFeaturePolicies);
+    take(L::Technology, &ObjectTableLists::viaSpecs);
+    take(L::Technology, &ObjectTableLists::constraintGroupMems);
+    take(L::Technology, &ObjectTableLists::layerNames);
+    take(L::Technology, &ObjectTableLists::purposeNames);
+    take(L::Technology, &ObjectTableLists::techLayers);
+    take(L::Technology, &ObjectTableLists::viewTypeUnits);
+    take(L::Technology, &ObjectTableLists::viaDefs);
+    // The decoders' own lookup of names: the same in every decode of the file.
+    if (into.nameTable.isEmpty())
+        into.nameTable = std::move(from.nameTable);
+}
+
+} // namespace
+
+ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteArray &image, bool swapped,
+                              quint16 dbType, const QHash<quint64, quint32> &dataTblMap,
+                              const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable,
+                              ObjectTableLists &out)
+{
+    const ObjectLists decoded = withPrerequisites(lists & ObjectList::All);
+    if ((decoded & ~held) == 0)
+        return held;
+    TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
+    ctx.lists = decoded;
+    decodeObjectTables(ctx);
+    takeLists(out, ctx.results, decoded & ~held);
+    return held | decoded;
 }
 
 bool objectTableStepSelected(quint32 flags) { return (flags & kObjectTableStepFlags) != 0; }

@@ -35,6 +35,7 @@ struct TableContext {
     QHash<quint64, quint32> dataTblMap;
     QList<FileTocEntry> toc;
     QHash<quint64, QString> stringsByKey; // the first entry of each key
+    ObjectLists lists = ObjectList::All;  // the lists to decode (with those they rest on)
     ObjectTableLists results;
 
     // Loaded sub-tables of the first Value table, by value sub-type.

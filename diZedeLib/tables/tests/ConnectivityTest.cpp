@@ -72,6 +72,16 @@ TEST(Connectivity, NetsTermsInstTermsAndPins)
     ASSERT_EQ(dec->results.pins.size(), 1);
     EXPECT_EQ(dec->results.pins[0].name, "P1");
     EXPECT_EQ(dec->results.pins[0].term, -1);
+
+    // Asked for alone, the nets still read the connect definitions and global members they rest on.
+    ObjectTableLists alone;
+    EXPECT_EQ(decodeObjectLists(ObjectList::Nets, 0, img.image, false, 0, img.map, img.toc, img.strings, alone),
+              ObjectList::Nets | ObjectList::ConnectDefs | ObjectList::GlobalMems);
+    ASSERT_EQ(alone.nets.size(), 4);
+    EXPECT_EQ(alone.nets[0].sigType, 1);
+    EXPECT_TRUE(alone.nets[3].isGlobal);
+    EXPECT_EQ(alone.connectDefs.size(), 2);
+    EXPECT_TRUE(alone.terms.isEmpty() && alone.instTerms.isEmpty() && alone.pins.isEmpty());
 }
 
 TEST(Connectivity, TermCountWordZeroMeansNoTerms)

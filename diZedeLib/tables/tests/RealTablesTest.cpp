@@ -7,6 +7,8 @@
 
 #include <diZedeLib/tables/ObjectTables.h>
 
+#include "../../../fuzz/textReport/ReportRecords.h"
+
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -254,4 +256,71 @@ TEST(RealTables, SchematicsAndSymbolsHaveConsistentConnectivity)
     // instance terminal has to find its net by name.
     EXPECT_EQ(pinsWithoutTerm, 3);
     EXPECT_EQ(byName, 0);
+}
+
+namespace {
+
+// Every list of the object-table step, decoded in full first: the record form of the text report's
+// fuzz target (every list the report reads) and the technology's layers, vias and units it leaves out.
+QByteArray objectListBytes(OaDbReader &r)
+{
+    const ObjectTableLists &lists = r.objectTables();
+    QByteArray bytes = fuzzing::writeReportRecords(r.impl(), 0, kFarOffset);
+    for (const TechLayerRecord &l : lists.techLayers)
+        bytes += QStringLiteral("layer %1 %2 %3 %4 %5 %6 %7\n")
+                     .arg(l.name)
+                     .arg(l.number)
+                     .arg(l.maskNumber)
+                     .arg(l.material)
+                     .arg(l.routingDirection)
+                     .arg(l.minWidth)
+                     .arg(l.minSpacing)
+                     .toUtf8();
+    for (const ViaDefRecord &v : lists.viaDefs)
+        bytes += QStringLiteral("via %1 %2 %3\n").arg(v.name).arg(v.layer1).arg(v.layer2).toUtf8();
+    for (const ViewTypeUnits &u : lists.viewTypeUnits)
+        bytes += QStringLiteral("units %1 %2 %3 %4\n").arg(u.viewType).arg(u.dbuPerUserUnit).arg(u.userUnit).arg(u.assumed).toUtf8();
+    return bytes;
+}
+
+} // namespace
+
+// A load decodes only the object-table lists it reads, and the others when they are asked for:
+// whatever lists come first, every list ends as the whole step gives it.
+TEST(RealTables, ListsDecodedApartEqualTheWholeStep)
+{
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
+    using L = ObjectList;
+    const ObjectLists singles[] = {L::Properties, L::Params, L::Nets, L::Terms, L::InstTerms,
+                                   L::Pins, L::Boundaries, L::Structure, L::ConnectDefs, L::GlobalMems,
+                                   L::VectorInstDefs, L::Groups, L::Figures, L::AppObjects, L::Technology};
+    const ObjectLists layoutLoad = L::Properties | L::Params | L::Pins | L::Terms | L::Boundaries;
+    const ObjectLists schematicLoad = L::Properties | L::Params | L::Nets | L::Terms | L::InstTerms | L::Pins;
+    int files = 0;
+    for (const QString &path : databaseFiles(root)) {
+        OaDbReader whole;
+        // Empty views of the sample repository; files without a map or strings decode no table.
+        if (!whole.open(path) || !whole.impl().dataTblMapParsed || !whole.impl().stringTableParsed)
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray expected = objectListBytes(whole);
+        // The loads' requests on every file, each single list on every fifteenth.
+        const qsizetype n = std::size(singles);
+        for (const ObjectLists first : {layoutLoad, schematicLoad, singles[files % n], singles[(files + n / 2) % n]}) {
+            OaDbReader r;
+            ASSERT_TRUE(r.open(path));
+            r.decodeTables(kObjectTableStepFlags, first);
+            const OaDbReaderImpl &d = r.impl();
+            EXPECT_TRUE(d.holdsObjectLists(first));
+            EXPECT_FALSE(d.objectTablesDecoded) << first;
+            // The lists held stay where they are when the others are added.
+            const PropRecord *properties = r.properties().constData();
+            EXPECT_EQ(objectListBytes(r), expected) << first;
+            EXPECT_TRUE(d.objectTablesDecoded);
+            EXPECT_EQ(r.properties().constData(), properties);
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 400);
 }

@@ -22,7 +22,7 @@ bool openSideFile(const QString &file, const QByteArray *image, oa::OaDbReader &
         return false;
     }
     try {
-        reader.decodeTables(oa::kDecodeDataProps);
+        reader.decodeTables(oa::kDecodeDataProps, oa::ObjectList::Properties);
     } catch (const std::exception &e) {
         error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(e.what()));
         return false;
@@ -134,7 +134,7 @@ bool rewritableProperties(oa::OaDbReader &reader, const QString &label, QList<oa
                           QString &error)
 {
     properties.clear();
-    const oa::ObjectTableLists &lists = reader.objectTables();
+    const oa::ObjectTableLists &lists = reader.objectTables(oa::ObjectList::Properties);
     if (lists.rangeProperties > 0) {
         error = QStringLiteral("%1: %2 properties with ranged values, which cannot be written back")
                     .arg(label)

@@ -248,7 +248,10 @@ QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, co
     oa::OaDbReader own;
     oa::OaDbReader &reader = opened ? *opened : own;
     QString error;
-    if (!(opened ? decodeOpened(designFile, reader, error) : openAndDecode(designFile, reader, error))) {
+    // Of the object tables a cell's load reads its properties, parameters, pins and terminals, and boundaries.
+    constexpr oa::ObjectLists lists = oa::ObjectList::Properties | oa::ObjectList::Params | oa::ObjectList::Pins
+                                    | oa::ObjectList::Terms | oa::ObjectList::Boundaries;
+    if (!(opened ? decodeOpened(designFile, reader, error, lists) : openAndDecode(designFile, reader, error, lists))) {
         cellsUnderWay.remove(name);
         oanative::failLoad(error);
     }

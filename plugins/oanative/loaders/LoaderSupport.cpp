@@ -11,21 +11,21 @@
 
 #include <exception>
 
-bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error)
+bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error, oa::ObjectLists lists)
 {
     if (!reader.open(path)) {
         error = reader.lastError();
         return false;
     }
-    return decodeOpened(path, reader, error);
+    return decodeOpened(path, reader, error, lists);
 }
 
-bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error)
+bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error, oa::ObjectLists lists)
 {
     // A design read only in part would reach the host as a smaller (or empty) design that the host
     // may later save over the file: it is a failed load.
     try {
-        reader.decodeTables(oa::kDecodeCellView);
+        reader.decodeTables(oa::kDecodeCellView, lists);
     } catch (const std::exception &e) {
         error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()));
         return false;
@@ -44,7 +44,7 @@ bool readDesignParameters(const QString &path, oa::OaDbReader &reader, bool open
     if ((!opened && !reader.open(path)) || !oa::incompleteDecodeReason(reader).isEmpty())
         return false;
     const oa::OaDbReaderImpl &d = reader.impl();
-    if (d.objectTablesDecoded)
+    if (d.holdsObjectLists(oa::ObjectList::Params))
         rows = d.objectLists.params;
     else if (d.dataTblMapParsed && d.stringTableParsed) // else no table is read, as in the decode steps
         rows = oa::decodeDesignParams(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);

@@ -5,16 +5,21 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <diZedeLib/tables/ObjectLists.h>
+
 namespace oa {
 class OaDbReader;
 struct PropRecord;
 using ParamRecord = PropRecord;
 }
 
-// Opens a design file and decodes everything a loader walks; false with the reader's error text.
-bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error);
+// Opens a design file and decodes everything a loader walks (of the object tables, the lists named:
+// the others are decoded when they are read); false with the reader's error text.
+bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error,
+                   oa::ObjectLists lists = oa::ObjectList::All);
 // The decode of openAndDecode on a reader that has opened path already.
-bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error);
+bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error,
+                  oa::ObjectLists lists = oa::ObjectList::All);
 // The parameter rows of a design, from its parameter tables alone (a parameterised master is read
 // for nothing else); opens path first unless reader has opened it. False when the file does not
 // open or is not whole (the reasons decodeOpened gives, but for unreadable properties).

@@ -44,7 +44,9 @@ int shapePinId(const oa::ShapeRecord &shape)
 bool openDesignQuietly(const QString &file, oa::OaDbReader &reader, QString *error)
 {
     QString reason;
-    if (!openAndDecode(file, reader, reason)) {
+    constexpr oa::ObjectLists lists = oa::ObjectList::Properties | oa::ObjectList::Params | oa::ObjectList::Nets
+                                    | oa::ObjectList::Terms | oa::ObjectList::InstTerms | oa::ObjectList::Pins;
+    if (!openAndDecode(file, reader, reason, lists)) {
         if (error)
             *error = reason;
         return false;

@@ -3,6 +3,7 @@
 
 #include <diZedeLib/FileFormat.h>
 #include <diZedeLib/StringTable.h>
+#include <diZedeLib/tables/ObjectLists.h>
 #include <diZedeLib/tables/TableRecords.h>
 #include <diZedeLib/tables/TechRecords.h>
 
@@ -71,6 +72,14 @@ ObjectTableLists decodeObjectTables(const QByteArray &image, bool swapped, quint
 QList<ParamRecord> decodeDesignParams(const QByteArray &image, bool swapped, quint16 dbType,
                                       const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
                                       const QList<StringEntry> &stringTable);
+
+// The step for the lists a caller reads: decodes the tables behind lists (and those they rest on) and
+// moves into out each list so decoded that is not among held (the lists out holds already: their
+// records stay where they are). Returns the lists out holds afterwards. Never throws.
+ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteArray &image, bool swapped,
+                              quint16 dbType, const QHash<quint64, quint32> &dataTblMap,
+                              const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable,
+                              ObjectTableLists &out);
 
 // True when the flag word selects the object-table step (cell view 0x8fbe0, technology 0x30000,
 // data side file 0x80 all do).
