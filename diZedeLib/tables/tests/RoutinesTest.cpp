@@ -43,18 +43,31 @@ TEST(TableRoutines, RowCountPrefersMemberTwo)
 
 TEST(TableRoutines, NameReferencesFallBack)
 {
-    TestImage img;
-    img.strings = {{4, "four"}, {8, "eight"}, {0, "zero"}};
-    img.add(0x999, 77, table(1, {}), false);
-    auto dec = img.decode(5);
-    EXPECT_EQ(resolveNameRef(*dec, 9), "eight"); // n - 1 before n >> 1
-    EXPECT_EQ(resolveNameRef(*dec, 1), "zero");
-    EXPECT_EQ(resolveNameRef(*dec, 0), "");
-    EXPECT_EQ(resolveNameRef(*dec, 0xFFFFFFFFu), "");
-    EXPECT_EQ(stringByKey(*dec, 4), "four");
-    img.strings = {{4, "four"}, {4, "again"}};
-    dec = img.decode(5);
-    EXPECT_EQ(resolveNameRef(*dec, 9), "four"); // n >> 1; the first entry of a key wins
+    // Keys in file order are searched in place, others through an index: the same answers.
+    const QList<StringEntry> tables[] = {{{4, "four"}, {8, "eight"}, {0, "zero"}},
+                                         {{0, "zero"}, {4, "four"}, {8, "eight"}}};
+    for (const QList<StringEntry> &strings : tables) {
+        TestImage img;
+        img.strings = strings;
+        img.add(0x999, 77, table(1, {}), false);
+        auto dec = img.decode(5);
+        EXPECT_EQ(resolveNameRef(*dec, 9), "eight"); // n - 1 before n >> 1
+        EXPECT_EQ(resolveNameRef(*dec, 1), "zero");
+        EXPECT_EQ(resolveNameRef(*dec, 0), "");
+        EXPECT_EQ(resolveNameRef(*dec, 0xFFFFFFFFu), "");
+        EXPECT_EQ(stringByKey(*dec, 4), "four");
+        EXPECT_EQ(stringByKey(*dec, 5), "");
+        EXPECT_EQ(stringByKey(*dec, 12), "");
+    }
+    for (const QList<StringEntry> &strings : {QList<StringEntry>{{4, "four"}, {4, "again"}, {6, "six"}},
+                                              QList<StringEntry>{{6, "six"}, {4, "four"}, {4, "again"}}}) {
+        TestImage img;
+        img.strings = strings;
+        img.add(0x999, 77, table(1, {}), false);
+        const auto dec = img.decode(5);
+        EXPECT_EQ(resolveNameRef(*dec, 9), "four"); // n >> 1; the first entry of a key wins
+        EXPECT_EQ(stringByKey(*dec, 6), "six");
+    }
 }
 
 TEST(TableRoutines, KindColumnRejectsBadHeaders)
