@@ -14,6 +14,22 @@ namespace {
 // are indexed, so a lookup at every row of a hostile table stays cheap.
 constexpr qsizetype kSearchedDirectory = 64;
 
+// Whether a member may be listed twice: false when no two ids share a bit of a 1024-bit set (real
+// directories list each member once, and their ids spread over the set).
+bool mayRepeatMembers(const QList<ColumnEntry> &entries)
+{
+    quint64 seen[16] = {};
+    for (const ColumnEntry &e : entries) {
+        const quint32 bit = quint32(e.member ^ (e.member >> 10) ^ (e.member >> 20)) & 1023;
+        quint64 &word = seen[bit >> 6];
+        const quint64 mask = quint64(1) << (bit & 63);
+        if (word & mask)
+            return true;
+        word |= mask;
+    }
+    return false;
+}
+
 } // namespace
 
 ColumnDirectory::ColumnDirectory(QList<ColumnEntry> entries, bool withSizes)
@@ -23,6 +39,8 @@ ColumnDirectory::ColumnDirectory(QList<ColumnEntry> entries, bool withSizes)
     // A member listed again replaces its earlier column: only the last listing with a column keeps
     // its offset, so every lookup and walk sees each member's column once.
     if (n <= kSearchedDirectory) {
+        if (!mayRepeatMembers(m_entries))
+            return;
         for (qsizetype i = n - 1; i > 0; --i) {
             if (m_entries[i].offset < 0)
                 continue;

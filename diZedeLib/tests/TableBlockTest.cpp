@@ -166,6 +166,11 @@ TEST(TableBlock, DuplicateMembersAndLookups)
     EXPECT_EQ(without07.locate(0x300), -1); // low byte 0 is skipped, 0x03 absent
     EXPECT_EQ(without07.locate(0x3000), 300);
     EXPECT_FALSE(without07.hasSize(0x04));
+    // Ids apart only in high bits are two members, each keeping its column.
+    const ColumnDirectory apart({{0x07, 8, 0}, {0x07 | (quint64(1) << 40), 16, 0}, {0x07, 24, 0}}, false);
+    EXPECT_EQ(apart.offset(0x07), 24);
+    EXPECT_EQ(apart.offset(0x07 | (quint64(1) << 40)), 16);
+    EXPECT_EQ(apart.entries().first().offset, -1);
     // A wide directory (indexed) answers as a narrow one.
     QList<ColumnEntry> wide;
     for (quint64 k = 0; k < 100; ++k)
