@@ -189,7 +189,7 @@ void decodeNetTable(TableContext &ctx, const FileTocEntry &entry)
                           ctx.results.nets, [&](quint32 r, NetRecord &n) {
                               // A freed row keeps a stale word in its name column; it must not take
                               // the name of the live net that later rows still carry.
-                              const quint16 k = kindWord(table->t, r).value_or(0);
+                              const quint16 k = table->kinds.at(r).value_or(0);
                               if (k & kUnusedRowBit)
                                   return false;
                               if (n.name.isEmpty())
@@ -217,7 +217,7 @@ void decodeTermTable(TableContext &ctx, const FileTocEntry &entry)
                            ctx.results.terms, [&](quint32 r, TermRecord &term) {
                                if (term.name.isEmpty())
                                    term.name = QStringLiteral("T__%1").arg(term.id);
-                               const quint16 k = kindWord(table->t, r).value_or(0);
+                               const quint16 k = table->kinds.at(r).value_or(0);
                                term.kind = k != 0 ? quint8(k & 3) : 3;
                                term.termType = quint8((k >> 4) & 7);
                                term.active = 1;
@@ -254,7 +254,7 @@ void decodeInstTermTable(TableContext &ctx, const FileTocEntry &entry)
                                    // Stored 0-based, -1 for none; made 1-based, it names a row of the
                                    // net tables or none.
                                    it.net = it.net < 0 || it.net >= netRows ? -1 : it.net + 1;
-                                   const quint16 k = kindWord(t, r).value_or(0);
+                                   const quint16 k = table->kinds.at(r).value_or(0);
                                    it.kind = quint8(k & 3);
                                    it.implicit = k & 0x4;
                                    it.inBlock = k & 0x20;

@@ -221,7 +221,7 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
         names[i] = stringByKey(ctx, quint32(key));
         // A name that is not in the string table, unless the row is a free slot (its name column
         // then links the free list).
-        const std::optional<quint16> kind = kindWord(t, i);
+        const std::optional<quint16> kind = table->kinds.at(i);
         if (names[i].isEmpty() && kind && !(*kind & kUnusedRowBit))
             ++ctx.results.unreadableProperties;
     }
@@ -233,7 +233,7 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
                            {number(member::Prop::Owner, &PropRecord::ownerIndex),
                             number(member::Prop::OwnerType, &PropRecord::ownerType)},
                            ctx.results.properties, [&](quint32 i, PropRecord &r) {
-                               const quint16 kind = kindWord(t, i).value_or(0);
+                               const quint16 kind = table->kinds.at(i).value_or(0);
                                if (!listed[i] || (kind & kUnusedRowBit))
                                    return false;
                                r.name = names[i];
@@ -307,7 +307,7 @@ void decodeParamTable(TableContext &ctx, const FileTocEntry &entry, bool tech)
         PropRecord r;
         r.id = u + 1;
         r.name = convertText(ctx, Convert::StringKey, at(names, u));
-        const quint16 kind = kindWord(t, u).value_or(0);
+        const quint16 kind = table->kinds.at(u).value_or(0);
         if (r.name.isEmpty() || (kind & kUnusedRowBit))
             continue;
         r.valueType = quint8(kind & 0xF);

@@ -88,7 +88,7 @@ void decodeModuleTable(TableContext &ctx, const FileTocEntry &entry)
                                  for (int i = 0; i < 3; ++i)
                                      m.origin[i] = stringByKey(ctx, quint32(at(origins[i], r)));
                                  m.top = top >= 0 ? qint64(r) == top : r == 0;
-                                 m.visibleToBlock = kindWord(t, r).value_or(0) & 1;
+                                 m.visibleToBlock = table->kinds.at(r).value_or(0) & 1;
                                  return true;
                              });
 }
@@ -138,7 +138,7 @@ void decodeOccurrenceTable(TableContext &ctx, const FileTocEntry &entry)
                 const qsizetype i = moduleByIndex.value(number, -1);
                 o.moduleName = i >= 0 ? ctx.results.modules.at(i).name : QStringLiteral("M__%1").arg(number);
             }
-            const quint16 k = kindWord(t, r).value_or(0);
+            const quint16 k = table->kinds.at(r).value_or(0);
             const quint8 bits = k != 0 ? quint8(k) : r < quint32(flags.size()) ? quint8(flags.at(r) & 0xFF) : 0;
             o.inTop = bits & 2;
             o.inBlock = bits & 4;
@@ -159,7 +159,7 @@ void decodeBoundaryTable(TableContext &ctx, const FileTocEntry &entry)
         ctx, *table,
         {text<&BoundaryRecord::name>(member::Boundary::Name, Convert::NameRef, ColumnForm::WordsElseIndexes)},
         ctx.results.boundaries, [&](quint32 r, BoundaryRecord &b) {
-            const std::optional<quint16> k = kindWord(t, r);
+            const std::optional<quint16> k = table->kinds.at(r);
             b.kind = qint64(r) == prRow ? kPrBoundaryKind : k ? quint8(*k & 3) : 0;
             if (const std::optional<Box> box = columnBox(t, boxes, 4, r)) {
                 b.box = *box;
@@ -228,7 +228,7 @@ void decodeGuideTable(TableContext &ctx, const FileTocEntry &entry)
         {number(member::Guide::BeginLayer, &GuideRecord::beginLayer),
          number(member::Guide::EndLayer, &GuideRecord::endLayer), number(member::Guide::Net, &GuideRecord::net)},
         ctx.results.guides, [&](quint32 r, GuideRecord &g) {
-            const quint16 w = kindWord(t, r).value_or(0);
+            const quint16 w = table->kinds.at(r).value_or(0);
             g.direction = quint8((w >> 3) & 3);
             if (g.net == -1 && (w & 3) == 1)
                 g.net = at(routeNets, r);
@@ -277,7 +277,7 @@ void decodeFigGroupTable(TableContext &ctx, const FileTocEntry &entry)
                 f.bbox = *box;
                 f.bboxSet = true;
             }
-            if (const std::optional<quint16> h = kindWord(t, r)) {
+            if (const std::optional<quint16> h = table->kinds.at(r)) {
                 f.kindBits = quint8(*h & 7);
                 f.stateBits = quint8((*h >> 3) & 3);
                 f.ordered = (*h >> 5) & 1;

@@ -67,7 +67,8 @@ std::optional<RowTable> openRowTable(const TableContext &ctx, const FileTocEntry
     const std::optional<quint32> rows = t->rows();
     if (!rows || *rows == 0)
         return std::nullopt;
-    return RowTable{std::move(*t), *rows};
+    const KindWords kinds(*t);
+    return RowTable{std::move(*t), *rows, kinds};
 }
 
 namespace {
@@ -145,19 +146,19 @@ QString nameTableText(const TableContext &ctx, qint32 value)
     return h == 0 ? QString() : stringByKey(ctx, (h - 1) >> 1);
 }
 
-std::optional<quint16> kindWord(const TableView &t, quint32 row)
+KindWords::KindWords(const TableView &t) : m_bytes(t.bytes())
 {
     const qint64 c = t.column(member::Any::KindWords);
     if (c < 0 || c + 8 > t.end())
-        return std::nullopt;
+        return;
     const std::optional<quint32> n = t.file().tryU32(c + 4);
     if (!n || *n < 1 || *n > 64)
-        return std::nullopt;
+        return;
     const std::optional<quint32> w = t.file().tryU32(c + 8);
     if (!w || (*w != 1 && *w != 2))
-        return std::nullopt;
-    const std::optional<quint32> v = t.bytes().tryElement(c + 8 + 4 * qint64(*n), *w, row);
-    return v ? std::optional<quint16>(quint16(*v)) : std::nullopt;
+        return;
+    m_first = c + 8 + 4 * qint64(*n);
+    m_width = *w;
 }
 
 std::optional<Box> boxAt(const ByteView &file, qint64 pos)

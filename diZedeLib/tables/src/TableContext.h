@@ -72,10 +72,31 @@ size_t qHash(const TableContext::ColumnKey &key, size_t seed = 0);
 std::optional<quint32> objectCode(const TableContext &ctx, const FileTocEntry &entry);
 // The table entry points at (its block ends at the file's end at the latest); absent without a directory.
 std::optional<TableView> openTable(const TableContext &ctx, const FileTocEntry &entry);
-// A table with its rows (TableView::rows); absent when either is missing or the table has no rows.
+// The kind words of a table's rows (member 0x103: a word, the element count, the width 1 or 2,
+// then the array), the column found once for all rows.
+class KindWords {
+public:
+    explicit KindWords(const TableView &t);
+    std::optional<quint16> at(quint32 row) const
+    {
+        const std::optional<quint32> v = m_bytes.tryElement(m_first, m_width, row);
+        return v ? std::optional<quint16>(quint16(*v)) : std::nullopt;
+    }
+
+private:
+    ByteView m_bytes;
+    qint64 m_first = 0;
+    qint64 m_width = 0; // 0: the table has no readable kind words
+};
+// A row's kind word, for a single row.
+inline std::optional<quint16> kindWord(const TableView &t, quint32 row) { return KindWords(t).at(row); }
+
+// A table with its rows (TableView::rows) and their kind words; absent when either of the first two
+// is missing or the table has no rows.
 struct RowTable {
     TableView t;
     quint32 rows = 0;
+    KindWords kinds;
 };
 std::optional<RowTable> openRowTable(const TableContext &ctx, const FileTocEntry &entry);
 // openTable(ctx.file, start, end), read once per context.
@@ -105,8 +126,6 @@ QString resolveNameRef(const TableContext &ctx, quint32 ref);
 // An even name-table value: the text of name-table entry value / 2.
 QString nameTableText(const TableContext &ctx, qint32 value);
 
-// A row's kind word (member 0x103: a word, the element count, the width 1 or 2, then the array).
-std::optional<quint16> kindWord(const TableView &t, quint32 row);
 // Four words at pos of the file, in file order.
 std::optional<Box> boxAt(const ByteView &file, qint64 pos);
 // A row's four words of a box column, at the first of three column layouts that holds them.
