@@ -103,6 +103,7 @@ void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInf
         return;
     const ColumnDirectory &d = t->directory();
     budget.spend(16 * qint64(d.columnCount()));
+    info.members.reserve(d.columnCount());
     for (const ColumnEntry &e : d.entries()) {
         if (e.member > 4)
             info.members.append(e.member);
@@ -114,7 +115,9 @@ void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInf
     };
     storedWord(member::Any::UsedRows, info.usedSlots);
     storedWord(3, info.member3Value);
-    std::sort(info.members.begin(), info.members.end());
+    // Files list the members in id order: nothing to sort then.
+    if (!std::is_sorted(info.members.cbegin(), info.members.cend()))
+        std::sort(info.members.begin(), info.members.end());
     info.complete = true;
 
     const qint64 boxes = t->storedAt(member::Shape::Boxes);
@@ -161,7 +164,7 @@ void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableInde
         } catch (const OaError &) {
             // Past the read budget the entry stays incomplete; the other tables are still indexed.
         }
-        index.objectTables.append(info);
+        index.objectTables.append(std::move(info));
     }
 }
 
