@@ -1,6 +1,8 @@
 // The object-table step: which decoder reads which table, in the fixed pass order.
 #include "TableDecoders.h"
 
+#include <QVarLengthArray>
+
 namespace oa {
 
 namespace {
@@ -88,16 +90,26 @@ const TableRule *ruleFor(const TableContext &ctx, quint32 code)
     return nullptr;
 }
 
-void runPass(TableContext &ctx, int pass)
+// A table of the file with the rule that reads it.
+struct RuledTable {
+    qsizetype entry; // in ctx.toc
+    const TableRule *rule;
+};
+
+// The tables the selected lists read, in file order, each rule found once for every pass.
+QVarLengthArray<RuledTable, 64> ruledTables(const TableContext &ctx)
 {
+    QVarLengthArray<RuledTable, 64> out;
     if (ctx.dataTblMap.isEmpty())
-        return;
-    for (const FileTocEntry &e : ctx.toc) {
+        return out;
+    for (qsizetype i = 0; i < ctx.toc.size(); ++i) {
+        const FileTocEntry &e = ctx.toc.at(i);
         const std::optional<quint32> c = e.empty ? std::nullopt : objectCode(ctx, e);
         const TableRule *rule = c ? ruleFor(ctx, *c) : nullptr;
-        if (rule && rule->pass == pass && (rule->list & ctx.lists) && !(rule->skipOccData && (e.dataID & kOccDataBit)))
-            rule->decode(ctx, e);
+        if (rule && (rule->list & ctx.lists) && !(rule->skipOccData && (e.dataID & kOccDataBit)))
+            out.append({i, rule});
     }
+    return out;
 }
 
 } // namespace
@@ -106,8 +118,13 @@ void decodeObjectTables(TableContext &ctx)
 {
     if (ctx.design() || ctx.tech())
         decodeNameTable(ctx);
-    for (int pass = 0; pass < kPasses; ++pass)
-        runPass(ctx, pass);
+    const QVarLengthArray<RuledTable, 64> tables = ruledTables(ctx);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (const RuledTable &t : tables) {
+            if (t.rule->pass == pass)
+                t.rule->decode(ctx, ctx.toc.at(t.entry));
+        }
+    }
     if (ctx.lists & ObjectList::AppObjects) {
         for (const FileTocEntry &e : ctx.toc) {
             if (!e.empty && (e.dataID & kAppObjectBit))
