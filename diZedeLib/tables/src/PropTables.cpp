@@ -41,7 +41,40 @@ const ValueSlot kParamSlots[7] = {
 constexpr quint8 kHierValueType = 9;
 constexpr quint16 kUnusedRowBit = 0x8000;
 
-QString quoted(const QString &s) { return QStringLiteral("\"%1\"").arg(s); }
+QString quoted(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    out += QLatin1Char('"');
+    out += s;
+    out += QLatin1Char('"');
+    return out;
+}
+
+// The value columns of one table's value sub-tables, each found on first use: every row that names
+// a value reads its sub-table's column.
+class ValueColumns {
+public:
+    std::optional<ColumnSpan> of(const TableContext &ctx, const TableView &t, quint64 subMember)
+    {
+        for (int i = 0; i < m_count; ++i) {
+            if (m_members[i] == subMember)
+                return m_spans[i];
+        }
+        const std::optional<ColumnSpan> span = nestedColumn(ctx, t, subMember, member::ValueColumn::Values);
+        if (m_count < kSlots) {
+            m_members[m_count] = subMember;
+            m_spans[m_count++] = span;
+        }
+        return span;
+    }
+
+private:
+    static constexpr int kSlots = 16; // more than the value types of either table
+    quint64 m_members[kSlots] = {};
+    std::optional<ColumnSpan> m_spans[kSlots];
+    int m_count = 0;
+};
 
 // Seconds since 1970 in the machine's local time, in the C library's date format.
 QString timeText(quint32 t)
@@ -105,7 +138,7 @@ QString appValueText(const TableContext &ctx, const TableView &t, quint64 subMem
 // With stored, an application value's type and bytes (appValueText) and a number's stored bits go
 // there too.
 QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &slot, quint32 k,
-                  PropRecord *stored = nullptr)
+                  ValueColumns &columns, PropRecord *stored = nullptr)
 {
     switch (slot.rule) {
     case ValueRule::None: return QString();
@@ -113,7 +146,7 @@ QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &
     case ValueRule::App: return appValueText(ctx, t, slot.member, k, stored);
     default: break;
     }
-    const std::optional<ColumnSpan> column = nestedColumn(ctx, t, slot.member, member::ValueColumn::Values);
+    const std::optional<ColumnSpan> column = columns.of(ctx, t, slot.member);
     if (!column)
         return QString();
     const ByteView values = t.file().sub(column->start, column->end - column->start);
@@ -229,6 +262,7 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
         listedProperties(names, indexColumn(t, member::Prop::Owner, table->rows),
                          indexColumn(t, member::Prop::OwnerType, table->rows));
     const QList<qint32> valueIndexes = indexColumn(t, member::Any::RowMap, table->rows);
+    ValueColumns columns;
     decodeRows<PropRecord>(ctx, *table,
                            {number(member::Prop::Owner, &PropRecord::ownerIndex),
                             number(member::Prop::OwnerType, &PropRecord::ownerType)},
@@ -243,7 +277,7 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
                                    r.value = QStringLiteral("oaHierProp");
                                } else if (r.valueType < 13 && vi != -1) {
                                    const ValueSlot &slot = kPropSlots[r.valueType];
-                                   r.value = valueText(ctx, t, slot, quint32(vi), &r);
+                                   r.value = valueText(ctx, t, slot, quint32(vi), columns, &r);
                                    if (r.value.isEmpty()) {
                                        // A ranged value has no text by design; any other empty text
                                        // is a value that did not read.
@@ -303,6 +337,7 @@ void decodeParamTable(TableContext &ctx, const FileTocEntry &entry, bool tech)
     const QList<qint32> names = indexColumn(t, member::Param::Name, table->rows);
     const QList<qint32> owners = indexColumn(t, member::Param::Owner, table->rows);
     const QList<qint32> valueIndexes = indexColumn(t, member::Any::RowMap, table->rows);
+    ValueColumns columns;
     for (quint32 u : paramRowOrder(t, table->rows)) {
         PropRecord r;
         r.id = u + 1;
@@ -313,7 +348,7 @@ void decodeParamTable(TableContext &ctx, const FileTocEntry &entry, bool tech)
         r.valueType = quint8(kind & 0xF);
         const qint32 vi = at(valueIndexes, u);
         if (r.valueType < 7 && vi != -1)
-            r.value = valueText(ctx, t, kParamSlots[r.valueType], quint32(vi));
+            r.value = valueText(ctx, t, kParamSlots[r.valueType], quint32(vi), columns);
         r.ownerIndex = at(owners, u);
         r.ownerType = paramOwnerType(tech, kind);
         ctx.results.params.append(r);
