@@ -53,11 +53,7 @@ const QList<TechLayerRecord> &OaDbReader::techLayers() { return objectTables(Obj
 
 const ViaDefRecord *OaDbReader::findStdViaDef(const QString &name)
 {
-    const QString wanted = name.trimmed();
-    for (const ViaDefRecord &def : objectTables(ObjectList::Technology).viaDefs)
-        if (def.name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return &def;
-    return nullptr;
+    return oa::findStdViaDef(objectTables(ObjectList::Technology).viaDefs, name);
 }
 
 bool OaDbReader::unitsForViewType(const QString &viewType, qint32 *dbuPerUserUnit, quint8 *userUnit)

@@ -26,6 +26,23 @@ static QStringList paramRows(const QList<ParamRecord> &rows)
     return out;
 }
 
+// Layer-name and via-definition rows as comparable texts.
+static QStringList techRows(const QList<NamedTechRow> &names, const QList<ViaDefRecord> &vias)
+{
+    QStringList out;
+    for (const NamedTechRow &n : names)
+        out << QStringLiteral("%1|%2|%3").arg(n.id).arg(n.number).arg(n.name);
+    for (const ViaDefRecord &v : vias) {
+        quint32 words[StdViaParams::kWords];
+        v.params.toWords(words);
+        QStringList params;
+        for (quint32 w : words)
+            params << QString::number(w);
+        out << QStringLiteral("%1|%2|%3|%4").arg(v.name).arg(v.layer1).arg(v.layer2).arg(params.join(' '));
+    }
+    return out;
+}
+
 TEST(RealFiles, EveryDatabaseFileOpens)
 {
     const QString root = oatest::samplesRoot();
@@ -33,7 +50,7 @@ TEST(RealFiles, EveryDatabaseFileOpens)
     const QStringList files = databaseFiles(root);
     ASSERT_GT(files.size(), 400);
     QStringList failures;
-    int opened = 0, emptyFiles = 0, withSkill = 0;
+    int opened = 0, emptyFiles = 0, withSkill = 0, technologies = 0, withVias = 0;
     for (const QString &path : files) {
         // Zero-byte design files exist in the repository the samples come from (views whose
         // contents were never checked in); they cannot be databases and must fail cleanly.
@@ -66,9 +83,21 @@ TEST(RealFiles, EveryDatabaseFileOpens)
         withSkill += d.skillPcellDef.found ? 1 : 0;
         const QList<ParamRecord> params =
             decodeDesignParams(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+        const TechLayersAndVias tech =
+            decodeTechLayersAndVias(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
         r.decodeTables(kDecodeCellView);
         if (d.dbType == quint16(DbType::Design) && paramRows(params) != paramRows(r.designParams()))
             failures << rel + ": the parameter tables alone give other rows than the whole decode";
+        if (d.dbType == quint16(DbType::Tech)) {
+            ++technologies;
+            const ObjectTableLists &whole = r.objectTables();
+            withVias += whole.viaDefs.isEmpty() ? 0 : 1;
+            if (whole.layerNames.isEmpty()
+                || techRows(tech.layerNames, tech.viaDefs) != techRows(whole.layerNames, whole.viaDefs))
+                failures << rel + ": the layer and via tables alone give other rows than the whole decode";
+        } else if (!tech.layerNames.isEmpty() || !tech.viaDefs.isEmpty()) {
+            failures << rel + ": layers or vias of a database that is no technology";
+        }
         const QString shortfall = incompleteDecodeReason(r);
         if (!shortfall.isEmpty())
             failures << rel + ": not decoded completely: " + shortfall;
@@ -80,6 +109,8 @@ TEST(RealFiles, EveryDatabaseFileOpens)
     EXPECT_EQ(emptyFiles, 3);
     EXPECT_EQ(opened + emptyFiles, files.size());
     EXPECT_EQ(withSkill, 45);
+    EXPECT_EQ(technologies, 3);
+    EXPECT_EQ(withVias, 2);
 }
 
 TEST(RealFiles, KindsAndMaps)

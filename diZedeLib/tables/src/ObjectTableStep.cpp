@@ -2,6 +2,8 @@
 #include "TableDecoders.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
+#include <initializer_list>
 
 namespace oa {
 
@@ -151,6 +153,24 @@ ObjectTableLists decodeObjectTables(const QByteArray &image, bool swapped, quint
     return std::move(ctx.results);
 }
 
+namespace {
+
+// Decodes, after the name table, only the tables the whole step reads with the given decoders, in
+// its order: a caller that needs a few kinds of row skips every other table.
+void decodeTablesOf(TableContext &ctx, std::initializer_list<TableDecoder> decoders)
+{
+    decodeNameTable(ctx);
+    for (const FileTocEntry &e : ctx.toc) {
+        const std::optional<quint32> c = e.empty ? std::nullopt : objectCode(ctx, e);
+        const TableRule *rule = c ? ruleFor(ctx, *c) : nullptr;
+        if (rule && std::find(decoders.begin(), decoders.end(), rule->decode) != decoders.end()
+            && !(rule->skipOccData && (e.dataID & kOccDataBit)))
+            rule->decode(ctx, e);
+    }
+}
+
+} // namespace
+
 QList<ParamRecord> decodeDesignParams(const QByteArray &image, bool swapped, quint16 dbType,
                                       const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
                                       const QList<StringEntry> &stringTable)
@@ -158,14 +178,7 @@ QList<ParamRecord> decodeDesignParams(const QByteArray &image, bool swapped, qui
     TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
     if (!ctx.design() || ctx.dataTblMap.isEmpty())
         return {};
-    decodeNameTable(ctx);
-    // The tables the full decode reads with the parameter decoder, in its order.
-    for (const FileTocEntry &e : ctx.toc) {
-        const std::optional<quint32> c = e.empty ? std::nullopt : objectCode(ctx, e);
-        const TableRule *rule = c ? ruleFor(ctx, *c) : nullptr;
-        if (rule && rule->decode == decodeDesignParamTable)
-            rule->decode(ctx, e);
-    }
+    decodeTablesOf(ctx, {decodeDesignParamTable});
     return std::move(ctx.results.params);
 }
 
@@ -246,6 +259,18 @@ ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteAr
     decodeObjectTables(ctx);
     takeLists(out, ctx.results, decoded & ~held);
     return held | decoded;
+}
+
+TechLayersAndVias decodeTechLayersAndVias(const QByteArray &image, bool swapped, quint16 dbType,
+                                          const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                          const QList<StringEntry> &stringTable)
+{
+    TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
+    if (!ctx.tech() || ctx.dataTblMap.isEmpty())
+        return {};
+    // A via definition names its layers through the layer rows decoded before it.
+    decodeTablesOf(ctx, {decodeLayerTable, decodeViaDefTable});
+    return {std::move(ctx.results.layerNames), std::move(ctx.results.viaDefs)};
 }
 
 bool objectTableStepSelected(quint32 flags) { return (flags & kObjectTableStepFlags) != 0; }

@@ -150,6 +150,15 @@ void decodeViaDefTable(TableContext &ctx, const FileTocEntry &entry)
         ctx.results.namedTechRows.insert(code(TechCode::ViaDef), named);
 }
 
+const ViaDefRecord *findStdViaDef(const QList<ViaDefRecord> &definitions, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (const ViaDefRecord &def : definitions)
+        if (def.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return &def;
+    return nullptr;
+}
+
 void decodeViaSpecTable(TableContext &ctx, const FileTocEntry &entry)
 {
     if (const std::optional<RowTable> table = openRowTable(ctx, entry))

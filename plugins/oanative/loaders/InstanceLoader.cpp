@@ -319,7 +319,8 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
     // The same technology the layer map uses: a library without its own tech.db names its
     // technology library, and its standard vias are defined there.
     const QString techFile = technologyOf(libraryDir, lib).file;
-    oa::OaDbReader *tech = techFile.isEmpty() ? nullptr : decodedTechnology(techFile).reader.get();
+    // A copy: a master loaded below may read another technology into the cache.
+    const DecodedTechnology tech = techFile.isEmpty() ? DecodedTechnology() : decodedTechnology(techFile);
     QHash<StdViaKey, ResolvedStdVia> stdVias;
     for (const auto &via : vias) {
         const QPoint origin(via.x, via.y);
@@ -354,7 +355,7 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
         }
         if (via.viaDefName.isEmpty())
             continue;
-        if (!tech) {
+        if (!tech.reader) {
             report(owner, QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), via.name);
             continue;
         }
@@ -365,7 +366,7 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
         auto resolved = stdVias.constFind(key);
         if (resolved == stdVias.constEnd()) {
             ResolvedStdVia r;
-            r.ok = resolveStdVia(via, *tech, r.cell, r.error);
+            r.ok = resolveStdVia(via, tech.tables.viaDefs, r.cell, r.error);
             if (r.ok)
                 r.name = stdViaCellName(r.cell, topLibrary);
             resolved = stdVias.insert(key, r);
@@ -383,9 +384,10 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
     }
 }
 
-bool LayoutLoader::resolveStdVia(const oa::ViaRecord &via, oa::OaDbReader &tech, StdViaCell &cell, QString &error)
+bool LayoutLoader::resolveStdVia(const oa::ViaRecord &via, const QList<oa::ViaDefRecord> &definitions,
+                                 StdViaCell &cell, QString &error)
 {
-    const oa::ViaDefRecord *def = tech.findStdViaDef(via.viaDefName);
+    const oa::ViaDefRecord *def = oa::findStdViaDef(definitions, via.viaDefName);
     if (!def) {
         error = QObject::tr("std via definition not found: %1").arg(via.viaDefName);
         return false;

@@ -101,7 +101,7 @@ const LayoutLoader::DecodedTechnology &LayoutLoader::decodedTechnology(const QSt
     tech.reader = std::make_shared<oa::OaDbReader>();
     try {
         if (tech.reader->open(techFile)) {
-            tech.reader->decodeTables(oa::kDecodeTech);
+            tech.tables = readTechLayersAndVias(*tech.reader);
         } else {
             tech.problem = tech.reader->lastError();
             tech.reader.reset();
@@ -161,7 +161,7 @@ void LayoutLoader::loadLayerMap(const QString &libraryDir, const QString &lib)
         return;
     }
     bool first = true;
-    for (const auto &row : decoded.reader->techLayerNames()) {
+    for (const auto &row : decoded.tables.layerNames) {
         if (first)
             emit owner->clearLayerMap();
         first = false;
@@ -182,7 +182,7 @@ std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, cons
     if (cached != cache.units.constEnd())
         return *cached;
     if (!tech.file.isEmpty() && !cache.technologyUnits.contains(tech.file)) {
-        // The layer map of this load opened and decoded the file already: its reader answers.
+        // The layer map of this load opened the file already: its reader answers.
         const auto decoded = cache.decodedTechnologies.constFind(tech.file);
         cache.technologyUnits.insert(tech.file, decoded != cache.decodedTechnologies.constEnd() && decoded->reader
                                                     ? readTechnologyUnits(*decoded->reader)

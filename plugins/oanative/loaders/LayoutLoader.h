@@ -11,6 +11,7 @@
 #include "loaders/PcellNames.h"
 #include "loaders/TechnologyUnits.h"
 
+#include <diZedeLib/tables/ObjectTables.h>
 #include <diZedeLib/tables/TechRecords.h>
 
 #include <memory>
@@ -89,10 +90,12 @@ private:
         QString name;  // the via definition
     };
 
-    // A technology file decoded for its layers and standard vias.
+    // A technology file opened for what a layout load reads of it: its layer names and standard via
+    // definitions (its other tables are not decoded; the reader answers for the units).
     struct DecodedTechnology
     {
         std::shared_ptr<oa::OaDbReader> reader;  // null when the file cannot be read
+        oa::TechLayersAndVias tables;
         QString problem;                         // why not
     };
     // What one load looks up again and again, kept for that load only: a library changed on disk
@@ -119,7 +122,8 @@ private:
 
     Technology technologyOf(const QString &libraryDir, const QString &lib);
     Technology readTechnologyOf(const QString &libraryDir, const QString &lib) const;
-    // The technology file decoded, once per load; techFile must not be empty.
+    // The technology file opened and its layers and via definitions read, once per load; techFile
+    // must not be empty.
     const DecodedTechnology &decodedTechnology(const QString &techFile);
     QString masterDesignFile(const QString &masterKey, const QString &masterDir, const QString &cell,
                              const QString &view);
@@ -142,7 +146,8 @@ private:
                                  const QString &masterKey, const QString &masterDir);
     void expandArray(const QString &name, const QPoint &origin, const QString &orientation, const QString &instName,
                      int dx, int dy, int columns, int rows);
-    bool resolveStdVia(const oa::ViaRecord &via, oa::OaDbReader &tech, StdViaCell &cell, QString &error);
+    bool resolveStdVia(const oa::ViaRecord &via, const QList<oa::ViaDefRecord> &definitions, StdViaCell &cell,
+                       QString &error);
     static QString stdViaCellName(const StdViaCell &cell, const QString &topLibrary);
     // The standard via's cell under its name (stdViaCellName), sent when the host lacks it.
     QString buildStdViaCell(const StdViaCell &cell, const QString &name);

@@ -51,6 +51,16 @@ bool readDesignParameters(const QString &path, oa::OaDbReader &reader, bool open
     return true;
 }
 
+oa::TechLayersAndVias readTechLayersAndVias(oa::OaDbReader &reader)
+{
+    const oa::OaDbReaderImpl &d = reader.impl();
+    if (d.objectTablesDecoded)
+        return {d.objectLists.layerNames, d.objectLists.viaDefs};
+    if (!d.dataTblMapParsed || !d.stringTableParsed)
+        return {};
+    return oa::decodeTechLayersAndVias(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+}
+
 QHash<int, QString> netNamesById(oa::OaDbReader &reader)
 {
     QHash<int, QString> names;

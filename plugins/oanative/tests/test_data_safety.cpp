@@ -342,3 +342,60 @@ TEST_F(DataSafety, UnitsComeFromTheTechnologyRecord)
         EXPECT_EQ(warned, c.warned);
     }
 }
+
+TEST_F(DataSafety, DamagedTechnologyMapsTheLayersAWholeDecodeFinds)
+{
+    // A load reads only the technology's layer tables for its layer map: whatever the damage, it
+    // maps the layers a decode of every table finds, and a file that does not open is reported.
+    const QString techDb = lib + QStringLiteral("/tech.db");
+    const QByteArray whole = fileBytes(techDb);
+    auto overwritten = [&](qsizetype at, qsizetype n, char c) {
+        QByteArray b = whole;
+        for (qsizetype i = at; i < at + n && i < b.size(); ++i)
+            b[i] = c;
+        return b;
+    };
+    const struct {
+        const char *what;
+        QByteArray tech;
+    } cases[] = {
+        {"whole", whole},
+        {"cut short in its header", whole.left(5000)},
+        {"cut in half", whole.left(whole.size() / 2)},
+        {"last bytes missing", whole.left(whole.size() - 8)},
+        {"a third of it ones", overwritten(whole.size() / 3, whole.size() / 3, '\xff')},
+        {"its middle zeroed", overwritten(whole.size() / 4, whole.size() / 2, '\0')},
+        {"not a database", QByteArray("no OpenAccess file at all")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putBytes(techDb, c.tech);
+        oa::OaDbReader reader;
+        QStringList expected;
+        QString problem;
+        if (reader.open(techDb)) {
+            reader.decodeTables(oa::kDecodeTech);
+            for (const oa::NamedTechRow &row : reader.techLayerNames())
+                expected << QStringLiteral("%1=%2").arg(row.number).arg(row.name);
+        } else {
+            problem = reader.lastError();
+        }
+        host.recorder().clear();
+        host.cells.clear();
+        core->openLayout(QStringLiteral("aureo_lib"), QStringLiteral("a"), QStringLiteral("layout"), QString());
+        QStringList mapped;
+        for (const RecordedSignal &s : signalsNamed("setLayerMap"))
+            mapped << QStringLiteral("%1=%2").arg(s.args.value(0).toInt()).arg(s.args.value(1).toString());
+        EXPECT_EQ(mapped, expected);
+        if (c.tech == whole) {
+            EXPECT_GT(mapped.size(), 10);
+        }
+        EXPECT_EQ(signalsNamed("clearLayerMap").size(), expected.isEmpty() ? 0 : 1);
+        QStringList warnings;
+        for (const RecordedSignal &w : errorsAtLevel(host.log(), 2))
+            if (!w.args.value(0).toString().startsWith("No database units"))
+                warnings << w.args.value(0).toString();
+        EXPECT_EQ(warnings, problem.isEmpty() ? QStringList() : QStringList{problem});
+        EXPECT_EQ(signalsNamed("setUnits").size(), 1);
+    }
+}

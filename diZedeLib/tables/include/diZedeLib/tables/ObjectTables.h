@@ -80,6 +80,19 @@ ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteAr
                               quint16 dbType, const QHash<quint64, quint32> &dataTblMap,
                               const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable,
                               ObjectTableLists &out);
+// What a layout load reads of a technology: its layer names, and the standard via definitions its
+// vias are drawn from.
+struct TechLayersAndVias {
+    QList<NamedTechRow> layerNames;
+    QList<ViaDefRecord> viaDefs;
+};
+// The layer-name and via-definition rows of a technology's layer and via-definition tables alone,
+// as decodeObjectTables gives them. Empty for any other database. Never throws.
+TechLayersAndVias decodeTechLayersAndVias(const QByteArray &image, bool swapped, quint16 dbType,
+                                          const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                          const QList<StringEntry> &stringTable);
+// The first standard via definition whose name equals the trimmed name ignoring case; null when none.
+const ViaDefRecord *findStdViaDef(const QList<ViaDefRecord> &definitions, const QString &name);
 
 // True when the flag word selects the object-table step (cell view 0x8fbe0, technology 0x30000,
 // data side file 0x80 all do).
