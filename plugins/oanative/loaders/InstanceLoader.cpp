@@ -216,16 +216,31 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
     std::optional<InstanceParameterIndex> stored;  // built on the first parameterised master
     // Instances of one master and set share its placement: the master's folder, design, evaluator,
     // variant and host name are worked out once per placing design, in the order the rows name them.
-    QHash<MasterReference, MasterPlacement> placements;
+    QList<std::pair<MasterReference, MasterPlacement>> placements;
+    QHash<MasterReference, qsizetype> placementOf;
+    // The rows of one instance header name one master: its row finds the placement again without
+    // hashing the three names per instance (the names are compared all the same).
+    QHash<qint32, qsizetype> placementOfHeader;
     for (const auto &inst : reader.instances()) {
         if (inst.viewName == QLatin1String("PlandrelComponent")) {
             report(owner, QObject::tr("schematic devices cannot be loaded into layout window"), inst.cellName);
             continue;
         }
         const MasterReference ref{inst.libName, inst.cellName, inst.viewName, instanceParameterSet(inst)};
-        auto placement = placements.constFind(ref);
-        if (placement == placements.constEnd())
-            placement = placements.insert(ref, resolveMaster(inst, libraryDir, topLibrary, stored, reader));
+        const auto sameHeader = placementOfHeader.constFind(inst.headerIndex);
+        qsizetype at = -1;
+        if (sameHeader != placementOfHeader.cend() && placements.at(*sameHeader).first == ref)
+            at = *sameHeader;
+        if (at < 0) {
+            at = placementOf.value(ref, -1);
+            if (at < 0) {
+                at = placements.size();
+                placements.append({ref, resolveMaster(inst, libraryDir, topLibrary, stored, reader)});
+                placementOf.insert(ref, at);
+            }
+            placementOfHeader.insert(inst.headerIndex, at);
+        }
+        const MasterPlacement *placement = &placements.at(at).second;
         QString name;
         switch (placement->kind) {
         case MasterPlacement::LibraryMissing:
