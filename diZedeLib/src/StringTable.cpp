@@ -2,6 +2,7 @@
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/StringTable.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace oa {
@@ -123,6 +124,35 @@ QList<StringEntry> splitStringData(const char *data, qint64 size)
         out.append({quint64(s), QString(std::move(text))});
     });
     return out;
+}
+
+namespace {
+
+bool byOffset(const StringEntry &a, const StringEntry &b) { return a.offset < b.offset; }
+
+} // namespace
+
+StringIndex::StringIndex(const QList<StringEntry> &strings) : m_entries(strings)
+{
+    if (!std::is_sorted(m_entries.cbegin(), m_entries.cend(), byOffset))
+        std::stable_sort(m_entries.begin(), m_entries.end(), byOffset);
+}
+
+const StringEntry *StringIndex::first(quint64 offset) const
+{
+    const StringEntry *begin = m_entries.constData();
+    const StringEntry *end = begin + m_entries.size();
+    const StringEntry *it =
+        std::lower_bound(begin, end, offset, [](const StringEntry &e, quint64 o) { return e.offset < o; });
+    return it != end && it->offset == offset ? it : nullptr;
+}
+
+const StringEntry *StringIndex::last(quint64 offset) const
+{
+    const StringEntry *begin = m_entries.constData();
+    const StringEntry *it = std::upper_bound(begin, begin + m_entries.size(), offset,
+                                             [](quint64 o, const StringEntry &e) { return o < e.offset; });
+    return it != begin && (it - 1)->offset == offset ? it - 1 : nullptr;
 }
 
 quint64 stringPageCount(quint64 capacity)

@@ -260,3 +260,37 @@ TEST(StringTable, ImpossibleLayoutIsAWarning)
     EXPECT_EQ(r.warning(), QStringLiteral("string table layout does not match (offset %1, size %2)").arg(e.offset).arg(e.size));
     EXPECT_FALSE(r.impl().stringTableParsed);
 }
+
+TEST(StringTable, IndexFindsTheFirstOrLastEntryOfAnOffset)
+{
+    // A table's own list (in offset order) is shared, not copied; any other list is looked up in
+    // a sorted copy in which entries of one offset keep their list order.
+    const QList<StringEntry> split = splitStringData("ab\0cd\0\0ef", 9);
+    const StringIndex inOrder(split);
+    EXPECT_EQ(inOrder.entries().constData(), split.constData());
+    const QList<StringEntry> shuffled{{7, "x"}, {3, "a"}, {7, "y"}, {0, "z"}, {3, "b"}};
+    const StringIndex sorted(shuffled);
+    struct Case {
+        const StringIndex *index;
+        quint64 offset;
+        const char *first, *last; // null: no entry
+    };
+    const Case cases[] = {
+        {&inOrder, 0, "ab", "ab"}, {&inOrder, 3, "cd", "cd"}, {&inOrder, 7, "ef", "ef"},
+        {&inOrder, 1, nullptr, nullptr}, {&inOrder, 6, nullptr, nullptr}, {&inOrder, 99, nullptr, nullptr},
+        {&sorted, 7, "x", "y"}, {&sorted, 3, "a", "b"}, {&sorted, 0, "z", "z"}, {&sorted, 5, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offset);
+        const StringEntry *first = c.index->first(c.offset);
+        const StringEntry *last = c.index->last(c.offset);
+        ASSERT_EQ(first != nullptr, c.first != nullptr);
+        ASSERT_EQ(last != nullptr, c.last != nullptr);
+        if (c.first) {
+            EXPECT_EQ(first->text, QString::fromLatin1(c.first));
+            EXPECT_EQ(last->text, QString::fromLatin1(c.last));
+        }
+    }
+    EXPECT_EQ(StringIndex().first(0), nullptr);
+    EXPECT_EQ(StringIndex().last(0), nullptr);
+}

@@ -41,4 +41,20 @@ void checkStringTable(ByteReader &reader, const DbHeader &header, bool bodyExpan
 // Splits NUL-separated string data into the non-empty texts with their offsets.
 QList<StringEntry> splitStringData(const char *data, qint64 size);
 
+// The texts of a list by their offsets, for the decoders' look-ups. A list in offset order (as
+// splitStringData makes it) is shared as it is, so a look-up costs a binary search and no table of
+// its own; any other list is sorted once, equal offsets kept in list order.
+class StringIndex {
+public:
+    StringIndex() = default;
+    explicit StringIndex(const QList<StringEntry> &strings);
+    // The first or the last entry of the list with this offset; null when none has it.
+    const StringEntry *first(quint64 offset) const;
+    const StringEntry *last(quint64 offset) const;
+    const QList<StringEntry> &entries() const { return m_entries; }
+
+private:
+    QList<StringEntry> m_entries;
+};
+
 } // namespace oa

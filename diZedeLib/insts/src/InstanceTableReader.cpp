@@ -22,10 +22,7 @@ void InstanceTableReader::setImage(const QByteArray &image, bool swapped)
 
 void InstanceTableReader::setStrings(const QList<StringEntry> &strings)
 {
-    strings_.clear();
-    strings_.reserve(strings.size());
-    for (const StringEntry &e : strings)
-        strings_.insert(e.offset, e.text);
+    strings_ = StringIndex(strings);
 }
 
 const FileTocEntry *InstanceTableReader::findTocEntry(const QHash<quint64, quint32> &dataTblMap,
@@ -47,15 +44,10 @@ const FileTocEntry *InstanceTableReader::findTocEntry(const QHash<quint64, quint
 
 QString InstanceTableReader::stringById(quint64 id) const
 {
-    auto it = strings_.constFind(id);
-    if (it != strings_.cend())
-        return it.value();
-    if (id != 0) {
-        it = strings_.constFind(id - 1);
-        if (it != strings_.cend())
-            return it.value();
-    }
-    return QString();
+    const StringEntry *e = strings_.last(id);
+    if (!e && id != 0)
+        e = strings_.last(id - 1);
+    return e ? e->text : QString();
 }
 
 QString InstanceTableReader::nameIndexText(quint64 index) const

@@ -9,11 +9,9 @@
 namespace oa {
 
 TableContext::TableContext(const QByteArray &img, bool swapped, quint16 type, const QHash<quint64, quint32> &map,
-                           const QList<FileTocEntry> &tocEntries, const QList<StringEntry> &stringTable)
-    : image(img), file(image, swapped), dbType(type), dataTblMap(map), toc(tocEntries), strings(stringTable)
+                           const QList<FileTocEntry> &tocEntries, const QList<StringEntry> &strings)
+    : image(img), file(image, swapped), dbType(type), dataTblMap(map), toc(tocEntries), stringIndex(strings)
 {
-    for (qsizetype i = 1; i < strings.size() && stringsAscending; ++i)
-        stringsAscending = strings.at(i - 1).offset <= strings.at(i).offset;
 }
 
 TableContext::~TableContext() = default;
@@ -109,19 +107,8 @@ QString stringByKey(const TableContext &ctx, quint32 key)
     if (key == 0xFFFFFFFFu)
         return QString();
     // The first entry of a key wins, as a linear scan would find it.
-    if (ctx.stringsAscending) {
-        const auto it = std::lower_bound(ctx.strings.cbegin(), ctx.strings.cend(), quint64(key),
-                                         [](const StringEntry &e, quint64 k) { return e.offset < k; });
-        return it != ctx.strings.cend() && it->offset == key ? it->text : QString();
-    }
-    if (ctx.stringsByKey.isEmpty()) {
-        ctx.stringsByKey.reserve(ctx.strings.size());
-        for (const StringEntry &e : ctx.strings) {
-            if (!ctx.stringsByKey.contains(e.offset))
-                ctx.stringsByKey.insert(e.offset, e.text);
-        }
-    }
-    return ctx.stringsByKey.value(quint64(key));
+    const StringEntry *e = ctx.stringIndex.first(quint64(key));
+    return e ? e->text : QString();
 }
 
 QString resolveNameRef(const TableContext &ctx, quint32 n)

@@ -34,11 +34,7 @@ struct TableContext {
     quint16 dbType = 0;
     QHash<quint64, quint32> dataTblMap;
     QList<FileTocEntry> toc;
-    // The string table, searched by key in place when its keys ascend (as the file stores them): a
-    // decode looks up far fewer texts than the table holds. Other tables get an index on first use.
-    QList<StringEntry> strings;
-    bool stringsAscending = true;
-    mutable QHash<quint64, QString> stringsByKey; // the first entry of each key, when not ascending
+    StringIndex stringIndex; // the texts by key
     ObjectLists lists = ObjectList::All;  // the lists to decode (with those they rest on)
     ObjectTableLists results;
 

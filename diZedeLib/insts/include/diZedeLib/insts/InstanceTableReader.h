@@ -92,7 +92,7 @@ private:
 
     QByteArray image_;
     ByteView file_;
-    QHash<quint64, QString> strings_;
+    StringIndex strings_; // a later entry of an offset replaces an earlier one
     QList<qint32> nameIndex_;
     mutable std::map<std::tuple<int, qint64, qint64>, QList<qint32>> columnCache_;
 };
