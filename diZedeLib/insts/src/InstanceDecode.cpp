@@ -95,6 +95,8 @@ private:
     std::optional<std::optional<TableView>> arraySub_, vectorSub_, bitSub_;
     MasterNames master_;
     QList<QStringList> masterTerms_;
+    // Asked once per table: the environment is searched in full on every call.
+    const bool traceRows_ = std::getenv("DIZEDE_DEBUG_INSTROWS") != nullptr;
 };
 
 qint64 InstanceDecoder::columnEnd(qint64 stored, quint64 fallback) const
@@ -263,7 +265,7 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
     if (c.flagsAt != -1 && addOffset(c.flagsAt, 2 * i + 2) <= inst_.end())
         flags = file_.tryU16(c.flagsAt + 2 * i);
     const quint8 kind = flags ? quint8(*flags & 0x3) : 1;
-    if (std::getenv("DIZEDE_DEBUG_INSTROWS"))
+    if (traceRows_)
         std::fprintf(stderr, "row %2u status=0x%04x flags=0x%04x nameRef=%u hdrIdx=%u implicit=%d inBlock=%d\n",
                      unsigned(i), i < c.statuses.size() ? unsigned(c.statuses[i]) : 0u, unsigned(flags.value_or(0)),
                      i < c.nameRefs.size() ? unsigned(c.nameRefs[i]) : 0u,
