@@ -71,14 +71,25 @@ int wellFormedSequence(const uchar *p, const uchar *end, char32_t &c)
 
 // Decodes UTF-8 into the units QString::fromUtf8 gives: a byte-order mark at the start is dropped,
 // and a byte that starts no well-formed sequence becomes one U+FFFD (real tables begin many texts
-// with such bytes). out has room for one unit per byte; returns the units written.
+// with such bytes). out has room for one unit per byte and holds the bytes as Latin-1 gives them;
+// returns the units of the text.
 qsizetype decodeUtf8(const uchar *p, const uchar *end, char16_t *out)
 {
+    const uchar *const first = p;
     if (end - p >= 3 && p[0] == 0xef && p[1] == 0xbb && p[2] == 0xbf)
         p += 3;
     char16_t *o = out;
     while (p < end) {
         char32_t c = *p;
+        if (c < 0x80 && o - out == p - first) {
+            // Nothing before has moved the text: the ASCII run is in place already (out holds the
+            // bytes as Latin-1 gives them), as after the usual ill-formed first bytes, one unit each.
+            do {
+                ++p;
+                ++o;
+            } while (p < end && *p < 0x80);
+            continue;
+        }
         const int length = c < 0x80 ? 1 : wellFormedSequence(p, end, c);
         if (length == 0) {
             *o++ = QChar::ReplacementCharacter;

@@ -137,8 +137,8 @@ TEST(StringTable, TextsAreTheirPiecesAsUtf8AndIndependentStrings)
 {
     const QByteArray cases[] = {
         bytes("net\0\0inst_1\0lay out"),
-        // UTF-8 of two to four bytes, at the table's end too.
-        bytes("caf\xc3\xa9\0\xe2\x82\xac\0\xf0\x9f\x98\x80\0x\xf4\x8f\xbf\xbf"),
+        // UTF-8 of two to four bytes, at the table's end too, and ASCII after it (moved up).
+        bytes("caf\xc3\xa9\0\xe2\x82\xac\0\xf0\x9f\x98\x80\0\xc3\xa9t\xc3\xa9 ok\0x\xf4\x8f\xbf\xbf"),
         // Ill-formed: a lead byte without its continuation (real tables begin many texts with
         // f3 e0 8a bc), cut short, overlong, a surrogate, past U+10FFFF, lone continuation bytes.
         bytes("\xf3\xe0\x8a\xbc" "FCCp\0bad\xc3\0\xff\xfe\0ok\0\xc0\x80\0\xed\xa0\x80\0\xf4\x90\x80\x80\0\x80z\0\xe2\x82"),
