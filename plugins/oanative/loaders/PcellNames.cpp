@@ -63,11 +63,9 @@ QString paramDefaultText(quint8 code, const QString &text)
                : QStringLiteral("false");
 }
 
-PcellParameters readPcellParameters(const QString &libraryDir, const QString &cell, const QString &view,
-                                    oa::OaDbReader *opened)
+PcellParameters readPcellParameters(const QString &file, oa::OaDbReader *opened)
 {
     PcellParameters parameters;
-    const QString file = designFileOf(libraryDir, cell, view);
     if (file.isEmpty())
         return parameters;
     oa::OaDbReader own;
@@ -146,7 +144,7 @@ QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, 
             *openedDesign = reader;
         return QString();
     }
-    PcellParameters parameters = readPcellParameters(libraryDir, cell, view, reader.get());
+    PcellParameters parameters = readPcellParameters(file, reader.get());
     QHash<QString, int> position;
     for (int i = 0; i < parameters.names.size(); ++i)
         position.insert(parameters.names[i], i);
@@ -176,10 +174,10 @@ PcellParameters LayoutLoader::pcellVariant(const InstanceParameterIndex &stored,
 {
     auto cached = cache.pcellDefaults.constFind(masterKey);
     if (cached == cache.pcellDefaults.constEnd()) {
-        const std::shared_ptr<oa::OaDbReader> opened =
-            takeOpenedMaster(masterDesignFile(masterKey, masterDir, inst.cellName, inst.viewName));
-        cached = cache.pcellDefaults.insert(masterKey,
-                                            readPcellParameters(masterDir, inst.cellName, inst.viewName, opened.get()));
+        // The master's design file is known to this load already: it is not looked for again.
+        const QString designFile = masterDesignFile(masterKey, masterDir, inst.cellName, inst.viewName);
+        const std::shared_ptr<oa::OaDbReader> opened = takeOpenedMaster(designFile);
+        cached = cache.pcellDefaults.insert(masterKey, readPcellParameters(designFile, opened.get()));
     }
     // The variant is what the instance's header stores; the properties on the instance row are
     // the user's own and no parameters of the master.

@@ -24,10 +24,9 @@ struct PcellParameters
 
 // Only evaluators this plug-in hands to the host: those beginning "cn" or "cds".
 bool isPcellEvaluatorName(const QString &evaluator);
-// The design's own parameters with their defaults; opened, when given, is a reader that has
-// opened the view's design file already (it is decoded here and not opened again).
-PcellParameters readPcellParameters(const QString &libraryDir, const QString &cell, const QString &view,
-                                    oa::OaDbReader *opened = nullptr);
+// The parameters of a design file with their defaults (none for an empty path); opened, when given,
+// is a reader that has opened that file already (it is decoded here and not opened again).
+PcellParameters readPcellParameters(const QString &designFile, oa::OaDbReader *opened = nullptr);
 
 QString paramTypeName(quint8 code);
 QString paramDefaultText(quint8 code, const QString &text);
