@@ -1,6 +1,8 @@
 // Per-row columns of a table holding shapes: kinds, boxes, geometry indexes and associations.
 #include <diZedeLib/shapes/ShapeTableReader.h>
 
+#include <limits>
+
 namespace oa {
 
 QList<quint8> ShapeTableReader::readKinds(const TableView &t, qint64 rows) const
@@ -124,7 +126,9 @@ std::pair<quint8, qint32> ShapeTableReader::association(const TableView &t, qint
             const qint64 end = qMin(t.end(), addSize(links, t.columnSize(member::Shape::Links, 64)));
             readColumnArrayClamped(m_file, links, end, c.assocValues);
         }
-        if (row < c.assocValues.size() && c.assocValues[row] != -1)
+        // The column keeps the value minus one: -1 is none, and the largest int has no value to name.
+        if (row < c.assocValues.size() && c.assocValues[row] != -1
+            && c.assocValues[row] != std::numeric_limits<qint32>::max())
             value = c.assocValues[row] + 1;
     } else if (links >= 0) {
         // Real files, whose member 0x100 is a single word, keep the id of the figure's net or pin
