@@ -1,9 +1,10 @@
 // Times the shape step on synthetic layouts of n and 2n rows (rectangles, polygons, paths, texts).
 // Usage: diZedeShapesBench [n = 500000] [rounds = 3]. Exit status 1 when 2n rows take over 2.2x the
 // processor time of n rows (the best of the rounds each).
-// diZedeShapesBench --peak n: one decode of n rows in this fresh process and what the resident set
-// grows by while it runs (the timed runs above free and reuse memory between decodes, so their
-// peak figure depends on what the rounds before left behind).
+// Every decode runs in a fresh process of its own, as a host opening a cell does: a decode timed
+// after others in one process reuses memory they faulted in and freed, which favours whichever
+// size fits into it and makes the ratio a measure of the heap, not of the decoder.
+// diZedeShapesBench --peak n: one decode of n rows and what the resident set grows by while it runs.
 #include "ShapeImageBuilder.h"
 
 #include <diZedeLib/shapes/ShapeDecode.h>
@@ -16,7 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <optional>
+
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace oa;
 using namespace oa::testing;
@@ -64,24 +69,65 @@ ThreadUsage threadUsage()
     return {seconds(u.ru_utime), seconds(u.ru_stime), u.ru_minflt};
 }
 
-// Best of rounds (by processor time: on a shared machine it varies far less than the wall clock);
-// shapes gets the number decoded.
-Cost costFor(const ShapeImage &img, int rounds, qint64 &shapes)
+// What one decode of a fresh process measured, sent back to the parent through a pipe.
+struct Sample {
+    Cost cold;       // the decode's first run: every page of its output new to the process
+    Cost warm;       // a second run on the memory the first one freed
+    qint64 shapes = 0;
+    long peakMb = -1; // what the resident set grew by during the first run
+    bool ok = false;
+};
+
+Sample decodeOnce(const ShapeImage &img);
+
+// One decode of a layout of rows in a child process of its own: the child builds the image,
+// decodes it and reports. Absent when the child failed.
+std::optional<Sample> sampleInFreshProcess(int rows)
 {
-    Cost best;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        const Sample s = decodeOnce(layout(rows));
+        const bool sent = write(fds[1], &s, sizeof s) == ssize_t(sizeof s);
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    Sample s;
+    const bool got = read(fds[0], &s, sizeof s) == ssize_t(sizeof s);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !s.ok)
+        return std::nullopt;
+    return s;
+}
+
+// The best of rounds fresh processes (by processor time: on a shared machine it varies far less
+// than the wall clock), cold and warm each.
+std::optional<Sample> bestOf(int rows, int rounds)
+{
+    std::optional<Sample> best;
     for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const ThreadUsage u0 = threadUsage();
-        {
-            ShapeDecodeResult r;
-            decodeShapes(img.image, false, img.map, img.toc, img.strings, r);
-            shapes = r.shapes.size();
-            const ThreadUsage u1 = threadUsage();
-            const Cost c{t.nsecsElapsed() / 1e9, u1.user - u0.user, u1.system - u0.system, u1.faults - u0.faults};
-            if (i == 0 || c.cpu() < best.cpu())
-                best = c;
+        const std::optional<Sample> s = sampleInFreshProcess(rows);
+        if (!s)
+            return std::nullopt;
+        if (!best) {
+            best = s;
+            continue;
         }
+        if (s->cold.cpu() < best->cold.cpu())
+            best->cold = s->cold;
+        if (s->warm.cpu() < best->warm.cpu())
+            best->warm = s->warm;
+        best->peakMb = std::min(best->peakMb, s->peakMb);
     }
     return best;
 }
@@ -125,6 +171,30 @@ bool resetPeak()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+Cost timedDecode(const ShapeImage &img, qint64 &shapes)
+{
+    QElapsedTimer t;
+    t.start();
+    const ThreadUsage u0 = threadUsage();
+    ShapeDecodeResult r;
+    decodeShapes(img.image, false, img.map, img.toc, img.strings, r);
+    shapes = r.shapes.size();
+    const ThreadUsage u1 = threadUsage();
+    return {t.nsecsElapsed() / 1e9, u1.user - u0.user, u1.system - u0.system, u1.faults - u0.faults};
+}
+
+Sample decodeOnce(const ShapeImage &img)
+{
+    Sample s;
+    const long before = statusMegabytes("VmRSS");
+    const bool peakKnown = resetPeak();
+    s.cold = timedDecode(img, s.shapes);
+    s.peakMb = peakKnown ? statusMegabytes("VmHWM") - before : -1;
+    s.warm = timedDecode(img, s.shapes);
+    s.ok = true;
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -132,43 +202,41 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         const int rows = std::max(1, std::atoi(argv[2]));
         const ShapeImage img = layout(rows);
-        const long before = statusMegabytes("VmRSS");
-        const bool peakKnown = resetPeak();
-        ShapeDecodeResult r;
-        decodeShapes(img.image, false, img.map, img.toc, img.strings, r);
-        std::printf("%d rows (%lld shapes, image %.1f MB): decode peak +%ld MB\n", rows, (long long)r.shapes.size(),
-                    img.image.size() / 1e6, peakKnown ? statusMegabytes("VmHWM") - before : -1);
+        const Sample s = decodeOnce(img);
+        std::printf("%d rows (%lld shapes, image %.1f MB): decode peak +%ld MB\n", rows, (long long)s.shapes,
+                    img.image.size() / 1e6, s.peakMb);
         return 0;
     }
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const ShapeImage a = layout(n), b = layout(2 * n);
-    qint64 sa = 0, sb = 0;
-    const Cost ca = costFor(a, rounds, sa);
-    // The decode's own peak: what the resident set grows by while the larger layout decodes.
-    const long before = statusMegabytes("VmRSS");
-    const bool peakKnown = resetPeak();
-    const Cost cb = costFor(b, rounds, sb);
-    const long decodePeak = peakKnown ? statusMegabytes("VmHWM") - before : -1;
+    const std::optional<Sample> a = bestOf(n, rounds), b = bestOf(2 * n, rounds);
+    if (!a || !b) {
+        std::fprintf(stderr, "a decode process failed\n");
+        return 2;
+    }
+    const auto line = [](int rows, const char *what, const Cost &c, qint64 shapes) {
+        std::printf("%d rows %s: %.3f s cpu (user %.3f, system %.3f), %.3f s wall, %ld page faults (%lld shapes)\n",
+                    rows, what, c.cpu(), c.user, c.system, c.wall, c.faults, (long long)shapes);
+    };
+    line(n, "cold", a->cold, a->shapes);
+    line(2 * n, "cold", b->cold, b->shapes);
+    line(n, "warm", a->warm, a->shapes);
+    line(2 * n, "warm", b->warm, b->shapes);
+    const double ratio = b->cold.cpu() / a->cold.cpu();
+    std::printf("ratio %.2f cpu (user %.2f, system %.2f), %.2f wall; warm %.2f cpu\n", ratio,
+                b->cold.user / a->cold.user, b->cold.system / std::max(a->cold.system, 1e-3), b->cold.wall / a->cold.wall,
+                b->warm.cpu() / a->warm.cpu());
+    const ShapeImage big = layout(2 * n);
     QElapsedTimer t;
     t.start();
     quint64 sum = 0;
-    for (char c : b.image)
+    for (char c : big.image)
         sum += quint8(c);
     const double touch = t.nsecsElapsed() / 1e9;
-    const double floor = outputFloor(sb, rounds);
-    const double ratio = cb.cpu() / ca.cpu();
-    const auto line = [](int rows, const Cost &c, qint64 shapes) {
-        std::printf("%d rows: %.3f s cpu (user %.3f, system %.3f), %.3f s wall, %ld page faults (%lld shapes)\n", rows,
-                    c.cpu(), c.user, c.system, c.wall, c.faults, (long long)shapes);
-    };
-    line(n, ca, sa);
-    line(2 * n, cb, sb);
-    std::printf("ratio %.2f cpu (user %.2f, system %.2f), %.2f wall\n", ratio, cb.user / ca.user,
-                cb.system / std::max(ca.system, 1e-3), cb.wall / ca.wall);
+    const double floor = outputFloor(b->shapes, rounds);
     std::printf("per 1M shapes %.3f s cpu; byte pass %.4f s (%llu, %.1f MB); %lld plain records alone %.3f s; "
                 "decode/byte pass %.1f; decode peak +%ld MB\n",
-                cb.cpu() * 1e6 / double(std::max<qint64>(sb, 1)), touch, (unsigned long long)sum, b.image.size() / 1e6,
-                (long long)sb, floor, cb.cpu() / touch, decodePeak);
+                b->cold.cpu() * 1e6 / double(std::max<qint64>(b->shapes, 1)), touch, (unsigned long long)sum,
+                big.image.size() / 1e6, (long long)b->shapes, floor, b->cold.cpu() / touch, b->peakMb);
     return ratio <= 2.2 ? 0 : 1;
 }
