@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace oa {
@@ -181,8 +182,9 @@ QList<quint32> collectCandidateOffsets(const ByteView &file, qint64 subStart, qi
 {
     QList<quint32> out;
     const qint64 span = subEnd - subStart;
+    // Kept in any order and made distinct once at the end: a column can hold thousands of values.
     const auto add = [&](quint32 v) {
-        if (v >= 1 && v <= 0xFFFFFFFEu && qint64(v) < span && !out.contains(v))
+        if (v >= 1 && v <= 0xFFFFFFFEu && qint64(v) < span)
             out.append(v);
     };
     for (qint64 at : {subStart + h, subStart + 4, subStart + 16, subStart + 12}) {
@@ -212,6 +214,8 @@ QList<quint32> collectCandidateOffsets(const ByteView &file, qint64 subStart, qi
             }
         }
     }
+    std::sort(out.begin(), out.end(), std::greater<quint32>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

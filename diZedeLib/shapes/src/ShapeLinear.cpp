@@ -261,55 +261,73 @@ bool ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 g, const
     return firstHit >= 0;
 }
 
+const ShapeTableReader::FallbackSubTable &ShapeTableReader::fallbackSubTable(quint64 member,
+                                                                             const TableView &table) const
+{
+    const auto key = std::make_pair(table.start(), member);
+    if (const auto found = m_fallbackCache.find(key); found != m_fallbackCache.end())
+        return found->second;
+    FallbackSubTable f;
+    const qint64 subStart = table.storedAt(member);
+    const qint64 subEnd = qMin<qint64>(addSize(subStart, table.columnSize(member, 64)), m_file.end());
+    if (subStart >= 0 && subStart < subEnd) {
+        const ByteView sub = m_file.until(subEnd);
+        // The point data's origin: the first word after the sub-table start that can be an offset in it.
+        qint64 h = 0;
+        for (qint64 at : {12, 8, 16, 20}) {
+            const quint32 v = subStart + at + 4 <= subEnd ? sub.tryU32(subStart + at).value_or(0) : 0;
+            if (v != 0 && qint64(v) < subEnd - subStart) {
+                h = v;
+                break;
+            }
+        }
+        f.subStart = subStart;
+        f.subEnd = subEnd;
+        f.origin = subStart + h;
+        f.candidates = collectCandidateOffsets(m_file, subStart, subEnd, h);
+        if (h != 0 && subStart + 20 < subEnd) {
+            for (qint64 q = subStart + 4; q < subStart + 256 && q + 16 < subEnd; ++q) {
+                if (sub.tryU32(q) == 0xC0000000u && sub.tryU32(q + 4) == 1u) {
+                    f.countsAt = q;
+                    break;
+                }
+            }
+        }
+    }
+    return m_fallbackCache.emplace(key, std::move(f)).first->second;
+}
+
 QList<Point> ShapeTableReader::linearFallback(quint64 member, const TableView &table, quint8 kind, qint32 ordinal,
                                               const Box &rowBox) const
 {
-    const qint64 subStart = table.storedAt(member);
-    const qint64 subEnd = qMin<qint64>(addSize(subStart, table.columnSize(member, 64)), m_file.end());
-    if (subStart < 0 || subStart >= subEnd)
+    const FallbackSubTable &f = fallbackSubTable(member, table);
+    if (f.subStart < 0)
         return {};
-    const ByteView sub = m_file.until(subEnd);
     const bool tolerant = kind == code(ShapeKind::Path);
-    // The point data's origin: the first word after the sub-table start that can be an offset in it.
-    qint64 h = 0;
-    for (qint64 at : {12, 8, 16, 20}) {
-        const quint32 v = subStart + at + 4 <= subEnd ? sub.tryU32(subStart + at).value_or(0) : 0;
-        if (v != 0 && qint64(v) < subEnd - subStart) {
-            h = v;
-            break;
-        }
-    }
-    QList<quint32> candidates = collectCandidateOffsets(m_file, subStart, subEnd, h);
-    std::sort(candidates.begin(), candidates.end(), std::greater<quint32>());
     qint32 count = kind == code(ShapeKind::Line) ? (ordinal == 0 ? 4 : ordinal == 1 ? 3 : ordinal == 2 ? 2 : 4)
                  : kind == code(ShapeKind::Path) ? 3
                                                  : 4;
     // A byte array of packed counts (count << 2 | flags) after the index marker gives this row's.
-    if (h != 0 && subStart + 20 < subEnd) {
-        for (qint64 q = subStart + 4; q < subStart + 256 && q + 16 < subEnd; ++q) {
-            if (sub.tryU32(q) != 0xC0000000u || sub.tryU32(q + 4) != 1u)
-                continue;
-            if (q + 8 + ordinal < subEnd && ordinal >= 0) {
-                const quint8 b = sub.tryU8(q + 8 + ordinal).value_or(0);
-                if (((b >> 2) & 63) >= 2)
-                    count = (b >> 2) & 63;
-            }
-            break;
-        }
+    if (f.countsAt >= 0 && ordinal >= 0 && f.countsAt + 8 + ordinal < f.subEnd) {
+        const quint8 b = m_file.tryU8(f.countsAt + 8 + ordinal).value_or(0);
+        if (((b >> 2) & 63) >= 2)
+            count = (b >> 2) & 63;
     }
-    const qint64 origin = subStart + h;
-    for (quint32 v : candidates) {
-        const qint64 p = origin + v;
-        if (v == 0 || p <= subStart + 12 || p >= subEnd)
+    // Every probe counts against the decode's search budget: in a damaged table every row searches.
+    for (quint32 v : f.candidates) {
+        const qint64 p = f.origin + v;
+        if (v == 0 || p <= f.subStart + 12 || p >= f.subEnd)
             continue;
-        QList<Point> pts = smallestMatchAtOffset(m_file, p, subEnd, rowBox, tolerant, 16);
+        if (m_searchBudget-- <= 0)
+            return {};
+        QList<Point> pts = smallestMatchAtOffset(m_file, p, f.subEnd, rowBox, tolerant, 16);
         if (pts.isEmpty() && count > 1)
-            pts = matchPointsAtOffset(m_file, p, subEnd, count, rowBox, tolerant);
+            pts = matchPointsAtOffset(m_file, p, f.subEnd, count, rowBox, tolerant);
         if (!pts.isEmpty())
             return pts;
     }
-    for (qint64 p = origin; p < qMin(subEnd, origin + 512); p += 4) {
-        QList<Point> pts = smallestMatchAtOffset(m_file, p, subEnd, rowBox, tolerant, 8);
+    for (qint64 p = f.origin; p < qMin(f.subEnd, f.origin + 512) && m_searchBudget-- > 0; p += 4) {
+        QList<Point> pts = smallestMatchAtOffset(m_file, p, f.subEnd, rowBox, tolerant, 8);
         if (!pts.isEmpty())
             return pts;
     }

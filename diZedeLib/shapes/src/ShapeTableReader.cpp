@@ -262,6 +262,7 @@ void ShapeTableReader::attach(const QByteArray &image, bool swapped)
     m_layerColumn.clear();
     m_maskColumn.clear();
     m_geometryIndexCache.clear();
+    m_fallbackCache.clear();
     m_rowCaches.clear();
     m_lastRowCache = nullptr;
     m_lastRowCacheStart = -1;

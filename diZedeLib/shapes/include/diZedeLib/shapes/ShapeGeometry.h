@@ -35,7 +35,8 @@ QList<Point> matchPointsAtOffset(const ByteView &file, qint64 pos, qint64 end, q
 // The smallest count 2..min(limit, 16) for which matchPointsAtOffset succeeds.
 QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
                                    qint32 limit);
-// Distinct 32-bit values in a sub-table that may be offsets of point data (bounded scans only).
+// Distinct 32-bit values in a sub-table that may be offsets of point data (bounded scans only), largest
+// first.
 QList<quint32> collectCandidateOffsets(const ByteView &file, qint64 subStart, qint64 subEnd, qint64 headerSize);
 
 // Completes a line or polygon record: a line without points gets the box diagonal, a polygon found

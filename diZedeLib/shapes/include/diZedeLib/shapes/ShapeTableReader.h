@@ -183,6 +183,15 @@ private:
     bool geometryPoints(GeometrySubTableIndex &index, qint64 g, const Box &rowBox, bool tolerant, PointList &out) const;
     QList<Point> linearFallback(quint64 member, const TableView &table, quint8 kind, qint32 kindOrdinal,
                                 const Box &rowBox) const;
+    // What the search for points without a geometry index needs of a sub-table: the same for every
+    // row, so worked out once per sub-table.
+    struct FallbackSubTable {
+        qint64 subStart = -1, subEnd = -1;
+        qint64 origin = 0;         // where the candidate offsets count from
+        qint64 countsAt = -1;      // the marker of a byte array of packed counts, -1 none
+        QList<quint32> candidates; // largest first
+    };
+    const FallbackSubTable &fallbackSubTable(quint64 member, const TableView &table) const;
 
     // Paths, path segments, arcs, donuts and ellipses.
     void decodePathAttributes(ShapeRecord &record, const TableView &table, qint64 row);
@@ -222,6 +231,7 @@ private:
     QList<LppEntry> m_lppEntries;
     QList<qint32> m_layerColumn, m_maskColumn;
     std::map<std::pair<qint64, quint64>, GeometrySubTableIndex> m_geometryIndexCache;
+    mutable std::map<std::pair<qint64, quint64>, FallbackSubTable> m_fallbackCache;
     // Node-based so that the last one used can be kept by pointer: rows ask for it many times each.
     std::map<qint64, TableRowCache> m_rowCaches;
     TableRowCache *m_lastRowCache = nullptr;
