@@ -186,7 +186,9 @@ bool parseStringTable(ByteReader &reader, qint64 b, qint64 e, bool wide, StringT
     const quint64 used = word();
     word(); // third word: not used
     const quint64 imageSize = quint64(reader.size());
-    if (used > capacity || capacity > imageSize)
+    // The capacity is the room the table had, rounded up past its data (at most to twice it), so a
+    // table that is most of a small file can claim more room than the whole file holds.
+    if (used > capacity || capacity > 2 * imageSize)
         return false;
     // capacity is bounded by the image size, so the page count cannot overflow.
     const quint64 pages = stringPageCount(capacity);

@@ -16,7 +16,7 @@ namespace oa {
 quint64 stringTableCapacity(quint64 used)
 {
     // As the files of the real tools have it: a power of two up to one page, then whole 16 KiB
-    // steps; never more than twice the data, so a reader may bound it by the file size.
+    // steps; never more than twice the data, so a reader may bound it by twice the file size.
     if (used <= 64)
         return 64;
     if (used <= kStringTablePage) {

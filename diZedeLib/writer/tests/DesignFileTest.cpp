@@ -389,3 +389,21 @@ TEST(DataDm, OneStringPropertyPerEntryOnADesignNamedData)
     EXPECT_EQ(back.value("cdfData"), "\"x y z\"");
     EXPECT_EQ(back.size(), 2);
 }
+
+TEST(DataDm, ALongValueThatIsMostOfTheFileReadsBack)
+{
+    // The string table's room is rounded up past the data and then past the whole file's size.
+    for (const int length : {9000, 70000}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lib/cell/data.dm");
+        const QString value(length, QChar('v'));
+        QString error;
+        ASSERT_TRUE(writeDataDm(path, QHash<QString, QString>{{"PlandrelData", value}}, error)) << error.toStdString();
+        OaDbReader r;
+        ASSERT_TRUE(r.open(path)) << length;
+        EXPECT_TRUE(r.warning().isEmpty()) << r.warning().toStdString();
+        r.decodeTables(kDecodeDataProps);
+        ASSERT_EQ(r.properties().size(), 1) << length;
+        EXPECT_EQ(r.properties().first().value, QLatin1Char('"') + value + QLatin1Char('"'));
+    }
+}
