@@ -164,14 +164,6 @@ bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor 
     return false;
 }
 
-QList<Point> matchPointsAtOffset(const ByteView &file, qint64 pos, qint64 end, qint32 count, const Box &rowBox,
-                                 bool tolerant)
-{
-    if (count < 2 || count > 16)
-        return {};
-    return firstMatchAtOffset(file, pos, end, count, count, rowBox, tolerant);
-}
-
 QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
                                    qint32 limit)
 {

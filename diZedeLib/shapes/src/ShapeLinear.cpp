@@ -285,34 +285,17 @@ const ShapeTableReader::FallbackSubTable &ShapeTableReader::fallbackSubTable(qui
         f.subEnd = subEnd;
         f.origin = subStart + h;
         f.candidates = collectCandidateOffsets(m_file, subStart, subEnd, h);
-        if (h != 0 && subStart + 20 < subEnd) {
-            for (qint64 q = subStart + 4; q < subStart + 256 && q + 16 < subEnd; ++q) {
-                if (sub.tryU32(q) == 0xC0000000u && sub.tryU32(q + 4) == 1u) {
-                    f.countsAt = q;
-                    break;
-                }
-            }
-        }
     }
     return m_fallbackCache.emplace(key, std::move(f)).first->second;
 }
 
-QList<Point> ShapeTableReader::linearFallback(quint64 member, const TableView &table, quint8 kind, qint32 ordinal,
+QList<Point> ShapeTableReader::linearFallback(quint64 member, const TableView &table, quint8 kind,
                                               const Box &rowBox) const
 {
     const FallbackSubTable &f = fallbackSubTable(member, table);
     if (f.subStart < 0)
         return {};
     const bool tolerant = kind == code(ShapeKind::Path);
-    qint32 count = kind == code(ShapeKind::Line) ? (ordinal == 0 ? 4 : ordinal == 1 ? 3 : ordinal == 2 ? 2 : 4)
-                 : kind == code(ShapeKind::Path) ? 3
-                                                 : 4;
-    // A byte array of packed counts (count << 2 | flags) after the index marker gives this row's.
-    if (f.countsAt >= 0 && ordinal >= 0 && f.countsAt + 8 + ordinal < f.subEnd) {
-        const quint8 b = m_file.tryU8(f.countsAt + 8 + ordinal).value_or(0);
-        if (((b >> 2) & 63) >= 2)
-            count = (b >> 2) & 63;
-    }
     // Every probe counts against the decode's search budget: in a damaged table every row searches.
     for (quint32 v : f.candidates) {
         const qint64 p = f.origin + v;
@@ -320,9 +303,8 @@ QList<Point> ShapeTableReader::linearFallback(quint64 member, const TableView &t
             continue;
         if (m_searchBudget-- <= 0)
             return {};
+        // Every count from 2 to 16 is tried here, the row's stored count among them.
         QList<Point> pts = smallestMatchAtOffset(m_file, p, f.subEnd, rowBox, tolerant, 16);
-        if (pts.isEmpty() && count > 1)
-            pts = matchPointsAtOffset(m_file, p, f.subEnd, count, rowBox, tolerant);
         if (!pts.isEmpty())
             return pts;
     }
@@ -335,7 +317,7 @@ QList<Point> ShapeTableReader::linearFallback(quint64 member, const TableView &t
 }
 
 ShapeRecord ShapeTableReader::decodeLinearShape(quint64 member, const TableView &table, quint8 kind, qint64 row,
-                                                qint32 kindOrdinal, const Box &rowBox)
+                                                const Box &rowBox)
 {
     ShapeRecord r;
     r.kind = kind;
@@ -348,7 +330,7 @@ ShapeRecord ShapeTableReader::decodeLinearShape(quint64 member, const TableView 
         fixLinearShape(r, true);
         return r;
     }
-    r.points = linearFallback(member, table, kind, kindOrdinal, rowBox);
+    r.points = linearFallback(member, table, kind, rowBox);
     fixLinearShape(r, false);
     return r;
 }
@@ -360,7 +342,7 @@ QList<Point> ShapeTableReader::decodeBoundaryPoints(const QByteArray &image, boo
         return {};
     if (m_image.constData() != image.constData() || m_file.swapped() != swapped)
         attach(image, swapped);
-    return decodeLinearShape(memberCode, table, code(ShapeKind::Path), row, row, box).points;
+    return decodeLinearShape(memberCode, table, code(ShapeKind::Path), row, box).points;
 }
 
 } // namespace oa

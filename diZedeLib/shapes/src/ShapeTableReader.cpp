@@ -348,29 +348,26 @@ ShapeRecord ShapeTableReader::decodeTextShape(const TableView &t, qint64 i, quin
     return r;
 }
 
-ShapeRecord ShapeTableReader::decodeLinearRow(const TableView &t, qint64 i, quint8 k, const Box &rowBox,
-                                              std::array<qint32, 16> &kindCounter)
+ShapeRecord ShapeTableReader::decodeLinearRow(const TableView &t, qint64 i, quint8 k, const Box &rowBox)
 {
     const quint64 m = k == code(ShapeKind::Line) ? member::Shape::Lines
                     : k == code(ShapeKind::Polygon) ? member::Shape::Polygons
                                                     : member::Shape::Paths;
     // Path segments come out as paths.
     const quint8 stored = k == code(ShapeKind::PathSeg) ? code(ShapeKind::Path) : k;
-    const qint32 ordinal = kindCounter[stored]++;
     ShapeRecord r;
     r.kind = stored;
     r.box = rowBox;
     // A path segment keeps no points of its own: they follow from its box and style.
     if (k == code(ShapeKind::PathSeg) && decodePathSeg(r, t, i))
         return r;
-    r = decodeLinearShape(m, t, stored, i, ordinal, rowBox);
+    r = decodeLinearShape(m, t, stored, i, rowBox);
     if (stored == code(ShapeKind::Path))
         decodePathAttributes(r, t, i);
     return r;
 }
 
-std::optional<ShapeRecord> ShapeTableReader::decodeShapeRow(const TableView &t, qint64 i, quint8 k,
-                                                            std::array<qint32, 16> &kindCounter)
+std::optional<ShapeRecord> ShapeTableReader::decodeShapeRow(const TableView &t, qint64 i, quint8 k)
 {
     // Bit 15 of the row's flag word marks an unused slot.
     const qint64 flags = t.storedAt(member::Shape::Flags);
@@ -400,7 +397,7 @@ std::optional<ShapeRecord> ShapeTableReader::decodeShapeRow(const TableView &t, 
     if (isTextKind(k)) {
         r = decodeTextShape(t, i, k, rowBox);
     } else if (linear) {
-        r = decodeLinearRow(t, i, k, rowBox, kindCounter);
+        r = decodeLinearRow(t, i, k, rowBox);
     } else {
         r.kind = k;
         r.box = rowBox;
@@ -425,12 +422,11 @@ void ShapeTableReader::decodeShapeRows(const TableView &t)
     const qint64 texts = std::count_if(kinds.cbegin(), kinds.cend(), isTextKind);
     TextRepeats textRepeats(texts);
     m_textFields.reset(texts);
-    std::array<qint32, 16> kindCounter{};
     m_plainTexts = subTableBounds(t, member::Shape::Texts);
     m_evalTexts = subTableBounds(t, member::Shape::EvalTexts);
     for (qint64 i = 0; i < rows; ++i) {
         const quint8 k = i < kinds.size() ? kinds[i] : 0xFF;
-        std::optional<ShapeRecord> r = k == 0xFF ? std::nullopt : decodeShapeRow(t, i, k, kindCounter);
+        std::optional<ShapeRecord> r = k == 0xFF ? std::nullopt : decodeShapeRow(t, i, k);
         if (!r)
             continue;
         bool resolved = false;

@@ -29,10 +29,8 @@ bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant);
 bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox, bool tolerant,
                     PointList &out);
 
-// The first flag combination at pos whose count points (2..16) match rowBox; empty when none.
-QList<Point> matchPointsAtOffset(const ByteView &file, qint64 pos, qint64 end, qint32 count, const Box &rowBox,
-                                 bool tolerant);
-// The smallest count 2..min(limit, 16) for which matchPointsAtOffset succeeds.
+// The points at pos of the smallest count 2..min(limit, 16) that match rowBox, trying for each count
+// the forms not orthogonal, orthogonal horizontal first, orthogonal vertical first; empty when none.
 QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
                                    qint32 limit);
 // Distinct 32-bit values in a sub-table that may be offsets of point data (bounded scans only), largest

@@ -152,11 +152,9 @@ private:
     void decodeLayerHeaders(const TableView &table);
     void decodeLppHeaders(const TableView &table);
     void decodeShapeRows(const TableView &table);
-    std::optional<ShapeRecord> decodeShapeRow(const TableView &table, qint64 row, quint8 kind,
-                                              std::array<qint32, 16> &kindCounter);
+    std::optional<ShapeRecord> decodeShapeRow(const TableView &table, qint64 row, quint8 kind);
     ShapeRecord decodeTextShape(const TableView &table, qint64 row, quint8 kind, const Box &rowBox);
-    ShapeRecord decodeLinearRow(const TableView &table, qint64 row, quint8 kind, const Box &rowBox,
-                                std::array<qint32, 16> &kindCounter);
+    ShapeRecord decodeLinearRow(const TableView &table, qint64 row, quint8 kind, const Box &rowBox);
     QList<qint32> readLppRefs(const TableView &table) const;
 
     // Per-row columns of a table holding shapes (a Shape table or a boundary table).
@@ -175,20 +173,18 @@ private:
 
     // Lines, paths and polygons.
     ShapeRecord decodeLinearShape(quint64 member, const TableView &table, quint8 kind, qint64 row,
-                                  qint32 kindOrdinal, const Box &rowBox);
+                                  const Box &rowBox);
     GeometrySubTableIndex &geometryIndexFor(const TableView &table, quint64 member);
     bool readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &index) const;
     void calibrateGeometryBase(GeometrySubTableIndex &index, quint8 kind, const TableView &table);
     // The points of geometry row g into out; false (out empty) when none match rowBox.
     bool geometryPoints(GeometrySubTableIndex &index, qint64 g, const Box &rowBox, bool tolerant, PointList &out) const;
-    QList<Point> linearFallback(quint64 member, const TableView &table, quint8 kind, qint32 kindOrdinal,
-                                const Box &rowBox) const;
+    QList<Point> linearFallback(quint64 member, const TableView &table, quint8 kind, const Box &rowBox) const;
     // What the search for points without a geometry index needs of a sub-table: the same for every
     // row, so worked out once per sub-table.
     struct FallbackSubTable {
         qint64 subStart = -1, subEnd = -1;
         qint64 origin = 0;         // where the candidate offsets count from
-        qint64 countsAt = -1;      // the marker of a byte array of packed counts, -1 none
         QList<quint32> candidates; // largest first
     };
     const FallbackSubTable &fallbackSubTable(quint64 member, const TableView &table) const;
