@@ -29,8 +29,6 @@ Box allowedArea(const Box &rowBox, bool tolerant)
             grow(rowBox.y2, kTolerantSlack)};
 }
 
-bool inside(const Point &p, const Box &b) { return p.x >= b.x1 && p.x <= b.x2 && p.y >= b.y1 && p.y <= b.y2; }
-
 bool boxMatchesBox(const Box &b, const Box &rowBox, bool tolerant)
 {
     if (b == rowBox)
@@ -47,49 +45,105 @@ Box grown(Box b, const Point &p) { return {qMin(b.x1, p.x), qMin(b.y1, p.y), qMa
 
 using PointProbe = QVarLengthArray<Point, 16>;
 
-// The points of one form decoded at pos while they read whole and stay inside area, at most
-// maxCount: a list of n points of that form matches only when its first n points are these, so one
-// decode serves every count. probe is a list on the stack for short searches, or the point list of
-// known length that the points are meant for.
-template <typename Points>
-void decodePrefix(const ByteView &file, qint64 pos, bool orthogonal, bool verticalFirst, const Box &area,
-                  qint32 maxCount, Points &probe)
-{
-    probe.resize(0);
-    if (!file.contains(pos, 1))
-        return;
-    // Read straight from the bytes between pos and the view's end: every value is bounded by end.
-    const auto *at = reinterpret_cast<const quint8 *>(file.bytesAt(pos, 1));
-    const quint8 *const end = at + (file.end() - pos);
-    int len = 0;
-    bool whole = true;
-    auto next = [&]() {
-        const std::optional<qint32> v = whole ? packedInt4At(at, end, len) : std::nullopt;
-        whole = v.has_value();
-        if (whole)
-            at += len;
-        return quint32(v.value_or(0));
-    };
-    Point p{qint32(next()), 0};
-    p.y = qint32(next());
-    if (!whole || !inside(p, area))
-        return;
-    probe.append(p);
-    bool vertical = verticalFirst;
-    while (probe.size() < maxCount) {
-        if (orthogonal) {
-            const quint32 delta = next();
-            (vertical ? p.y : p.x) = qint32(quint32(vertical ? p.y : p.x) + delta);
-            vertical = !vertical;
-        } else {
-            const quint32 dx = next();
-            const quint32 dy = next();
-            p = {qint32(quint32(p.x) + dx), qint32(quint32(p.y) + dy)};
-        }
-        if (!whole || !inside(p, area))
-            return;
-        probe.append(p);
+// Reads packed integers from at to end. While eight bytes are left a value is read without checks;
+// the last bytes go through the checked read, which fails on a value that runs past end.
+class PackedIntCursor {
+public:
+    PackedIntCursor(const quint8 *at, const quint8 *end) : m_at(at), m_end(end) {}
+    // Whether n more values can be read without checks.
+    bool roomFor(int n) const { return m_end - m_at >= n * kPackedIntReadAhead; }
+    quint32 unchecked()
+    {
+        int length;
+        const qint32 v = packedInt4Unchecked(m_at, length);
+        m_at += length;
+        return quint32(v);
     }
+    bool checked(quint32 &v)
+    {
+        int length = 0;
+        const std::optional<qint32> r = packedInt4At(m_at, m_end, length);
+        if (!r)
+            return false;
+        m_at += length;
+        v = quint32(*r);
+        return true;
+    }
+
+private:
+    const quint8 *m_at;
+    const quint8 *const m_end;
+};
+
+// Whether v lies in [low, high] (low <= high), in one comparison.
+bool within(qint32 v, qint32 low, qint32 high) { return quint32(v) - quint32(low) <= quint32(high) - quint32(low); }
+
+// The points of one form decoded at pos while they read whole and stay inside area, at most
+// maxCount, written to out (room for maxCount); returns how many, and box gets their bounding box.
+// A list of n points of that form matches only when its first n points are these, so one decode
+// serves every count.
+qint32 decodeInside(const ByteView &file, qint64 pos, bool orthogonal, bool verticalFirst, const Box &area,
+                    qint32 maxCount, Point *out, Box &box)
+{
+    if (maxCount < 1 || !file.contains(pos, 1) || area.inverted())
+        return 0;
+    // Read straight from the bytes between pos and the view's end: every value is bounded by end.
+    const auto *begin = reinterpret_cast<const quint8 *>(file.bytesAt(pos, 1));
+    PackedIntCursor in(begin, begin + (file.end() - pos));
+    quint32 x, y;
+    if (!in.checked(x) || !in.checked(y) || !within(qint32(x), area.x1, area.x2) || !within(qint32(y), area.y1, area.y2))
+        return 0;
+    out[0] = {qint32(x), qint32(y)};
+    // The box in locals: the stores into out could otherwise alias it.
+    qint32 x1 = qint32(x), y1 = qint32(y), x2 = qint32(x), y2 = qint32(y);
+    qint32 n = 1;
+    if (orthogonal) {
+        // One value per point, the axes taking turns: the other coordinate is unchanged.
+        bool vertical = verticalFirst;
+        while (n < maxCount) {
+            quint32 d;
+            if (in.roomFor(1))
+                d = in.unchecked();
+            else if (!in.checked(d))
+                break;
+            if (vertical) {
+                y += d;
+                if (!within(qint32(y), area.y1, area.y2))
+                    break;
+                y1 = qMin(y1, qint32(y));
+                y2 = qMax(y2, qint32(y));
+            } else {
+                x += d;
+                if (!within(qint32(x), area.x1, area.x2))
+                    break;
+                x1 = qMin(x1, qint32(x));
+                x2 = qMax(x2, qint32(x));
+            }
+            out[n++] = {qint32(x), qint32(y)};
+            vertical = !vertical;
+        }
+    } else {
+        while (n < maxCount) {
+            quint32 dx, dy;
+            if (in.roomFor(2)) {
+                dx = in.unchecked();
+                dy = in.unchecked();
+            } else if (!in.checked(dx) || !in.checked(dy)) {
+                break;
+            }
+            x += dx;
+            y += dy;
+            if (!within(qint32(x), area.x1, area.x2) || !within(qint32(y), area.y1, area.y2))
+                break;
+            x1 = qMin(x1, qint32(x));
+            y1 = qMin(y1, qint32(y));
+            x2 = qMax(x2, qint32(x));
+            y2 = qMax(y2, qint32(y));
+            out[n++] = {qint32(x), qint32(y)};
+        }
+    }
+    box = {x1, y1, x2, y2};
+    return n;
 }
 
 // Whether a list of count points of this form can fit the bytes from pos to the end: each point takes
@@ -118,7 +172,9 @@ QList<Point> firstMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, qi
     // (Not orthogonal, the first step's direction does not matter.)
     Form forms[] = {{false, false, {}, {}}, {true, false, {}, {}}, {true, true, {}, {}}};
     for (Form &f : forms) {
-        decodePrefix(file, pos, f.orthogonal, f.verticalFirst, area, maxCount, f.points);
+        Box whole;
+        f.points.resize(maxCount);
+        f.points.resize(decodeInside(file, pos, f.orthogonal, f.verticalFirst, area, maxCount, f.points.data(), whole));
         for (qsizetype i = 0; i < qMin<qsizetype>(f.points.size(), minCount - 1); ++i)
             f.box = i == 0 ? Box{f.points[0].x, f.points[0].y, f.points[0].x, f.points[0].y} : grown(f.box, f.points[i]);
     }
@@ -149,16 +205,10 @@ bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor 
         return false;
     // The count is bounded by the bytes left: the list gets its room once, and the points go
     // straight where they stay.
-    out.reserve(d.count);
-    decodePrefix(file, pos, d.orthogonal, d.verticalFirst, allowedArea(rowBox, tolerant), d.count, out);
-    if (out.size() < d.count) {
-        out.resize(0);
-        return false;
-    }
-    Box box{out[0].x, out[0].y, out[0].x, out[0].y};
-    for (const Point &p : out)
-        box = grown(box, p);
-    if (boxMatchesBox(box, rowBox, tolerant))
+    Box box;
+    const qint32 n = decodeInside(file, pos, d.orthogonal, d.verticalFirst, allowedArea(rowBox, tolerant), d.count,
+                                  out.resizeForOverwrite(d.count), box);
+    if (n == d.count && boxMatchesBox(box, rowBox, tolerant))
         return true;
     out.resize(0);
     return false;

@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace oa {
 
@@ -40,6 +43,56 @@ inline std::optional<qint32> packedInt4At(const quint8 *p, const quint8 *end, in
     if (b0 & 1)
         v *= 100u;
     return qint32(quint32(v & 0xffffffffu));
+}
+
+// What the first byte of a packed integer says: its length, and how the following bytes turn into
+// the value (all in 32-bit arithmetic, as the value is kept to 32 bits). The value is
+// sign * scale * (b0 >> 5 | rest << 3), where rest holds the bytes 2..5 that the length covers:
+// low is the first byte's part, step the factor of rest.
+struct PackedIntHead {
+    quint32 low;
+    quint32 step;
+    quint32 restMask;
+    quint32 length;
+};
+
+constexpr PackedIntHead packedIntHead(quint8 b0)
+{
+    const quint32 length = ((b0 >> 1) & 7) + 1;
+    const quint32 restBytes = length < 5 ? length - 1 : 4;
+    const quint32 factor = (b0 & 1) ? 100u : 1u;
+    const quint32 sign = (b0 & 0x10) ? ~0u : 1u; // -1 or 1, modulo 2^32
+    return {sign * factor * quint32(b0 >> 5), sign * factor * 8u,
+            restBytes == 4 ? ~0u : (quint32(1) << (8 * restBytes)) - 1, length};
+}
+
+struct PackedIntHeads {
+    PackedIntHead byFirstByte[256];
+};
+
+constexpr PackedIntHeads makePackedIntHeads()
+{
+    PackedIntHeads t{};
+    for (int b = 0; b < 256; ++b)
+        t.byFirstByte[b] = packedIntHead(quint8(b));
+    return t;
+}
+
+inline constexpr PackedIntHeads kPackedIntHeads = makePackedIntHeads();
+
+// At least this many bytes from p on let packedInt4Unchecked read a value at p.
+constexpr qint64 kPackedIntReadAhead = 8;
+
+// packedInt4At without the bounds checks, for a p with kPackedIntReadAhead bytes readable from it: the
+// same value and length, with one table look-up and no branch.
+inline qint32 packedInt4Unchecked(const quint8 *p, int &length)
+{
+    const PackedIntHead &h = kPackedIntHeads.byFirstByte[*p];
+    quint32 rest;
+    std::memcpy(&rest, p + 1, 4);
+    rest = qFromLittleEndian(rest);
+    length = int(h.length);
+    return qint32(h.low + h.step * (rest & h.restMask));
 }
 
 // The packed integer at offset; length gets its size in bytes (1..8). Absent when it does not lie

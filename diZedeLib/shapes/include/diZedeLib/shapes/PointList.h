@@ -103,6 +103,16 @@ public:
             std::fill(m_block->points() + m_block->size, m_block->points() + n, Point());
         m_block->size = qint32(n);
     }
+    // n points whose values the caller writes through the pointer before reading them; a shorter
+    // resize afterwards keeps the first ones.
+    Point *resizeForOverwrite(qsizetype n)
+    {
+        reserve(n);
+        if (!m_block)
+            return nullptr;
+        m_block->size = qint32(n);
+        return m_block->points();
+    }
     void clear()
     {
         std::free(m_block);
