@@ -214,6 +214,24 @@ bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor 
     return false;
 }
 
+PointsFit decodeFit(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox, PointList &out)
+{
+    out.resize(0);
+    if (d.count < 2 || !file.contains(pos, 1) || !fitsFile(file, pos, d.count, d.orthogonal))
+        return PointsFit::None;
+    // Decoded within the tolerant area: a list that leaves it leaves the box as well, and a whole
+    // list whose box is the row box lies inside it.
+    Box box;
+    const qint32 n = decodeInside(file, pos, d.orthogonal, d.verticalFirst, allowedArea(rowBox, true), d.count,
+                                  out.resizeForOverwrite(d.count), box);
+    if (n == d.count && box == rowBox)
+        return PointsFit::Exact;
+    if (n == d.count && boxMatchesBox(box, rowBox, true))
+        return PointsFit::Tolerant;
+    out.resize(0);
+    return PointsFit::None;
+}
+
 QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
                                    qint32 limit)
 {

@@ -26,6 +26,8 @@ PointListDescriptor descriptorOf(quint32 packed)
 qint64 roundUp4(qint64 bytes, quint32 w) { return w == 4 ? bytes : (bytes + 3) & ~qint64(3); }
 
 struct Sample {
+    qint64 row;
+    qint64 g;
     quint32 offset;
     PointListDescriptor desc;
     Box box;
@@ -154,7 +156,7 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
             continue;
         const Box box = readRowBox(table, i);
         if (!box.inverted())
-            samples.append({ix.dataOffsets[g], descriptorOf(ix.packedCounts[g]), box});
+            samples.append({i, g, ix.dataOffsets[g], descriptorOf(ix.packedCounts[g]), box});
     }
     if (samples.isEmpty())
         return;
@@ -166,50 +168,95 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
     if (d >= 0)
         bases << d - ix.regionStart - 1 << d - ix.regionStart;
     const qsizetype need = qMax<qsizetype>(1, samples.size() / 2);
-    PointList probe; // one room for every try
-    const auto agreeing = [&](qint64 base, bool tolerant) {
-        qsizetype n = 0;
-        for (const Sample &s : samples) {
-            const qint64 p = ix.regionStart + s.offset + base;
-            if (inRegion(ix, p) && decodeMatching(m_file, p, s.desc, s.box, tolerant, probe))
-                ++n;
-        }
-        return n;
+    // How many samples fit at a base, exactly and tolerantly: one decode of each sample tells both.
+    // The lists of the last base tried are kept, one room per sample.
+    struct Agreement {
+        qsizetype exact = 0;
+        qsizetype tolerant = 0;
+        qsizetype of(bool tolerantMatch) const { return tolerantMatch ? tolerant : exact; }
     };
-    // The base most samples agree on wins; a shifted base may fit a few boxes by chance.
+    std::vector<PointList> lists(size_t(samples.size()));
+    std::vector<PointsFit> fits(size_t(samples.size()), PointsFit::None);
+    const auto agreeing = [&](qint64 base) {
+        Agreement a;
+        for (qsizetype i = 0; i < samples.size(); ++i) {
+            const Sample &s = samples[i];
+            const qint64 p = ix.regionStart + s.offset + base;
+            fits[i] = inRegion(ix, p) ? decodeFit(m_file, p, s.desc, s.box, lists[i]) : PointsFit::None;
+            a.exact += fits[i] == PointsFit::Exact;
+            a.tolerant += fits[i] != PointsFit::None;
+        }
+        return a;
+    };
+    // The rows of the samples take their lists rather than decode them again, when the base chosen
+    // is the last one tried.
+    const auto settle = [&](qint64 base, bool lastTried) {
+        ix.dataBase = base;
+        ix.dataBaseKnown = true;
+        for (qsizetype i = 0; lastTried && i < samples.size(); ++i) {
+            if (fits[i] != PointsFit::None)
+                ix.calibrated.push_back({samples[i].row, samples[i].g, samples[i].box, fits[i] == PointsFit::Exact,
+                                         std::move(lists[i])});
+        }
+    };
+    // The base most samples agree on wins, exact matches before tolerant ones; a shifted base may
+    // fit a few boxes by chance. A base that every sample fits exactly wins at once: a later one
+    // could only tie, and ties do not replace.
+    QList<Agreement> agreements;
+    for (qint64 base : bases) {
+        agreements.append(agreeing(base));
+        if (agreements.last().exact == samples.size()) {
+            settle(base, true);
+            return;
+        }
+    }
     for (bool tolerant : {false, true}) {
-        qsizetype best = 0;
-        for (qint64 base : bases) {
-            const qsizetype n = agreeing(base, tolerant);
+        qsizetype best = 0, chosen = -1;
+        for (qsizetype b = 0; b < bases.size(); ++b) {
+            const qsizetype n = agreements[b].of(tolerant);
             if (n >= need && n > best) {
                 best = n;
-                ix.dataBase = base;
-                ix.dataBaseKnown = true;
+                chosen = b;
             }
         }
-        if (ix.dataBaseKnown)
+        if (chosen >= 0) {
+            settle(bases[chosen], chosen == bases.size() - 1);
             return;
+        }
     }
     const Sample &first = samples.first();
     const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kCalibrationScan);
+    PointList probe; // one room for every try
     for (bool tolerant : {false, true}) {
         for (qint64 k = ix.arraysEnd; k + 2 <= scanEnd && m_searchBudget-- > 0; ++k) {
             if (!decodeMatching(m_file, k, first.desc, first.box, tolerant, probe))
                 continue;
             const qint64 base = k - first.offset - ix.regionStart;
-            if (agreeing(base, tolerant) >= need) {
-                ix.dataBase = base;
-                ix.dataBaseKnown = true;
+            if (agreeing(base).of(tolerant) >= need) {
+                settle(base, true);
                 return;
             }
         }
     }
 }
 
-bool ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 g, const Box &rowBox, bool tolerant,
-                                      PointList &out) const
+bool ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 row, qint64 g, const Box &rowBox,
+                                      bool tolerant, PointList &out) const
 {
     out.clear();
+    // The calibration's lists, in row order, for the rows that come in order; a list not taken
+    // when its row has passed is freed.
+    std::vector<CalibratedPoints> &kept = ix.calibrated;
+    while (ix.nextCalibrated < kept.size() && kept[ix.nextCalibrated].row < row)
+        kept[ix.nextCalibrated++].points.clear();
+    if (ix.nextCalibrated < kept.size() && kept[ix.nextCalibrated].row == row) {
+        CalibratedPoints &c = kept[ix.nextCalibrated++];
+        if (c.g == g && c.box == rowBox && (c.exact || tolerant)) {
+            out = std::move(c.points);
+            return true;
+        }
+        c.points.clear();
+    }
     if (g < 0 || g >= ix.dataOffsets.size() || ix.dataOffsets[g] == 0 || ix.packedCounts[g] <= 7)
         return false;
     const qint64 offset = ix.dataOffsets[g];
@@ -326,7 +373,7 @@ ShapeRecord ShapeTableReader::decodeLinearShape(quint64 member, const TableView 
         return r;
     GeometrySubTableIndex &ix = geometryIndexFor(table, member);
     const qint32 gi = geometryIndex(table, row);
-    if (ix.present && gi != 0 && geometryPoints(ix, qint64(gi) - 1, rowBox, kind == code(ShapeKind::Path), r.points)) {
+    if (ix.present && gi != 0 && geometryPoints(ix, row, qint64(gi) - 1, rowBox, kind == code(ShapeKind::Path), r.points)) {
         fixLinearShape(r, true);
         return r;
     }

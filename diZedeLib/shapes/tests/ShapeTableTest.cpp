@@ -83,6 +83,32 @@ TEST(ShapeTable, DecodesEachKind)
     EXPECT_EQ(t.purpose, 251);
 }
 
+// More rows than the calibration samples, an unused row among them, paths that fit their box only
+// with the tolerance: every row gets its own points, whether the calibration decoded them or not.
+TEST(ShapeTable, RowsBeyondAndAmongTheCalibrationSamples)
+{
+    QList<RowSpec> rows;
+    for (int i = 0; i < 45; ++i) {
+        RowSpec poly;
+        poly.kind = 7;
+        const qint32 w = 10 + i, h = 5 + 2 * i;
+        poly.box = {i, -i, i + w, h - i};
+        poly.points = {{i, -i}, {i, h - i}, {i + w, h - i}, {i + w, -i}};
+        poly.unused = i == 3;
+        rows << poly;
+        RowSpec path;
+        path.kind = 5;
+        const qint32 y = 100000 * i;
+        path.box = {0, y - 400, 50000 + i, y + 400};
+        path.points = {{0, y}, {25000, y}, {50000 + i, y}};
+        rows << path;
+    }
+    const ShapeDecodeResult r = decode(buildShapeImage(kLpps, rows));
+    ASSERT_EQ(r.shapes.size(), rows.size() - 1);
+    for (const ShapeRecord &shape : r.shapes)
+        EXPECT_EQ(shape.points, rows[shape.row].points) << shape.row;
+}
+
 TEST(ShapeTable, RowRules)
 {
     RowSpec unused = rect({0, 0, 5, 5});

@@ -29,6 +29,13 @@ bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant);
 bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox, bool tolerant,
                     PointList &out);
 
+// How a decoded point list fits a row box: not at all, only as a tolerant match, or exactly (which a
+// tolerant match accepts too).
+enum class PointsFit { None, Tolerant, Exact };
+
+// decodeMatching for both tolerances from one decode: out keeps the points unless the fit is None.
+PointsFit decodeFit(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox, PointList &out);
+
 // The points at pos of the smallest count 2..min(limit, 16) that match rowBox, trying for each count
 // the forms not orthogonal, orthogonal horizontal first, orthogonal vertical first; empty when none.
 QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace oa {
 
@@ -34,6 +35,15 @@ struct LppEntry {
     bool reservedPurpose = false;
 };
 
+// A point list the calibration decoded at the base it chose, kept for its row to take.
+struct CalibratedPoints {
+    qint64 row = 0;
+    qint64 g = 0;
+    Box box;
+    bool exact = false; // else a tolerant match only
+    PointList points;
+};
+
 // Where a geometry sub-table keeps its per-row point-data offsets and point counts.
 struct GeometrySubTableIndex {
     bool present = false;
@@ -44,6 +54,8 @@ struct GeometrySubTableIndex {
     qint64 regionEnd = 0;
     qint64 dataBase = 0;
     bool dataBaseKnown = false;
+    std::vector<CalibratedPoints> calibrated; // in row order
+    size_t nextCalibrated = 0;
 };
 
 // Per-table facts that every row needs, worked out once per table.
@@ -177,8 +189,9 @@ private:
     GeometrySubTableIndex &geometryIndexFor(const TableView &table, quint64 member);
     bool readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &index) const;
     void calibrateGeometryBase(GeometrySubTableIndex &index, quint8 kind, const TableView &table);
-    // The points of geometry row g into out; false (out empty) when none match rowBox.
-    bool geometryPoints(GeometrySubTableIndex &index, qint64 g, const Box &rowBox, bool tolerant, PointList &out) const;
+    // The points of geometry row g (of table row row) into out; false (out empty) when none match rowBox.
+    bool geometryPoints(GeometrySubTableIndex &index, qint64 row, qint64 g, const Box &rowBox, bool tolerant,
+                        PointList &out) const;
     QList<Point> linearFallback(quint64 member, const TableView &table, quint8 kind, const Box &rowBox) const;
     // What the search for points without a geometry index needs of a sub-table: the same for every
     // row, so worked out once per sub-table.
