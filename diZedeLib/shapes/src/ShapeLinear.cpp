@@ -33,6 +33,25 @@ struct Sample {
     Box box;
 };
 
+// rows elements of width 1, 2 or 4 from base on, as unsigned words (0 where one does not lie in view).
+template <class T> void readElementsOf(const ByteView &view, qint64 base, qint64 rows, QList<quint32> &out)
+{
+    out.resize(rows);
+    quint32 *o = out.data();
+    for (qint64 r = 0; r < rows; ++r)
+        o[r] = view.tryRead<T>(base + r * qint64(sizeof(T))).value_or(0);
+}
+
+void readElements(const ByteView &view, qint64 base, quint32 width, qint64 rows, QList<quint32> &out)
+{
+    if (width == 1)
+        readElementsOf<quint8>(view, base, rows, out);
+    else if (width == 2)
+        readElementsOf<quint16>(view, base, rows, out);
+    else
+        readElementsOf<quint32>(view, base, rows, out);
+}
+
 bool inRegion(const GeometrySubTableIndex &ix, qint64 pos) { return pos >= ix.arraysEnd && pos < ix.regionEnd; }
 
 // First byte of the point heap that follows the index arrays (capacity, used, page words), or -1.
@@ -72,13 +91,14 @@ bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 
         const qint64 s2 = roundUp4(rows * w2, w2);
         if (a + 12 + s1 + s2 > end)
             continue;
-        QList<quint32> offsets(rows), counts(rows, 0);
+        QList<quint32> offsets, counts;
+        readElements(region, a + 12 + s1, w2, rows, counts);
         bool nonEmpty = false, plausible = true;
+        quint32 *count = counts.data();
         for (qint64 r = 0; r < rows && plausible; ++r) {
-            offsets[r] = region.tryElement(a + 8, w1, r).value_or(0);
-            const quint32 v = region.tryElement(a + 12 + s1, w2, r).value_or(0);
+            const quint32 v = count[r];
+            count[r] = v > 1 ? v - 1 : 0;
             if (v > 1) {
-                counts[r] = v - 1;
                 nonEmpty = true;
                 const quint32 n = (v - 1) >> 2;
                 plausible = n >= 2 && n <= 200000;
@@ -86,6 +106,7 @@ bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 
         }
         if (!nonEmpty || !plausible)
             continue;
+        readElements(region, a + 8, w1, rows, offsets);
         ix.present = true;
         ix.dataOffsets = std::move(offsets);
         ix.packedCounts = std::move(counts);
