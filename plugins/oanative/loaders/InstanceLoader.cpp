@@ -37,6 +37,28 @@ void report(oaNativePlugInMain *owner, const QString &message, const QString &de
 
 QString formatIntPair(const qint32 (&pair)[2]) { return QStringLiteral("%1/%2").arg(pair[0]).arg(pair[1]); }
 
+// The names of the eight orientations, each made once per list: a cell places thousands of
+// instances, most in one or two orientations.
+class OrientationNames
+{
+public:
+    QString of(quint32 code)
+    {
+        const quint32 c = code & 0xffu;
+        if (c >= std::size(names))
+            return oa::orientationName(code);
+        if (!made[c]) {
+            names[c] = oa::orientationName(code);
+            made[c] = true;
+        }
+        return names[c];
+    }
+
+private:
+    QString names[8];
+    bool made[8] = {};
+};
+
 } // namespace
 
 std::pair<double, bool> parseOrientation(const QString &orientation)
@@ -221,6 +243,7 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
     // The rows of one instance header name one master: its row finds the placement again without
     // hashing the three names per instance (the names are compared all the same).
     QHash<qint32, qsizetype> placementOfHeader;
+    OrientationNames orientations;
     for (const auto &inst : reader.instances()) {
         if (inst.viewName == QLatin1String("PlandrelComponent")) {
             report(owner, QObject::tr("schematic devices cannot be loaded into layout window"), inst.cellName);
@@ -274,7 +297,7 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
             break;
         }
         const QPoint origin(inst.x, inst.y);
-        const QString orientation = oa::orientationName(inst.orientation);
+        const QString orientation = orientations.of(inst.orientation);
         const char *suffix = "";
         if (!inst.isArray) {
             emit owner->addCellRef(name, origin, orientation, inst.name);
@@ -337,9 +360,10 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
     // A copy: a master loaded below may read another technology into the cache.
     const DecodedTechnology tech = techFile.isEmpty() ? DecodedTechnology() : decodedTechnology(techFile);
     QHash<StdViaKey, ResolvedStdVia> stdVias;
+    OrientationNames orientations;
     for (const auto &via : vias) {
         const QPoint origin(via.x, via.y);
-        const QString orientation = oa::orientationName(via.orientation);
+        const QString orientation = orientations.of(via.orientation);
         if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
             const QString masterDir = masterLibraryDir(via.libName, libraryDir);
             if (masterDir.isEmpty()) {
