@@ -84,9 +84,14 @@ qsizetype decodeUtf8(const uchar *p, const uchar *end, char16_t *out)
         if (c < 0x80 && o - out == p - first) {
             // Nothing before has moved the text: the ASCII run is in place already (out holds the
             // bytes as Latin-1 gives them), as after the usual ill-formed first bytes, one unit each.
+            // Eight bytes at a time while they are all ASCII.
             do {
-                ++p;
-                ++o;
+                quint64 word = 0x80;
+                if (end - p >= 8)
+                    std::memcpy(&word, p, 8);
+                const qint64 step = (word & 0x8080808080808080ull) == 0 ? 8 : 1;
+                p += step;
+                o += step;
             } while (p < end && *p < 0x80);
             continue;
         }
