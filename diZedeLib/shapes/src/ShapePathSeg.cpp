@@ -127,7 +127,7 @@ void axisSegmentEnds(const Box &b, quint8 d, const SegStyle &s, qint64 &bx, qint
 bool ShapeTableReader::decodePathSeg(ShapeRecord &r, const TableView &table, qint64 row)
 {
     // Bit 4 of the row's flag word marks a diagonal segment, kept in a sub-table of its own.
-    const qint64 flags = table.storedAt(member::Shape::Flags);
+    const qint64 flags = rowCache(table).flags;
     const bool diagonal =
         flags >= 0 && (m_file.tryU16(addOffset(flags, addOffset(20, 2 * row))).value_or(0) & 0x10);
     const quint64 m = diagonal ? member::Shape::DiagonalPathSegs : member::Shape::PathSegs;

@@ -47,6 +47,10 @@ TableRowCache &ShapeTableReader::rowCache(const TableView &t)
     c.valid = true;
     c.rows = t.rows().value_or(0);
     c.kinds = readKinds(t, c.rows);
+    c.flags = t.storedAt(member::Shape::Flags);
+    c.flagsSize = t.columnSize(member::Shape::Flags, 0);
+    c.links = t.storedAt(member::Shape::Links);
+    c.linksSize = t.columnSize(member::Shape::Links, 0);
 
     // The boxes follow the column's marker word, or a spare word and the marker.
     if (const qint64 col = t.storedAt(member::Shape::Boxes); col >= 0)
@@ -110,17 +114,17 @@ qint32 ShapeTableReader::geometryIndex(const TableView &t, qint64 row)
 std::pair<quint8, qint32> ShapeTableReader::association(const TableView &t, qint64 row)
 {
     // Bits 5 and 6 of the row's flag word: 1 net, 2 route, 3 pin.
-    const qint64 flags = t.storedAt(member::Shape::Flags);
+    TableRowCache &c = rowCache(t);
+    const qint64 flags = c.flags;
     const std::optional<quint16> word =
         flags < 0 ? std::nullopt : t.bytes().tryU16(addOffset(flags, 20 + 2 * row));
     const quint8 kind = quint8((word.value_or(0) >> 5) & 3);
     if (kind == 0)
         return {0, -1};
-    const qint64 links = t.storedAt(member::Shape::Links);
+    const qint64 links = c.links;
     qint32 value = -1;
-    if (t.columnSize(member::Shape::Flags, 0) > 4 && links >= 0) {
+    if (c.flagsSize > 4 && links >= 0) {
         // Written files with a longer flag member keep the links as an index array.
-        TableRowCache &c = rowCache(t);
         if (!c.assocRead) {
             c.assocRead = true;
             const qint64 end = qMin(t.end(), addSize(links, t.columnSize(member::Shape::Links, 64)));
@@ -134,7 +138,7 @@ std::pair<quint8, qint32> ShapeTableReader::association(const TableView &t, qint
         // Real files, whose member 0x100 is a single word, keep the id of the figure's net or pin
         // (0 none) in member 0x300: an array whose marker is the column's first word, 4 bytes past
         // the stored offset. Where the column has that form it is the only source.
-        const ByteView column = t.bytes().sub(links + 4, qint64(t.columnSize(member::Shape::Links, 0)));
+        const ByteView column = t.bytes().sub(links + 4, qint64(c.linksSize));
         const quint32 w = isArrayMarker(column.tryU32(links + 4).value_or(0)) ? column.tryU32(links + 8).value_or(0) : 0;
         if (const std::optional<quint32> v = column.tryElement(links + 12, w, row))
             return {kind, *v == 0 || *v > 0x7FFFFFFFu ? -1 : qint32(*v)};

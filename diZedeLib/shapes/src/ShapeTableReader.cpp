@@ -370,8 +370,9 @@ ShapeRecord ShapeTableReader::decodeLinearRow(const TableView &t, qint64 i, quin
 std::optional<ShapeRecord> ShapeTableReader::decodeShapeRow(const TableView &t, qint64 i, quint8 k)
 {
     // Bit 15 of the row's flag word marks an unused slot.
-    const qint64 flags = t.storedAt(member::Shape::Flags);
-    if (flags >= 0 && t.columnSize(member::Shape::Flags, 0) != 0
+    const TableRowCache &c = rowCache(t);
+    const qint64 flags = c.flags;
+    if (flags >= 0 && c.flagsSize != 0
         && (t.bytes().tryU16(addOffset(flags, 20 + 2 * i)).value_or(0) & 0x8000))
         return std::nullopt;
     double a0 = 0, a1 = 0;

@@ -63,6 +63,10 @@ struct TableRowCache {
     bool valid = false;
     qint64 rows = 0;
     QList<quint8> kinds;         // 0xFF = no kind
+    qint64 flags = -1;           // the flag-word column, -1 when the table has none
+    quint64 flagsSize = 0;       // its stored size, 0 when none is stored
+    qint64 links = -1;           // the association column, -1 when the table has none
+    quint64 linksSize = 0;       // its stored size, 0 when none is stored
     qint64 boxBase = -1;         // first row box, -1 without a box column
     qint64 indexColumn = -1;     // offset of the geometry-index column, -1 when the table has none
     qint64 indexBase = -1;       // direct geometry-index array elements, -1 when not found
