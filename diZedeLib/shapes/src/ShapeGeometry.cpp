@@ -197,18 +197,32 @@ bool boxMatches(const QList<Point> &points, const Box &rowBox, bool tolerant)
     return boxMatchesBox(pointsBoundingBox(points), rowBox, tolerant);
 }
 
-bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox, bool tolerant,
-                    PointList &out)
+namespace {
+
+// The d.count points at pos decoded within area into out, and box their bounding box; false (out
+// empty, with its room) when the list cannot fit the bytes left or leaves area before its last point.
+// The count is bounded by the bytes left: the list gets its room once, and the points go straight
+// where they stay.
+bool decodeWhole(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &area, PointList &out,
+                 Box &box)
 {
     out.resize(0);
     if (d.count < 2 || !file.contains(pos, 1) || !fitsFile(file, pos, d.count, d.orthogonal))
         return false;
-    // The count is bounded by the bytes left: the list gets its room once, and the points go
-    // straight where they stay.
+    if (decodeInside(file, pos, d.orthogonal, d.verticalFirst, area, d.count, out.resizeForOverwrite(d.count), box)
+        == d.count)
+        return true;
+    out.resize(0);
+    return false;
+}
+
+} // namespace
+
+bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox, bool tolerant,
+                    PointList &out)
+{
     Box box;
-    const qint32 n = decodeInside(file, pos, d.orthogonal, d.verticalFirst, allowedArea(rowBox, tolerant), d.count,
-                                  out.resizeForOverwrite(d.count), box);
-    if (n == d.count && boxMatchesBox(box, rowBox, tolerant))
+    if (decodeWhole(file, pos, d, allowedArea(rowBox, tolerant), out, box) && boxMatchesBox(box, rowBox, tolerant))
         return true;
     out.resize(0);
     return false;
@@ -216,17 +230,14 @@ bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor 
 
 PointsFit decodeFit(const ByteView &file, qint64 pos, const PointListDescriptor &d, const Box &rowBox, PointList &out)
 {
-    out.resize(0);
-    if (d.count < 2 || !file.contains(pos, 1) || !fitsFile(file, pos, d.count, d.orthogonal))
-        return PointsFit::None;
     // Decoded within the tolerant area: a list that leaves it leaves the box as well, and a whole
     // list whose box is the row box lies inside it.
     Box box;
-    const qint32 n = decodeInside(file, pos, d.orthogonal, d.verticalFirst, allowedArea(rowBox, true), d.count,
-                                  out.resizeForOverwrite(d.count), box);
-    if (n == d.count && box == rowBox)
+    if (!decodeWhole(file, pos, d, allowedArea(rowBox, true), out, box))
+        return PointsFit::None;
+    if (box == rowBox)
         return PointsFit::Exact;
-    if (n == d.count && boxMatchesBox(box, rowBox, true))
+    if (boxMatchesBox(box, rowBox, true))
         return PointsFit::Tolerant;
     out.resize(0);
     return PointsFit::None;
