@@ -92,6 +92,15 @@ const TableRule *ruleFor(const TableContext &ctx, quint32 code)
     return nullptr;
 }
 
+// The rule that reads the table at entry; null for an empty entry, a table no rule reads, or an
+// occurrence copy its rule passes over.
+const TableRule *ruleOf(const TableContext &ctx, const FileTocEntry &e)
+{
+    const std::optional<quint32> c = e.empty ? std::nullopt : objectCode(ctx, e);
+    const TableRule *rule = c ? ruleFor(ctx, *c) : nullptr;
+    return rule && !(rule->skipOccData && (e.dataID & kOccDataBit)) ? rule : nullptr;
+}
+
 // A table of the file with the rule that reads it.
 struct RuledTable {
     qsizetype entry; // in ctx.toc
@@ -105,10 +114,8 @@ QVarLengthArray<RuledTable, 64> ruledTables(const TableContext &ctx)
     if (ctx.dataTblMap.isEmpty())
         return out;
     for (qsizetype i = 0; i < ctx.toc.size(); ++i) {
-        const FileTocEntry &e = ctx.toc.at(i);
-        const std::optional<quint32> c = e.empty ? std::nullopt : objectCode(ctx, e);
-        const TableRule *rule = c ? ruleFor(ctx, *c) : nullptr;
-        if (rule && (rule->list & ctx.lists) && !(rule->skipOccData && (e.dataID & kOccDataBit)))
+        const TableRule *rule = ruleOf(ctx, ctx.toc.at(i));
+        if (rule && (rule->list & ctx.lists))
             out.append({i, rule});
     }
     return out;
@@ -161,10 +168,8 @@ void decodeTablesOf(TableContext &ctx, std::initializer_list<TableDecoder> decod
 {
     decodeNameTable(ctx);
     for (const FileTocEntry &e : ctx.toc) {
-        const std::optional<quint32> c = e.empty ? std::nullopt : objectCode(ctx, e);
-        const TableRule *rule = c ? ruleFor(ctx, *c) : nullptr;
-        if (rule && std::find(decoders.begin(), decoders.end(), rule->decode) != decoders.end()
-            && !(rule->skipOccData && (e.dataID & kOccDataBit)))
+        const TableRule *rule = ruleOf(ctx, e);
+        if (rule && std::find(decoders.begin(), decoders.end(), rule->decode) != decoders.end())
             rule->decode(ctx, e);
     }
 }

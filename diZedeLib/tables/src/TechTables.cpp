@@ -102,7 +102,7 @@ void decodeLayerTable(TableContext &ctx, const FileTocEntry &entry)
             firstWithId.insert(n.id, i);
     }
     for (quint32 r = 0; r < table->rows; ++r) {
-        const std::optional<quint16> kind = kindWord(t, r);
+        const std::optional<quint16> kind = table->kinds.at(r);
         if (!kind || (*kind & 3) != 0)
             continue;
         TechLayerRecord l;

@@ -129,7 +129,7 @@ void decodeViaDefTable(TableContext &ctx, const FileTocEntry &entry)
     QList<NamedTechRow> named;
     quint32 standardRank = 0;
     for (quint32 r = 0; r < table->rows; ++r) {
-        const bool custom = kindWord(t, r).value_or(0) & 1;
+        const bool custom = table->kinds.at(r).value_or(0) & 1;
         // One block per row; a shorter array holds the standard definitions' blocks only.
         const qint64 b = blocks.count >= qint64(table->rows) ? qint64(r) : qint64(standardRank);
         standardRank += custom ? 0 : 1;

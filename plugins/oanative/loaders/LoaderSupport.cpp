@@ -54,7 +54,7 @@ bool readDesignParameters(const QString &path, oa::OaDbReader &reader, bool open
 oa::TechLayersAndVias readTechLayersAndVias(oa::OaDbReader &reader)
 {
     const oa::OaDbReaderImpl &d = reader.impl();
-    if (d.objectTablesDecoded)
+    if (d.holdsObjectLists(oa::ObjectList::Technology))
         return {d.objectLists.layerNames, d.objectLists.viaDefs};
     if (!d.dataTblMapParsed || !d.stringTableParsed)
         return {};
