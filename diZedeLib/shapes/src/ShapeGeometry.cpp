@@ -75,6 +75,16 @@ private:
     const quint8 *const m_end;
 };
 
+// The first point of a list at pos: two values read whole before the view's end.
+bool readFirstPoint(const ByteView &file, qint64 pos, quint32 &x, quint32 &y)
+{
+    if (!file.contains(pos, 1))
+        return false;
+    const auto *begin = reinterpret_cast<const quint8 *>(file.bytesAt(pos, 1));
+    PackedIntCursor in(begin, begin + (file.end() - pos));
+    return in.checked(x) && in.checked(y);
+}
+
 // Whether v lies in [low, high] (low <= high), in one comparison.
 bool within(qint32 v, qint32 low, qint32 high) { return quint32(v) - quint32(low) <= quint32(high) - quint32(low); }
 
@@ -163,6 +173,11 @@ QList<Point> firstMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, qi
     if (pos < 0 || pos >= end || minCount > maxCount || !file.contains(pos, 1))
         return {};
     const Box area = allowedArea(rowBox, tolerant);
+    // Every form starts with the same point: one read rules out most offsets of a search.
+    quint32 x0, y0;
+    if (!readFirstPoint(file, pos, x0, y0) || !within(qint32(x0), area.x1, area.x2)
+        || !within(qint32(y0), area.y1, area.y2))
+        return {};
     struct Form {
         bool orthogonal;
         bool verticalFirst;
@@ -241,6 +256,23 @@ PointsFit decodeFit(const ByteView &file, qint64 pos, const PointListDescriptor 
         return PointsFit::Tolerant;
     out.resize(0);
     return PointsFit::None;
+}
+
+Box searchArea(const Box &rowBox, bool tolerant) { return allowedArea(rowBox, tolerant); }
+
+ListStart listStartAt(const ByteView &file, qint64 pos)
+{
+    quint32 x, y;
+    return readFirstPoint(file, pos, x, y) ? ListStart{qint32(x), qint32(y), true} : ListStart{};
+}
+
+void ListStarts::cover(const ByteView &file, qint64 from, qint64 to)
+{
+    if (m_from < 0)
+        m_from = from;
+    for (qint64 p = m_from + qint64(m_starts.size()); p < to; ++p) {
+        m_starts.push_back(listStartAt(file, p));
+    }
 }
 
 QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,

@@ -52,6 +52,9 @@ void readElements(const ByteView &view, qint64 base, quint32 width, qint64 rows,
         readElementsOf<quint32>(view, base, rows, out);
 }
 
+// Where the search without an index stops trying every fourth byte from the point data's origin.
+template <class Sub> qint64 originScanEnd(const Sub &f) { return qMin(f.subEnd, f.origin + 512); }
+
 bool inRegion(const GeometrySubTableIndex &ix, qint64 pos) { return pos >= ix.arraysEnd && pos < ix.regionEnd; }
 
 // First byte of the point heap that follows the index arrays (capacity, used, page words), or -1.
@@ -248,9 +251,11 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
     const Sample &first = samples.first();
     const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kCalibrationScan);
     PointList probe; // one room for every try
+    ix.scanStarts.cover(m_file, ix.arraysEnd, scanEnd);
     for (bool tolerant : {false, true}) {
+        const Box area = searchArea(first.box, tolerant);
         for (qint64 k = ix.arraysEnd; k + 2 <= scanEnd && m_searchBudget-- > 0; ++k) {
-            if (!decodeMatching(m_file, k, first.desc, first.box, tolerant, probe))
+            if (!ix.scanStarts.mayLieIn(k, area) || !decodeMatching(m_file, k, first.desc, first.box, tolerant, probe))
                 continue;
             const qint64 base = k - first.offset - ix.regionStart;
             if (agreeing(base).of(tolerant) >= need) {
@@ -312,8 +317,10 @@ bool ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 row, qin
     qint64 firstHit = -1;
     bool secondHit = false;
     PointList probe;
+    ix.scanStarts.cover(m_file, ix.arraysEnd, scanEnd);
+    const Box area = searchArea(rowBox, tolerant);
     for (qint64 p = ix.arraysEnd; p + 2 <= scanEnd && m_searchBudget-- > 0; ++p) {
-        if (!decodeMatching(m_file, p, d, rowBox, tolerant, probe))
+        if (!ix.scanStarts.mayLieIn(p, area) || !decodeMatching(m_file, p, d, rowBox, tolerant, probe))
             continue;
         if (firstHit >= 0) {
             secondHit = true;
@@ -353,6 +360,11 @@ const ShapeTableReader::FallbackSubTable &ShapeTableReader::fallbackSubTable(qui
         f.subEnd = subEnd;
         f.origin = subStart + h;
         f.candidates = collectCandidateOffsets(m_file, subStart, subEnd, h);
+        f.candidateStarts.reserve(size_t(f.candidates.size()));
+        for (quint32 v : f.candidates)
+            f.candidateStarts.push_back(listStartAt(m_file, f.origin + v));
+        for (qint64 p = f.origin; p < originScanEnd(f); p += 4)
+            f.originStarts.push_back(listStartAt(m_file, p));
     }
     return m_fallbackCache.emplace(key, std::move(f)).first->second;
 }
@@ -364,19 +376,25 @@ QList<Point> ShapeTableReader::linearFallback(quint64 member, const TableView &t
     if (f.subStart < 0)
         return {};
     const bool tolerant = kind == code(ShapeKind::Path);
+    const Box area = searchArea(rowBox, tolerant);
     // Every probe counts against the decode's search budget: in a damaged table every row searches.
-    for (quint32 v : f.candidates) {
+    for (qsizetype i = 0; i < f.candidates.size(); ++i) {
+        const quint32 v = f.candidates[i];
         const qint64 p = f.origin + v;
         if (v == 0 || p <= f.subStart + 12 || p >= f.subEnd)
             continue;
         if (m_searchBudget-- <= 0)
             return {};
+        if (!f.candidateStarts[size_t(i)].liesIn(area))
+            continue;
         // Every count from 2 to 16 is tried here, the row's stored count among them.
         QList<Point> pts = smallestMatchAtOffset(m_file, p, f.subEnd, rowBox, tolerant, 16);
         if (!pts.isEmpty())
             return pts;
     }
-    for (qint64 p = f.origin; p < qMin(f.subEnd, f.origin + 512) && m_searchBudget-- > 0; p += 4) {
+    for (qint64 p = f.origin; p < originScanEnd(f) && m_searchBudget-- > 0; p += 4) {
+        if (!f.originStarts[size_t((p - f.origin) / 4)].liesIn(area))
+            continue;
         QList<Point> pts = smallestMatchAtOffset(m_file, p, f.subEnd, rowBox, tolerant, 8);
         if (!pts.isEmpty())
             return pts;

@@ -109,6 +109,36 @@ TEST(ShapeTable, RowsBeyondAndAmongTheCalibrationSamples)
         EXPECT_EQ(shape.points, rows[shape.row].points) << shape.row;
 }
 
+// Offsets that point at the wrong lists (each row has its neighbour's): the rows find their own
+// lists by their boxes, each at the one place in the point data it fits.
+TEST(ShapeTable, RowsWhoseOffsetsPointElsewhereFindTheirListsByBox)
+{
+    QList<RowSpec> rows;
+    QList<QList<Point>> lists;
+    for (int i = 0; i < 40; ++i) {
+        RowSpec poly;
+        poly.kind = 7;
+        // Away from 0: the zero words before the point data would read as a list of this box.
+        const qint32 x = 500 + 1000 * i, w = 10 + i;
+        poly.box = {x, -i, x + w, 20 + i};
+        poly.points = {{x, -i}, {x, 20 + i}, {x + w, 20 + i}, {x + w, -i}};
+        rows << poly;
+        lists << poly.points;
+    }
+    ShapeImage img = buildShapeImage(kLpps, rows);
+    // The offset array follows its marker word and element width; rotate it by one row.
+    const QByteArray column = geometryColumn(lists);
+    const qsizetype at = img.image.indexOf(column.left(12));
+    ASSERT_GT(at, 0);
+    QByteArray offsets = img.image.mid(at + 8, 4 * rows.size());
+    offsets = offsets.mid(4) + offsets.left(4);
+    img.image.replace(at + 8, offsets.size(), offsets);
+    const ShapeDecodeResult r = decode(img);
+    ASSERT_EQ(r.shapes.size(), rows.size());
+    for (const ShapeRecord &shape : r.shapes)
+        EXPECT_EQ(shape.points, rows[shape.row].points) << shape.row;
+}
+
 TEST(ShapeTable, RowRules)
 {
     RowSpec unused = rect({0, 0, 5, 5});

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <vector>
+
 namespace oa {
 
 // A value that may be a coordinate (not the absent marker 0xC8000000, within +-1,999,999,999).
@@ -40,6 +42,36 @@ PointsFit decodeFit(const ByteView &file, qint64 pos, const PointListDescriptor 
 // the forms not orthogonal, orthogonal horizontal first, orthogonal vertical first; empty when none.
 QList<Point> smallestMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, const Box &rowBox, bool tolerant,
                                    qint32 limit);
+// The area every point of a list matching rowBox lies in: the box itself, grown by the slack when
+// tolerant.
+Box searchArea(const Box &rowBox, bool tolerant);
+
+// The first point of the list that would start at a position. The searches try the same positions
+// for every row; a list matches only when its first point lies in the row's area, so with the first
+// points read once most positions are ruled out without decoding.
+struct ListStart {
+    qint32 x = 0, y = 0;
+    bool readable = false; // false: no list can start there
+    bool liesIn(const Box &area) const { return readable && x >= area.x1 && x <= area.x2 && y >= area.y1 && y <= area.y2; }
+};
+ListStart listStartAt(const ByteView &file, qint64 pos);
+
+// The list starts of a run of positions.
+class ListStarts {
+public:
+    // Reads the positions from `from` up to `to` (exclusive) not read yet; from is fixed by the first call.
+    void cover(const ByteView &file, qint64 from, qint64 to);
+    // False only when no list at pos can lie in area (a position not covered may).
+    bool mayLieIn(qint64 pos, const Box &area) const
+    {
+        return pos < m_from || pos - m_from >= qint64(m_starts.size()) || m_starts[size_t(pos - m_from)].liesIn(area);
+    }
+
+private:
+    qint64 m_from = -1;
+    std::vector<ListStart> m_starts;
+};
+
 // Distinct 32-bit values in a sub-table that may be offsets of point data (bounded scans only), largest
 // first.
 QList<quint32> collectCandidateOffsets(const ByteView &file, qint64 subStart, qint64 subEnd, qint64 headerSize);

@@ -6,6 +6,7 @@
 #include <diZedeLib/StringTable.h>
 #include <diZedeLib/TableView.h>
 #include <diZedeLib/shapes/PackedInt.h>
+#include <diZedeLib/shapes/ShapeGeometry.h>
 #include <diZedeLib/shapes/ShapeRecord.h>
 
 #include <QByteArray>
@@ -56,6 +57,7 @@ struct GeometrySubTableIndex {
     bool dataBaseKnown = false;
     std::vector<CalibratedPoints> calibrated; // in row order
     size_t nextCalibrated = 0;
+    ListStarts scanStarts; // from arraysEnd, read as far as a scan has gone
 };
 
 // Per-table facts that every row needs, worked out once per table.
@@ -203,6 +205,8 @@ private:
         qint64 subStart = -1, subEnd = -1;
         qint64 origin = 0;         // where the candidate offsets count from
         QList<quint32> candidates; // largest first
+        std::vector<ListStart> candidateStarts; // the candidates' list starts, in their order
+        std::vector<ListStart> originStarts;    // every fourth byte from the origin on
     };
     const FallbackSubTable &fallbackSubTable(quint64 member, const TableView &table) const;
 
