@@ -19,6 +19,10 @@
 
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +84,16 @@ struct Sample {
 
 Sample decodeOnce(const ShapeImage &img);
 
+// Gives the memory that building the image used and freed back to the system, as a host that has
+// just read a file has none to spare: a decode that reused it would skip the first touch of as
+// many pages as the builder happened to free, a share that differs from one size to the next.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // One decode of a layout of rows in a child process of its own: the child builds the image,
 // decodes it and reports. Absent when the child failed.
 std::optional<Sample> sampleInFreshProcess(int rows)
@@ -95,7 +109,9 @@ std::optional<Sample> sampleInFreshProcess(int rows)
     }
     if (child == 0) {
         close(fds[0]);
-        const Sample s = decodeOnce(layout(rows));
+        const ShapeImage img = layout(rows);
+        releaseFreedMemory();
+        const Sample s = decodeOnce(img);
         const bool sent = write(fds[1], &s, sizeof s) == ssize_t(sizeof s);
         _exit(sent ? 0 : 1);
     }
@@ -202,6 +218,7 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         const int rows = std::max(1, std::atoi(argv[2]));
         const ShapeImage img = layout(rows);
+        releaseFreedMemory();
         const Sample s = decodeOnce(img);
         std::printf("%d rows (%lld shapes, image %.1f MB): decode peak +%ld MB\n", rows, (long long)s.shapes,
                     img.image.size() / 1e6, s.peakMb);
