@@ -386,16 +386,20 @@ void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 f
     }
 }
 
-// Finds the column's array and decodes its elements, the first limit of them at most: the probe
-// taken and the values do not depend on limit.
-bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 columnStart, qint64 end,
-                QList<qint32> &out, qint64 limit = kFarOffset)
+// Where the column's array lies: its first element, width, step and element count.
+struct ArrayRun {
+    qint64 first = 0, step = 0, count = 0;
+    quint32 width = 0;
+};
+
+// Finds the column's array at the first of the reader's probes that works.
+std::optional<ArrayRun> locateArray(const ColumnReaderRules &rules, const ByteView &file, qint64 columnStart,
+                                    qint64 end)
 {
-    out.clear();
     if (columnStart < 0 || end < rules.minSpan || columnStart > end - rules.minSpan)
-        return false;
+        return std::nullopt;
     if (rules.checkImage && !file.contains(columnStart, rules.minSpan))
-        return false;
+        return std::nullopt;
     int index = 0;
     for (qint64 probe : rules.probes) {
         const bool needMarker = rules.markerProbes < 0 || index++ < rules.markerProbes;
@@ -414,12 +418,25 @@ bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 col
         // probe); filled widths are held to the same bound, so no list outgrows the file.
         if (!file.contains(p + 8, (count - 1) * step + elementReadWidth(rules, w, step)))
             continue;
-        QList<qint32> values;
-        readElements(rules, file, p + 8, w, step, std::min(count, std::max<qint64>(limit, 0)), values);
-        out = std::move(values);
-        return true;
+        return ArrayRun{p + 8, step, count, w};
     }
-    return false;
+    return std::nullopt;
+}
+
+// Finds the column's array and decodes its elements, the first limit of them at most: the probe
+// taken and the values do not depend on limit.
+bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 columnStart, qint64 end,
+                QList<qint32> &out, qint64 limit = kFarOffset)
+{
+    out.clear();
+    const std::optional<ArrayRun> run = locateArray(rules, file, columnStart, end);
+    if (!run)
+        return false;
+    QList<qint32> values;
+    readElements(rules, file, run->first, run->width, run->step, std::min(run->count, std::max<qint64>(limit, 0)),
+                 values);
+    out = std::move(values);
+    return true;
 }
 
 const ColumnReaderRules kArray{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, true, false, false, -1};
@@ -429,7 +446,50 @@ const ColumnReaderRules kWords{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1,
 const ColumnReaderRules kLoose{{0, 4, 8, 12}, 12, true, 2, false, false, true, -1};
 const ColumnReaderRules kClamped{{8, 4, 12, 16, 20}, 16, false, -1, true, true, false, 0};
 
+// The readers a ColumnRun can come from, by its reader number.
+const ColumnReaderRules *const kRunReaders[] = {&kLoose, &kClamped};
+
 } // namespace
+
+struct ColumnRunAccess {
+    static bool locate(quint8 reader, const ByteView &file, qint64 columnStart, qint64 end, ColumnRun &out)
+    {
+        out = ColumnRun();
+        const std::optional<ArrayRun> run = locateArray(*kRunReaders[reader], file, columnStart, end);
+        if (!run)
+            return false;
+        out.m_first = run->first;
+        out.m_step = run->step;
+        out.m_count = run->count;
+        out.m_width = run->width;
+        out.m_reader = reader;
+        return true;
+    }
+};
+
+qint32 ColumnRun::at(const ByteView &file, qint64 i) const
+{
+    const ColumnReaderRules &rules = *kRunReaders[m_reader];
+    if (isFilledWidth(m_width))
+        return rules.fill;
+    // The same reads as a whole decode, for one element.
+    const qint64 p = m_first + i * m_step;
+    qint32 v = 0;
+    if (m_width == 1)
+        readRun<quint8>(rules, file, p, m_step, 1, &v);
+    else if (m_width == 2)
+        readRun<quint16>(rules, file, p, m_step, 1, &v);
+    else if (m_width != 8)
+        readRun<quint32>(rules, file, p, m_step, 1, &v);
+    else if (file.contains(p, 8))
+        readRun<quint64>(rules, file, p, m_step, 1, &v);
+    else
+        v = convert(rules, file.tryU32(p).value_or(0));
+    return v;
+}
+
+bool locateColumnLoose(const ByteView &f, qint64 s, qint64 e, ColumnRun &o) { return ColumnRunAccess::locate(0, f, s, e, o); }
+bool locateColumnArrayClamped(const ByteView &f, qint64 s, qint64 e, ColumnRun &o) { return ColumnRunAccess::locate(1, f, s, e, o); }
 
 bool readColumnArray(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kArray, f, s, e, o); }
 bool readColumnIndexes(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kIndexes, f, s, e, o); }

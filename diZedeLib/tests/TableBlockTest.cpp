@@ -325,3 +325,45 @@ TEST(TableBlock, ColumnReadUpToARowLimitIsThePrefixOfTheWholeRead)
         }
     }
 }
+
+// Element by element, a located column gives what the whole read of the same reader gives, for
+// every width, in both byte orders, and with an 8-byte element cut short at the end.
+TEST(TableBlock, AColumnReadByElementIsTheWholeRead)
+{
+    using Whole = bool (*)(const ByteView &, qint64, qint64, QList<qint32> &);
+    using Locate = bool (*)(const ByteView &, qint64, qint64, ColumnRun &);
+    const std::pair<Whole, Locate> readers[] = {{readColumnLoose, locateColumnLoose},
+                                                {readColumnArrayClamped, locateColumnArrayClamped}};
+    for (bool swapped : {false, true}) {
+        QByteArray w8 = QByteArray(8, '\0') + columnArray(8, {}, swapped);
+        for (quint64 e : {(quint64(1) << 32) | 5, quint64(0), quint64(0xFFFFFFFF00000001)})
+            w8.append(reinterpret_cast<const char *>(&e), 8);
+        const struct {
+            const char *what;
+            QByteArray bytes;
+            qint64 end;
+        } columns[] = {
+            {"width 1", QByteArray(8, '\0') + columnArray(1, {0, 1, 200, 7}, swapped) + QByteArray(3, '\0'), -1},
+            {"width 2", QByteArray(8, '\0') + columnArray(2, {0, 1, 60000, 9}, swapped) + QByteArray(2, '\0'), -1},
+            {"width 4", QByteArray(8, '\0') + columnArray(4, {0, 1, 0xFFFFFFFF, 12}, swapped), -1},
+            {"width 5 (filled)", QByteArray(8, '\0') + columnArray(5, {}, swapped) + QByteArray(10, '\0'), -1},
+            {"width 8", w8, -1},
+            {"width 8, the last cut short", w8.left(w8.size() - 4), w8.size()},
+            {"a second header read as data", twoHeaders(), -1},
+            {"no column", QByteArray(12, '\0'), -1},
+        };
+        for (const auto &c : columns) {
+            const ByteView file(c.bytes, swapped);
+            const qint64 end = c.end < 0 ? c.bytes.size() : c.end;
+            for (const auto &[whole, locate] : readers) {
+                QList<qint32> all;
+                ColumnRun run;
+                const bool found = whole(file, 0, end, all);
+                ASSERT_EQ(locate(file, 0, end, run), found) << c.what << swapped;
+                ASSERT_EQ(run.size(), all.size()) << c.what << swapped;
+                for (qint64 i = 0; i < run.size(); ++i)
+                    EXPECT_EQ(run.at(file, i), all[i]) << c.what << swapped << i;
+            }
+        }
+    }
+}

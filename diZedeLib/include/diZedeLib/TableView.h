@@ -148,6 +148,25 @@ bool readColumnValues(const ByteView &file, qint64 columnStart, qint64 end, QLis
 bool readColumnWords(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
 bool readColumnLoose(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
 bool readColumnArrayClamped(const ByteView &file, qint64 columnStart, qint64 end, QList<qint32> &out);
+// Where a column-array reader finds a column's elements, to read them one at a time: a decoder that
+// needs only the elements its rows index (a column read up to the end of its table can hold ten
+// times as many) need not decode and hold them all.
+class ColumnRun {
+public:
+    qint64 size() const { return m_count; }
+    // Element i (0 <= i < size()): the value the reader of the same name decodes there.
+    qint32 at(const ByteView &file, qint64 i) const;
+
+private:
+    friend struct ColumnRunAccess;
+    qint64 m_first = 0, m_step = 0, m_count = 0;
+    quint32 m_width = 0;
+    quint8 m_reader = 0;
+};
+// The runs readColumnLoose and readColumnArrayClamped decode; false (an empty run) where they fail.
+bool locateColumnLoose(const ByteView &file, qint64 columnStart, qint64 end, ColumnRun &out);
+bool locateColumnArrayClamped(const ByteView &file, qint64 columnStart, qint64 end, ColumnRun &out);
+
 // The first limit elements of what the reader of the same name decodes (the same probe, the same
 // values): a table's decoders read a column only up to its rows, not to the end of the table.
 bool readColumnIndexes(const ByteView &file, qint64 columnStart, qint64 end, qint64 limit, QList<qint32> &out);

@@ -136,9 +136,9 @@ void ShapeTableReader::decodeCurvedShape(ShapeRecord &r, const TableView &table,
     }
 }
 
-QList<qint32> ShapeTableReader::readRowAttributeColumn(const NestedTable &sub, qint64 subEnd, quint64 m) const
+RowAttributeColumn ShapeTableReader::rowAttributeColumn(const NestedTable &sub, qint64 subEnd, quint64 m) const
 {
-    QList<qint32> out;
+    RowAttributeColumn out;
     const qint64 colStart = sub.base(m);
     if (colStart < 0)
         return out;
@@ -149,14 +149,11 @@ QList<qint32> ShapeTableReader::readRowAttributeColumn(const NestedTable &sub, q
     const qint64 end1 = d.hasSize(m) ? addOffset(colStart, addOffset(extentOf(d.size(m, 0)), 8))
                                             : qMax(addOffset(colStart, 64), subEnd);
     const qint64 end2 = addOffset(colStart, qMax(extentOf(d.size(m, 64)), largest - off));
-    if (readColumnArrayClamped(m_file, colStart, end1, out)
-        || (end1 < end2 && readColumnArrayClamped(m_file, colStart, end2, out)))
+    if (locateColumnArrayClamped(m_file, colStart, end1, out.run)
+        || (end1 < end2 && locateColumnArrayClamped(m_file, colStart, end2, out.run)))
         return out;
-    // Read as stored, the values are one too large (0 stays 0).
-    if (readColumnLoose(m_file, colStart, end1, out) || (end1 < end2 && readColumnLoose(m_file, colStart, end2, out))) {
-        for (qint32 &v : out)
-            v = v == 0 ? 0 : qint32(quint32(v) - 1);
-    }
+    out.loose = locateColumnLoose(m_file, colStart, end1, out.run)
+                || (end1 < end2 && locateColumnLoose(m_file, colStart, end2, out.run));
     return out;
 }
 
@@ -174,9 +171,9 @@ void ShapeTableReader::loadPathSubTable(const TableView &table)
     const std::optional<NestedTable> sub = nestedTable(table, member::Shape::Paths, subEnd);
     if (!sub)
         return;
-    pc.widths = readRowAttributeColumn(*sub, subEnd, member::ShapePath::Widths);
-    pc.beginExts = readRowAttributeColumn(*sub, subEnd, member::ShapePath::BeginExts);
-    pc.endExts = readRowAttributeColumn(*sub, subEnd, member::ShapePath::EndExts);
+    pc.widths = rowAttributeColumn(*sub, subEnd, member::ShapePath::Widths);
+    pc.beginExts = rowAttributeColumn(*sub, subEnd, member::ShapePath::BeginExts);
+    pc.endExts = rowAttributeColumn(*sub, subEnd, member::ShapePath::EndExts);
     const qint64 p = sub->base(member::ShapePath::Styles);
     if (p >= 0) {
         const auto marked = [&](qint64 at) { return isArrayMarker(m_file.tryU32(at).value_or(0)); };
@@ -198,7 +195,7 @@ void ShapeTableReader::decodePathAttributes(ShapeRecord &r, const TableView &tab
     loadPathSubTable(table);
     const PathCache &pc = m_pathCache;
     if (g < pc.widths.size()) {
-        r.width = pc.widths[g];
+        r.width = pc.widths.at(m_file, g);
         r.widthSet = true;
     }
     // Without a stored width, a straight path is as wide as its box across.
@@ -213,9 +210,9 @@ void ShapeTableReader::decodePathAttributes(ShapeRecord &r, const TableView &tab
         }
     }
     if (g < pc.beginExts.size())
-        r.beginExt = quint8(qMin<quint32>(255, quint32(pc.beginExts[g])));
+        r.beginExt = quint8(qMin<quint32>(255, quint32(pc.beginExts.at(m_file, g))));
     if (g < pc.endExts.size())
-        r.endExt = quint8(qMin<quint32>(255, quint32(pc.endExts[g])));
+        r.endExt = quint8(qMin<quint32>(255, quint32(pc.endExts.at(m_file, g))));
     if (pc.styleBase >= 0 && addOffset(pc.styleBase, g) < pc.styleEnd) {
         const quint8 style = m_file.u8At(pc.styleBase + g);
         if (style <= 3)

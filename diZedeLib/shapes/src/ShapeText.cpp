@@ -10,15 +10,15 @@ const char *const kFonts[] = {"euroStyle", "gothic", "math", "roman", "script", 
 constexpr quint32 kStickFont = 5;
 constexpr quint32 kAbsent = 0xC8000000u;
 
-// Reads one int32 column; minusOne tells whether the values came back as stored minus one.
-bool readEither(const ByteView &file, qint64 cs, qint64 ce, QList<qint32> &out, bool &minusOne)
+// Finds one int32 column; minusOne tells whether its values come back as stored minus one.
+bool locateEither(const ByteView &file, qint64 cs, qint64 ce, ColumnRun &out, bool &minusOne)
 {
-    if (readColumnArrayClamped(file, cs, ce, out)) {
+    if (locateColumnArrayClamped(file, cs, ce, out)) {
         minusOne = true;
         return true;
     }
     minusOne = false;
-    return readColumnLoose(file, cs, ce, out);
+    return locateColumnLoose(file, cs, ce, out);
 }
 
 // A text's box from its height: a box about as tall (or wide, when turned) as the text takes the
@@ -67,9 +67,9 @@ const TextFields &TextFields::none()
     return fields;
 }
 
-bool ShapeTableReader::readIntColumn(quint64 member, QList<qint32> &out) const
+bool ShapeTableReader::locateIntColumn(quint64 member, ColumnRun &out) const
 {
-    out.clear();
+    out = ColumnRun();
     const TextCache &tc = m_textCache;
     const qint64 cs = tc.sub->base(member);
     if (cs < 0)
@@ -81,16 +81,16 @@ bool ShapeTableReader::readIntColumn(quint64 member, QList<qint32> &out) const
     const qint64 ce1 = d.hasSize(member) ? addSize(cs, d.size(member, 0)) : qMax(addOffset(cs, 64), tc.end);
     const qint64 size64 = extentOf(d.size(member, 64));
     const qint64 ce2 = off < largest ? addOffset(cs, qMax(size64, largest - off)) : addOffset(cs, size64);
-    QList<qint32> a, b;
+    ColumnRun a, b;
     bool aMinus = false, bMinus = false;
-    const bool haveA = readEither(m_file, cs, ce1, a, aMinus);
-    const bool haveB = ce1 < ce2 && readEither(m_file, cs, ce2, b, bMinus);
+    const bool haveA = locateEither(m_file, cs, ce1, a, aMinus);
+    const bool haveB = ce1 < ce2 && locateEither(m_file, cs, ce2, b, bMinus);
     if (haveB && (!haveA || a.size() < b.size())) {
-        out = std::move(b);
+        out = b;
         return bMinus;
     }
     if (haveA)
-        out = std::move(a);
+        out = a;
     return aMinus;
 }
 
@@ -107,8 +107,8 @@ void ShapeTableReader::loadTextSubTable(qint64 subStart, qint64 subEnd)
     else
         return;
     tc.valid = true;
-    readIntColumn(member::ShapeText::Strings, tc.textRefs);
-    tc.heightsMinusOne = readIntColumn(member::ShapeText::Heights, tc.heights);
+    locateIntColumn(member::ShapeText::Strings, tc.textRefs);
+    tc.heightsMinusOne = locateIntColumn(member::ShapeText::Heights, tc.heights);
     const qint64 base = tc.sub->base(member::ShapeText::Flags);
     if (base >= 0) {
         // The flag bytes follow a sized-run head (size, 1, spare) where one lies within the sub-table.
@@ -137,7 +137,7 @@ void ShapeTableReader::readTextColumns(TextFields &r, qint64 e, qint64 subEnd, b
     // Only bytes inside the sub-table and the image are read.
     const ByteView sub = m_file.until(subEnd);
     if (e < tc.textRefs.size()) {
-        const QString s = lookupString(quint32(tc.textRefs[e]));
+        const QString s = lookupString(quint32(tc.textRefs.at(m_file, e)));
         if (!s.isEmpty())
             r.text = s;
     }
@@ -147,7 +147,7 @@ void ShapeTableReader::readTextColumns(TextFields &r, qint64 e, qint64 subEnd, b
         r.drafting = *f & 4;
     }
     if (e < tc.heights.size())
-        r.height = tc.heights[e];
+        r.height = tc.heights.at(m_file, e);
     // One byte per row, 12 bytes into each column; larger values than a field has are not taken.
     const auto byteField = [&](qint64 base, quint8 max) -> std::optional<quint8> {
         const std::optional<quint8> v = base >= 0 ? sub.tryU8(addOffset(base, 12 + e)) : std::nullopt;

@@ -90,10 +90,22 @@ struct CurveColumns {
     std::optional<std::array<qint64, 3>> donutColumns, donutGuess; // relative to the donut region
 };
 
+// One of the path sub-table's per-row columns, read by element as its rows ask.
+struct RowAttributeColumn {
+    ColumnRun run;
+    bool loose = false; // found by the loose reader: its values are one too large (0 stays 0)
+    qint64 size() const { return run.size(); }
+    qint32 at(const ByteView &file, qint64 i) const
+    {
+        const qint32 v = run.at(file, i);
+        return loose && v != 0 ? qint32(quint32(v) - 1) : v;
+    }
+};
+
 struct PathCache {
     bool valid = false;
     qint64 start = -1;
-    QList<qint32> widths, beginExts, endExts;
+    RowAttributeColumn widths, beginExts, endExts;
     qint64 styleBase = -1, styleEnd = -1;
 };
 
@@ -136,7 +148,7 @@ struct TextCache {
     bool valid = false;
     qint64 start = -1, end = -1;
     std::optional<NestedTable> sub;
-    QList<qint32> textRefs, heights;
+    ColumnRun textRefs, heights; // read by element as the text rows ask
     bool heightsMinusOne = false; // the heights column was read by a reader that subtracts one
     qint64 flagsBase = -1, alignmentBase = -1, orientationBase = -1, fontBase = -1, positionBase = -1;
 };
@@ -213,7 +225,7 @@ private:
     // Paths, path segments, arcs, donuts and ellipses.
     void decodePathAttributes(ShapeRecord &record, const TableView &table, qint64 row);
     void loadPathSubTable(const TableView &table);
-    QList<qint32> readRowAttributeColumn(const NestedTable &sub, qint64 subEnd, quint64 member) const;
+    RowAttributeColumn rowAttributeColumn(const NestedTable &sub, qint64 subEnd, quint64 member) const;
     // A path segment from its sub-table row and style; false when the file holds neither.
     bool decodePathSeg(ShapeRecord &record, const TableView &table, qint64 row);
     void decodeSegStyles(const TableView &table);
@@ -227,7 +239,7 @@ private:
     // Texts.
     ShapeRecord decodeTextRow(qint64 subStart, qint64 subEnd, qint64 row, const TableView &table, const Box &rowBox);
     void readTextColumns(TextFields &fields, qint64 e, qint64 subEnd, bool &positionFound) const;
-    bool readIntColumn(quint64 member, QList<qint32> &out) const;
+    bool locateIntColumn(quint64 member, ColumnRun &out) const;
     void loadTextSubTable(qint64 subStart, qint64 subEnd);
 
     // Where the two text sub-tables of the Shape table lie, looked up once rather than per text row.
