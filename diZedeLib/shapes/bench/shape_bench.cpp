@@ -4,6 +4,9 @@
 // Every decode runs in a fresh process of its own, as a host opening a cell does: a decode timed
 // after others in one process reuses memory they faulted in and freed, which favours whichever
 // size fits into it and makes the ratio a measure of the heap, not of the decoder.
+// The two sizes take turns round by round. Each process also times the machine's own floors at its
+// size (a pass over the image's bytes, filling as many plain records): where their ratio is above 2
+// too, the memory of the machine is not linear at that size either.
 // diZedeShapesBench --peak n: one decode of n rows and what the resident set grows by while it runs.
 #include "ShapeImageBuilder.h"
 
@@ -79,10 +82,14 @@ struct Sample {
     Cost warm;       // a second run on the memory the first one freed
     qint64 shapes = 0;
     long peakMb = -1; // what the resident set grew by during the first run
+    // What the machine alone costs at this size, in the same process: one pass over the image's
+    // bytes, and filling as many plain records as the decode gave on new pages.
+    double bytePass = 1e30, recordsAlone = 1e30;
     bool ok = false;
 };
 
 Sample decodeOnce(const ShapeImage &img);
+void measureFloors(const ShapeImage &img, Sample &s);
 
 // Gives the memory that building the image used and freed back to the system, as a host that has
 // just read a file has none to spare: a decode that reused it would skip the first touch of as
@@ -111,7 +118,8 @@ std::optional<Sample> sampleInFreshProcess(int rows)
         close(fds[0]);
         const ShapeImage img = layout(rows);
         releaseFreedMemory();
-        const Sample s = decodeOnce(img);
+        Sample s = decodeOnce(img);
+        measureFloors(img, s);
         const bool sent = write(fds[1], &s, sizeof s) == ssize_t(sizeof s);
         _exit(sent ? 0 : 1);
     }
@@ -126,45 +134,49 @@ std::optional<Sample> sampleInFreshProcess(int rows)
     return s;
 }
 
-// The best of rounds fresh processes (by processor time: on a shared machine it varies far less
-// than the wall clock), cold and warm each.
-std::optional<Sample> bestOf(int rows, int rounds)
+// Keeps the better of each figure of two samples of one size.
+void keepBest(std::optional<Sample> &best, const Sample &s)
 {
-    std::optional<Sample> best;
-    for (int i = 0; i < rounds; ++i) {
-        const std::optional<Sample> s = sampleInFreshProcess(rows);
-        if (!s)
-            return std::nullopt;
-        if (!best) {
-            best = s;
-            continue;
-        }
-        if (s->cold.cpu() < best->cold.cpu())
-            best->cold = s->cold;
-        if (s->warm.cpu() < best->warm.cpu())
-            best->warm = s->warm;
-        best->peakMb = std::min(best->peakMb, s->peakMb);
+    if (!best) {
+        best = s;
+        return;
     }
-    return best;
+    if (s.cold.cpu() < best->cold.cpu())
+        best->cold = s.cold;
+    if (s.warm.cpu() < best->warm.cpu())
+        best->warm = s.warm;
+    best->peakMb = std::min(best->peakMb, s.peakMb);
+    best->bytePass = std::min(best->bytePass, s.bytePass);
+    best->recordsAlone = std::min(best->recordsAlone, s.recordsAlone);
 }
 
 // What merely holding n records costs: the decode cannot do better than filling its output.
-double outputFloor(qint64 n, int rounds)
+double outputFloor(qint64 n)
 {
-    double best = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        QList<ShapeRecord> out;
-        out.reserve(n);
-        for (qint64 k = 0; k < n; ++k) {
-            ShapeRecord r;
-            r.row = qint32(k);
-            out.append(std::move(r));
-        }
-        best = std::min(best, t.nsecsElapsed() / 1e9);
+    const ThreadUsage u0 = threadUsage();
+    QList<ShapeRecord> out;
+    out.reserve(n);
+    for (qint64 k = 0; k < n; ++k) {
+        ShapeRecord r;
+        r.row = qint32(k);
+        out.append(std::move(r));
     }
-    return best;
+    const ThreadUsage u1 = threadUsage();
+    return (u1.user - u0.user) + (u1.system - u0.system);
+}
+
+// One read of every byte of the image.
+double bytePass(const ShapeImage &img)
+{
+    const ThreadUsage u0 = threadUsage();
+    quint64 sum = 0;
+    for (char c : img.image)
+        sum += quint8(c);
+    const ThreadUsage u1 = threadUsage();
+    // Used, so that the pass is not left out.
+    if (sum == 42)
+        std::printf(" ");
+    return (u1.user - u0.user) + (u1.system - u0.system);
 }
 
 // A field of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 where there is none.
@@ -199,6 +211,13 @@ Cost timedDecode(const ShapeImage &img, qint64 &shapes)
     return {t.nsecsElapsed() / 1e9, u1.user - u0.user, u1.system - u0.system, u1.faults - u0.faults};
 }
 
+void measureFloors(const ShapeImage &img, Sample &s)
+{
+    s.bytePass = bytePass(img);
+    releaseFreedMemory(); // the records go on new pages, as the decode's output did
+    s.recordsAlone = outputFloor(s.shapes);
+}
+
 Sample decodeOnce(const ShapeImage &img)
 {
     Sample s;
@@ -226,10 +245,17 @@ int main(int argc, char **argv)
     }
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const std::optional<Sample> a = bestOf(n, rounds), b = bestOf(2 * n, rounds);
-    if (!a || !b) {
-        std::fprintf(stderr, "a decode process failed\n");
-        return 2;
+    // The two sizes take turns, so that a machine whose speed drifts over a minute or two drifts
+    // for both alike.
+    std::optional<Sample> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        const std::optional<Sample> sa = sampleInFreshProcess(n), sb = sampleInFreshProcess(2 * n);
+        if (!sa || !sb) {
+            std::fprintf(stderr, "a decode process failed\n");
+            return 2;
+        }
+        keepBest(a, *sa);
+        keepBest(b, *sb);
     }
     const auto line = [](int rows, const char *what, const Cost &c, qint64 shapes) {
         std::printf("%d rows %s: %.3f s cpu (user %.3f, system %.3f), %.3f s wall, %ld page faults (%lld shapes)\n",
@@ -243,17 +269,12 @@ int main(int argc, char **argv)
     std::printf("ratio %.2f cpu (user %.2f, system %.2f), %.2f wall; warm %.2f cpu\n", ratio,
                 b->cold.user / a->cold.user, b->cold.system / std::max(a->cold.system, 1e-3), b->cold.wall / a->cold.wall,
                 b->warm.cpu() / a->warm.cpu());
-    const ShapeImage big = layout(2 * n);
-    QElapsedTimer t;
-    t.start();
-    quint64 sum = 0;
-    for (char c : big.image)
-        sum += quint8(c);
-    const double touch = t.nsecsElapsed() / 1e9;
-    const double floor = outputFloor(b->shapes, rounds);
-    std::printf("per 1M shapes %.3f s cpu; byte pass %.4f s (%llu, %.1f MB); %lld plain records alone %.3f s; "
-                "decode/byte pass %.1f; decode peak +%ld MB\n",
-                b->cold.cpu() * 1e6 / double(std::max<qint64>(b->shapes, 1)), touch, (unsigned long long)sum,
-                big.image.size() / 1e6, (long long)b->shapes, floor, b->cold.cpu() / touch, b->peakMb);
+    // A ratio above 2 in the machine's own floors is the memory of this machine, not the decoder.
+    std::printf("floors at %d / %d rows: byte pass %.4f / %.4f s (ratio %.2f), %lld / %lld plain records alone "
+                "%.3f / %.3f s (ratio %.2f)\n",
+                n, 2 * n, a->bytePass, b->bytePass, b->bytePass / a->bytePass, (long long)a->shapes,
+                (long long)b->shapes, a->recordsAlone, b->recordsAlone, b->recordsAlone / a->recordsAlone);
+    std::printf("per 1M shapes %.3f s cpu; decode/byte pass %.1f; decode peak +%ld MB\n",
+                b->cold.cpu() * 1e6 / double(std::max<qint64>(b->shapes, 1)), b->cold.cpu() / b->bytePass, b->peakMb);
     return ratio <= 2.2 ? 0 : 1;
 }
