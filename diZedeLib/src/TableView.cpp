@@ -386,14 +386,8 @@ void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 f
     }
 }
 
-// Where the column's array lies: its first element, width, step and element count.
-struct ArrayRun {
-    qint64 first = 0, step = 0, count = 0;
-    quint32 width = 0;
-};
-
 // Finds the column's array at the first of the reader's probes that works.
-std::optional<ArrayRun> locateArray(const ColumnReaderRules &rules, const ByteView &file, qint64 columnStart,
+std::optional<ColumnRun::Place> locateArray(const ColumnReaderRules &rules, const ByteView &file, qint64 columnStart,
                                     qint64 end)
 {
     if (columnStart < 0 || end < rules.minSpan || columnStart > end - rules.minSpan)
@@ -418,7 +412,7 @@ std::optional<ArrayRun> locateArray(const ColumnReaderRules &rules, const ByteVi
         // probe); filled widths are held to the same bound, so no list outgrows the file.
         if (!file.contains(p + 8, (count - 1) * step + elementReadWidth(rules, w, step)))
             continue;
-        return ArrayRun{p + 8, step, count, w};
+        return ColumnRun::Place{p + 8, step, count, w};
     }
     return std::nullopt;
 }
@@ -429,7 +423,7 @@ bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 col
                 QList<qint32> &out, qint64 limit = kFarOffset)
 {
     out.clear();
-    const std::optional<ArrayRun> run = locateArray(rules, file, columnStart, end);
+    const std::optional<ColumnRun::Place> run = locateArray(rules, file, columnStart, end);
     if (!run)
         return false;
     QList<qint32> values;
@@ -455,13 +449,10 @@ struct ColumnRunAccess {
     static bool locate(quint8 reader, const ByteView &file, qint64 columnStart, qint64 end, ColumnRun &out)
     {
         out = ColumnRun();
-        const std::optional<ArrayRun> run = locateArray(*kRunReaders[reader], file, columnStart, end);
-        if (!run)
+        const std::optional<ColumnRun::Place> place = locateArray(*kRunReaders[reader], file, columnStart, end);
+        if (!place)
             return false;
-        out.m_first = run->first;
-        out.m_step = run->step;
-        out.m_count = run->count;
-        out.m_width = run->width;
+        out.m_place = *place;
         out.m_reader = reader;
         return true;
     }
@@ -470,19 +461,20 @@ struct ColumnRunAccess {
 qint32 ColumnRun::at(const ByteView &file, qint64 i) const
 {
     const ColumnReaderRules &rules = *kRunReaders[m_reader];
-    if (isFilledWidth(m_width))
+    const quint32 w = m_place.width;
+    if (isFilledWidth(w))
         return rules.fill;
     // The same reads as a whole decode, for one element.
-    const qint64 p = m_first + i * m_step;
+    const qint64 step = m_place.step, p = m_place.first + i * step;
     qint32 v = 0;
-    if (m_width == 1)
-        readRun<quint8>(rules, file, p, m_step, 1, &v);
-    else if (m_width == 2)
-        readRun<quint16>(rules, file, p, m_step, 1, &v);
-    else if (m_width != 8)
-        readRun<quint32>(rules, file, p, m_step, 1, &v);
+    if (w == 1)
+        readRun<quint8>(rules, file, p, step, 1, &v);
+    else if (w == 2)
+        readRun<quint16>(rules, file, p, step, 1, &v);
+    else if (w != 8)
+        readRun<quint32>(rules, file, p, step, 1, &v);
     else if (file.contains(p, 8))
-        readRun<quint64>(rules, file, p, m_step, 1, &v);
+        readRun<quint64>(rules, file, p, step, 1, &v);
     else
         v = convert(rules, file.tryU32(p).value_or(0));
     return v;

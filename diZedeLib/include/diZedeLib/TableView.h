@@ -153,14 +153,18 @@ bool readColumnArrayClamped(const ByteView &file, qint64 columnStart, qint64 end
 // times as many) need not decode and hold them all.
 class ColumnRun {
 public:
-    qint64 size() const { return m_count; }
+    // Where a column's array lies: its first element, the step between elements, their count and width.
+    struct Place {
+        qint64 first = 0, step = 0, count = 0;
+        quint32 width = 0;
+    };
+    qint64 size() const { return m_place.count; }
     // Element i (0 <= i < size()): the value the reader of the same name decodes there.
     qint32 at(const ByteView &file, qint64 i) const;
 
 private:
     friend struct ColumnRunAccess;
-    qint64 m_first = 0, m_step = 0, m_count = 0;
-    quint32 m_width = 0;
+    Place m_place;
     quint8 m_reader = 0;
 };
 // The runs readColumnLoose and readColumnArrayClamped decode; false (an empty run) where they fail.

@@ -12,12 +12,7 @@
 
 namespace oa {
 
-namespace {
-
-bool singlePoint(const Box &b) { return b.x1 == b.x2 && b.y1 == b.y2; }
-
-// The area every point of a matching list must lie in.
-Box allowedArea(const Box &rowBox, bool tolerant)
+Box searchArea(const Box &rowBox, bool tolerant)
 {
     if (!tolerant)
         return rowBox;
@@ -29,6 +24,10 @@ Box allowedArea(const Box &rowBox, bool tolerant)
             grow(rowBox.y2, kTolerantSlack)};
 }
 
+namespace {
+
+bool singlePoint(const Box &b) { return b.x1 == b.x2 && b.y1 == b.y2; }
+
 bool boxMatchesBox(const Box &b, const Box &rowBox, bool tolerant)
 {
     if (b == rowBox)
@@ -37,7 +36,7 @@ bool boxMatchesBox(const Box &b, const Box &rowBox, bool tolerant)
         return false;
     if (singlePoint(b) && !singlePoint(rowBox))
         return false;
-    const Box area = allowedArea(rowBox, true);
+    const Box area = searchArea(rowBox, true);
     return b.x1 >= area.x1 && b.y1 >= area.y1 && b.x2 <= area.x2 && b.y2 <= area.y2;
 }
 
@@ -172,11 +171,9 @@ QList<Point> firstMatchAtOffset(const ByteView &file, qint64 pos, qint64 end, qi
     maxCount = qMin(maxCount, 16);
     if (pos < 0 || pos >= end || minCount > maxCount || !file.contains(pos, 1))
         return {};
-    const Box area = allowedArea(rowBox, tolerant);
+    const Box area = searchArea(rowBox, tolerant);
     // Every form starts with the same point: one read rules out most offsets of a search.
-    quint32 x0, y0;
-    if (!readFirstPoint(file, pos, x0, y0) || !within(qint32(x0), area.x1, area.x2)
-        || !within(qint32(y0), area.y1, area.y2))
+    if (!listStartAt(file, pos).liesIn(area))
         return {};
     struct Form {
         bool orthogonal;
@@ -237,7 +234,7 @@ bool decodeMatching(const ByteView &file, qint64 pos, const PointListDescriptor 
                     PointList &out)
 {
     Box box;
-    if (decodeWhole(file, pos, d, allowedArea(rowBox, tolerant), out, box) && boxMatchesBox(box, rowBox, tolerant))
+    if (decodeWhole(file, pos, d, searchArea(rowBox, tolerant), out, box) && boxMatchesBox(box, rowBox, tolerant))
         return true;
     out.resize(0);
     return false;
@@ -248,7 +245,7 @@ PointsFit decodeFit(const ByteView &file, qint64 pos, const PointListDescriptor 
     // Decoded within the tolerant area: a list that leaves it leaves the box as well, and a whole
     // list whose box is the row box lies inside it.
     Box box;
-    if (!decodeWhole(file, pos, d, allowedArea(rowBox, true), out, box))
+    if (!decodeWhole(file, pos, d, searchArea(rowBox, true), out, box))
         return PointsFit::None;
     if (box == rowBox)
         return PointsFit::Exact;
@@ -257,8 +254,6 @@ PointsFit decodeFit(const ByteView &file, qint64 pos, const PointListDescriptor 
     out.resize(0);
     return PointsFit::None;
 }
-
-Box searchArea(const Box &rowBox, bool tolerant) { return allowedArea(rowBox, tolerant); }
 
 ListStart listStartAt(const ByteView &file, qint64 pos)
 {

@@ -52,9 +52,6 @@ void readElements(const ByteView &view, qint64 base, quint32 width, qint64 rows,
         readElementsOf<quint32>(view, base, rows, out);
 }
 
-// Where the search without an index stops trying every fourth byte from the point data's origin.
-template <class Sub> qint64 originScanEnd(const Sub &f) { return qMin(f.subEnd, f.origin + 512); }
-
 bool inRegion(const GeometrySubTableIndex &ix, qint64 pos) { return pos >= ix.arraysEnd && pos < ix.regionEnd; }
 
 // First byte of the point heap that follows the index arrays (capacity, used, page words), or -1.
@@ -363,7 +360,7 @@ const ShapeTableReader::FallbackSubTable &ShapeTableReader::fallbackSubTable(qui
         f.candidateStarts.reserve(size_t(f.candidates.size()));
         for (quint32 v : f.candidates)
             f.candidateStarts.push_back(listStartAt(m_file, f.origin + v));
-        for (qint64 p = f.origin; p < originScanEnd(f); p += 4)
+        for (qint64 p = f.origin; p < f.originScanEnd(); p += 4)
             f.originStarts.push_back(listStartAt(m_file, p));
     }
     return m_fallbackCache.emplace(key, std::move(f)).first->second;
@@ -392,7 +389,7 @@ QList<Point> ShapeTableReader::linearFallback(quint64 member, const TableView &t
         if (!pts.isEmpty())
             return pts;
     }
-    for (qint64 p = f.origin; p < originScanEnd(f) && m_searchBudget-- > 0; p += 4) {
+    for (qint64 p = f.origin; p < f.originScanEnd() && m_searchBudget-- > 0; p += 4) {
         if (!f.originStarts[size_t((p - f.origin) / 4)].liesIn(area))
             continue;
         QList<Point> pts = smallestMatchAtOffset(m_file, p, f.subEnd, rowBox, tolerant, 8);

@@ -219,6 +219,8 @@ private:
         QList<quint32> candidates; // largest first
         std::vector<ListStart> candidateStarts; // the candidates' list starts, in their order
         std::vector<ListStart> originStarts;    // every fourth byte from the origin on
+        // Where the search stops trying every fourth byte from the origin.
+        qint64 originScanEnd() const { return qMin(subEnd, origin + 512); }
     };
     const FallbackSubTable &fallbackSubTable(quint64 member, const TableView &table) const;
 
