@@ -3,6 +3,8 @@
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
 
+#include "LargePages.h"
+
 #include <QFile>
 
 namespace oa {
@@ -82,6 +84,9 @@ bool readBounded(QFile &file, qint64 limit, QByteArray &out)
     const qint64 known = qMin(file.size(), limit);
     if (known > 0) {
         out.resize(known);
+        // The kernel's copy is the first touch of every page of the image: in large pages that is
+        // a few faults instead of one per 4 KiB, which on some machines cost more than the copy.
+        adviseLargePages(out.constData(), known);
         qint64 got = 0;
         while (got < known) {
             const qint64 n = file.read(out.data() + got, known - got);

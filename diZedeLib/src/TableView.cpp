@@ -2,6 +2,8 @@
 #include <diZedeLib/TableView.h>
 #include <diZedeLib/Vocabulary.h>
 
+#include "LargePages.h"
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -365,6 +367,7 @@ void readElements(const ColumnReaderRules &rules, const ByteView &file, qint64 f
     data.size = count;
     out = QList<qint32>(std::move(data));
     qint32 *dst = out.data();
+    adviseLargePages(dst, count * qint64(sizeof(qint32)));
     if (isFilledWidth(w)) {
         std::fill(dst, dst + count, rules.fill);
         return;
@@ -496,6 +499,10 @@ bool readColumnIndexes(const ByteView &f, qint64 s, qint64 e, qint64 limit, QLis
 bool readColumnWords(const ByteView &f, qint64 s, qint64 e, qint64 limit, QList<qint32> &o)
 {
     return readColumn(kWords, f, s, e, o, limit);
+}
+bool readColumnLoose(const ByteView &f, qint64 s, qint64 e, qint64 limit, QList<qint32> &o)
+{
+    return readColumn(kLoose, f, s, e, o, limit);
 }
 
 } // namespace oa

@@ -307,7 +307,8 @@ TEST(TableBlock, ColumnReadUpToARowLimitIsThePrefixOfTheWholeRead)
         {"a long column", QByteArray(8, '\0') + columnArray(4, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
     };
     const std::pair<Limited, Whole> readers[] = {{readColumnIndexes, readColumnIndexes},
-                                                 {readColumnWords, readColumnWords}};
+                                                 {readColumnWords, readColumnWords},
+                                                 {readColumnLoose, readColumnLoose}};
     for (const auto &c : columns) {
         const ByteView file(c.bytes);
         for (const auto &[limited, whole] : readers) {

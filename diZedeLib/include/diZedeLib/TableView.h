@@ -175,5 +175,6 @@ bool locateColumnArrayClamped(const ByteView &file, qint64 columnStart, qint64 e
 // values): a table's decoders read a column only up to its rows, not to the end of the table.
 bool readColumnIndexes(const ByteView &file, qint64 columnStart, qint64 end, qint64 limit, QList<qint32> &out);
 bool readColumnWords(const ByteView &file, qint64 columnStart, qint64 end, qint64 limit, QList<qint32> &out);
+bool readColumnLoose(const ByteView &file, qint64 columnStart, qint64 end, qint64 limit, QList<qint32> &out);
 
 } // namespace oa

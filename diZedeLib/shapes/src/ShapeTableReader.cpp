@@ -82,17 +82,17 @@ private:
     qint64 m_used = 0;
 };
 
-// readColumnLoose(file, start, end, out) where only the first rows elements are wanted. A narrow
-// column read to its full extent gives several elements per row, so the head is read first: with
+// The first rows elements of readColumnLoose(file, start, end, out), the rest not decoded (a narrow
+// column read to its full extent gives several elements per row). The head is tried first: with
 // at least two rows and the extent clear of the image end, the shorter read picks the same array
 // and gives the first elements of the full one.
 bool readLooseColumnHead(const ByteView &file, qint64 start, qint64 end, qint64 rows, QList<qint32> &out)
 {
     const qint64 head = addOffset(start, addOffset(20, rows < INT64_MAX / 8 ? 4 * rows : INT64_MAX / 2));
-    if (rows >= 2 && head < end && end <= file.end() - 8 && readColumnLoose(file, start, head, out)
+    if (rows >= 2 && head < end && end <= file.end() - 8 && readColumnLoose(file, start, head, rows, out)
         && out.size() >= rows)
         return true;
-    return readColumnLoose(file, start, end, out);
+    return readColumnLoose(file, start, end, rows, out);
 }
 
 // The rows a table holds; a count that cannot be believed gives none.
@@ -285,14 +285,8 @@ QList<qint32> ShapeTableReader::readLppRefs(const TableView &t) const
     const qint64 rows = rowsOf(t);
     const qint64 ext = qMax(addOffset(extentOf(t.columnSize(member::Shape::LppRefs, 32)), 4), addOffset(rows * 4, 12));
     QList<qint32> column;
-    if (readLooseColumnHead(m_file, start, addOffset(start, ext), rows, column) && column.size() >= qMin<qint64>(rows, 2)) {
-        // A column of narrow values read to its extent holds several elements per row: only the
-        // rows' own are kept, in a list of their size (the rest would stay allocated while every
-        // record of the table is made).
-        if (column.size() > rows)
-            return QList<qint32>(column.cbegin(), column.cbegin() + rows);
+    if (readLooseColumnHead(m_file, start, addOffset(start, ext), rows, column) && column.size() >= qMin<qint64>(rows, 2))
         return column;
-    }
     // Small tables keep one byte per row.
     if (m_file.contains(addOffset(start, 12), rows)) {
         refs.resize(rows);
