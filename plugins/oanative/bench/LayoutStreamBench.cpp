@@ -83,12 +83,14 @@ oaPlugInCore *loadCore(QPluginLoader &loader, const QString &pluginFile)
     return core;
 }
 
+// Times the write alone: the design is assembled first, as a host's save hands it over.
 int writeOnly(const QString &file, int count)
 {
+    const oa::WriteDesign design = syntheticDesign(count);
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (!oa::writeDesign(file, syntheticDesign(count), error)) {
+    if (!oa::writeDesign(file, design, error)) {
         std::fprintf(stderr, "write failed: %s\n", error.toUtf8().constData());
         return 1;
     }
