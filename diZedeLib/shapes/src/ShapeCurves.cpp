@@ -91,16 +91,21 @@ bool ShapeTableReader::readDonut(ShapeRecord &r, qint64 regionStart, qint64 tabl
     const quint32 cx = m_file.u32At(cs + 8 * g + 12);
     const quint32 cy = m_file.u32At(cs + 8 * g + 16);
     const bool valid = validCoordinate(cx) && validCoordinate(cy);
-    QList<qint32> hole, outer;
-    const auto column = [&](qint64 at, QList<qint32> &out) {
+    // Only element g of each radius column is wanted: the columns run to the table's end, and a
+    // table of many donuts would otherwise decode them whole once per donut.
+    ColumnRun hole, outer;
+    const auto column = [&](qint64 at, ColumnRun &out) {
         const qint64 s = addOffset(regionStart, at);
-        return valid ? readColumnArrayClamped(m_file, s, tableEnd, out) : readColumnLoose(m_file, s, tableEnd, out);
+        return valid ? locateColumnArrayClamped(m_file, s, tableEnd, out) : locateColumnLoose(m_file, s, tableEnd, out);
     };
     column(holes, hole);
     column(outers, outer);
-    if (g >= hole.size() || g >= outer.size() || !(hole[g] < outer[g]))
+    if (g >= hole.size() || g >= outer.size())
         return false;
-    r.points = donutPoints({qint32(cx), qint32(cy)}, quint32(outer[g]), quint32(hole[g]), 20);
+    const qint32 holeRadius = hole.at(m_file, g), outerRadius = outer.at(m_file, g);
+    if (!(holeRadius < outerRadius))
+        return false;
+    r.points = donutPoints({qint32(cx), qint32(cy)}, quint32(outerRadius), quint32(holeRadius), 20);
     return true;
 }
 
