@@ -3,7 +3,7 @@
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
 
-#include "LargePages.h"
+#include <diZedeLib/LargePages.h>
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 #include <diZedeLib/TableView.h>
 #include <diZedeLib/Vocabulary.h>
 
-#include "LargePages.h"
+#include <diZedeLib/LargePages.h>
 
 #include <algorithm>
 #include <cstring>

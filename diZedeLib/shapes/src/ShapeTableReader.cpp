@@ -1,5 +1,5 @@
 // The shape step: finds the three tables, reads the header tables and walks the Shape-table rows.
-#include "LargePages.h"
+#include <diZedeLib/LargePages.h>
 
 #include <diZedeLib/shapes/ShapeTableReader.h>
 

@@ -1,5 +1,5 @@
 // Text fields in shared blocks: a decoded list's texts are one allocation, not one each.
-#include "LargePages.h"
+#include <diZedeLib/LargePages.h>
 
 #include <diZedeLib/shapes/ShapeRecord.h>
 

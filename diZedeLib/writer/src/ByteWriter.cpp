@@ -1,14 +1,12 @@
 // Growable little-endian byte sink of one table block or column.
 #include <diZedeLib/writer/ByteWriter.h>
 
+#include <diZedeLib/LargePages.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace oa {
 
@@ -23,7 +21,7 @@ void ByteWriter::reserve(qsizetype n, qsizetype certain)
         grow(n - m_size);
         // Only here: a buffer that doubles is moved by the system when it grows, which a hinted
         // part would prevent (it would be copied instead).
-        adviseHugePages(m_at + m_size, m_capacity - m_size);
+        adviseLargePages(m_at + m_size, m_capacity - m_size);
     }
     prefaultPages(m_at + m_size, std::min(certain, m_capacity - m_size));
 }
@@ -127,39 +125,6 @@ QByteArray ByteWriter::take()
     m_capacity = m_size = 0;
     m_at = nullptr;
     return out;
-}
-
-void adviseHugePages(void *data, qsizetype bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    if (bytes < qsizetype(kHugePage))
-        return;
-    // Only whole huge pages inside the buffer can be backed by one.
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(kHugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure changes nothing
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-void prefaultPages(void *data, qsizetype bytes)
-{
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr std::uintptr_t kPage = 4096;
-    if (bytes < qsizetype(2) << 20)
-        return;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes)) & ~(kPage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE); // older systems: no effect
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 QByteArray lastFour(const QByteArray &b)

@@ -6,6 +6,8 @@
 #include <diZedeLib/writer/ShapeSubTables.h>
 #include <diZedeLib/writer/WriterUtils.h>
 
+#include <diZedeLib/LargePages.h>
+
 #include <QHash>
 
 #include <algorithm>
@@ -148,7 +150,7 @@ template <typename T>
 void sizeForFilling(QList<T> &list, qsizetype n)
 {
     list.reserve(n);
-    adviseHugePages(list.data(), qsizetype(sizeof(T)) * n);
+    adviseLargePages(list.data(), qsizetype(sizeof(T)) * n);
     prefaultPages(list.data(), qsizetype(sizeof(T)) * n);
     list.resize(n);
 }

@@ -81,14 +81,6 @@ private:
     mutable char *m_at = nullptr;
 };
 
-// Asks the system to back a buffer of several megabytes with huge pages before it is first
-// written: fresh memory otherwise costs a page fault every 4 KiB, which is most of the time spent
-// writing a large cell. Smaller buffers, and systems without the hint, are left as they are.
-void adviseHugePages(void *data, qsizetype bytes);
-// Makes the pages of a buffer of several megabytes that is about to be written in one call, instead
-// of one fault each as it is first touched. Only for bytes that will surely be written.
-void prefaultPages(void *data, qsizetype bytes);
-
 // The last 4 bytes of b, or 4 zero bytes when b is shorter.
 QByteArray lastFour(const QByteArray &b);
 // The last 4 bytes of b as a little-endian u32 (0 when b is shorter).
