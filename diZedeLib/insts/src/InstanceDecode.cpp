@@ -63,6 +63,11 @@ struct InstanceColumns {
     }
 };
 
+// A master's library, cell and view names.
+struct MasterParts {
+    QString lib, cell, view;
+};
+
 class InstanceDecoder {
 public:
     InstanceDecoder(InstanceTableReader &reader, const TableView &inst, const TableView &header)
@@ -79,6 +84,9 @@ private:
     // start, else fallback bytes on, never past the table's end.
     qint64 columnEnd(qint64 stored, quint64 fallback) const;
     std::optional<InstRecord> decodeRow(const InstanceColumns &c, qint64 i);
+    // The three names of a header row's master, split once and shared by every instance of it (a
+    // cell places a few masters thousands of times); null when the row names no master.
+    const MasterParts *masterParts(quint32 h);
     const std::optional<TableView> &subTable(std::initializer_list<quint64> members,
                                              std::optional<std::optional<TableView>> &slot);
     qint64 subRow(qint64 i) const;
@@ -94,6 +102,7 @@ private:
     const TableView &inst_;
     std::optional<std::optional<TableView>> arraySub_, vectorSub_, bitSub_;
     MasterNames master_;
+    QHash<quint32, MasterParts> masterParts_;
     QList<QStringList> masterTerms_;
     // Asked once per table: the environment is searched in full on every call.
     const bool traceRows_ = std::getenv("DIZEDE_DEBUG_INSTROWS") != nullptr;
@@ -241,21 +250,27 @@ bool InstanceDecoder::readColumns(InstanceColumns &c) const
     return true;
 }
 
-// "lib/cell/view" into the record's three names.
-void setMaster(InstRecord &rec, const QString &m)
+// "lib/cell/view" as three names.
+MasterParts splitMaster(const QString &m)
 {
     const qsizetype p = m.indexOf(QLatin1Char('/'));
     const qsizetype q = p < 0 ? -1 : m.indexOf(QLatin1Char('/'), p + 1);
-    if (p > 0 && q > p) {
-        rec.libName = m.left(p);
-        rec.cellName = m.mid(p + 1, q - p - 1);
-        rec.viewName = m.mid(q + 1);
-        return;
-    }
+    if (p > 0 && q > p)
+        return {m.left(p), m.mid(p + 1, q - p - 1), m.mid(q + 1)};
     const QStringList parts = m.split(QLatin1Char('/'));
-    rec.libName = parts.value(0);
-    rec.cellName = parts.value(1);
-    rec.viewName = parts.value(2);
+    return {parts.value(0), parts.value(1), parts.value(2)};
+}
+
+const MasterParts *InstanceDecoder::masterParts(quint32 h)
+{
+    auto it = masterParts_.constFind(h);
+    if (it == masterParts_.cend()) {
+        const QString m = master_(h);
+        if (m.isEmpty())
+            return nullptr;
+        it = masterParts_.insert(h, splitMaster(m));
+    }
+    return &it.value();
 }
 
 std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, qint64 i)
@@ -287,10 +302,12 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
         rec.y = qint32(file_.u32At(xyAt + 4));
     }
     const quint32 h = c.headerRow(i);
-    const QString m = master_(h);
-    if (m.isEmpty())
+    const MasterParts *master = masterParts(h);
+    if (!master)
         return std::nullopt;
-    setMaster(rec, m);
+    rec.libName = master->lib;
+    rec.cellName = master->cell;
+    rec.viewName = master->view;
     if (kind == 0)
         arrayParameters(i, rec);
     else if (kind == 2 || kind == 3)
