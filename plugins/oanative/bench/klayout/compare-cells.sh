@@ -8,25 +8,10 @@
 set -euo pipefail
 
 rounds=${1:-20}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../../.." && pwd)
+source "$(dirname "$0")/setup.sh"
 kit=${2:-$root/../shared/oa-samples/aureo-pdk}
-build=${BUILD_DIR:-$root/build/release}
 walk=$build/plugins/oanative/bench/oanativeKitWalkBench
-[[ -x $walk ]] || { echo "build the release first: bash scripts/build.sh release" >&2; exit 1; }
-
-if ! command -v klayout >/dev/null; then
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends klayout
-fi
-export QT_QPA_PLATFORM=offscreen
-pin=()
-[[ -n ${CORE:-} ]] && pin=(taskset -c "$CORE")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+require "$walk"
 (cd "$build" && PLANDREL_KIT_DUMP="$work/dump" ctest -R '^oanativeKitGoldenTests$' >/dev/null)
 klayout -b -r "$here/cells.py" -rd mode=convert -rd src="$work/dump/layout" -rd dst="$work/gds"
 mapfile -t cells < <(cd "$work/gds" && find . -name '*.gds' | sed 's|^\./||; s|\.gds$||' | sort)

@@ -7,23 +7,9 @@ set -euo pipefail
 
 shapes=${1:-1000000}
 rounds=${2:-5}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../../.." && pwd)
-bench=${BUILD_DIR:-$root/build/release}/plugins/oanative/bench/oanativeLayoutStreamBench
-[[ -x $bench ]] || { echo "build the release first: bash scripts/build.sh release" >&2; exit 1; }
-
-if ! command -v klayout >/dev/null; then
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends klayout
-fi
-export QT_QPA_PLATFORM=offscreen
-pin=()
-[[ -n ${CORE:-} ]] && pin=(taskset -c "$CORE")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/setup.sh"
+bench=$build/plugins/oanative/bench/oanativeLayoutStreamBench
+require "$bench"
 klayout_run() { "${pin[@]}" klayout -b -r "$here/gds.py" "$@" 2>&1; }
 
 # The numbers of one kind of line, sorted, then their median.
