@@ -1,9 +1,8 @@
 // The reader handle: reads a database file into memory and runs the open sequence.
 #include <diZedeLib/Compression.h>
+#include <diZedeLib/LargePages.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
-
-#include <diZedeLib/LargePages.h>
 
 #include <QFile>
 

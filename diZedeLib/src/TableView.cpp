@@ -1,8 +1,8 @@
 // Object-table blocks: directory lookups, the row-count rule, finding a directory, column arrays.
 #include <diZedeLib/TableView.h>
-#include <diZedeLib/Vocabulary.h>
 
 #include <diZedeLib/LargePages.h>
+#include <diZedeLib/Vocabulary.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,7 @@
 // The shape step: finds the three tables, reads the header tables and walks the Shape-table rows.
-#include <diZedeLib/LargePages.h>
-
 #include <diZedeLib/shapes/ShapeTableReader.h>
 
+#include <diZedeLib/LargePages.h>
 #include <diZedeLib/OaError.h>
 
 #include <QHash>

@@ -1,7 +1,7 @@
 // Text fields in shared blocks: a decoded list's texts are one allocation, not one each.
-#include <diZedeLib/LargePages.h>
-
 #include <diZedeLib/shapes/ShapeRecord.h>
+
+#include <diZedeLib/LargePages.h>
 
 #include <cstdlib>
 #include <new>
