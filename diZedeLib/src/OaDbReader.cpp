@@ -73,14 +73,14 @@ void readBody(OaDbReaderImpl &d)
     ensureSkillPcellDef(d);
 }
 
-// Reads the whole device. A file of known size is read at once into a buffer of that size (a
-// larger one would cost fresh pages on every open); what may follow it, and a device without a known
-// size, is read in pieces, so it cannot make us allocate the full limit up front. False when it
-// holds more than limit bytes.
-bool readBounded(QFile &file, qint64 limit, QByteArray &out)
+// Reads the whole device, whose size was given as size. A file of known size is read at once into a
+// buffer of that size (a larger one would cost fresh pages on every open); what may follow it, and a
+// device without a known size, is read in pieces, so it cannot make us allocate the full limit up
+// front. False when it holds more than limit bytes.
+bool readBounded(QFile &file, qint64 size, qint64 limit, QByteArray &out)
 {
     constexpr qint64 kPiece = qint64(1) << 20;
-    const qint64 known = qMin(file.size(), limit);
+    const qint64 known = qMin(size, limit);
     if (known > 0) {
         out.resize(known);
         // The kernel's copy is the first touch of every page of the image: in large pages that is
@@ -119,17 +119,19 @@ bool OaDbReader::open(const QString &path)
 {
     resetForOpen(*d, path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the image is read straight into its buffer, not copied through one of QFile's.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         d->lastError = QStringLiteral("cannot open: %1").arg(file.errorString());
         return false;
     }
     // Refuse before reading: the whole file is held in memory.
-    if (file.size() > d->limits.maxFileBytes) {
-        d->lastError = QStringLiteral("file too large (%1 bytes, limit %2)").arg(file.size()).arg(d->limits.maxFileBytes);
+    const qint64 size = file.size();
+    if (size > d->limits.maxFileBytes) {
+        d->lastError = QStringLiteral("file too large (%1 bytes, limit %2)").arg(size).arg(d->limits.maxFileBytes);
         return false;
     }
     QByteArray bytes;
-    if (!readBounded(file, d->limits.maxFileBytes, bytes)) {
+    if (!readBounded(file, size, d->limits.maxFileBytes, bytes)) {
         d->lastError = QStringLiteral("file too large (more than %1 bytes)").arg(d->limits.maxFileBytes);
         return false;
     }

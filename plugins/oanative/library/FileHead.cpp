@@ -6,7 +6,8 @@
 QByteArray readFileHead(const QString &file, qint64 maxBytes, QIODevice::OpenMode mode, bool *ok)
 {
     QFile f(file);
-    *ok = f.open(QIODevice::ReadOnly | mode);
+    // Unbuffered: the pieces are read straight into ours, not copied through a buffer of QFile's.
+    *ok = f.open(QIODevice::ReadOnly | QIODevice::Unbuffered | mode);
     QByteArray data;
     if (!*ok)
         return data;

@@ -234,10 +234,14 @@ QString findChildDir(const QString &directory, const QString &name)
 
 QString viewDirPath(const QString &libraryDir, const QString &cell, const QString &view)
 {
-    const QString cellDir = findChildDir(libraryDir, cell);
-    if (cellDir.isEmpty() || !isSafeName(view))
+    return viewDirPath(libraryDir, cell, view, mapOrigFileSystemPath(libraryDir));
+}
+
+QString viewDirPath(const QString &libraryDir, const QString &cell, const QString &view, int mode)
+{
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
         return QString();
-    return findChildIn(cellDir, view, mapOrigFileSystemPath(libraryDir), false);
+    return findChildIn(findChildIn(libraryDir, cell, mode, true), view, mode, false);
 }
 
 QStringList listCells(const QString &libraryDir)

@@ -45,6 +45,9 @@ QString findChildDir(const QString &directory, const QString &name);
 // The directory of a cell view (the library's name mapping at both levels); empty when an argument
 // is empty or a name is not safe. The result need not exist.
 QString viewDirPath(const QString &libraryDir, const QString &cell, const QString &view);
+// The same with the library's name mapping (mapOrigFileSystemPath) already read: a load that looks
+// up many views of one library reads its ".oalib" once.
+QString viewDirPath(const QString &libraryDir, const QString &cell, const QString &view, int mode);
 
 // Cell names of a library that have at least one view with "master.tag" or a "*.oa" file, sorted
 // ignoring case; empty when the directory is not a library.

@@ -101,14 +101,21 @@ QString LayoutLoader::masterLibraryDir(const QString &lib, const QString &librar
     return *found;
 }
 
+int LayoutLoader::nameMappingOf(const QString &libraryDir)
+{
+    auto found = cache.nameMappings.constFind(libraryDir);
+    if (found == cache.nameMappings.constEnd())
+        found = cache.nameMappings.insert(libraryDir, mapOrigFileSystemPath(libraryDir));
+    return *found;
+}
+
 QString LayoutLoader::masterDesignFile(const QString &masterKey, const QString &masterDir, const QString &cell,
                                        const QString &view)
 {
     auto found = cache.designFiles.constFind(masterKey);
     if (found == cache.designFiles.constEnd())
-        found = cache.designFiles.insert(masterKey, (isSafeName(cell) && isSafeName(view))
-                                                        ? findDesignFile(viewDirPath(masterDir, cell, view))
-                                                        : QString());
+        found = cache.designFiles.insert(masterKey,
+                                         findDesignFile(viewDirPath(masterDir, cell, view, nameMappingOf(masterDir))));
     return *found;
 }
 

@@ -213,7 +213,7 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
         oanative::failLoad(QObject::tr("Not a valid OpenAccess Library"));
     cache = LoadCache();
     loadLayerMap(libraryDir, lib);
-    const QString designFile = designFileOf(libraryDir, cell, view);
+    const QString designFile = findDesignFile(viewDirPath(libraryDir, cell, view, nameMappingOf(libraryDir)));
     if (designFile.isEmpty())
         oanative::failLoad(QObject::tr("can not open design"));
     // The top design as the caller opened it serves its load (takeOpenedMaster finds it).

@@ -103,6 +103,7 @@ private:
     struct LoadCache
     {
         QHash<QString, QString> libraryDirs;      // master library name -> its directory, "" when none
+        QHash<QString, int> nameMappings;         // library directory -> how its names map to directories
         QHash<QString, QString> designFiles;      // master view -> its design file, "" when none
         QHash<QString, Technology> technologies;  // library directory and name -> its technology
         QHash<QString, std::pair<double, double>> units;  // per technology file and view type
@@ -125,6 +126,8 @@ private:
     // The technology file opened and its layers and via definitions read, once per load; techFile
     // must not be empty.
     const DecodedTechnology &decodedTechnology(const QString &techFile);
+    // The library's name mapping (its ".oalib"), read once per load.
+    int nameMappingOf(const QString &libraryDir);
     QString masterDesignFile(const QString &masterKey, const QString &masterDir, const QString &cell,
                              const QString &view);
     std::pair<double, double> unitsFor(const QString &designFile, const QString &libraryDir, const QString &lib);

@@ -324,3 +324,27 @@ TEST_F(Hierarchy, TwoLevelRealCellGolden)
     };
     EXPECT_EQ(signalLines(host.log()), expected);
 }
+
+// What a load learns of a library (its name mapping, its masters' design files) lasts for that load
+// only: a library changed on disk between two loads is read anew by the second.
+TEST_F(Hierarchy, ALibraryChangedBetweenTwoLoadsIsReadAnew)
+{
+    writeLibrary({{QStringLiteral("top"), {QStringLiteral("Leaf")}}, {QStringLiteral("Leaf"), {}}});
+    const QString dir = tempPath(QStringLiteral("libs/lib"));
+    // "%Leaf" is Leaf's directory where names map the Windows way; the Unix way it is another name.
+    ASSERT_TRUE(QDir(dir).rename(QStringLiteral("Leaf"), QStringLiteral("%Leaf")));
+    writeFile(dir + QStringLiteral("/.oalib"), "<Library><oaDMFileSys origFileSystem=\"Unix\"/></Library>\n");
+    host.existMode = TestHost::ExistMode::AlwaysFalse;
+    auto leafLoaded = [this] {
+        for (const RecordedSignal &s : signalsNamed("addCell"))
+            if (s.args.value(0).toString() == QStringLiteral("Leaf"))
+                return true;
+        return false;
+    };
+
+    core->openLayout(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("layout"), QString());
+    EXPECT_FALSE(leafLoaded());
+    writeFile(dir + QStringLiteral("/.oalib"), "<Library><oaDMFileSys origFileSystem=\"Windows\"/></Library>\n");
+    core->openLayout(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("layout"), QString());
+    EXPECT_TRUE(leafLoaded());
+}
