@@ -17,8 +17,8 @@ constexpr quint32 kPurposeNumberBias = 20;
 // The named rows of a Layer or Purpose table: id, number (less the bias when biased) and name.
 QList<NamedTechRow> namedNumberRows(const TableContext &ctx, const RowTable &table, bool biased)
 {
-    const QList<qint32> numbers = indexColumn(table.t, member::Purpose::Number);
-    const QList<qint32> names = indexColumn(table.t, member::Purpose::Name);
+    const QList<qint32> numbers = indexColumn(table.t, member::Purpose::Number, table.rows);
+    const QList<qint32> names = indexColumn(table.t, member::Purpose::Name, table.rows);
     QList<NamedTechRow> out;
     for (quint32 r = 0; r < table.rows; ++r) {
         const QString name = convertText(ctx, Convert::StringKeyElseNameRef, at(names, r));
@@ -40,7 +40,7 @@ struct LayerAttributes {
     qint64 materialAt = -1, directionAt = -1; // one byte per row from here
 };
 
-LayerAttributes layerAttributes(const TableView &t)
+LayerAttributes layerAttributes(const TableView &t, quint32 rows)
 {
     LayerAttributes a;
     const std::optional<TableView> nested = t.nested(member::Layer::Attributes, t.end());
@@ -49,7 +49,7 @@ LayerAttributes layerAttributes(const TableView &t)
     if (nested->has(member::LayerAttributes::Mask)) {
         const quint64 ext = nested->columnExtent(member::LayerAttributes::Mask, 64);
         const qint64 c = nested->column(member::LayerAttributes::Mask);
-        readColumnIndexes(t.file(), c, t.endOf(c, ext), a.masks);
+        readColumnIndexes(t.file(), c, t.endOf(c, ext), rows, a.masks);
     }
     if (nested->has(member::LayerAttributes::Material))
         a.materialAt = nested->column(member::LayerAttributes::Material) + 8;
@@ -90,8 +90,8 @@ void decodeLayerTable(TableContext &ctx, const FileTocEntry &entry)
     QList<NamedTechRow> &layerNames = ctx.results.layerNames;
     layerNames += namedNumberRows(ctx, *table, false);
     const TableView &t = table->t;
-    const QList<qint32> numbers = indexColumn(t, member::Layer::Number);
-    const LayerAttributes attributes = layerAttributes(t);
+    const QList<qint32> numbers = indexColumn(t, member::Layer::Number, table->rows);
+    const LayerAttributes attributes = layerAttributes(t, table->rows);
     QHash<quint32, QString> nameOfNumber;
     QHash<quint32, qsizetype> firstWithId;
     for (qsizetype i = 0; i < layerNames.size(); ++i) {

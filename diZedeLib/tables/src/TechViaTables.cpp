@@ -53,13 +53,13 @@ ViaParamBlocks findViaParamBlocks(const TableView &t)
 // The layer numbers a via definition's two layer columns name.
 class ViaDefLayers {
 public:
-    ViaDefLayers(TableContext &ctx, const TableView &t)
+    ViaDefLayers(TableContext &ctx, const TableView &t, quint32 rows)
     {
         // Newer files refer to the layers through the technology's layer-header rows (0x307, 0x308),
         // older ones to the Layer rows themselves (0x301, 0x302).
         m_throughHeaders = t.has(member::ViaDef::HeaderLayer1) || t.has(member::ViaDef::HeaderLayer2);
-        m_first = indexColumn(t, m_throughHeaders ? member::ViaDef::HeaderLayer1 : member::ViaDef::Layer1);
-        m_second = indexColumn(t, m_throughHeaders ? member::ViaDef::HeaderLayer2 : member::ViaDef::Layer2);
+        m_first = indexColumn(t, m_throughHeaders ? member::ViaDef::HeaderLayer1 : member::ViaDef::Layer1, rows);
+        m_second = indexColumn(t, m_throughHeaders ? member::ViaDef::HeaderLayer2 : member::ViaDef::Layer2, rows);
         if (m_throughHeaders)
             m_headerLayers = headerLayers(ctx);
         for (const NamedTechRow &n : ctx.results.layerNames) {
@@ -78,7 +78,7 @@ private:
             if (e.empty || objectCode(ctx, e) != code(TechCode::TechLayerHeader))
                 continue;
             if (const std::optional<RowTable> h = openRowTable(ctx, e))
-                return indexColumn(h->t, member::TechLayerHeader::Number).mid(0, h->rows);
+                return indexColumn(h->t, member::TechLayerHeader::Number, h->rows);
         }
         return {};
     }
@@ -123,8 +123,8 @@ void decodeViaDefTable(TableContext &ctx, const FileTocEntry &entry)
         return;
     const TableView &t = table->t;
     ctx.results.viaDefs.clear();
-    const QList<qint32> names = wordsElseIndexes(t, member::ViaDef::Name);
-    const ViaDefLayers layers(ctx, t);
+    const QList<qint32> names = wordsElseIndexes(t, member::ViaDef::Name, table->rows);
+    const ViaDefLayers layers(ctx, t, table->rows);
     const ViaParamBlocks blocks = findViaParamBlocks(t);
     QList<NamedTechRow> named;
     quint32 standardRank = 0;
