@@ -19,19 +19,44 @@ void parseDataTblMapDm4(const DbHeader &header, DataTableIndex &index)
     index.dataTblMapParsed = true;
 }
 
-// count u64 ids (8-aligned each, or packed as stored) followed by count u32 codes.
-static void readGroup(ByteReader &reader, quint64 count, bool packed, QList<quint64> &ids, QList<quint32> &codes)
+namespace {
+
+// Where a group of count ids (u64, 8-aligned each or packed as stored) and the count codes (u32)
+// after them lie. The reader moves past the group; throws when it does not fit the file, before
+// anything of it is taken.
+struct MapGroup {
+    qint64 idsAt = 0, codesAt = 0, count = 0;
+};
+
+MapGroup locateGroup(ByteReader &reader, quint64 count, bool packed)
 {
     reader.requireArray(count, 12);
-    ids.reserve(qsizetype(count));
-    codes.reserve(qsizetype(count));
-    for (quint64 i = 0; i < count; ++i)
-        ids.append(packed ? reader.readU64() : reader.readU64Aligned());
-    for (quint64 i = 0; i < count; ++i)
-        codes.append(reader.readU32());
+    MapGroup group;
+    if (count == 0)
+        return group;
+    // Aligned, the first id moves onto the 8-byte grid and the others follow it there.
+    if (!packed && reader.pos >= 0)
+        reader.pos = align8(reader.pos);
+    group.count = qint64(count);
+    group.idsAt = reader.pos;
+    reader.readBytes(8 * group.count);
+    group.codesAt = reader.pos;
+    reader.readBytes(4 * group.count);
+    return group;
 }
 
-static void readFixedTables(ByteReader &reader, const DbHeader &header, DataTableIndex &index)
+// The group's entries into map; ids 0 and kNotPresent stand for no table when skipAbsent.
+void insertGroup(const ByteReader &reader, const MapGroup &group, bool skipAbsent, QHash<quint64, quint32> &map)
+{
+    const ByteView file(reader.image, reader.swapped);
+    for (qint64 i = 0; i < group.count; ++i) {
+        const quint64 id = file.u64At(group.idsAt + 8 * i);
+        if (!skipAbsent || (id != 0 && id != kNotPresent))
+            map.insert(id, file.u32At(group.codesAt + 4 * i));
+    }
+}
+
+void readFixedTables(ByteReader &reader, const DbHeader &header, DataTableIndex &index)
 {
     const FileTocEntry *entry = firstTocEntry(header.toc, id(SectionId::DataTblMapDM4FixedTbls));
     if (!entry || entry->empty)
@@ -40,14 +65,10 @@ static void readFixedTables(ByteReader &reader, const DbHeader &header, DataTabl
     const quint64 count = reader.readU64Aligned();
     if (count > kMaxFixedMapCount)
         return;
-    reader.requireArray(count, 12);
-    QList<quint64> ids;
-    ids.reserve(qsizetype(count));
-    for (quint64 i = 0; i < count; ++i)
-        ids.append(reader.readU64Aligned());
-    for (quint64 i = 0; i < count; ++i)
-        index.dataTblMap.insert(ids[qsizetype(i)], reader.readU32());
+    insertGroup(reader, locateGroup(reader, count, false), false, index.dataTblMap);
 }
+
+} // namespace
 
 void parseDataTblMap(ByteReader &reader, const DbHeader &header, DataTableIndex &index)
 {
@@ -63,21 +84,17 @@ void parseDataTblMap(ByteReader &reader, const DbHeader &header, DataTableIndex 
     const quint32 total = reader.readU32();
     if (primary > total || total > kMaxDataTblMapCount)
         return;
-    QList<quint64> ids1, ids2;
-    QList<quint32> codes1, codes2;
-    readGroup(reader, primary, false, ids1, codes1);
+    const MapGroup first = locateGroup(reader, primary, false);
     // Written files store the second group's ids straight after the first group's codes, which
     // leaves them 4 bytes off the 8-byte grid when the first group is odd. Take that packed form
     // when it fills the section exactly; otherwise read each id 8-aligned.
     const quint64 secondCount = total - primary;
     const quint64 sectionEnd = quint64(entry->offset) + entry->size;
     const bool packed = quint64(reader.pos) + 12 * secondCount == sectionEnd;
-    readGroup(reader, secondCount, packed, ids2, codes2);
-    for (qsizetype i = 0; i < ids1.size(); ++i)
-        index.dataTblMap.insert(ids1[i], codes1[i]);
-    for (qsizetype i = 0; i < ids2.size(); ++i)
-        if (ids2[i] != 0 && ids2[i] != kNotPresent)
-            index.dataTblMap.insert(ids2[i], codes2[i]);
+    const MapGroup second = locateGroup(reader, secondCount, packed);
+    index.dataTblMap.reserve(first.count + second.count);
+    insertGroup(reader, first, false, index.dataTblMap);
+    insertGroup(reader, second, true, index.dataTblMap);
     readFixedTables(reader, header, index);
     index.dataTblMapParsed = true;
 }

@@ -1,22 +1,14 @@
 // Bounded reads of small files (lib.defs, .oalib, master.tag).
 #include "FileHead.h"
 
-#include <QFile>
+#include <diZedeLib/FileBytes.h>
 
 QByteArray readFileHead(const QString &file, qint64 maxBytes, QIODevice::OpenMode mode, bool *ok)
 {
-    QFile f(file);
-    // Unbuffered: the pieces are read straight into ours, not copied through a buffer of QFile's.
-    *ok = f.open(QIODevice::ReadOnly | QIODevice::Unbuffered | mode);
-    QByteArray data;
-    if (!*ok)
-        return data;
-    char piece[16384];
-    while (data.size() < maxBytes) {
-        const qint64 got = f.read(piece, qMin<qint64>(sizeof piece, maxBytes - data.size()));
-        if (got <= 0)
-            break;
-        data.append(piece, got);
-    }
-    return data;
+    oa::FileBytes read = oa::readFileBytes(file, maxBytes);
+    *ok = read.error.isEmpty();
+    // As a text device reads it: without carriage returns.
+    if (*ok && (mode & QIODevice::Text))
+        read.bytes.removeIf([](char c) { return c == '\r'; });
+    return read.bytes;
 }

@@ -1,4 +1,5 @@
 // Library directories: recognising, creating, cells, views, design files, view types, paths.
+#include "FileHead.h"
 #include "LibraryDirs.h"
 #include "TestSupport.h"
 
@@ -164,6 +165,21 @@ TEST_F(LibraryTree, DesignFileAndViewType)
     EXPECT_TRUE(findDesignFile(root + "/lib/cell").isEmpty());
     EXPECT_TRUE(findDesignFile("").isEmpty());
     EXPECT_TRUE(masterTagDesignName(root).isEmpty());
+}
+
+// Small files are read as a text device reads them (no carriage returns), or as stored.
+TEST_F(LibraryTree, FileHeadsReadAsTextOrAsStored)
+{
+    const QString file = root + "/head";
+    writeBytes(file, "a\r\nb\rc\n");
+    bool ok = false;
+    EXPECT_EQ(readFileHead(file, 100, QIODevice::Text, &ok), QByteArray("a\nbc\n"));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(readFileHead(file, 3, QIODevice::NotOpen, &ok), QByteArray("a\r\n"));
+    EXPECT_TRUE(readFileHead(root + "/none", 100, QIODevice::Text, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    readFileHead(root, 100, QIODevice::Text, &ok);
+    EXPECT_FALSE(ok);  // a directory
 }
 
 TEST_F(LibraryTree, SchematicsWrittenAsSchOa)

@@ -1,0 +1,22 @@
+// Files read whole with the few system calls that takes: open, one status query, the reads, close.
+// A cell that places many masters reads a design file and a master.tag for each, so the calls a
+// buffered file class adds (more status queries, a read per buffer) are a good part of its open.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace oa {
+
+struct FileBytes {
+    QByteArray bytes;     // at most the limit that was asked for
+    qint64 statedSize = 0;  // the size the file gave when it was opened (0 when it gives none)
+    bool more = false;    // the file holds more than the limit
+    QString error;        // why it could not be read, in the system's words; empty when it was
+};
+
+// The bytes of path, at most maxBytes of them. With refuseLarger nothing is read from a file whose
+// stated size is over the limit (more is set). A directory is an error.
+FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger = false);
+
+} // namespace oa

@@ -1,0 +1,100 @@
+// Whole-file reads straight into the caller's buffer.
+#include <diZedeLib/FileBytes.h>
+
+#include <diZedeLib/LargePages.h>
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace oa {
+
+namespace {
+
+// Reads until n bytes are in or the file ends; -1 on an error (errno set).
+qint64 readInto(int fd, char *data, qint64 n)
+{
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, data + got, size_t(n - got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+} // namespace
+
+FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger)
+{
+    FileBytes file;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        file.error = qt_error_string(errno);
+        return file;
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        file.error = qt_error_string(errno);
+        return file;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        file.error = QStringLiteral("file to open is a directory");
+        return file;
+    }
+    file.statedSize = S_ISREG(status.st_mode) ? qint64(status.st_size) : 0;
+    if (refuseLarger && file.statedSize > maxBytes) {
+        file.more = true;
+        return file;
+    }
+    bool ended = false;
+    // A file of known size is read at once into a buffer of that size (a larger one would cost
+    // fresh pages on every open). The kernel's copy is the first touch of every page: in large pages
+    // that is a few faults instead of one per 4 KiB.
+    if (const qint64 known = qMin(file.statedSize, qMax<qint64>(maxBytes, 0)); known > 0) {
+        file.bytes.resize(known);
+        adviseLargePages(file.bytes.constData(), known);
+        const qint64 got = readInto(fd, file.bytes.data(), known);
+        if (got < 0) {
+            file.error = qt_error_string(errno);
+            file.bytes.clear();
+            return file;
+        }
+        file.bytes.truncate(got);
+        ended = got < known;
+    }
+    // What follows (a file that grew, or one that states no size) comes through a small buffer of
+    // our own, so that neither the limit is allocated up front nor a buffer of the stated size
+    // grown (and copied) to hear that nothing follows; one byte past the limit tells whether there
+    // is more.
+    char piece[4096];
+    while (!ended) {
+        const qint64 room = maxBytes - file.bytes.size();
+        const qint64 want = room > 0 ? qMin<qint64>(sizeof piece, room) : 1;
+        const qint64 got = readInto(fd, piece, want);
+        if (got < 0) {
+            file.error = qt_error_string(errno);
+            file.bytes.clear();
+            return file;
+        }
+        ended = got < want;
+        if (room <= 0) {
+            file.more = got > 0;
+            break;
+        }
+        file.bytes.append(piece, got);
+    }
+    return file;
+}
+
+} // namespace oa

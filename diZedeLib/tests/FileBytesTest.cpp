@@ -1,0 +1,87 @@
+// Whole-file reads: limits, files that state no size, and the errors a caller shows.
+#include <diZedeLib/FileBytes.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace oa;
+
+namespace {
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray counting(qsizetype n)
+{
+    QByteArray bytes(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        bytes[i] = char('a' + i % 26);
+    return bytes;
+}
+
+} // namespace
+
+TEST(FileBytes, ReadsUpToTheLimitAndTellsWhetherThereIsMore)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *what;
+        qsizetype size;
+        qint64 limit;
+        bool refuseLarger;
+        qsizetype expectRead;
+        bool expectMore;
+    } cases[] = {
+        {"empty", 0, 10, false, 0, false},
+        {"under the limit", 5, 10, false, 5, false},
+        {"at the limit", 10, 10, false, 10, false},
+        {"one over the limit", 11, 10, false, 10, true},
+        {"over the limit, refused before reading", 11, 10, true, 0, true},
+        {"at the limit, not refused", 10, 10, true, 10, false},
+        {"limit zero", 5, 0, false, 0, true},
+        {"larger than one piece", 300000, qint64(1) << 20, false, 300000, false},
+    };
+    for (const auto &c : cases) {
+        const QByteArray content = counting(c.size);
+        const FileBytes read = readFileBytes(writeFile(dir, QStringLiteral("f"), content), c.limit, c.refuseLarger);
+        EXPECT_TRUE(read.error.isEmpty()) << c.what;
+        EXPECT_EQ(read.statedSize, c.size) << c.what;
+        EXPECT_EQ(read.bytes, content.left(c.expectRead)) << c.what;
+        EXPECT_EQ(read.more, c.expectMore) << c.what;
+    }
+}
+
+// A file that states no size (as the kernel's own files do) is read in pieces up to the limit.
+TEST(FileBytes, AFileWithoutAStatedSizeIsReadInPieces)
+{
+    QFile proc(QStringLiteral("/proc/self/maps"));
+    if (!proc.exists())
+        GTEST_SKIP() << "no /proc";
+    const FileBytes all = readFileBytes(proc.fileName(), qint64(1) << 24);
+    EXPECT_TRUE(all.error.isEmpty());
+    EXPECT_EQ(all.statedSize, 0);
+    EXPECT_GT(all.bytes.size(), 100);
+    EXPECT_FALSE(all.more);
+    const FileBytes head = readFileBytes(proc.fileName(), 100);
+    EXPECT_EQ(head.bytes.size(), 100);
+    EXPECT_TRUE(head.more);
+}
+
+TEST(FileBytes, MissingFilesAndDirectoriesAreErrors)
+{
+    QTemporaryDir dir;
+    const FileBytes missing = readFileBytes(dir.filePath(QStringLiteral("none")), 10);
+    EXPECT_EQ(missing.error, QStringLiteral("No such file or directory"));
+    const FileBytes directory = readFileBytes(dir.path(), 10);
+    EXPECT_EQ(directory.error, QStringLiteral("file to open is a directory"));
+    EXPECT_TRUE(directory.bytes.isEmpty());
+}
