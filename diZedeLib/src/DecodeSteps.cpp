@@ -79,12 +79,22 @@ void ensurePythonCellDef(OaDbReaderImpl &impl)
     extractPythonCellDef(impl, &impl.pythonCellDef);
 }
 
-void ensureSkillPcellDef(OaDbReaderImpl &impl)
+void ensureSkillPcellLocated(OaDbReaderImpl &impl)
 {
     if (impl.skillPcellDefDone)
         return;
     impl.skillPcellDefDone = true;
-    extractSkillPcellDef(impl, &impl.skillPcellDef);
+    extractSkillPcellDef(impl, &impl.skillPcellDef, false);
+}
+
+void ensureSkillPcellDef(OaDbReaderImpl &impl)
+{
+    ensureSkillPcellLocated(impl);
+    if (impl.skillPcellPartsDone)
+        return;
+    impl.skillPcellPartsDone = true;
+    if (impl.skillPcellDef.found)
+        parseSkillPcellText(impl.skillPcellDef.source, impl.skillPcellDef);
 }
 
 void OaDbReader::decodeTables(quint32 flags, ObjectLists lists)
@@ -102,7 +112,7 @@ QString OaDbReader::pcellSource()
     ensurePythonCellDef(*d);
     if (d->pythonCellDef.found && !d->pythonCellDef.evaluator.isEmpty())
         return d->pythonCellDef.evaluator;
-    ensureSkillPcellDef(*d);
+    ensureSkillPcellLocated(*d);
     if (d->skillPcellDef.found && !d->skillPcellDef.evaluator.isEmpty())
         return d->skillPcellDef.evaluator;
     return QString();

@@ -68,7 +68,7 @@ void readBody(OaDbReaderImpl &d)
     }
     indexObjectTables(d.reader, d, d);
     ensurePythonCellDef(d);
-    ensureSkillPcellDef(d);
+    ensureSkillPcellLocated(d);
 }
 
 } // namespace

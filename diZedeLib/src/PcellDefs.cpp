@@ -310,7 +310,7 @@ void parseSkillPcellText(const QString &source, SkillPcellDef &def)
         appendWords(*params, def.params);
 }
 
-bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out)
+bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out, bool withParts)
 {
     if (!out)
         return false;
@@ -347,10 +347,19 @@ bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out)
         }
         if (def.evaluator.isEmpty())
             def.evaluator = firstStringOf(r, {QLatin1String("cdsSkillPcell"), QLatin1String("cdsNLPEvalText")});
-        parseSkillPcellText(def.source, def);
+        if (withParts)
+            parseSkillPcellText(def.source, def);
         def.found = true;
+        // Sources of one length are told apart by their parameters, parsed for that when not yet.
+        const auto paramCount = [withParts](const SkillPcellDef &d) {
+            if (withParts)
+                return d.params.size();
+            SkillPcellDef parsed;
+            parseSkillPcellText(d.source, parsed);
+            return parsed.params.size();
+        };
         if (!result.found || def.sourceLen > result.sourceLen
-            || (def.sourceLen == result.sourceLen && def.params.size() > result.params.size()))
+            || (def.sourceLen == result.sourceLen && paramCount(def) > paramCount(result)))
             result = def;
     });
     if (!result.found)

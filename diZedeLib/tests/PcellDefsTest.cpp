@@ -131,12 +131,34 @@ TEST(PcellDefs, SkillSectionSelectionAndCounters)
     ASSERT_TRUE(r.openImage(b.build()));
     const SkillPcellDef &s = r.impl().skillPcellDef;
     ASSERT_TRUE(s.found);
+    EXPECT_TRUE(s.procedure.isEmpty()); // an open finds the definition; its parts are parsed on demand
+    ensureSkillPcellDef(r.impl());
     EXPECT_EQ(s.procedure, "big");
     EXPECT_EQ(s.dataID, 0x1f2u);
     EXPECT_EQ(s.sourceLen, quint32(longer.size() + 3));
     EXPECT_EQ(s.source.size(), longer.size());
     EXPECT_EQ(s.evaluator, "cdsNLPEvalText"); // named by the section's first word (offset 14)
     EXPECT_EQ(r.pcellSource(), "cdsNLPEvalText");
+}
+
+// Of two sources of one length the one with more parameters wins, whichever comes first, also when
+// the open leaves the parts unparsed.
+TEST(PcellDefs, SourcesOfOneLengthAreToldApartByTheirParameters)
+{
+    const QByteArray fewer = "procedure(one(cv) prog((_pcParameters a  )) x)";
+    const QByteArray more = "procedure(two(cv) prog((_pcParameters a b)) x)";
+    ASSERT_EQ(fewer.size(), more.size());
+    for (bool moreFirst : {false, true}) {
+        ImageBuilder b;
+        b.body.append({0x1f1, skillSection(0, 1, 1, moreFirst ? more : fewer)});
+        b.body.append({0x1f2, skillSection(0, 1, 1, moreFirst ? fewer : more)});
+        OaDbReader r;
+        ASSERT_TRUE(r.openImage(b.build()));
+        EXPECT_EQ(r.impl().skillPcellDef.dataID, moreFirst ? 0x1f1u : 0x1f2u);
+        ensureSkillPcellDef(r.impl());
+        EXPECT_EQ(r.impl().skillPcellDef.procedure, "two");
+        EXPECT_EQ(r.impl().skillPcellDef.params, (QStringList{"a", "b"}));
+    }
 }
 
 TEST(PcellDefs, OnlyDesignsAreSearched)
@@ -163,6 +185,7 @@ TEST(PcellDefs, SecondCounterBelowTheFirstIsAccepted)
         OaDbReader r;
         ASSERT_TRUE(r.openImage(b.build()));
         EXPECT_EQ(r.impl().skillPcellDef.found, c.found) << c.a << "/" << c.b;
+        ensureSkillPcellDef(r.impl());
         if (c.found) {
             EXPECT_EQ(r.impl().skillPcellDef.procedure, "pcGenCell");
             EXPECT_EQ(r.impl().skillPcellDef.genView, "d");

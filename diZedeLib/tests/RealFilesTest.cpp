@@ -141,6 +141,7 @@ TEST(RealFiles, SkillPcellOfACrosshair)
     OATEST_REQUIRE_SAMPLES(root);
     OaDbReader r;
     ASSERT_TRUE(r.open(root + "/aureo_test_structure/crosshair/layout/layout.oa"));
+    ensureSkillPcellDef(r.impl());
     const SkillPcellDef &s = r.impl().skillPcellDef;
     ASSERT_TRUE(s.found);
     EXPECT_EQ(s.dataID, 0x100u);

@@ -338,7 +338,7 @@ inline oa::ReportOptions readReportRecords(const uint8_t *data, size_t size, oa:
     d.stringTableParsed = switches & kStringsDecoded;
     d.dataTblMapParsed = switches & kMapDecoded;
     d.shapesDecoded = d.instancesDecoded = d.objectTablesDecoded = true;
-    d.pythonCellDefDone = d.skillPcellDefDone = true;
+    d.pythonCellDefDone = d.skillPcellDefDone = d.skillPcellPartsDone = true;
     headerFields(in, d);
     while (!in.atEnd()) {
         const int tag = in.byte() % kListCount;

@@ -124,6 +124,10 @@ void ensureShapesDecoded(OaDbReaderImpl &impl);
 void ensureInstancesDecoded(OaDbReaderImpl &impl);
 void ensureObjectTablesDecoded(OaDbReaderImpl &impl, ObjectLists lists = ObjectList::All);
 void ensurePythonCellDef(OaDbReaderImpl &impl);
+// The SKILL definition found, without its parts: its evaluator is all that opening a master needs,
+// and the parts are a parse of tens of kilobytes of source.
+void ensureSkillPcellLocated(OaDbReaderImpl &impl);
+// The SKILL definition with its parts.
 void ensureSkillPcellDef(OaDbReaderImpl &impl);
 
 } // namespace oa

@@ -43,7 +43,8 @@ struct OaDbReaderImpl : DbHeader, StringTable, DataTableIndex {
     PythonCellDef pythonCellDef;
     bool pythonCellDefDone = false;
     SkillPcellDef skillPcellDef;
-    bool skillPcellDefDone = false;
+    bool skillPcellDefDone = false;   // the definition found (its parts not parsed yet)
+    bool skillPcellPartsDone = false; // and its procedure, generated view and parameters parsed
     ReaderLimits limits;
 
     // Whether objectLists holds the lists named.

@@ -34,9 +34,10 @@ struct SkillPcellDef {
 };
 
 // Both read the opened file's image, TOC, map and string table; out is reset first.
-// False when out is null, the file is not a design, or nothing was found. Never throw.
+// False when out is null, the file is not a design, or nothing was found. Never throw. The SKILL
+// definition's procedure, generated view and parameters are parsed only withParts.
 bool extractPythonCellDef(const OaDbReaderImpl &reader, PythonCellDef *out);
-bool extractSkillPcellDef(const OaDbReaderImpl &reader, SkillPcellDef *out);
+bool extractSkillPcellDef(const OaDbReaderImpl &reader, SkillPcellDef *out, bool withParts = true);
 
 // The longest run of length-prefixed printable strings in bytes that holds a "pkg:" string or a
 // dotted class name (up to 8 strings); empty when none.
