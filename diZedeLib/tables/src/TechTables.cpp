@@ -14,10 +14,11 @@ namespace {
 // Value read (stored minus one) of the purpose number 0 in a Purpose table's number column.
 constexpr quint32 kPurposeNumberBias = 20;
 
-// The named rows of a Layer or Purpose table: id, number (less the bias when biased) and name.
-QList<NamedTechRow> namedNumberRows(const TableContext &ctx, const RowTable &table, bool biased)
+// The named rows of a Layer or Purpose table: id, number (less the bias when biased) and name;
+// numbers is the table's number column, which the Layer table reads for its own rows too.
+QList<NamedTechRow> namedNumberRows(const TableContext &ctx, const RowTable &table, const QList<qint32> &numbers,
+                                    bool biased)
 {
-    const QList<qint32> numbers = indexColumn(table.t, member::Purpose::Number, table.rows);
     const QList<qint32> names = indexColumn(table.t, member::Purpose::Name, table.rows);
     QList<NamedTechRow> out;
     for (quint32 r = 0; r < table.rows; ++r) {
@@ -79,7 +80,8 @@ void nameLayer(const QList<NamedTechRow> &layerNames, const QHash<quint32, QStri
 void decodePurposeTable(TableContext &ctx, const FileTocEntry &entry)
 {
     if (const std::optional<RowTable> table = openRowTable(ctx, entry))
-        ctx.results.purposeNames += namedNumberRows(ctx, *table, true);
+        ctx.results.purposeNames +=
+            namedNumberRows(ctx, *table, indexColumn(table->t, member::Purpose::Number, table->rows), true);
 }
 
 void decodeLayerTable(TableContext &ctx, const FileTocEntry &entry)
@@ -87,10 +89,10 @@ void decodeLayerTable(TableContext &ctx, const FileTocEntry &entry)
     const std::optional<RowTable> table = openRowTable(ctx, entry);
     if (!table)
         return;
-    QList<NamedTechRow> &layerNames = ctx.results.layerNames;
-    layerNames += namedNumberRows(ctx, *table, false);
     const TableView &t = table->t;
     const QList<qint32> numbers = indexColumn(t, member::Layer::Number, table->rows);
+    QList<NamedTechRow> &layerNames = ctx.results.layerNames;
+    layerNames += namedNumberRows(ctx, *table, numbers, false);
     const LayerAttributes attributes = layerAttributes(t, table->rows);
     QHash<quint32, QString> nameOfNumber;
     QHash<quint32, qsizetype> firstWithId;
