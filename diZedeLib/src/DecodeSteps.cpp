@@ -93,8 +93,10 @@ void ensureSkillPcellDef(OaDbReaderImpl &impl)
     if (impl.skillPcellPartsDone)
         return;
     impl.skillPcellPartsDone = true;
-    if (impl.skillPcellDef.found)
+    if (impl.skillPcellDef.found) {
+        impl.skillPcellDef.source = skillPcellSource(impl, impl.skillPcellDef);
         parseSkillPcellText(impl.skillPcellDef.source, impl.skillPcellDef);
+    }
 }
 
 void OaDbReader::decodeTables(quint32 flags, ObjectLists lists)

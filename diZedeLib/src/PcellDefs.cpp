@@ -310,6 +310,18 @@ void parseSkillPcellText(const QString &source, SkillPcellDef &def)
         appendWords(*params, def.params);
 }
 
+QString skillPcellSource(const OaDbReaderImpl &r, const SkillPcellDef &def)
+{
+    const quint64 imageSize = quint64(r.fileImage.size());
+    if (def.offset > imageSize || imageSize - def.offset < 20 || imageSize - def.offset - 20 < def.sourceLen)
+        return QString(); // not a definition of this image
+    const char *text = r.fileImage.constData() + def.offset + 20;
+    qint64 n = def.sourceLen;
+    while (n > 0 && text[n - 1] == '\0')
+        --n;
+    return QString::fromLatin1(text, qsizetype(n));
+}
+
 bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out, bool withParts)
 {
     if (!out)
@@ -331,14 +343,14 @@ bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out, bool with
         if (!(b == 0 || quint64(b) <= quint64(a) + 1))
             return;
         SkillPcellDef def;
-        qint64 n = len;
-        while (n > 0 && sec[20 + n - 1] == '\0')
-            --n;
-        def.source = QString::fromLatin1(sec + 20, n);
         def.sourceLen = len;
         def.dataID = e.dataID;
         def.offset = quint64(e.offset);
         def.size = e.size;
+        // Tens of kilobytes a master: the text is made only for the parts' parse, which opening a
+        // master does not need.
+        if (withParts)
+            def.source = skillPcellSource(r, def);
         for (const StringEntry &s : r.strings) {
             if (s.offset == nameRef) {
                 def.evaluator = s.text;
@@ -351,11 +363,11 @@ bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out, bool with
             parseSkillPcellText(def.source, def);
         def.found = true;
         // Sources of one length are told apart by their parameters, parsed for that when not yet.
-        const auto paramCount = [withParts](const SkillPcellDef &d) {
+        const auto paramCount = [&r, withParts](const SkillPcellDef &d) {
             if (withParts)
                 return d.params.size();
             SkillPcellDef parsed;
-            parseSkillPcellText(d.source, parsed);
+            parseSkillPcellText(skillPcellSource(r, d), parsed);
             return parsed.params.size();
         };
         if (!result.found || def.sourceLen > result.sourceLen

@@ -131,12 +131,17 @@ TEST(PcellDefs, SkillSectionSelectionAndCounters)
     ASSERT_TRUE(r.openImage(b.build()));
     const SkillPcellDef &s = r.impl().skillPcellDef;
     ASSERT_TRUE(s.found);
-    EXPECT_TRUE(s.procedure.isEmpty()); // an open finds the definition; its parts are parsed on demand
+    // An open finds the definition; its text and parts are made on demand.
+    EXPECT_TRUE(s.procedure.isEmpty());
+    EXPECT_TRUE(s.source.isEmpty());
     ensureSkillPcellDef(r.impl());
     EXPECT_EQ(s.procedure, "big");
     EXPECT_EQ(s.dataID, 0x1f2u);
     EXPECT_EQ(s.sourceLen, quint32(longer.size() + 3));
-    EXPECT_EQ(s.source.size(), longer.size());
+    EXPECT_EQ(s.source, QString::fromLatin1(longer)); // the NUL padding dropped
+    SkillPcellDef elsewhere = s;
+    elsewhere.offset = quint64(r.impl().fileImage.size()) - 20;
+    EXPECT_TRUE(skillPcellSource(r.impl(), elsewhere).isEmpty()); // past this image: no text
     EXPECT_EQ(s.evaluator, "cdsNLPEvalText"); // named by the section's first word (offset 14)
     EXPECT_EQ(r.pcellSource(), "cdsNLPEvalText");
 }

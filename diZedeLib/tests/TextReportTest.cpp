@@ -415,7 +415,7 @@ OaDbReaderImpl decodedRecord(quint16 dbType)
     h.dbType = dbType;
     h.dataTblMapParsed = h.stringTableParsed = true;
     h.shapesDecoded = h.instancesDecoded = h.objectTablesDecoded = true;
-    h.pythonCellDefDone = h.skillPcellDefDone = true;
+    h.pythonCellDefDone = h.skillPcellDefDone = h.skillPcellPartsDone = true;
     ObjectTableInfo prop;
     prop.dataID = 0xc;
     prop.complete = true;

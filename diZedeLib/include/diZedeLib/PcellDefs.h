@@ -35,9 +35,12 @@ struct SkillPcellDef {
 
 // Both read the opened file's image, TOC, map and string table; out is reset first.
 // False when out is null, the file is not a design, or nothing was found. Never throw. The SKILL
-// definition's procedure, generated view and parameters are parsed only withParts.
+// definition's source, procedure, generated view and parameters are filled only withParts.
 bool extractPythonCellDef(const OaDbReaderImpl &reader, PythonCellDef *out);
 bool extractSkillPcellDef(const OaDbReaderImpl &reader, SkillPcellDef *out, bool withParts = true);
+// The source text of a definition extractSkillPcellDef found in this reader's image (it fills
+// source only withParts).
+QString skillPcellSource(const OaDbReaderImpl &reader, const SkillPcellDef &def);
 
 // The longest run of length-prefixed printable strings in bytes that holds a "pkg:" string or a
 // dotted class name (up to 8 strings); empty when none.
