@@ -259,7 +259,7 @@ void writeTableRecipes(const QString &name, const QByteArray &image)
     fuzzing::TableRecipe bare;
     bare.flags = quint8(d.dbType & 7);
     fuzzing::TableRecipe withStrings = bare;
-    for (const oa::StringEntry &e : d.strings.mid(0, 255))
+    for (const oa::StringEntry &e : d.strings.entries().mid(0, 255))
         withStrings.strings.append(e.text.toUtf8());
     struct Target {
         const char *name;
@@ -354,7 +354,7 @@ void writeReportEdgeSeeds()
     d.lastSavedTime = quint64(1) << 62;
     d.stringDataSize = quint64(3) << 30;
     d.toc = {{1, 16, 64, false, false}, {0x101, -1, 0, true, false}};
-    d.strings = {{0, QString()}, {1, QString(300, QLatin1Char('x'))}};
+    d.strings = QList<oa::StringEntry>{{0, QString()}, {1, QString(300, QLatin1Char('x'))}};
     d.objectTables = {{0x101, quint32(oa::DesignCode::Shape), 0, 2, 2, true, {0x300, 0x301}, {}}};
     oa::ShapeRecord text;
     text.kind = oa::code(oa::ShapeKind::Text);

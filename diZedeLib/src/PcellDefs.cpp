@@ -49,11 +49,8 @@ void forEachCandidate(const OaDbReaderImpl &r, quint64 minSize, quint64 maxSize,
 
 QString firstStringOf(const OaDbReaderImpl &r, std::initializer_list<QLatin1String> names)
 {
-    for (const StringEntry &s : r.strings)
-        for (QLatin1String n : names)
-            if (s.text == n)
-                return s.text;
-    return QString();
+    const StringEntry *e = r.strings.firstOf(names);
+    return e ? e->text : QString();
 }
 
 } // namespace
@@ -351,12 +348,8 @@ bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out, bool with
         // master does not need.
         if (withParts)
             def.source = skillPcellSource(r, def);
-        for (const StringEntry &s : r.strings) {
-            if (s.offset == nameRef) {
-                def.evaluator = s.text;
-                break;
-            }
-        }
+        if (const StringEntry *name = r.strings.first(nameRef))
+            def.evaluator = name->text;
         if (def.evaluator.isEmpty())
             def.evaluator = firstStringOf(r, {QLatin1String("cdsSkillPcell"), QLatin1String("cdsNLPEvalText")});
         if (withParts)

@@ -146,18 +146,59 @@ namespace {
 
 bool byOffset(const StringEntry &a, const StringEntry &b) { return a.offset < b.offset; }
 
+// One text of string data, converted as splitStringData converts it.
+QString convertText(const char *text, qint64 size)
+{
+    QString out = QString::fromLatin1(text, qsizetype(size));
+    if (!isAscii(text, size)) {
+        const auto *bytes = reinterpret_cast<const uchar *>(text);
+        out.truncate(decodeUtf8(bytes, bytes + size, reinterpret_cast<char16_t *>(out.data())));
+    }
+    return out;
+}
+
 } // namespace
 
-StringIndex::StringIndex(const QList<StringEntry> &strings) : m_entries(strings)
+StringIndex::StringIndex(const QList<StringEntry> &strings) : m_entries(strings), m_split(true)
 {
-    if (!std::is_sorted(m_entries.cbegin(), m_entries.cend(), byOffset))
-        std::stable_sort(m_entries.begin(), m_entries.end(), byOffset);
+    if (!std::is_sorted(m_entries.cbegin(), m_entries.cend(), byOffset)) {
+        m_byOffset = m_entries;
+        std::stable_sort(m_byOffset.begin(), m_byOffset.end(), byOffset);
+    }
+}
+
+StringIndex StringIndex::ofData(const QByteArray &image, qint64 at, qint64 size)
+{
+    StringIndex index;
+    index.m_image = image;
+    index.m_at = at;
+    index.m_size = size;
+    index.m_fromData = true;
+    return index;
+}
+
+const StringEntry *StringIndex::textAt(quint64 offset) const
+{
+    // A text starts at the data's first byte or after a NUL, and is not empty.
+    const char *data = m_image.constData() + m_at;
+    if (offset >= quint64(m_size) || data[offset] == 0 || (offset > 0 && data[offset - 1] != 0))
+        return nullptr;
+    const auto made = m_texts.find(offset);
+    if (made != m_texts.end())
+        return &made->second;
+    const void *nul = std::memchr(data + offset, 0, size_t(quint64(m_size) - offset));
+    const qint64 end = nul ? static_cast<const char *>(nul) - data : m_size;
+    const QString text = convertText(data + offset, end - qint64(offset));
+    return &m_texts.emplace(offset, StringEntry{offset, text}).first->second;
 }
 
 const StringEntry *StringIndex::first(quint64 offset) const
 {
-    const StringEntry *begin = m_entries.constData();
-    const StringEntry *end = begin + m_entries.size();
+    if (m_fromData)
+        return textAt(offset);
+    const QList<StringEntry> &list = m_byOffset.isEmpty() ? m_entries : m_byOffset;
+    const StringEntry *begin = list.constData();
+    const StringEntry *end = begin + list.size();
     const StringEntry *it =
         std::lower_bound(begin, end, offset, [](const StringEntry &e, quint64 o) { return e.offset < o; });
     return it != end && it->offset == offset ? it : nullptr;
@@ -165,10 +206,54 @@ const StringEntry *StringIndex::first(quint64 offset) const
 
 const StringEntry *StringIndex::last(quint64 offset) const
 {
-    const StringEntry *begin = m_entries.constData();
-    const StringEntry *it = std::upper_bound(begin, begin + m_entries.size(), offset,
+    if (m_fromData)
+        return textAt(offset); // string data holds one text per offset
+    const QList<StringEntry> &list = m_byOffset.isEmpty() ? m_entries : m_byOffset;
+    const StringEntry *begin = list.constData();
+    const StringEntry *it = std::upper_bound(begin, begin + list.size(), offset,
                                              [](quint64 o, const StringEntry &e) { return o < e.offset; });
     return it != begin && (it - 1)->offset == offset ? it - 1 : nullptr;
+}
+
+const QList<StringEntry> &StringIndex::entries() const
+{
+    if (!m_split) {
+        m_entries = splitStringData(m_image.constData() + m_at, m_size);
+        m_split = true;
+    }
+    return m_entries;
+}
+
+const StringEntry *StringIndex::firstOf(std::initializer_list<QLatin1String> names) const
+{
+    if (!m_fromData || m_split) {
+        for (const StringEntry &e : entries())
+            for (QLatin1String n : names)
+                if (e.text == n)
+                    return &e;
+        return nullptr;
+    }
+    // Each name searched in the bytes as a whole text, also behind the byte-order mark the
+    // conversion drops: the earliest found is the first.
+    const QByteArrayView data(m_image.constData() + m_at, m_size);
+    qint64 best = -1;
+    const auto wholeTextAt = [&](const QByteArray &bytes) {
+        for (qsizetype at = data.indexOf(bytes); at >= 0 && (best < 0 || at < best); at = data.indexOf(bytes, at + 1)) {
+            const qsizetype end = at + bytes.size();
+            if ((at == 0 || data[at - 1] == 0) && (end == data.size() || data[end] == 0)) {
+                best = at;
+                return;
+            }
+        }
+    };
+    for (QLatin1String n : names) {
+        if (n.isEmpty())
+            continue;
+        const QByteArray name(n.data(), n.size());
+        wholeTextAt(name);
+        wholeTextAt("\xef\xbb\xbf" + name);
+    }
+    return best < 0 ? nullptr : textAt(quint64(best));
 }
 
 quint64 stringPageCount(quint64 capacity)
@@ -180,7 +265,7 @@ quint64 stringPageCount(quint64 capacity)
 
 bool parseStringTable(ByteReader &reader, qint64 b, qint64 e, bool wide, StringTable &table)
 {
-    table.strings.clear();
+    table.strings = StringIndex();
     reader.pos = b;
     auto word = [&]() -> quint64 { return wide ? reader.readU64Aligned() : reader.readU32(); };
     const quint64 capacity = word();
@@ -203,9 +288,9 @@ bool parseStringTable(ByteReader &reader, qint64 b, qint64 e, bool wide, StringT
     if (pos < 0 || quint64(pos) + used > quint64(e) || quint64(pos) + used > imageSize)
         return false;
     reader.pos = pos;
-    const char *data = reader.readBytes(qint64(used));
+    reader.readBytes(qint64(used)); // bounds checked: the texts are converted as they are looked up
     table.stringDataSize = used;
-    table.strings = splitStringData(data, qint64(used));
+    table.strings = StringIndex::ofData(reader.image, pos, qint64(used));
     return true;
 }
 

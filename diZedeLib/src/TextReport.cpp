@@ -251,18 +251,19 @@ void writeStrings(const OaDbReaderImpl &h, const ReportOptions &options, QTextSt
         out << '\n';
         return;
     }
-    out << "String table : " << h.strings.size() << " strings, " << formatByteSize(h.stringDataSize) << " used\n";
+    const QList<StringEntry> &strings = h.strings.entries();
+    out << "String table : " << strings.size() << " strings, " << formatByteSize(h.stringDataSize) << " used\n";
     const auto write = [&out](const StringEntry &e) {
         out << "  @" << pad(QString::number(e.offset), 10) << "  " << e.text << '\n';
     };
     if (!options.sortStrings) {
-        for (const StringEntry &e : h.strings)
+        for (const StringEntry &e : strings)
             write(e);
         return;
     }
     QList<const StringEntry *> sorted;
-    sorted.reserve(h.strings.size());
-    for (const StringEntry &e : h.strings)
+    sorted.reserve(strings.size());
+    for (const StringEntry &e : strings)
         sorted.append(&e);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const StringEntry *a, const StringEntry *b) { return a->text < b->text; });

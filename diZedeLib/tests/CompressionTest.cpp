@@ -43,7 +43,7 @@ TEST(Compression, WholeDatabaseOpensLikeTheUncompressedImage)
         EXPECT_TRUE(d.bodyExpanded);
         EXPECT_TRUE(r.warning().isEmpty()) << r.warning().toStdString();
         EXPECT_TRUE(d.stringTableParsed);
-        EXPECT_EQ(d.strings.size(), 3);
+        EXPECT_EQ(d.strings.entries().size(), 3);
         EXPECT_EQ(firstTocEntry(d.toc, 7)->offset, align8(b.headerOffset + b.headerSize));
         ASSERT_EQ(d.objectTables.size(), 1);
         EXPECT_TRUE(d.objectTables[0].complete);
@@ -144,7 +144,7 @@ TEST(Compression, PerMemberSectionsExpandAndLaterSectionsMove)
         const auto &d = r.impl();
         EXPECT_TRUE(d.bodyExpanded);
         EXPECT_TRUE(r.warning().isEmpty()) << r.warning().toStdString();
-        ASSERT_EQ(d.strings.size(), 3);
+        ASSERT_EQ(d.strings.entries().size(), 3);
         const FileTocEntry *raw = firstTocEntry(d.toc, 0x160);
         EXPECT_EQ(raw->size, 304u); // padded to 8 by the builder
         EXPECT_EQ(d.fileImage.mid(raw->offset, 300), QByteArray(300, 'q'));

@@ -132,13 +132,13 @@ TEST(OaDbReader, ReopenStartsFromScratch)
     EXPECT_FALSE(r.lastError().isEmpty());
     EXPECT_TRUE(r.openImage(ImageBuilder().build()));
     EXPECT_TRUE(r.lastError().isEmpty());
-    EXPECT_EQ(r.impl().strings.size(), 3);
+    EXPECT_EQ(r.impl().strings.entries().size(), 3);
     // A second file without string table or map keeps nothing of the first.
     Sink s;
     s.u32(0x01234567); s.u32(0); s.u64(0); s.u32(0); s.u32(0);
     r.impl().limits.maxFileBytes = 1000;
     EXPECT_TRUE(r.openImage(s.bytes));
-    EXPECT_TRUE(r.impl().strings.isEmpty());
+    EXPECT_TRUE(r.impl().strings.entries().isEmpty());
     EXPECT_TRUE(r.impl().dataTblMap.isEmpty());
     EXPECT_FALSE(r.impl().stringTableParsed);
     EXPECT_EQ(r.impl().limits.maxFileBytes, 1000);

@@ -71,7 +71,7 @@ TEST(RealFiles, EveryDatabaseFileOpens)
         }
         if (!r.warning().isEmpty())
             failures << rel + ": warning: " + r.warning();
-        if (!d.stringTableParsed || d.strings.isEmpty())
+        if (!d.stringTableParsed || d.strings.entries().isEmpty())
             failures << rel + ": no string table";
         if (!d.dataTblMapParsed)
             failures << rel + ": map not parsed";

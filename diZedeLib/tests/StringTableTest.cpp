@@ -53,9 +53,9 @@ TEST(StringTable, PageCount)
         StringTable t;
         ASSERT_TRUE(parseStringTable(r, 0, img.size(), false, t)) << capacity;
         EXPECT_EQ(r.pos - 3, align4(12 + 5 * pages)) << capacity;
-        ASSERT_EQ(t.strings.size(), 1) << capacity;
-        EXPECT_EQ(t.strings[0].offset, 0u) << capacity;
-        EXPECT_EQ(t.strings[0].text, "ab") << capacity;
+        ASSERT_EQ(t.strings.entries().size(), 1) << capacity;
+        EXPECT_EQ(t.strings.entries()[0].offset, 0u) << capacity;
+        EXPECT_EQ(t.strings.entries()[0].text, "ab") << capacity;
     }
 }
 
@@ -74,11 +74,11 @@ TEST(StringTable, StoredHeaderOfAnExactPageMultiple)
     ByteReader r(img);
     StringTable t;
     ASSERT_TRUE(parseStringTable(r, 0, img.size(), false, t));
-    ASSERT_EQ(t.strings.size(), 2);
-    EXPECT_EQ(t.strings[0].offset, 0u);
-    EXPECT_EQ(t.strings[0].text, "breakout");
-    EXPECT_EQ(t.strings[1].offset, 9u);
-    EXPECT_EQ(t.strings[1].text, "_dbvCvTimeStamp");
+    ASSERT_EQ(t.strings.entries().size(), 2);
+    EXPECT_EQ(t.strings.entries()[0].offset, 0u);
+    EXPECT_EQ(t.strings.entries()[0].text, "breakout");
+    EXPECT_EQ(t.strings.entries()[1].offset, 9u);
+    EXPECT_EQ(t.strings.entries()[1].text, "_dbvCvTimeStamp");
 }
 
 TEST(StringTable, KeysRunOnAcrossThe128KiBPage)
@@ -102,15 +102,15 @@ TEST(StringTable, KeysRunOnAcrossThe128KiBPage)
         const auto &d = r.impl();
         ASSERT_TRUE(d.stringTableParsed);
         EXPECT_TRUE(r.warning().isEmpty()) << r.warning().toStdString();
-        ASSERT_EQ(d.strings.size(), texts.size());
+        ASSERT_EQ(d.strings.entries().size(), texts.size());
         EXPECT_EQ(d.stringDataSize, next + 5);
         quint64 offset = 0;
         for (qsizetype i = 0; i < texts.size(); ++i) {
-            ASSERT_EQ(d.strings[i].offset, offset) << i;
-            ASSERT_EQ(d.strings[i].text, QString::fromLatin1(texts[i])) << i;
+            ASSERT_EQ(d.strings.entries()[i].offset, offset) << i;
+            ASSERT_EQ(d.strings.entries()[i].text, QString::fromLatin1(texts[i])) << i;
             offset += quint64(texts[i].size()) + 1;
         }
-        EXPECT_GT(d.strings.last().offset, 131072u);
+        EXPECT_GT(d.strings.entries().last().offset, 131072u);
     }
 }
 
@@ -177,7 +177,7 @@ TEST(StringTable, ZeroCapacityIsAnEmptyTable)
     ByteReader r(img);
     StringTable t;
     EXPECT_TRUE(parseStringTable(r, 0, img.size(), false, t));
-    EXPECT_TRUE(t.strings.isEmpty());
+    EXPECT_TRUE(t.strings.entries().isEmpty());
 
 }
 
@@ -198,8 +198,8 @@ TEST(StringTable, WideLayoutIsAcceptedWhenNarrowFails)
     StringTable t;
     EXPECT_FALSE(parseStringTable(r, 4, w.size(), false, t));
     ASSERT_TRUE(parseStringTable(r, 4, w.size(), true, t));
-    ASSERT_EQ(t.strings.size(), 1);
-    EXPECT_EQ(t.strings[0].text, "hi");
+    ASSERT_EQ(t.strings.entries().size(), 1);
+    EXPECT_EQ(t.strings.entries()[0].text, "hi");
     EXPECT_EQ(t.stringDataSize, 3u);
 }
 
@@ -217,7 +217,7 @@ TEST(StringTable, SmallWideTableReadsAsEmptyNarrowTable)
     ByteReader r(w.bytes);
     StringTable t;
     EXPECT_TRUE(parseStringTable(r, 0, w.size(), false, t));
-    EXPECT_TRUE(t.strings.isEmpty());
+    EXPECT_TRUE(t.strings.entries().isEmpty());
 }
 
 TEST(StringTable, OpenReadsBuilderTableInBothByteOrders)
@@ -231,9 +231,9 @@ TEST(StringTable, OpenReadsBuilderTableInBothByteOrders)
         const auto &d = r.impl();
         EXPECT_TRUE(d.stringTableParsed);
         EXPECT_TRUE(r.warning().isEmpty()) << r.warning().toStdString();
-        ASSERT_EQ(d.strings.size(), 3);
-        EXPECT_EQ(d.strings[2].offset, 18u);
-        EXPECT_EQ(d.strings[2].text, "sixsix");
+        ASSERT_EQ(d.strings.entries().size(), 3);
+        EXPECT_EQ(d.strings.entries()[2].offset, 18u);
+        EXPECT_EQ(d.strings.entries()[2].text, "sixsix");
     }
 }
 
@@ -244,7 +244,7 @@ TEST(StringTable, EmptyStringTblFallsBackToPreDm5)
     OaDbReader r;
     ASSERT_TRUE(r.openImage(b.build()));
     EXPECT_TRUE(r.impl().stringTableParsed);
-    EXPECT_EQ(r.impl().strings.size(), 3);
+    EXPECT_EQ(r.impl().strings.entries().size(), 3);
 }
 
 TEST(StringTable, ImpossibleLayoutIsAWarning)
@@ -293,4 +293,54 @@ TEST(StringTable, IndexFindsTheFirstOrLastEntryOfAnOffset)
     }
     EXPECT_EQ(StringIndex().first(0), nullptr);
     EXPECT_EQ(StringIndex().last(0), nullptr);
+}
+
+// Texts of a file's string data are converted as they are looked up: every offset finds what the
+// whole split finds there, and a name is found as the split's first equal text.
+TEST(StringTable, TextsOfDataAreLookedUpAsTheSplitMakesThem)
+{
+    const QByteArray data("ab\0\0caf\xc3\xa9\0bad\xff!\0xcdsSkillPcell\0\xef\xbb\xbf"
+                          "cdsSkillPcell\0cdsNLPEvalText\0cdsSkillPcell\0end",
+                          80);
+    const QByteArray image = "pre" + data + "post"; // the data lies inside a larger image
+    const StringIndex lazy = StringIndex::ofData(image, 3, data.size());
+    const QList<StringEntry> split = splitStringData(data.constData(), data.size());
+    const StringIndex listed(split);
+    for (quint64 offset = 0; offset < quint64(data.size()) + 2; ++offset) {
+        SCOPED_TRACE(offset);
+        const StringEntry *expected = listed.first(offset);
+        for (const StringEntry *found : {lazy.first(offset), lazy.last(offset), lazy.first(offset)}) {
+            ASSERT_EQ(found != nullptr, expected != nullptr);
+            if (found) {
+                EXPECT_EQ(found->offset, offset);
+                EXPECT_EQ(found->text, expected->text);
+            }
+        }
+    }
+    ASSERT_EQ(lazy.entries().size(), split.size());
+    for (qsizetype i = 0; i < split.size(); ++i) {
+        EXPECT_EQ(lazy.entries()[i].offset, split[i].offset);
+        EXPECT_EQ(lazy.entries()[i].text, split[i].text);
+    }
+    ASSERT_NE(lazy.first(4), nullptr);
+    EXPECT_EQ(lazy.first(4)->text, QString::fromUtf8("caf\xc3\xa9"));
+
+    const StringIndex fresh = StringIndex::ofData(image, 3, data.size()); // nothing split yet
+    struct Case {
+        std::initializer_list<QLatin1String> names;
+        qint64 offset; // -1: none
+    };
+    const Case cases[] = {
+        {{QLatin1String("cdsSkillPcell")}, 31}, // behind the byte-order mark, not inside "xcds..."
+        {{QLatin1String("cdsNLPEvalText"), QLatin1String("cdsSkillPcell")}, 31},
+        {{QLatin1String("cdsNLPEvalText")}, 48},
+        {{QLatin1String("end")}, 77}, // the last text, with no NUL after it
+        {{QLatin1String("cds"), QLatin1String("")}, -1},
+    };
+    for (const Case &c : cases) {
+        for (const StringIndex *index : {&fresh, &listed}) {
+            const StringEntry *found = index->firstOf(c.names);
+            ASSERT_EQ(found ? qint64(found->offset) : -1, c.offset) << c.names.begin()->data();
+        }
+    }
 }

@@ -402,7 +402,7 @@ TEST(TextReport, RealLayoutListsEveryTocEntry)
         EXPECT_TRUE(listed.contains(id + "|" + tocSectionName(e.dataID))) << id.toStdString();
     }
     EXPECT_TRUE(text.contains(QStringLiteral("\nShape : %1 shapes (DBU)\n").arg(r.shapes().size())));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nString table : %1 strings, ").arg(r.impl().strings.size())));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nString table : %1 strings, ").arg(r.impl().strings.entries().size())));
 }
 
 namespace {

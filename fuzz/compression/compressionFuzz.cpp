@@ -51,7 +51,7 @@ void expandBuiltImage(fuzzing::InputCursor &in)
     QStringList strings;
     for (const QByteArray &s : b.strings)
         strings.append(QString::fromUtf8(s));
-    FUZZ_CHECK(d.stringTableParsed && texts(d.strings) == strings);
+    FUZZ_CHECK(d.stringTableParsed && texts(d.strings.entries()) == strings);
     // The map is the one the same image has uncompressed.
     oatest::ImageBuilder plain = b;
     plain.compressWhole = plain.compressMembers = false;

@@ -19,7 +19,7 @@ PLANDREL_FUZZ_TARGET(container)
         oa::dataIdName(e.dataID);
     oa::dbTypeName(d.dbType);
     if (d.stringTableParsed) {
-        for (const oa::StringEntry &s : d.strings)
+        for (const oa::StringEntry &s : d.strings.entries())
             FUZZ_CHECK(s.offset < d.stringDataSize && !s.text.isEmpty());
     }
     for (const oa::ObjectTableInfo &t : d.objectTables) {

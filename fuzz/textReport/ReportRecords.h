@@ -241,11 +241,12 @@ template <class R> struct OneOf {
 
 template <class R> ListOf<R> listOf(QList<R> &rows) { return {rows}; }
 
-// Every list the report reads, in tag order; fn is called with each list's adaptor.
-template <class Fn> void forEachList(oa::OaDbReaderImpl &d, Fn &&fn)
+// Every list the report reads, in tag order; fn is called with each list's adaptor. The string
+// table's entries are strings, set as the record's table by the caller.
+template <class Fn> void forEachList(oa::OaDbReaderImpl &d, QList<oa::StringEntry> &strings, Fn &&fn)
 {
     oa::ObjectTableLists &o = d.objectLists;
-    fn(listOf(d.toc)), fn(listOf(d.strings)), fn(MapEntries{d.dataTblMap}), fn(listOf(d.objectTables));
+    fn(listOf(d.toc)), fn(listOf(strings)), fn(MapEntries{d.dataTblMap}), fn(listOf(d.objectTables));
     fn(listOf(d.shapeLists.shapes)), fn(listOf(d.shapeLists.lppRows)), fn(listOf(d.shapeLists.layerHeaderRows));
     fn(listOf(d.instanceLists.instances)), fn(listOf(o.properties)), fn(listOf(o.params)), fn(listOf(o.blocks));
     fn(listOf(o.modules)), fn(listOf(o.occurrences)), fn(listOf(o.nets)), fn(listOf(o.terms));
@@ -340,14 +341,16 @@ inline oa::ReportOptions readReportRecords(const uint8_t *data, size_t size, oa:
     d.shapesDecoded = d.instancesDecoded = d.objectTablesDecoded = true;
     d.pythonCellDefDone = d.skillPcellDefDone = d.skillPcellPartsDone = true;
     headerFields(in, d);
+    QList<oa::StringEntry> strings;
     while (!in.atEnd()) {
         const int tag = in.byte() % kListCount;
         int k = 0;
-        forEachList(d, [&](auto &&list) {
+        forEachList(d, strings, [&](auto &&list) {
             if (k++ == tag)
                 list.readOne(in);
         });
     }
+    d.strings = strings;
     oa::ReportOptions options;
     options.showToc = switches & kShowToc;
     options.showStrings = switches & kShowStrings;
@@ -420,7 +423,8 @@ inline QByteArray writeReportRecords(oa::OaDbReaderImpl &d, quint8 switches, qsi
     out.tag(switches);
     headerFields(out, d);
     int k = 0;
-    forEachList(d, [&](auto &&list) { list.writeAll(out, quint8(k++), most); });
+    QList<oa::StringEntry> strings = d.strings.entries();
+    forEachList(d, strings, [&](auto &&list) { list.writeAll(out, quint8(k++), most); });
     return out.bytes;
 }
 

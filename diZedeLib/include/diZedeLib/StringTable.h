@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+#include <unordered_map>
+
 namespace oa {
 
 // One non-empty text and its byte offset in the string data.
@@ -15,9 +18,45 @@ struct StringEntry {
     QString text;
 };
 
+// The texts of a string table by their offsets, for the decoders' look-ups. Made from a file's
+// string data, a text is converted when it is first looked up: a load looks up about one text in
+// eight. Made from a list, a list in offset order (as splitStringData makes it) is shared as it is,
+// so a look-up costs a binary search and no table of its own; any other list is also kept sorted,
+// equal offsets in list order. A copy keeps its own converted texts; look-ups keep what they
+// convert, so one index serves one thread at a time.
+class StringIndex {
+public:
+    StringIndex() = default;
+    StringIndex(const QList<StringEntry> &strings); // implicit: tests and tools hand decoders lists
+    // The texts of the NUL-separated string data at [at, at + size) of image, split as
+    // splitStringData splits them; the range must lie inside image.
+    static StringIndex ofData(const QByteArray &image, qint64 at, qint64 size);
+
+    // The first or the last entry of this offset; null when none has it. The entry stays valid as
+    // long as the index does.
+    const StringEntry *first(quint64 offset) const;
+    const StringEntry *last(quint64 offset) const;
+    // Every entry: the list as given, or the string data split whole on the first call.
+    const QList<StringEntry> &entries() const;
+    // The first text in offset order equal to one of names (ASCII); null when none is.
+    const StringEntry *firstOf(std::initializer_list<QLatin1String> names) const;
+
+private:
+    // The text that starts at offset of the string data, converted on its first look-up.
+    const StringEntry *textAt(quint64 offset) const;
+
+    mutable QList<StringEntry> m_entries; // the list as given, or the string data split
+    QList<StringEntry> m_byOffset;        // a given list not in offset order, sorted
+    QByteArray m_image;
+    qint64 m_at = 0, m_size = 0;
+    bool m_fromData = false;
+    mutable bool m_split = false;
+    mutable std::unordered_map<quint64, StringEntry> m_texts;
+};
+
 // What the reader handle keeps of the string table.
 struct StringTable {
-    QList<StringEntry> strings;
+    StringIndex strings;
     quint64 stringDataSize = 0;
     bool stringTableParsed = false;
 };
@@ -40,21 +79,5 @@ void checkStringTable(ByteReader &reader, const DbHeader &header, bool bodyExpan
 
 // Splits NUL-separated string data into the non-empty texts with their offsets.
 QList<StringEntry> splitStringData(const char *data, qint64 size);
-
-// The texts of a list by their offsets, for the decoders' look-ups. A list in offset order (as
-// splitStringData makes it) is shared as it is, so a look-up costs a binary search and no table of
-// its own; any other list is sorted once, equal offsets kept in list order.
-class StringIndex {
-public:
-    StringIndex() = default;
-    explicit StringIndex(const QList<StringEntry> &strings);
-    // The first or the last entry of the list with this offset; null when none has it.
-    const StringEntry *first(quint64 offset) const;
-    const StringEntry *last(quint64 offset) const;
-    const QList<StringEntry> &entries() const { return m_entries; }
-
-private:
-    QList<StringEntry> m_entries;
-};
 
 } // namespace oa

@@ -20,9 +20,9 @@ void InstanceTableReader::setImage(const QByteArray &image, bool swapped)
     columnCache_.clear();
 }
 
-void InstanceTableReader::setStrings(const QList<StringEntry> &strings)
+void InstanceTableReader::setStrings(const StringIndex &strings)
 {
-    strings_ = StringIndex(strings);
+    strings_ = strings;
 }
 
 const FileTocEntry *InstanceTableReader::findTocEntry(const QHash<quint64, quint32> &dataTblMap,
@@ -209,7 +209,7 @@ void InstanceTableReader::buildNameIndex(const QList<FileTocEntry> &toc)
 void InstanceTableReader::decodeInstancesAndVias(const QByteArray &image, bool swapped,
                                                  const QHash<quint64, quint32> &dataTblMap,
                                                  const QList<FileTocEntry> &toc,
-                                                 const QList<StringEntry> &strings)
+                                                 const StringIndex &strings)
 {
     instances.clear();
     vias.clear();
@@ -233,7 +233,7 @@ void InstanceTableReader::decodeInstancesAndVias(const QByteArray &image, bool s
 }
 
 void decodeInstancesAndVias(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
-                            const QList<FileTocEntry> &toc, const QList<StringEntry> &strings,
+                            const QList<FileTocEntry> &toc, const StringIndex &strings,
                             InstViaDecodeResult &out)
 {
     InstanceTableReader reader;

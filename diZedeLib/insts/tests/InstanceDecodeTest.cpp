@@ -156,7 +156,7 @@ struct TermListFixture {
         const QByteArray image = counts + lists;
         end = image.size();
         reader.setImage(image, false);
-        reader.setStrings({{10, QStringLiteral("PLUS")}, {20, QStringLiteral("MINUS")}, {30, QStringLiteral("Pad")}});
+        reader.setStrings(QList<StringEntry>{{10, QStringLiteral("PLUS")}, {20, QStringLiteral("MINUS")}, {30, QStringLiteral("Pad")}});
         reader.setNameIndex({0, 0, 0, 0, 0, 22, 42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62});
     }
     QList<QStringList> lists() const { return masterTermNames(reader, TableView(reader.file(), 0, end, map)); }

@@ -32,7 +32,7 @@ TEST(FindTocEntry, PrefersDefaultIdThenLargestOfAtLeast64Bytes)
 TEST(NameReferences, GeneratedNamesStringFallbackAndNameIndex)
 {
     InstanceTableReader r;
-    r.setStrings({{4, QStringLiteral("four")}, {10, QStringLiteral("ten")}});
+    r.setStrings(QList<StringEntry>{{4, QStringLiteral("four")}, {10, QStringLiteral("ten")}});
     r.setNameIndex({0, 2 * 10 + 2});
     EXPECT_EQ(r.instanceNameRef(7), QStringLiteral("I__3"));
     EXPECT_EQ(r.instanceNameRef(0), QString());

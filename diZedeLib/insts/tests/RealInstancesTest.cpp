@@ -59,7 +59,7 @@ bool decodeFile(const QString &path, InstViaDecodeResult &out, QList<StringEntry
     if (!d.dataTblMapParsed || !d.stringTableParsed)
         return false;
     if (strings)
-        *strings = d.strings;
+        *strings = d.strings.entries();
     decodeInstancesAndVias(d.fileImage, d.swapped, d.dataTblMap, d.toc, d.strings, out);
     return true;
 }

@@ -5,7 +5,7 @@
 namespace oa {
 
 void decodeShapes(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
-                  const QList<FileTocEntry> &toc, const QList<StringEntry> &strings, ShapeDecodeResult &out)
+                  const QList<FileTocEntry> &toc, const StringIndex &strings, ShapeDecodeResult &out)
 {
     ShapeTableReader reader;
     reader.decodeShapes(image, swapped, dataTblMap, toc, strings);

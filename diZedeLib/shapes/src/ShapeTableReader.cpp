@@ -104,21 +104,8 @@ qint32 layerNumber(qint32 stored) { return stored != 0 ? qint32(quint32(stored) 
 
 const StringEntry *ShapeTableReader::findString(quint64 offset) const
 {
-    // Texts mostly name strings in table order: the entry after the previous hit comes first.
-    const qsizetype n = m_strings.size();
-    const StringEntry *data = m_strings.constData();
-    const qsizetype hint = m_stringHint;
-    if (hint < n && data[hint].offset == offset && (hint + 1 == n || data[hint + 1].offset != offset)) {
-        m_stringHint = hint + 1;
-        return data + hint;
-    }
     // The last of equal offsets wins, as a later entry replaces an earlier one.
-    const StringEntry *it = std::upper_bound(data, data + n, offset,
-                                             [](quint64 o, const StringEntry &e) { return o < e.offset; });
-    if (it == data || (it - 1)->offset != offset)
-        return nullptr;
-    m_stringHint = it - data;
-    return it - 1;
+    return m_strings.last(offset);
 }
 
 QString ShapeTableReader::lookupString(quint64 offset) const
@@ -226,16 +213,12 @@ void ShapeTableReader::decodeLppHeaders(const TableView &t)
 }
 
 void ShapeTableReader::decodeShapes(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
-                                    const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable)
+                                    const QList<FileTocEntry> &toc, const StringIndex &stringTable)
 {
     shapes.clear();
     lppRows.clear();
     layerHeaderRows.clear();
-    const auto byOffset = [](const StringEntry &a, const StringEntry &b) { return a.offset < b.offset; };
-    m_strings = stringTable; // shared, not copied, when already in offset order
-    if (!std::is_sorted(m_strings.cbegin(), m_strings.cend(), byOffset))
-        std::stable_sort(m_strings.begin(), m_strings.end(), byOffset);
-    m_stringHint = 0;
+    m_strings = stringTable;
     attach(image, swapped);
 
     if (const std::optional<TableView> t = findTable(dataTblMap, toc, DesignCode::LayerHeader, kLayerHeaderFallbackId, false))

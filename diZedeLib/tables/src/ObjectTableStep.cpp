@@ -153,7 +153,7 @@ void decodeObjectTables(TableContext &ctx)
 
 ObjectTableLists decodeObjectTables(const QByteArray &image, bool swapped, quint16 dbType,
                                     const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                                    const QList<StringEntry> &stringTable)
+                                    const StringIndex &stringTable)
 {
     TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
     decodeObjectTables(ctx);
@@ -178,7 +178,7 @@ void decodeTablesOf(TableContext &ctx, std::initializer_list<TableDecoder> decod
 
 QList<ParamRecord> decodeDesignParams(const QByteArray &image, bool swapped, quint16 dbType,
                                       const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                                      const QList<StringEntry> &stringTable)
+                                      const StringIndex &stringTable)
 {
     TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
     if (!ctx.design() || ctx.dataTblMap.isEmpty())
@@ -253,7 +253,7 @@ void takeLists(ObjectTableLists &into, ObjectTableLists &from, ObjectLists lists
 
 ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteArray &image, bool swapped,
                               quint16 dbType, const QHash<quint64, quint32> &dataTblMap,
-                              const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable,
+                              const QList<FileTocEntry> &toc, const StringIndex &stringTable,
                               ObjectTableLists &out)
 {
     const ObjectLists decoded = withPrerequisites(lists & ObjectList::All);
@@ -268,7 +268,7 @@ ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteAr
 
 TechLayersAndVias decodeTechLayersAndVias(const QByteArray &image, bool swapped, quint16 dbType,
                                           const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                                          const QList<StringEntry> &stringTable)
+                                          const StringIndex &stringTable)
 {
     TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
     if (!ctx.tech() || ctx.dataTblMap.isEmpty())
@@ -282,7 +282,7 @@ bool objectTableStepSelected(quint32 flags) { return (flags & kObjectTableStepFl
 
 bool runObjectTableStep(quint32 flags, const QByteArray &image, bool swapped, quint16 dbType,
                         const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                        const QList<StringEntry> &stringTable, ObjectTableLists &out)
+                        const StringIndex &stringTable, ObjectTableLists &out)
 {
     if (!objectTableStepSelected(flags))
         return false;

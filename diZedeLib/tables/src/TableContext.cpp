@@ -9,7 +9,7 @@
 namespace oa {
 
 TableContext::TableContext(const QByteArray &img, bool swapped, quint16 type, const QHash<quint64, quint32> &map,
-                           const QList<FileTocEntry> &tocEntries, const QList<StringEntry> &strings)
+                           const QList<FileTocEntry> &tocEntries, const StringIndex &strings)
     : image(img), file(image, swapped), dbType(type), dataTblMap(map), toc(tocEntries), stringIndex(strings)
 {
 }

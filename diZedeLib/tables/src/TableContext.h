@@ -21,7 +21,7 @@ class ShapeTableReader;
 
 struct TableContext {
     TableContext(const QByteArray &image, bool swapped, quint16 dbType, const QHash<quint64, quint32> &dataTblMap,
-                 const QList<FileTocEntry> &toc, const QList<StringEntry> &strings);
+                 const QList<FileTocEntry> &toc, const StringIndex &strings);
     ~TableContext();
     TableContext(const TableContext &) = delete;
     TableContext &operator=(const TableContext &) = delete;

@@ -231,7 +231,7 @@ TEST(StringTable, StringsNeverCrossAPageAndTheReaderFindsThemAll)
     ASSERT_TRUE(r.openImage(file));
     EXPECT_TRUE(r.warning().isEmpty()) << r.warning().toStdString();
     QHash<quint64, QString> byOffset;
-    for (const StringEntry &e : r.impl().strings)
+    for (const StringEntry &e : r.impl().strings.entries())
         byOffset.insert(e.offset, e.text);
     for (qsizetype i = 0; i + 1 < names.size(); ++i)
         EXPECT_EQ(byOffset.value(offsets.at(i)), names.at(i)) << i;

@@ -17,7 +17,7 @@ namespace oa {
 // guards) leaves it untouched and reaches the caller.
 // Trace: DIZEDE_DEBUG_INSTTOC (directories) and DIZEDE_DEBUG_INSTROWS (instance rows) to stderr.
 void decodeInstancesAndVias(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
-                            const QList<FileTocEntry> &toc, const QList<StringEntry> &strings,
+                            const QList<FileTocEntry> &toc, const StringIndex &strings,
                             InstViaDecodeResult &out);
 
 } // namespace oa

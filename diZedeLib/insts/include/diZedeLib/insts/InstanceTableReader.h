@@ -36,7 +36,7 @@ public:
     // Fills instances, vias and viaParams (emptied first). Never throws: what a damaged table does
     // not hold is left out.
     void decodeInstancesAndVias(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
-                                const QList<FileTocEntry> &toc, const QList<StringEntry> &strings);
+                                const QList<FileTocEntry> &toc, const StringIndex &strings);
 
     // The chosen entry of a table, or null: the largest with the default dataID, else the largest
     // of at least 64 bytes (earlier entries win ties).
@@ -80,7 +80,7 @@ public:
     const QByteArray &image() const { return image_; }
     bool swapped() const { return file_.swapped(); }
     void setImage(const QByteArray &image, bool swapped);
-    void setStrings(const QList<StringEntry> &strings);
+    void setStrings(const StringIndex &strings);
     void setNameIndex(const QList<qint32> &nameIndex) { nameIndex_ = nameIndex; }
 
     QList<InstRecord> instances;

@@ -22,6 +22,6 @@ struct ShapeDecodeResult {
 // out is replaced only when the step completes; an OaError (a read past the image that no check
 // guards) leaves it untouched and reaches the caller.
 void decodeShapes(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
-                  const QList<FileTocEntry> &toc, const QList<StringEntry> &strings, ShapeDecodeResult &out);
+                  const QList<FileTocEntry> &toc, const StringIndex &strings, ShapeDecodeResult &out);
 
 } // namespace oa

@@ -159,7 +159,7 @@ public:
     // Reads the three tables of the image. Never throws: what a damaged table does not hold is
     // left out.
     void decodeShapes(const QByteArray &image, bool swapped, const QHash<quint64, quint32> &dataTblMap,
-                      const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable);
+                      const QList<FileTocEntry> &toc, const StringIndex &stringTable);
 
     // The points of row of the linear sub-table memberCode of another table of image (a boundary
     // table), decoded as a path is; empty for an inverted box. Needs no shape decode first.
@@ -257,8 +257,7 @@ private:
     // Probes the byte-wise searches for point lists may still make in this decode: a damaged table
     // sends every row into the search, and the budget keeps that linear in the file.
     mutable qint64 m_searchBudget = 200'000;
-    QList<StringEntry> m_strings;        // the string table in offset order
-    mutable qsizetype m_stringHint = 0;  // where the next lookup looks first
+    StringIndex m_strings;               // the string table's texts by offset
     QList<LppEntry> m_lppEntries;
     QList<qint32> m_layerColumn, m_maskColumn;
     std::map<std::pair<qint64, quint64>, GeometrySubTableIndex> m_geometryIndexCache;

@@ -65,20 +65,20 @@ struct ObjectTableLists {
 // Never throws: what a damaged table does not hold is left out.
 ObjectTableLists decodeObjectTables(const QByteArray &image, bool swapped, quint16 dbType,
                                     const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                                    const QList<StringEntry> &stringTable);
+                                    const StringIndex &stringTable);
 
 // The parameter rows of a design's parameter tables alone, as decodeObjectTables gives them (a
 // load reads a parameterised master for nothing else). Empty for any other database. Never throws.
 QList<ParamRecord> decodeDesignParams(const QByteArray &image, bool swapped, quint16 dbType,
                                       const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                                      const QList<StringEntry> &stringTable);
+                                      const StringIndex &stringTable);
 
 // The step for the lists a caller reads: decodes the tables behind lists (and those they rest on) and
 // moves into out each list so decoded that is not among held (the lists out holds already: their
 // records stay where they are). Returns the lists out holds afterwards. Never throws.
 ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteArray &image, bool swapped,
                               quint16 dbType, const QHash<quint64, quint32> &dataTblMap,
-                              const QList<FileTocEntry> &toc, const QList<StringEntry> &stringTable,
+                              const QList<FileTocEntry> &toc, const StringIndex &stringTable,
                               ObjectTableLists &out);
 // What a layout load reads of a technology: its layer names, and the standard via definitions its
 // vias are drawn from.
@@ -90,7 +90,7 @@ struct TechLayersAndVias {
 // as decodeObjectTables gives them. Empty for any other database. Never throws.
 TechLayersAndVias decodeTechLayersAndVias(const QByteArray &image, bool swapped, quint16 dbType,
                                           const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                                          const QList<StringEntry> &stringTable);
+                                          const StringIndex &stringTable);
 // The first standard via definition whose name equals the trimmed name ignoring case; null when none.
 const ViaDefRecord *findStdViaDef(const QList<ViaDefRecord> &definitions, const QString &name);
 
@@ -102,6 +102,6 @@ bool objectTableStepSelected(quint32 flags);
 // else the decoded lists moved into out (true).
 bool runObjectTableStep(quint32 flags, const QByteArray &image, bool swapped, quint16 dbType,
                         const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                        const QList<StringEntry> &stringTable, ObjectTableLists &out);
+                        const StringIndex &stringTable, ObjectTableLists &out);
 
 } // namespace oa
