@@ -146,16 +146,8 @@ namespace {
 
 bool byOffset(const StringEntry &a, const StringEntry &b) { return a.offset < b.offset; }
 
-// One text of string data, converted as splitStringData converts it.
-QString convertText(const char *text, qint64 size)
-{
-    QString out = QString::fromLatin1(text, qsizetype(size));
-    if (!isAscii(text, size)) {
-        const auto *bytes = reinterpret_cast<const uchar *>(text);
-        out.truncate(decodeUtf8(bytes, bytes + size, reinterpret_cast<char16_t *>(out.data())));
-    }
-    return out;
-}
+// Units of a block of converted texts: most names are short, so one block holds hundreds.
+constexpr qsizetype kConvertedRoom = 4096;
 
 } // namespace
 
@@ -177,19 +169,44 @@ StringIndex StringIndex::ofData(const QByteArray &image, qint64 at, qint64 size)
     return index;
 }
 
+StringIndex::Converted &StringIndex::Converted::operator=(const Converted &other)
+{
+    if (this != &other)
+        *this = Converted();
+    return *this;
+}
+
 const StringEntry *StringIndex::textAt(quint64 offset) const
 {
     // A text starts at the data's first byte or after a NUL, and is not empty.
     const char *data = m_image.constData() + m_at;
     if (offset >= quint64(m_size) || data[offset] == 0 || (offset > 0 && data[offset - 1] != 0))
         return nullptr;
-    const auto made = m_texts.find(offset);
-    if (made != m_texts.end())
-        return &made->second;
+    Converted &c = m_converted;
+    const auto made = c.byOffset.constFind(offset);
+    if (made != c.byOffset.cend())
+        return &c.entries[size_t(*made)];
     const void *nul = std::memchr(data + offset, 0, size_t(quint64(m_size) - offset));
-    const qint64 end = nul ? static_cast<const char *>(nul) - data : m_size;
-    const QString text = convertText(data + offset, end - qint64(offset));
-    return &m_texts.emplace(offset, StringEntry{offset, text}).first->second;
+    const qint64 size = (nul ? static_cast<const char *>(nul) - data : m_size) - qint64(offset);
+    // The text takes at most one unit per byte, and a NUL after it, as split texts have.
+    if (c.left < size + 1) {
+        c.left = std::max<qsizetype>(kConvertedRoom, qsizetype(size) + 1);
+        c.room = QString(c.left, Qt::Uninitialized);
+        c.free = reinterpret_cast<char16_t *>(c.room.data()); // taken while the block is not shared
+    }
+    const auto *bytes = reinterpret_cast<const uchar *>(data + offset);
+    char16_t *units = c.free;
+    std::copy(bytes, bytes + size, units); // as Latin-1 gives them
+    const qsizetype length = isAscii(data + offset, size) ? qsizetype(size) : decodeUtf8(bytes, bytes + size, units);
+    units[length] = 0;
+    c.free += length + 1;
+    c.left -= length + 1;
+    QString::DataPointer view = c.room.data_ptr(); // one more reference to the block
+    view.setBegin(units);
+    view.size = length;
+    c.entries.push_back({offset, QString(std::move(view))});
+    c.byOffset.insert(offset, qsizetype(c.entries.size()) - 1);
+    return &c.entries.back();
 }
 
 const StringEntry *StringIndex::first(quint64 offset) const

@@ -344,3 +344,27 @@ TEST(StringTable, TextsOfDataAreLookedUpAsTheSplitMakesThem)
         }
     }
 }
+
+// Converted texts share blocks of room: texts of many blocks keep their values and places, and a
+// copy of the index converts its own.
+TEST(StringTable, ConvertedTextsKeepTheirValuesAcrossBlocksAndCopies)
+{
+    QByteArray data;
+    for (int i = 0; i < 3000; ++i)
+        data += (i % 7 == 0 ? QByteArray("\xc3\xa9t") : QByteArray("t")) + QByteArray::number(i) + '\0';
+    const QList<StringEntry> split = splitStringData(data.constData(), data.size());
+    const StringIndex lazy = StringIndex::ofData(data, 0, data.size());
+    QList<const StringEntry *> found;
+    for (const StringEntry &e : split)
+        found.append(lazy.first(e.offset));
+    const StringIndex copy = lazy;
+    for (qsizetype i = split.size() - 1; i >= 0; --i) {
+        ASSERT_NE(copy.last(split[i].offset), nullptr);
+        EXPECT_EQ(copy.last(split[i].offset)->text, split[i].text);
+    }
+    for (qsizetype i = 0; i < split.size(); ++i) {
+        ASSERT_EQ(found[i], lazy.first(split[i].offset)); // converted once, in place
+        EXPECT_EQ(found[i]->text, split[i].text);
+        EXPECT_EQ(found[i]->text.utf16()[found[i]->text.size()], u'\0');
+    }
+}

@@ -4,11 +4,12 @@
 #include <diZedeLib/ByteReader.h>
 #include <diZedeLib/FileFormat.h>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <initializer_list>
-#include <unordered_map>
 
 namespace oa {
 
@@ -45,13 +46,28 @@ private:
     // The text that starts at offset of the string data, converted on its first look-up.
     const StringEntry *textAt(quint64 offset) const;
 
+    // The texts of string data converted so far. Each is a view of a shared block of room, as the
+    // texts of a split table are: a text costs no allocation of its own. A copy converts anew.
+    struct Converted {
+        Converted() = default;
+        Converted(const Converted &) {}
+        Converted(Converted &&) = default;
+        Converted &operator=(const Converted &other);
+        Converted &operator=(Converted &&) = default;
+        std::deque<StringEntry> entries;     // stays in place as it grows
+        QHash<quint64, qsizetype> byOffset;  // -> entries
+        QString room;                        // the block the next texts are converted into
+        char16_t *free = nullptr;            // its first unused unit
+        qsizetype left = 0;                  // its units from free on
+    };
+
     mutable QList<StringEntry> m_entries; // the list as given, or the string data split
     QList<StringEntry> m_byOffset;        // a given list not in offset order, sorted
     QByteArray m_image;
     qint64 m_at = 0, m_size = 0;
     bool m_fromData = false;
     mutable bool m_split = false;
-    mutable std::unordered_map<quint64, StringEntry> m_texts;
+    mutable Converted m_converted;
 };
 
 // What the reader handle keeps of the string table.
