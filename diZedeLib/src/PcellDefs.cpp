@@ -344,16 +344,16 @@ bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out, bool with
         def.dataID = e.dataID;
         def.offset = quint64(e.offset);
         def.size = e.size;
-        // Tens of kilobytes a master: the text is made only for the parts' parse, which opening a
-        // master does not need.
-        if (withParts)
-            def.source = skillPcellSource(r, def);
         if (const StringEntry *name = r.strings.first(nameRef))
             def.evaluator = name->text;
         if (def.evaluator.isEmpty())
             def.evaluator = firstStringOf(r, {QLatin1String("cdsSkillPcell"), QLatin1String("cdsNLPEvalText")});
-        if (withParts)
+        // Tens of kilobytes a master: the text is made only for the parts' parse, which opening a
+        // master does not need.
+        if (withParts) {
+            def.source = skillPcellSource(r, def);
             parseSkillPcellText(def.source, def);
+        }
         def.found = true;
         // Sources of one length are told apart by their parameters, parsed for that when not yet.
         const auto paramCount = [&r, withParts](const SkillPcellDef &d) {

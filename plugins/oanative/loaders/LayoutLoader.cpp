@@ -21,19 +21,6 @@
 
 using namespace OaLibFs;
 
-namespace {
-
-// The design file of a view, or "" when the names would leave the library or there is none.
-QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view)
-{
-    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
-        return QString();
-    const QString viewDir = viewDirPath(libraryDir, cell, view);
-    return viewDir.isEmpty() ? QString() : findDesignFile(viewDir);
-}
-
-} // namespace
-
 void LayoutLoader::trace(const char *format, ...) const
 {
     if (!verbose)
@@ -56,13 +43,13 @@ QStringList LayoutLoader::getViews(const QString &libraryDir, const QString &cel
 
 QString LayoutLoader::getViewType(const QString &libraryDir, const QString &cell, const QString &view) const
 {
-    const QString file = designFileOf(libraryDir, cell, view);
+    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
     return file.isEmpty() ? QString() : viewTypeOfDir(file);
 }
 
 QString LayoutLoader::dumpView(const QString &libraryDir, const QString &cell, const QString &view) const
 {
-    const QString file = designFileOf(libraryDir, cell, view);
+    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
     if (file.isEmpty())
         return QString();
     oa::OaDbReader reader;

@@ -17,17 +17,6 @@
 
 using namespace OaLibFs;
 
-namespace {
-
-QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view)
-{
-    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
-        return QString();
-    return findDesignFile(viewDirPath(libraryDir, cell, view));
-}
-
-} // namespace
-
 void PcellParameters::usePlaceholderWhenEmpty()
 {
     if (!names.isEmpty())
@@ -134,7 +123,7 @@ QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, 
                              const QStringList &paramValues, std::shared_ptr<oa::OaDbReader> *openedDesign)
 {
     // The design is opened once for its evaluator and its parameters (or, not parameterised, its load).
-    const QString file = designFileOf(libraryDir, cell, view);
+    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
     const auto reader = std::make_shared<oa::OaDbReader>();
     if (file.isEmpty() || !reader->open(file))
         return QString();
@@ -192,7 +181,7 @@ void LayoutLoader::getPcellParameters(const QString &libraryDir, const QString &
     names.clear();
     types.clear();
     defaults.clear();
-    const QString file = designFileOf(libraryDir, cell, view);
+    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
     if (file.isEmpty())
         return;
     oa::OaDbReader reader;
