@@ -113,31 +113,46 @@ struct ReadBudget {
     }
 };
 
+// Reads the directory in place: a file has a hundred tables and more, and a load needs of them only
+// whether each is readable.
 void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInfo &info, ReadBudget &budget)
 {
-    const std::optional<TableView> t = openTable(file, info.offset, file.end());
-    if (!t)
+    const std::optional<DirectoryInPlace> d = findOwnDirectory(file, info.offset, file.end());
+    if (!d)
         return;
-    const ColumnDirectory &d = t->directory();
-    budget.spend(16 * qint64(d.columnCount()));
-    info.members.reserve(d.columnCount());
-    for (const ColumnEntry &e : d.entries()) {
-        if (e.member > 4)
-            info.members.append(e.member);
+    const quint32 columns = d->columnCount();
+    budget.spend(16 * qint64(columns));
+    // One pass over the ids: the members past 4 for the summary, and where members 2 and 3 and the
+    // boxes lie (the last listing with a column counts, as in a read directory).
+    qint64 stored[3] = {-1, -1, -1};
+    const quint64 wanted[3] = {member::Any::UsedRows, 3, member::Shape::Boxes};
+    info.members.resize(columns);
+    quint64 *out = info.members.data();
+    qsizetype kept = 0;
+    for (quint32 j = 0; j < columns; ++j) {
+        const quint64 m = d->memberAt(j);
+        if (m > 4)
+            out[kept++] = m;
+        for (int w = 0; w < 3; ++w) {
+            if (m == wanted[w])
+                if (const qint64 at = d->offsetAt(j); at >= 0)
+                    stored[w] = at;
+        }
     }
+    info.members.resize(kept);
     // The summary shows the words as stored at members 2 and 3: the slots (capacity) and the rows.
-    const auto storedWord = [&](quint64 member, quint32 &out) {
-        if (const std::optional<quint32> v = file.tryU32(t->storedAt(member)))
+    const auto storedWord = [&](qint64 at, quint32 &out) {
+        if (const std::optional<quint32> v = at < 0 ? std::nullopt : file.tryU32(addOffset(info.offset, at)))
             out = *v;
     };
-    storedWord(member::Any::UsedRows, info.usedSlots);
-    storedWord(3, info.member3Value);
+    storedWord(stored[0], info.usedSlots);
+    storedWord(stored[1], info.member3Value);
     // Files list the members in id order: nothing to sort then.
-    if (!std::is_sorted(info.members.cbegin(), info.members.cend()))
+    if (!std::is_sorted(out, out + kept))
         std::sort(info.members.begin(), info.members.end());
     info.complete = true;
 
-    const qint64 boxes = t->storedAt(member::Shape::Boxes);
+    const qint64 boxes = stored[2] < 0 ? -1 : addOffset(info.offset, stored[2]);
     if (info.typeCode != code(DesignCode::Shape) || info.usedSlots <= 1 || boxes < 0)
         return;
     // Keep the boxes that lie inside the image, as a record-by-record read would.
@@ -163,6 +178,7 @@ void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableInde
         return;
     const ByteView file(reader.image, reader.swapped);
     ReadBudget budget{2 * reader.size() + (qint64(1) << 20)};
+    index.objectTables.reserve(header.toc.size());
     for (const FileTocEntry &e : header.toc) {
         if (e.empty || e.inHeaderBody || index.dataTblMap.isEmpty())
             continue;

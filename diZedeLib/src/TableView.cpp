@@ -173,8 +173,8 @@ struct DirectoryRules {
 // The directory whose header (a spare u64, the row word, the column count, then the arrays of ids,
 // offsets and sizes, 8 bytes each) starts at the 8-aligned position at or after header, in the block
 // that starts at blockStart.
-std::optional<ColumnDirectory> readDirectoryAt(const ByteView &file, qint64 blockStart, qint64 header,
-                                               const DirectoryRules &rules)
+std::optional<DirectoryInPlace> findDirectoryAt(const ByteView &file, qint64 blockStart, qint64 header,
+                                                const DirectoryRules &rules)
 {
     const qint64 h = align8(header);
     const std::optional<quint32> rows = file.tryU32(addOffset(h, 8));
@@ -190,34 +190,56 @@ std::optional<ColumnDirectory> readDirectoryAt(const ByteView &file, qint64 bloc
     const qint64 first = h + 16;
     if (!file.contains(first, qint64(*count) * 8 * arrayCount))
         return std::nullopt;
-    // A column that would start before the block or past the end of the file is absent: so no
-    // decoder walks from a column start outside the file towards a limit derived from it.
-    const qint64 room = file.end() - blockStart - 4;
-    const qint64 n = *count;
-    const char *arrays = file.bytesAt(first, n * 8 * arrayCount);
-    const auto u64 = [&](qint64 i) {
-        quint64 v;
-        std::memcpy(&v, arrays + 8 * i, 8);
-        return file.swapped() ? swap64(v) : v;
-    };
-    QList<ColumnEntry> entries(n);
-    for (qint64 j = 0; j < n; ++j) {
-        ColumnEntry &e = entries[j];
-        e.member = u64(j);
-        const qint64 stored = qint64(u64(n + j));
-        e.offset = stored >= 0 && stored <= room ? stored : -1;
-        e.size = rules.withSizes ? u64(2 * n + j) : 0;
-    }
-    return ColumnDirectory(std::move(entries), rules.withSizes);
+    return DirectoryInPlace(file, blockStart, first, *count, rules.withSizes);
 }
 
 constexpr DirectoryRules kOwnTable{true, 1, true};
 constexpr DirectoryRules kProbedTable{false, 1, true};
 constexpr DirectoryRules kSearchedTable{true, 4, false};
 
+std::optional<ColumnDirectory> readDirectoryAt(const ByteView &file, qint64 blockStart, qint64 header,
+                                               const DirectoryRules &rules)
+{
+    const std::optional<DirectoryInPlace> d = findDirectoryAt(file, blockStart, header, rules);
+    return d ? std::optional<ColumnDirectory>(d->read()) : std::nullopt;
+}
+
 } // namespace
 
-std::optional<TableView> openTable(const ByteView &file, qint64 start, qint64 end)
+DirectoryInPlace::DirectoryInPlace(const ByteView &file, qint64 blockStart, qint64 arrays, quint32 count, bool withSizes)
+    : m_arrays(file.bytesAt(arrays, qint64(count) * 8 * (withSizes ? 3 : 2))), m_swapped(file.swapped()),
+      m_room(file.end() - blockStart - 4), m_count(count), m_withSizes(withSizes)
+{
+}
+
+quint64 DirectoryInPlace::word(qint64 i) const
+{
+    quint64 v;
+    std::memcpy(&v, m_arrays + 8 * i, 8);
+    return m_swapped ? swap64(v) : v;
+}
+
+qint64 DirectoryInPlace::offsetAt(quint32 j) const
+{
+    // A column that would start before the block or past the end of the file is absent: so no
+    // decoder walks from a column start outside the file towards a limit derived from it.
+    const qint64 stored = qint64(word(m_count + qint64(j)));
+    return stored >= 0 && stored <= m_room ? stored : -1;
+}
+
+ColumnDirectory DirectoryInPlace::read() const
+{
+    QList<ColumnEntry> entries(m_count);
+    for (quint32 j = 0; j < m_count; ++j) {
+        ColumnEntry &e = entries[j];
+        e.member = memberAt(j);
+        e.offset = offsetAt(j);
+        e.size = m_withSizes ? word(2 * qint64(m_count) + j) : 0;
+    }
+    return ColumnDirectory(std::move(entries), m_withSizes);
+}
+
+std::optional<DirectoryInPlace> findOwnDirectory(const ByteView &file, qint64 start, qint64 end)
 {
     const std::optional<quint32> headerOffset = file.tryU32(start);
     if (!headerOffset || addOffset(start, 4) > end)
@@ -225,10 +247,15 @@ std::optional<TableView> openTable(const ByteView &file, qint64 start, qint64 en
     const qint64 h = align8(addOffset(start, qint64(*headerOffset)));
     if (addOffset(h, 16) > end)
         return std::nullopt;
-    std::optional<ColumnDirectory> d = readDirectoryAt(file, start, h, kOwnTable);
+    return findDirectoryAt(file, start, h, kOwnTable);
+}
+
+std::optional<TableView> openTable(const ByteView &file, qint64 start, qint64 end)
+{
+    const std::optional<DirectoryInPlace> d = findOwnDirectory(file, start, end);
     if (!d)
         return std::nullopt;
-    return TableView(file, start, end, std::move(*d));
+    return TableView(file, start, end, d->read());
 }
 
 std::optional<TableView> probeTable(const ByteView &file, qint64 start, qint64 end)

@@ -2,6 +2,7 @@
 #include "ImageBuilder.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/TableView.h>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,41 @@ TEST(DataTableMap, IndexEntries)
         EXPECT_TRUE(idx[1].shapeBoxes.isEmpty());
         EXPECT_FALSE(idx[2].complete);
         EXPECT_TRUE(idx[2].members.isEmpty());
+    }
+}
+
+// A member listed twice counts with its last listing whose column lies in the file, in the index as
+// in every decoder's view of the table.
+TEST(DataTableMap, IndexTakesAMemberListedTwiceAsTheTableViewDoes)
+{
+    for (bool outside : {false, true}) {
+        ImageBuilder b;
+        b.primary.append({0x150, 30});
+        Sink seven, nine;
+        seven.u32(7);
+        nine.u32(9);
+        b.body.append({0x150, tableBlock(4, {{2, seven.bytes}, {0x104, seven.bytes}, {2, nine.bytes}}, false)});
+        QByteArray img = b.build();
+        OaDbReader probe;
+        ASSERT_TRUE(probe.openImage(img));
+        ASSERT_EQ(probe.impl().objectTables.size(), 1);
+        const qint64 block = probe.impl().objectTables[0].offset;
+        if (outside) {
+            // The second listing's offset (third entry of the offset array) points past the file.
+            const qint64 arrays = align8(block + qint64(ByteView(img, false).u32At(block))) + 16;
+            putU64(img, arrays + 3 * 8 + 2 * 8, quint64(img.size()), false);
+        }
+        OaDbReader r;
+        ASSERT_TRUE(r.openImage(img));
+        const ObjectTableInfo &t = r.impl().objectTables[0];
+        const std::optional<TableView> view = openTable(ByteView(img, false), block, img.size());
+        ASSERT_TRUE(t.complete && view);
+        // The index shows the word at the stored offset: before the second listing's column, the
+        // 7 of the column before it; with that listing outside the file, the block's lead word.
+        EXPECT_EQ(view->word(2), outside ? 7u : 9u);
+        EXPECT_EQ(t.usedSlots, ByteView(img, false).u32At(view->storedAt(2)));
+        EXPECT_EQ(t.usedSlots, outside ? ByteView(img, false).u32At(block) : 7u);
+        EXPECT_EQ(t.members, (QList<quint64>{0x104}));
     }
 }
 

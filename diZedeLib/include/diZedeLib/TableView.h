@@ -128,6 +128,33 @@ private:
     ColumnDirectory m_directory;
 };
 
+// A directory where it lies in the file, its header checked: what a look at every table of a file
+// (an index, a completeness check) reads, a few words of each, without copying each directory.
+class DirectoryInPlace {
+public:
+    // count columns whose arrays start at arrays; the caller has checked that they lie in file.
+    DirectoryInPlace(const ByteView &file, qint64 blockStart, qint64 arrays, quint32 count, bool withSizes);
+
+    quint32 columnCount() const { return m_count; }
+    // The member id of column j (0 <= j < columnCount()), in directory order.
+    quint64 memberAt(quint32 j) const { return word(j); }
+    // Column j's stored offset, -1 when its column would lie outside the file (see ColumnEntry).
+    qint64 offsetAt(quint32 j) const;
+    ColumnDirectory read() const;
+
+private:
+    quint64 word(qint64 i) const;
+
+    const char *m_arrays = nullptr;
+    bool m_swapped = false;
+    qint64 m_room = 0;
+    quint32 m_count = 0;
+    bool m_withSizes = false;
+};
+
+// openTable's directory of the block [start, end), not read.
+std::optional<DirectoryInPlace> findOwnDirectory(const ByteView &file, qint64 start, qint64 end);
+
 // The three ways to a block's directory, each given the whole file and the block [start, end):
 // the header-offset word at start leads to the directory header (a file's own tables). The header
 // must lie inside the block; the directory arrays only inside the file.
