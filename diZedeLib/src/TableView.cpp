@@ -471,7 +471,7 @@ const ColumnReaderRules kLoose{{0, 4, 8, 12}, 12, true, 2, false, false, true, -
 const ColumnReaderRules kClamped{{8, 4, 12, 16, 20}, 16, false, -1, true, true, false, 0};
 
 // The readers a ColumnRun can come from, by its reader number.
-const ColumnReaderRules *const kRunReaders[] = {&kLoose, &kClamped};
+const ColumnReaderRules *const kRunReaders[] = {&kLoose, &kClamped, &kArray};
 
 } // namespace
 
@@ -512,6 +512,7 @@ qint32 ColumnRun::at(const ByteView &file, qint64 i) const
 
 bool locateColumnLoose(const ByteView &f, qint64 s, qint64 e, ColumnRun &o) { return ColumnRunAccess::locate(0, f, s, e, o); }
 bool locateColumnArrayClamped(const ByteView &f, qint64 s, qint64 e, ColumnRun &o) { return ColumnRunAccess::locate(1, f, s, e, o); }
+bool locateColumnArray(const ByteView &f, qint64 s, qint64 e, ColumnRun &o) { return ColumnRunAccess::locate(2, f, s, e, o); }
 
 bool readColumnArray(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kArray, f, s, e, o); }
 bool readColumnIndexes(const ByteView &f, qint64 s, qint64 e, QList<qint32> &o) { return readColumn(kIndexes, f, s, e, o); }

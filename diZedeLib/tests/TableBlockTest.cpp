@@ -334,7 +334,8 @@ TEST(TableBlock, AColumnReadByElementIsTheWholeRead)
     using Whole = bool (*)(const ByteView &, qint64, qint64, QList<qint32> &);
     using Locate = bool (*)(const ByteView &, qint64, qint64, ColumnRun &);
     const std::pair<Whole, Locate> readers[] = {{readColumnLoose, locateColumnLoose},
-                                                {readColumnArrayClamped, locateColumnArrayClamped}};
+                                                {readColumnArrayClamped, locateColumnArrayClamped},
+                                                {readColumnArray, locateColumnArray}};
     for (bool swapped : {false, true}) {
         QByteArray w8 = QByteArray(8, '\0') + columnArray(8, {}, swapped);
         for (quint64 e : {(quint64(1) << 32) | 5, quint64(0), quint64(0xFFFFFFFF00000001)})

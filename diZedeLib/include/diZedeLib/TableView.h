@@ -194,9 +194,11 @@ private:
     Place m_place;
     quint8 m_reader = 0;
 };
-// The runs readColumnLoose and readColumnArrayClamped decode; false (an empty run) where they fail.
+// The runs readColumnLoose, readColumnArrayClamped and readColumnArray decode; false (an empty run)
+// where they fail.
 bool locateColumnLoose(const ByteView &file, qint64 columnStart, qint64 end, ColumnRun &out);
 bool locateColumnArrayClamped(const ByteView &file, qint64 columnStart, qint64 end, ColumnRun &out);
+bool locateColumnArray(const ByteView &file, qint64 columnStart, qint64 end, ColumnRun &out);
 
 // The first limit elements of what the reader of the same name decodes (the same probe, the same
 // values): a table's decoders read a column only up to its rows, not to the end of the table.

@@ -66,9 +66,8 @@ QString masterFromColumns(const InstanceTableReader &reader, const TableView &he
         const qint64 c = storedColumn(header, {members[p]});
         if (c == -1)
             continue;
-        const QList<qint32> &values = reader.column(ColumnReader::Array, c, header.end());
-        if (k < values.size() && values[k] >= 0)
-            parts[p] = reader.nameIndexText(quint32(values[k]));
+        if (const std::optional<qint32> v = reader.arrayElement(c, header.end(), k); v && *v >= 0)
+            parts[p] = reader.nameIndexText(quint32(*v));
     }
     const qint64 dotted = storedColumn(header, {member::InstHeader::Dotted});
     if ((parts[0].isEmpty() || parts[1].isEmpty() || parts[2].isEmpty()) && dotted != -1) {

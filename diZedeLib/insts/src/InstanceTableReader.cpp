@@ -116,20 +116,29 @@ const QList<qint32> &InstanceTableReader::firstColumn(std::initializer_list<Colu
     return kEmpty;
 }
 
+std::optional<qint32> InstanceTableReader::arrayElement(qint64 start, qint64 end, qint64 row) const
+{
+    if (row < 0)
+        return std::nullopt;
+    if (const auto it = columnCache_.find(std::make_tuple(int(ColumnReader::Array), start, end)); it != columnCache_.end())
+        return row < it->second.size() ? std::optional<qint32>(it->second[row]) : std::nullopt;
+    ColumnRun run;
+    if (!locateColumnArray(file_, start, end, run) || row >= run.size())
+        return std::nullopt;
+    return run.at(file_, row);
+}
+
 void InstanceTableReader::readNameAt(qint64 tableStart, qint64 tableEnd, qint64 columnStart, qint64 row,
                                      QString &text) const
 {
     if (columnStart < tableStart || columnStart > tableEnd - 12)
         return;
-    const QList<qint32> &values = column(ColumnReader::Array, columnStart, tableEnd);
-    if (row < 0 || row >= values.size())
+    const std::optional<qint32> e = arrayElement(columnStart, tableEnd, row);
+    if (!e || *e == 0 || *e == -1)
         return;
-    const qint32 e = values[row];
-    if (e == 0 || e == -1)
-        return;
-    QString name = stringById(quint32(e));
+    QString name = stringById(quint32(*e));
     if (name.isEmpty())
-        name = resolveName(quint32(e));
+        name = resolveName(quint32(*e));
     if (!name.isEmpty())
         text = name;
 }

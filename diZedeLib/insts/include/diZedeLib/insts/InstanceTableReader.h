@@ -75,6 +75,10 @@ public:
     const QList<qint32> &column(ColumnReader kind, qint64 start, qint64 end) const;
     // The first non-empty read of start..end by the readers in order; empty when none works.
     const QList<qint32> &firstColumn(std::initializer_list<ColumnReader> kinds, qint64 start, qint64 end) const;
+    // Element row of column(ColumnReader::Array, start, end), absent past its end; read alone when
+    // the column is not kept: a header row's names need one element of columns that run to the end
+    // of the table.
+    std::optional<qint32> arrayElement(qint64 start, qint64 end, qint64 row) const;
 
     const ByteView &file() const { return file_; }
     const QByteArray &image() const { return image_; }
