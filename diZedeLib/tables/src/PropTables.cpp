@@ -2,6 +2,8 @@
 #include "RowFields.h"
 #include "TableDecoders.h"
 
+#include <diZedeLib/NumberText.h>
+
 #include <QVector>
 
 #include <cstring>
@@ -161,7 +163,7 @@ QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &
             stored->valueBits = *v;
         float f;
         std::memcpy(&f, &*v, sizeof f);
-        return slot.rule == ValueRule::Int ? QString::number(qint32(*v)) : QString::number(double(f), 'g', 8);
+        return slot.rule == ValueRule::Int ? QString::number(qint32(*v)) : numberText(double(f), 8);
     }
     case ValueRule::Double: {
         const std::optional<quint64> v = values.tryRead<quint64>(start + 4 + 8 * kk);
@@ -171,7 +173,7 @@ QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &
             stored->valueBits = *v;
         double d;
         std::memcpy(&d, &*v, sizeof d);
-        return QString::number(d, 'g', 12);
+        return numberText(d, 12);
     }
     case ValueRule::Boolean:
         if (const std::optional<quint8> b = values.tryU8(start + 8 + (kk >> 3)))

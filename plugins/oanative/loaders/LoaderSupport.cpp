@@ -5,6 +5,7 @@
 #include "ListText.h"
 
 #include <diZedeLib/DecodeCompleteness.h>
+#include <diZedeLib/NumberText.h>
 #include <diZedeLib/OaDbReader.h>
 
 #include <QtCore/QFileInfo>
@@ -111,7 +112,7 @@ QString parameterLine(quint8 type, const QString &name, const QString &value)
     case 4: {
         bool ok = false;
         const double v = value.toDouble(&ok);
-        return QStringLiteral("<double %1 %2 >\n").arg(n, QString::number(ok ? v : 0.0, 'g', 12));
+        return QStringLiteral("<double %1 %2 >\n").arg(n, oa::numberText(ok ? v : 0.0, 12));
     }
     case 3: {
         const qsizetype colon = value.indexOf(QLatin1Char(':'));
