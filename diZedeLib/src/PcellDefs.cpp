@@ -68,7 +68,7 @@ namespace {
 // passed over without the scan.
 bool mayHoldQualifyingText(const char *d, qint64 size)
 {
-    if (QByteArrayView(d, size).indexOf("pkg:") >= 0)
+    if (memmem(d, size_t(size), "pkg:", 4))
         return true;
     const char *end = d + size;
     for (const char *dot = d; dot < end; ++dot) {
