@@ -15,8 +15,10 @@ namespace oa {
 
 namespace {
 
-// Reads until n bytes are in or the file ends; -1 on an error (errno set).
-qint64 readInto(int fd, char *data, qint64 n)
+// Reads until n bytes are in or the file ends; -1 on an error (errno set). With settled bytes in,
+// a read that falls short ends it: a regular file gives less than asked only at its end (or when a
+// signal cuts a read short, and then the file holds at least what it stated).
+qint64 readInto(int fd, char *data, qint64 n, qint64 settled = -1)
 {
     qint64 got = 0;
     while (got < n) {
@@ -28,6 +30,8 @@ qint64 readInto(int fd, char *data, qint64 n)
         if (r == 0)
             break;
         got += r;
+        if (settled >= 0 && got >= settled && got < n)
+            break;
     }
     return got;
 }
@@ -60,18 +64,24 @@ FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger)
     bool ended = false;
     // A file of known size is read at once into a buffer of that size (a larger one would cost
     // fresh pages on every open). The kernel's copy is the first touch of every page: in large pages
-    // that is a few faults instead of one per 4 KiB.
+    // that is a few faults instead of one per 4 KiB. One byte more is asked for: a file that ends
+    // where it said is then read in one call, without a second one to hear its end.
     if (const qint64 known = qMin(file.statedSize, qMax<qint64>(maxBytes, 0)); known > 0) {
-        file.bytes.resize(known);
+        file.bytes.resize(known + 1);
         adviseLargePages(file.bytes.constData(), known);
-        const qint64 got = readInto(fd, file.bytes.data(), known);
+        const qint64 got = readInto(fd, file.bytes.data(), known + 1, known);
         if (got < 0) {
             file.error = qt_error_string(errno);
             file.bytes.clear();
             return file;
         }
+        ended = got <= known;
+        if (!ended && known == maxBytes) {
+            file.bytes.truncate(known);
+            file.more = true;
+            return file;
+        }
         file.bytes.truncate(got);
-        ended = got < known;
     }
     // What follows (a file that grew, or one that states no size) comes through a small buffer of
     // our own, so that neither the limit is allocated up front nor a buffer of the stated size
