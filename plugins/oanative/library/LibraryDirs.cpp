@@ -281,13 +281,16 @@ QStringList listViews(const QString &libraryDir, const QString &cell)
     return views;
 }
 
-QString masterTagDesignName(const QString &viewDir)
+namespace {
+
+// masterTagDesignName, and in read whether the tag could be read at all.
+QString tagDesignName(const QString &viewDir, bool *read)
 {
+    *read = false;
     if (viewDir.isEmpty())
         return QString();
-    bool ok = false;
-    const QByteArray data = readHead(join(viewDir, QStringLiteral("master.tag")), kMaxMasterTagBytes, &ok);
-    if (!ok)
+    const QByteArray data = readHead(join(viewDir, QStringLiteral("master.tag")), kMaxMasterTagBytes, read);
+    if (!*read)
         return QString();
     for (const QByteArray &raw : data.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
@@ -299,17 +302,54 @@ QString masterTagDesignName(const QString &viewDir)
     return QString();
 }
 
-QString findDesignFile(const QString &viewDir)
+// findDesignFile once the tag's design name is known.
+QString designFileNamed(const QString &viewDir, const QString &named)
 {
-    if (viewDir.isEmpty())
-        return QString();
-    const QString named = masterTagDesignName(viewDir);
     if (!named.isEmpty() && QFileInfo(join(viewDir, named)).isFile())
         return join(viewDir, named);
     const QStringList files = designFilesIn(viewDir);
     if (files.isEmpty())
         return QString();
     return QDir(viewDir).absoluteFilePath(files.first());
+}
+
+// designFileOf; lookUp finds the view directory when the names do not lead to a master.tag.
+template <typename LookUp>
+QString designFileWith(const QString &libraryDir, const QString &cell, const QString &view, LookUp lookUp)
+{
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
+        return QString();
+    // A tag read through the names as given proves both directories exist under those names, which
+    // is what viewDirPath takes first; its other ways (mapped and letter-case names) need the look-up.
+    const QString direct = join(join(libraryDir, cell), view);
+    bool read = false;
+    const QString named = tagDesignName(direct, &read);
+    return read ? designFileNamed(direct, named) : findDesignFile(lookUp());
+}
+
+} // namespace
+
+QString masterTagDesignName(const QString &viewDir)
+{
+    bool read = false;
+    return tagDesignName(viewDir, &read);
+}
+
+QString findDesignFile(const QString &viewDir)
+{
+    if (viewDir.isEmpty())
+        return QString();
+    return designFileNamed(viewDir, masterTagDesignName(viewDir));
+}
+
+QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view)
+{
+    return designFileWith(libraryDir, cell, view, [&] { return viewDirPath(libraryDir, cell, view); });
+}
+
+QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view, int mode)
+{
+    return designFileWith(libraryDir, cell, view, [&] { return viewDirPath(libraryDir, cell, view, mode); });
 }
 
 QString viewTypeOfDir(const QString &designFile)

@@ -66,6 +66,12 @@ QString masterTagDesignName(const QString &viewDir);
 // (absolute path); empty when there is none or viewDir is empty.
 QString findDesignFile(const QString &viewDir);
 
+// findDesignFile(viewDirPath(...)): the design file of a cell view, empty when there is none. A
+// master.tag that opens under the names as given settles both directories without further look-ups
+// (of the directories, or of the library's name mapping).
+QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view);
+QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view, int mode);
+
 // "maskLayout", "schematic", "schematicSymbol" from the design file's name; any other "*.oa" is
 // "maskLayout"; anything else is empty. "sch.oa", as layout tools write schematics, is "schematic".
 QString viewTypeOfDir(const QString &designFile);

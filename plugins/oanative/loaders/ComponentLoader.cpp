@@ -25,7 +25,7 @@ namespace {
 // The design file of a view when it lies inside the library; links out of it are not followed.
 QString designInside(const QString &libraryDir, const QString &cell, const QString &view)
 {
-    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
+    const QString file = designFileOf(libraryDir, cell, view);
     return !file.isEmpty() && liesInside(libraryDir, file) ? file : QString();
 }
 

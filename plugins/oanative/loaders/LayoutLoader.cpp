@@ -43,13 +43,13 @@ QStringList LayoutLoader::getViews(const QString &libraryDir, const QString &cel
 
 QString LayoutLoader::getViewType(const QString &libraryDir, const QString &cell, const QString &view) const
 {
-    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
+    const QString file = designFileOf(libraryDir, cell, view);
     return file.isEmpty() ? QString() : viewTypeOfDir(file);
 }
 
 QString LayoutLoader::dumpView(const QString &libraryDir, const QString &cell, const QString &view) const
 {
-    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
+    const QString file = designFileOf(libraryDir, cell, view);
     if (file.isEmpty())
         return QString();
     oa::OaDbReader reader;
@@ -200,7 +200,7 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
         oanative::failLoad(QObject::tr("Not a valid OpenAccess Library"));
     cache = LoadCache();
     loadLayerMap(libraryDir, lib);
-    const QString designFile = findDesignFile(viewDirPath(libraryDir, cell, view, nameMappingOf(libraryDir)));
+    const QString designFile = designFileOf(libraryDir, cell, view, nameMappingOf(libraryDir));
     if (designFile.isEmpty())
         oanative::failLoad(QObject::tr("can not open design"));
     // The top design as the caller opened it serves its load (takeOpenedMaster finds it).

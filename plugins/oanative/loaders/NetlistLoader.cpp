@@ -44,7 +44,7 @@ NetlistLoader::Parameters NetlistLoader::masterParameters(const QString &lib, co
         return *cached;
     Parameters parameters;
     const QString masterDir = owner->resolveLibraryDir(lib, QString());
-    const QString file = masterDir.isEmpty() ? QString() : findDesignFile(viewDirPath(masterDir, cell, view));
+    const QString file = masterDir.isEmpty() ? QString() : designFileOf(masterDir, cell, view);
     oa::OaDbReader reader;
     if (!file.isEmpty() && liesInside(masterDir, file) && openDesignQuietly(file, reader)) {
         for (const oa::PropRecord &p : reader.properties())
@@ -59,7 +59,7 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
                                 const QString &libraryDir)
 {
     masterCache.clear();
-    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
+    const QString file = designFileOf(libraryDir, cell, view);
     if (file.isEmpty() || !liesInside(libraryDir, file))
         oanative::failLoad(QObject::tr("can not open design"));
     oa::OaDbReader reader;

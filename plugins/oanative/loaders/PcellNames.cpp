@@ -123,7 +123,7 @@ QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, 
                              const QStringList &paramValues, std::shared_ptr<oa::OaDbReader> *openedDesign)
 {
     // The design is opened once for its evaluator and its parameters (or, not parameterised, its load).
-    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
+    const QString file = designFileOf(libraryDir, cell, view);
     const auto reader = std::make_shared<oa::OaDbReader>();
     if (file.isEmpty() || !reader->open(file))
         return QString();
@@ -181,7 +181,7 @@ void LayoutLoader::getPcellParameters(const QString &libraryDir, const QString &
     names.clear();
     types.clear();
     defaults.clear();
-    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
+    const QString file = designFileOf(libraryDir, cell, view);
     if (file.isEmpty())
         return;
     oa::OaDbReader reader;

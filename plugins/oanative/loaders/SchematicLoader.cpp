@@ -44,7 +44,7 @@ int textRotation(quint8 orientation)
 void SchematicLoader::openSchematic(const QString &lib, const QString &cell, const QString &view,
                                     const QString &libraryDir)
 {
-    const QString file = findDesignFile(viewDirPath(libraryDir, cell, view));
+    const QString file = designFileOf(libraryDir, cell, view);
     if (file.isEmpty() || !liesInside(libraryDir, file))
         oanative::failLoad(QObject::tr("can not open design"));
     oa::OaDbReader reader;

@@ -135,7 +135,7 @@ QString MasterTerminals::name(const QString &lib, const QString &cell, const QSt
     if (found == cache.constEnd()) {
         QStringList names;
         const QString dir = owner->resolveLibraryDir(lib, QString());
-        const QString file = dir.isEmpty() ? QString() : OaLibFs::findDesignFile(OaLibFs::viewDirPath(dir, cell, view));
+        const QString file = dir.isEmpty() ? QString() : OaLibFs::designFileOf(dir, cell, view);
         oa::OaDbReader master;
         if (!file.isEmpty() && liesInside(dir, file) && openDesignQuietly(file, master))
             for (const oa::TermRecord &t : master.terms())

@@ -167,6 +167,33 @@ TEST_F(LibraryTree, DesignFileAndViewType)
     EXPECT_TRUE(masterTagDesignName(root).isEmpty());
 }
 
+// The direct way through a master.tag finds what looking up both directories finds, for names
+// as stored, mapped, in another letter case, without a tag, with an unreadable tag or a tag naming a
+// missing file, and for names that are refused.
+TEST_F(LibraryTree, DesignFileOfAViewIsTheLookedUpOne)
+{
+    const QString dir = lib("Windows");
+    makeView(dir + "/inv/layout", "layout.oa");
+    makeView(dir + "/%My%Cell/layout", "layout.oa");
+    makeView(dir + "/mixed/LAYOUT", "layout.oa");
+    makeView(dir + "/untagged/layout", "layout.oa", false);
+    makeView(dir + "/badtag/layout", "layout.oa", false);
+    QDir().mkpath(dir + "/badtag/layout/master.tag");
+    makeView(dir + "/gone/layout", "layout.oa");
+    writeBytes(dir + "/gone/layout/master.tag", "gone.oa\n");
+    for (const auto &[cell, view] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"inv", "layout"}, {"MyCell", "layout"}, {"mycell", "layout"}, {"mixed", "layout"},
+             {"untagged", "layout"}, {"badtag", "layout"}, {"gone", "layout"}, {"inv", "none"},
+             {"none", "layout"}, {"..", "inv"}, {"inv", ""}, {"", "layout"}}) {
+        const QString expected = findDesignFile(viewDirPath(dir, cell, view));
+        EXPECT_EQ(designFileOf(dir, cell, view), expected) << cell << "/" << view;
+        EXPECT_EQ(designFileOf(dir, cell, view, mapOrigFileSystemPath(dir)), expected) << cell << "/" << view;
+    }
+    EXPECT_EQ(designFileOf(dir, "mycell", "layout"), dir + "/%My%Cell/layout/layout.oa");
+    EXPECT_EQ(designFileOf(dir, "untagged", "layout"), dir + "/untagged/layout/layout.oa");
+    EXPECT_TRUE(designFileOf("", "inv", "layout").isEmpty());
+}
+
 // Small files are read as a text device reads them (no carriage returns), or as stored.
 TEST_F(LibraryTree, FileHeadsReadAsTextOrAsStored)
 {

@@ -95,6 +95,7 @@ TEST(AureoPdk, EveryListedCellHasViewsWithDesignFiles)
                 ++views;
                 const QString file = findDesignFile(viewDirPath(dir, cell, view));
                 EXPECT_FALSE(file.isEmpty()) << cell.toStdString() << "/" << view.toStdString();
+                EXPECT_EQ(designFileOf(dir, cell, view), file);
                 if (QFileInfo(file).fileName() == QLatin1String("sch.oa")) {
                     ++schematics;
                     EXPECT_EQ(viewTypeOfDir(file), QStringLiteral("schematic"));
