@@ -347,9 +347,10 @@ QString designFileOf(const QString &libraryDir, const QString &cell, const QStri
     return designFileWith(libraryDir, cell, view, [&] { return viewDirPath(libraryDir, cell, view); });
 }
 
-QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view, int mode)
+QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view,
+                     const std::function<int()> &mode)
 {
-    return designFileWith(libraryDir, cell, view, [&] { return viewDirPath(libraryDir, cell, view, mode); });
+    return designFileWith(libraryDir, cell, view, [&] { return viewDirPath(libraryDir, cell, view, mode()); });
 }
 
 QString viewTypeOfDir(const QString &designFile)

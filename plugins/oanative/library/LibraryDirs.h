@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Stateless: every call reads the file system afresh. Paths are joined with "/".
 // Cell and view names go through isSafeName: an unsafe name ("", ".", "..", a separator, an absolute
 // path) resolves to an empty path, so nothing built from it can leave its library.
@@ -70,7 +72,10 @@ QString findDesignFile(const QString &viewDir);
 // master.tag that opens under the names as given settles both directories without further look-ups
 // (of the directories, or of the library's name mapping).
 QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view);
-QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view, int mode);
+// The same with the library's name mapping from mode, asked for only when the names do not lead to a
+// master.tag: a load keeps the mapping of each library it met.
+QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view,
+                     const std::function<int()> &mode);
 
 // "maskLayout", "schematic", "schematicSymbol" from the design file's name; any other "*.oa" is
 // "maskLayout"; anything else is empty. "sch.oa", as layout tools write schematics, is "schematic".

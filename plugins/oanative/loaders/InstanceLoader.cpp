@@ -115,7 +115,7 @@ QString LayoutLoader::masterDesignFile(const QString &masterKey, const QString &
     auto found = cache.designFiles.constFind(masterKey);
     if (found == cache.designFiles.constEnd())
         found = cache.designFiles.insert(masterKey,
-                                         designFileOf(masterDir, cell, view, nameMappingOf(masterDir)));
+                                         designFileOf(masterDir, cell, view, [&] { return nameMappingOf(masterDir); }));
     return *found;
 }
 

@@ -200,11 +200,13 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
         oanative::failLoad(QObject::tr("Not a valid OpenAccess Library"));
     cache = LoadCache();
     loadLayerMap(libraryDir, lib);
-    const QString designFile = designFileOf(libraryDir, cell, view, nameMappingOf(libraryDir));
+    // The top design as the caller opened it (from the same look-up) serves its load: takeOpenedMaster
+    // finds it.
+    const QString designFile = opened ? opened->impl().path
+                                      : designFileOf(libraryDir, cell, view, [&] { return nameMappingOf(libraryDir); });
     if (designFile.isEmpty())
         oanative::failLoad(QObject::tr("can not open design"));
-    // The top design as the caller opened it serves its load (takeOpenedMaster finds it).
-    if (opened && opened->impl().path == designFile) {
+    if (opened) {
         cache.openedMasterFile = designFile;
         cache.openedMaster = std::move(opened);
     }

@@ -187,7 +187,7 @@ TEST_F(LibraryTree, DesignFileOfAViewIsTheLookedUpOne)
              {"none", "layout"}, {"..", "inv"}, {"inv", ""}, {"", "layout"}}) {
         const QString expected = findDesignFile(viewDirPath(dir, cell, view));
         EXPECT_EQ(designFileOf(dir, cell, view), expected) << cell << "/" << view;
-        EXPECT_EQ(designFileOf(dir, cell, view, mapOrigFileSystemPath(dir)), expected) << cell << "/" << view;
+        EXPECT_EQ(designFileOf(dir, cell, view, [&] { return mapOrigFileSystemPath(dir); }), expected) << cell << "/" << view;
     }
     EXPECT_EQ(designFileOf(dir, "mycell", "layout"), dir + "/%My%Cell/layout/layout.oa");
     EXPECT_EQ(designFileOf(dir, "untagged", "layout"), dir + "/untagged/layout/layout.oa");
