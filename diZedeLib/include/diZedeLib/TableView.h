@@ -130,6 +130,7 @@ private:
 
 // A directory where it lies in the file, its header checked: what a look at every table of a file
 // (an index, a completeness check) reads, a few words of each, without copying each directory.
+// It points into the file's bytes and is valid while they are.
 class DirectoryInPlace {
 public:
     // count columns whose arrays start at arrays; the caller has checked that they lie in file.
