@@ -122,24 +122,19 @@ void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInf
         return;
     const quint32 columns = d->columnCount();
     budget.spend(16 * qint64(columns));
-    // One pass over the ids: the members past 4 for the summary, and where members 2 and 3 and the
-    // boxes lie (the last listing with a column counts, as in a read directory).
+    info.members = TableMembers(image, file.swapped(), d->idsAt(), columns);
+    // Where members 2 and 3 and the boxes lie: the last listing with a column counts, as in a read
+    // directory.
     qint64 stored[3] = {-1, -1, -1};
     const quint64 wanted[3] = {member::Any::UsedRows, 3, member::Shape::Boxes};
-    info.members.resize(columns);
-    quint64 *out = info.members.data();
-    qsizetype kept = 0;
     for (quint32 j = 0; j < columns; ++j) {
         const quint64 m = d->memberAt(j);
-        if (m > 4)
-            out[kept++] = m;
         for (int w = 0; w < 3; ++w) {
             if (m == wanted[w])
                 if (const qint64 at = d->offsetAt(j); at >= 0)
                     stored[w] = at;
         }
     }
-    info.members.resize(kept);
     // The summary shows the words as stored at members 2 and 3: the slots (capacity) and the rows.
     const auto storedWord = [&](qint64 at, quint32 &out) {
         if (const std::optional<quint32> v = at < 0 ? std::nullopt : file.tryU32(addOffset(info.offset, at)))
@@ -147,9 +142,6 @@ void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInf
     };
     storedWord(stored[0], info.usedSlots);
     storedWord(stored[1], info.member3Value);
-    // Files list the members in id order: nothing to sort then.
-    if (!std::is_sorted(out, out + kept))
-        std::sort(info.members.begin(), info.members.end());
     info.complete = true;
 
     const qint64 boxes = stored[2] < 0 ? -1 : addOffset(info.offset, stored[2]);
@@ -164,6 +156,23 @@ void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInf
 }
 
 } // namespace
+
+QList<quint64> TableMembers::list() const
+{
+    if (m_count == 0)
+        return m_given;
+    const ByteView file(m_image, m_swapped);
+    QList<quint64> ids;
+    ids.reserve(m_count);
+    for (quint32 j = 0; j < m_count; ++j) {
+        if (const quint64 m = file.u64At(m_ids + 8 * qint64(j)); m > 4)
+            ids.append(m);
+    }
+    // Files list the members in id order: nothing to sort then.
+    if (!std::is_sorted(ids.cbegin(), ids.cend()))
+        std::sort(ids.begin(), ids.end());
+    return ids;
+}
 
 ShapeBox ShapeBoxList::operator[](qsizetype i) const
 {

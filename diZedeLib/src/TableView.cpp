@@ -208,7 +208,7 @@ std::optional<ColumnDirectory> readDirectoryAt(const ByteView &file, qint64 bloc
 
 DirectoryInPlace::DirectoryInPlace(const ByteView &file, qint64 blockStart, qint64 arrays, quint32 count, bool withSizes)
     : m_arrays(file.bytesAt(arrays, qint64(count) * 8 * (withSizes ? 3 : 2))), m_swapped(file.swapped()),
-      m_room(file.end() - blockStart - 4), m_count(count), m_withSizes(withSizes)
+      m_at(arrays), m_room(file.end() - blockStart - 4), m_count(count), m_withSizes(withSizes)
 {
 }
 

@@ -545,10 +545,11 @@ void writeOtherTables(QTextStream &out, const OaDbReaderImpl &h)
         out << objectTypeName(h.dbType, t.typeCode) << " : dataID 0x"
             << QString::number(t.dataID, 16) << ", " << (t.complete ? QString::number(t.usedSlots) : QStringLiteral("?"))
             << " rows, " << t.members.size() << " columns\n";
-        if (t.members.isEmpty())
+        const QList<quint64> members = t.members.list();
+        if (members.isEmpty())
             continue;
         out << "  columns:";
-        for (const quint64 m : t.members)
+        for (const quint64 m : members)
             out << " 0x" << QString::number(m, 16);
         out << '\n';
     }

@@ -150,7 +150,7 @@ TEST(Compression, PerMemberSectionsExpandAndLaterSectionsMove)
         EXPECT_EQ(d.fileImage.mid(raw->offset, 300), QByteArray(300, 'q'));
         ASSERT_EQ(d.objectTables.size(), 1);
         EXPECT_TRUE(d.objectTables[0].complete);
-        EXPECT_EQ(d.objectTables[0].members, (QList<quint64>{0x104}));
+        EXPECT_EQ(d.objectTables[0].members.list(), (QList<quint64>{0x104}));
         // The end marker after all sections keeps its content at its moved offset.
         const FileTocEntry *eod = firstTocEntry(d.toc, 40);
         EXPECT_EQ(ByteView(d.fileImage, swapped).u32At(eod->offset), 0x01234567u);

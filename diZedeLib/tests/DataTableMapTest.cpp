@@ -131,7 +131,7 @@ TEST(DataTableMap, IndexEntries)
         ASSERT_EQ(idx[0].shapeBoxes.size(), 2);
         EXPECT_EQ(idx[0].shapeBoxes[1].x1, 5u);
         EXPECT_EQ(idx[0].shapeBoxes[1].y2, 8u);
-        EXPECT_EQ(idx[1].members, (QList<quint64>{0x104, 0x107}));
+        EXPECT_EQ(idx[1].members.list(), (QList<quint64>{0x104, 0x107}));
         EXPECT_EQ(idx[1].member3Value, 3u);
         EXPECT_EQ(idx[1].usedSlots, 0u);
         EXPECT_TRUE(idx[1].shapeBoxes.isEmpty());
@@ -171,7 +171,7 @@ TEST(DataTableMap, IndexTakesAMemberListedTwiceAsTheTableViewDoes)
         EXPECT_EQ(view->word(2), outside ? 7u : 9u);
         EXPECT_EQ(t.usedSlots, ByteView(img, false).u32At(view->storedAt(2)));
         EXPECT_EQ(t.usedSlots, outside ? ByteView(img, false).u32At(block) : 7u);
-        EXPECT_EQ(t.members, (QList<quint64>{0x104}));
+        EXPECT_EQ(t.members.list(), (QList<quint64>{0x104}));
     }
 }
 

@@ -26,7 +26,8 @@ PLANDREL_FUZZ_TARGET(container)
         FUZZ_CHECK(d.dataTblMap.contains(t.dataID));
         FUZZ_CHECK(quint64(t.shapeBoxes.size()) < std::max<quint64>(t.usedSlots, 1));
         // (An incomplete table - its block ended early - keeps the members read so far as stored.)
-        FUZZ_CHECK(!t.complete || std::is_sorted(t.members.begin(), t.members.end()));
+        const QList<quint64> members = t.members.list();
+        FUZZ_CHECK(!t.complete || std::is_sorted(members.begin(), members.end()));
     }
     reader.pcellSource();
     return 0;

@@ -56,7 +56,9 @@ template <class V> void fields(V &v, oa::FileTocEntry &e) { v(e.dataID), v(e.off
 template <class V> void fields(V &v, oa::StringEntry &e) { v(e.offset), v(e.text); }
 template <class V> void fields(V &v, oa::ObjectTableInfo &t)
 {
-    v(t.dataID), v(t.typeCode), v(t.offset), v(t.usedSlots), v(t.member3Value), v(t.complete), v(t.members);
+    QList<quint64> members = t.members.list();
+    v(t.dataID), v(t.typeCode), v(t.offset), v(t.usedSlots), v(t.member3Value), v(t.complete), v(members);
+    t.members = members;
 }
 template <class V> void fields(V &v, oa::ShapeRecord &s)
 {

@@ -39,6 +39,31 @@ private:
     qsizetype m_count = 0;
 };
 
+// The member ids above 4 of an indexed table's directory, ascending. Read from the directory when
+// asked: an open indexes every table of its file, and only a report lists their members.
+class TableMembers {
+public:
+    TableMembers() = default;
+    // A list as given, kept as it is (records made by hand).
+    TableMembers(std::initializer_list<quint64> ids) : m_given(ids) {}
+    TableMembers(const QList<quint64> &ids) : m_given(ids) {}
+    // The count ids of a directory from ids on; the caller has checked that they lie in the image.
+    TableMembers(const QByteArray &image, bool swapped, qint64 ids, quint32 count)
+        : m_image(image), m_swapped(swapped), m_ids(ids), m_count(count)
+    {
+    }
+    QList<quint64> list() const;
+    qsizetype size() const { return list().size(); }
+    bool isEmpty() const { return size() == 0; }
+
+private:
+    QList<quint64> m_given;
+    QByteArray m_image;
+    bool m_swapped = false;
+    qint64 m_ids = 0;
+    quint32 m_count = 0;
+};
+
 // One indexed object table.
 struct ObjectTableInfo {
     quint64 dataID = 0;
@@ -47,7 +72,7 @@ struct ObjectTableInfo {
     quint32 usedSlots = 0;    // the word at member 2's stored offset: the table's slots
     quint32 member3Value = 0; // the word at member 3's stored offset: the rows in use
     bool complete = false;
-    QList<quint64> members; // member dataIDs > 4, ascending
+    TableMembers members;
     ShapeBoxList shapeBoxes;
 };
 

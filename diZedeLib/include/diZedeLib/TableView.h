@@ -137,6 +137,8 @@ public:
     DirectoryInPlace(const ByteView &file, qint64 blockStart, qint64 arrays, quint32 count, bool withSizes);
 
     quint32 columnCount() const { return m_count; }
+    // Where the member ids lie in the file (8 bytes each, in directory order).
+    qint64 idsAt() const { return m_at; }
     // The member id of column j (0 <= j < columnCount()), in directory order.
     quint64 memberAt(quint32 j) const { return word(j); }
     // Column j's stored offset, -1 when its column would lie outside the file (see ColumnEntry).
@@ -148,7 +150,7 @@ private:
 
     const char *m_arrays = nullptr;
     bool m_swapped = false;
-    qint64 m_room = 0;
+    qint64 m_at = 0, m_room = 0;
     quint32 m_count = 0;
     bool m_withSizes = false;
 };
