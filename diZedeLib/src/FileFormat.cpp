@@ -2,6 +2,8 @@
 #include <diZedeLib/FileFormat.h>
 #include <diZedeLib/OaError.h>
 
+#include <cstring>
+
 namespace oa {
 
 QString dbTypeName(quint16 dbType)
@@ -79,12 +81,20 @@ void readRawToc(ByteReader &reader, RawToc &out)
     out.count = reader.readU32();
     if (out.count > out.capacity || out.count > kMaxTocCount)
         throw OaError(QStringLiteral("implausible TOC entry count (%1)").arg(out.count));
-    // The three arrays are contiguous from 24: check them all before allocating.
+    // The three arrays are contiguous from 24: check them all before allocating, then take them in
+    // one go (a technology's TOC has hundreds of entries, read at every load).
     reader.requireArray(out.count, 24);
+    if (out.count == 0)
+        return;
+    const char *words = reader.readBytes(24 * qint64(out.count));
     for (QList<quint64> *list : {&out.ids, &out.offsets, &out.sizes}) {
-        list->reserve(out.count);
-        for (quint32 i = 0; i < out.count; ++i)
-            list->append(reader.readU64Aligned());
+        list->resize(out.count);
+        std::memcpy(list->data(), words, 8 * size_t(out.count));
+        if (reader.swapped) {
+            for (quint64 &v : *list)
+                v = swap64(v);
+        }
+        words += 8 * qint64(out.count);
     }
 }
 
