@@ -542,10 +542,10 @@ void writeOtherTables(QTextStream &out, const OaDbReaderImpl &h)
         if (coveredCode(h, t.typeCode))
             continue;
         writeSeparator(out);
+        const QList<quint64> members = t.members.list();
         out << objectTypeName(h.dbType, t.typeCode) << " : dataID 0x"
             << QString::number(t.dataID, 16) << ", " << (t.complete ? QString::number(t.usedSlots) : QStringLiteral("?"))
-            << " rows, " << t.members.size() << " columns\n";
-        const QList<quint64> members = t.members.list();
+            << " rows, " << members.size() << " columns\n";
         if (members.isEmpty())
             continue;
         out << "  columns:";

@@ -313,20 +313,6 @@ QString designFileNamed(const QString &viewDir, const QString &named)
     return QDir(viewDir).absoluteFilePath(files.first());
 }
 
-// designFileOf; lookUp finds the view directory when the names do not lead to a master.tag.
-template <typename LookUp>
-QString designFileWith(const QString &libraryDir, const QString &cell, const QString &view, LookUp lookUp)
-{
-    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
-        return QString();
-    // A tag read through the names as given proves both directories exist under those names, which
-    // is what viewDirPath takes first; its other ways (mapped and letter-case names) need the look-up.
-    const QString direct = join(join(libraryDir, cell), view);
-    bool read = false;
-    const QString named = tagDesignName(direct, &read);
-    return read ? designFileNamed(direct, named) : findDesignFile(lookUp());
-}
-
 } // namespace
 
 QString masterTagDesignName(const QString &viewDir)
@@ -344,13 +330,20 @@ QString findDesignFile(const QString &viewDir)
 
 QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view)
 {
-    return designFileWith(libraryDir, cell, view, [&] { return viewDirPath(libraryDir, cell, view); });
+    return designFileOf(libraryDir, cell, view, [&] { return mapOrigFileSystemPath(libraryDir); });
 }
 
 QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view,
                      const std::function<int()> &mode)
 {
-    return designFileWith(libraryDir, cell, view, [&] { return viewDirPath(libraryDir, cell, view, mode()); });
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
+        return QString();
+    // A tag read through the names as given proves both directories exist under those names, which
+    // is what viewDirPath takes first; its other ways (mapped and letter-case names) need the mapping.
+    const QString direct = join(join(libraryDir, cell), view);
+    bool read = false;
+    const QString named = tagDesignName(direct, &read);
+    return read ? designFileNamed(direct, named) : findDesignFile(viewDirPath(libraryDir, cell, view, mode()));
 }
 
 QString viewTypeOfDir(const QString &designFile)
