@@ -273,7 +273,9 @@ TechLayersAndVias decodeTechLayersAndVias(const QByteArray &image, bool swapped,
     TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
     if (!ctx.tech() || ctx.dataTblMap.isEmpty())
         return {};
-    // A via definition names its layers through the layer rows decoded before it.
+    // A via definition names its layers through the layer rows decoded before it; a layer map and
+    // the via definitions read the layers' names and numbers only.
+    ctx.layerRecords = false;
     decodeTablesOf(ctx, {decodeLayerTable, decodeViaDefTable});
     return {std::move(ctx.results.layerNames), std::move(ctx.results.viaDefs)};
 }

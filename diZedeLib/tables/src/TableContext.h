@@ -36,6 +36,7 @@ struct TableContext {
     QList<FileTocEntry> toc;
     StringIndex stringIndex; // the texts by key
     ObjectLists lists = ObjectList::All;  // the lists to decode (with those they rest on)
+    bool layerRecords = true;             // the Layer table's whole records, not only its names
     ObjectTableLists results;
 
     // Loaded sub-tables of the first Value table, by value sub-type.

@@ -93,6 +93,8 @@ void decodeLayerTable(TableContext &ctx, const FileTocEntry &entry)
     const QList<qint32> numbers = indexColumn(t, member::Layer::Number, table->rows);
     QList<NamedTechRow> &layerNames = ctx.results.layerNames;
     layerNames += namedNumberRows(ctx, *table, numbers, false);
+    if (!ctx.layerRecords)
+        return;
     const LayerAttributes attributes = layerAttributes(t, table->rows);
     QHash<quint32, QString> nameOfNumber;
     QHash<quint32, qsizetype> firstWithId;
