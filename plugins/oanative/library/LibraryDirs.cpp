@@ -30,7 +30,7 @@ const char kLibDbText[] =
 
 QString join(const QString &directory, const QString &name)
 {
-    return QDir(directory).filePath(name);
+    return joinPath(directory, name);
 }
 
 QByteArray readHead(const QString &file, qint64 maxBytes, bool *ok)
@@ -122,6 +122,21 @@ bool removeChildDir(const QString &parent, const QString &target)
 }
 
 } // namespace
+
+QString joinPath(const QString &directory, const QString &name)
+{
+    // A colon may make either a resource path, which only Qt's own reading tells apart.
+    if (directory.contains(u':') || name.contains(u':'))
+        return QDir(directory).filePath(name);
+    if (name.startsWith(u'/'))
+        return name;
+    QString path = directory.isEmpty() ? QStringLiteral(".") : directory;
+    if (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    if (name.isEmpty())
+        return path;
+    return path.endsWith(u'/') ? path + name : path + u'/' + name;
+}
 
 bool isLibraryDir(const QString &path)
 {

@@ -13,6 +13,10 @@
 // path) resolves to an empty path, so nothing built from it can leave its library.
 namespace OaLibFs {
 
+// What QDir(directory).filePath(name) gives, without making a QDir: the loaders join paths for every
+// master they place.
+QString joinPath(const QString &directory, const QString &name);
+
 // An existing directory, not the home directory, holding an entry ".oalib".
 bool isLibraryDir(const QString &path);
 

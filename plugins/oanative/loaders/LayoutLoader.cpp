@@ -13,7 +13,6 @@
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/FormatVocabulary.h>
 
-#include <QtCore/QDir>
 #include <QtCore/QObject>
 
 #include <cstdarg>
@@ -105,12 +104,12 @@ LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDi
     Technology tech;
     tech.library = lib.isEmpty() ? libraryNameOfPath(libraryDir) : lib;
     tech.file = techDbPath(libraryDir);
-    tech.shownAs = QDir(libraryDir).filePath(QStringLiteral("tech.db"));
+    tech.shownAs = joinPath(libraryDir, QStringLiteral("tech.db"));
     if (!tech.file.isEmpty())
         return tech;
     QHash<QString, QString> properties;
     QString error;
-    readDataDm(QDir(libraryDir).filePath(QStringLiteral("data.dm")), properties, error);
+    readDataDm(joinPath(libraryDir, QStringLiteral("data.dm")), properties, error);
     QString name = properties.value(QStringLiteral("techLibName")).trimmed();
     if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
         name = name.mid(1, name.size() - 2).trimmed();
@@ -122,7 +121,7 @@ LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDi
         tech.shownAs = QObject::tr("not in lib.defs");
         return tech;
     }
-    tech.shownAs = QDir(techDir).filePath(QStringLiteral("tech.db"));
+    tech.shownAs = joinPath(techDir, QStringLiteral("tech.db"));
     tech.file = techDbPath(techDir);
     return tech;
 }

@@ -222,6 +222,22 @@ TEST_F(LibraryTree, SchematicsWrittenAsSchOa)
     EXPECT_EQ(viewTypeOfDir(file), QStringLiteral("schematic"));
 }
 
+TEST(JoinPath, IsWhatQDirMakes)
+{
+    // Empty and root directories, doubled and trailing separators, absolute and dotted names, and
+    // colons (resource paths) on either side.
+    const char *directories[] = {"", ".", "/", "//", "///", "a", "a/", "a//", "/a/b", "/a/b/", "../x", "a\\b",
+                                 "~", "a b/", ":/res", ":/", "c:", "a:b/"};
+    const char *names[] = {"", "x", "/x", "//x", "x/", "./x", "../x", "x\\y", "~x", " ", ".", "..", "x/y",
+                           ":/x", ":x", "x:y", "TEXT$4"};
+    for (const char *d : directories) {
+        for (const char *n : names)
+            EXPECT_EQ(joinPath(QString::fromUtf8(d), QString::fromUtf8(n)),
+                      QDir(QString::fromUtf8(d)).filePath(QString::fromUtf8(n)))
+                << "[" << d << "] [" << n << "]";
+    }
+}
+
 TEST(ViewType, ByFileName)
 {
     const struct {
