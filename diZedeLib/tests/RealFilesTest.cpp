@@ -83,8 +83,10 @@ TEST(RealFiles, EveryDatabaseFileOpens)
         withSkill += d.skillPcellDef.found ? 1 : 0;
         const QList<ParamRecord> params =
             decodeDesignParams(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
-        const TechLayersAndVias tech =
-            decodeTechLayersAndVias(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+        const QList<NamedTechRow> layerNames =
+            decodeTechLayerNames(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+        const QList<ViaDefRecord> viaDefs =
+            decodeTechViaDefs(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
         r.decodeTables(kDecodeCellView);
         if (d.dbType == quint16(DbType::Design) && paramRows(params) != paramRows(r.designParams()))
             failures << rel + ": the parameter tables alone give other rows than the whole decode";
@@ -93,9 +95,9 @@ TEST(RealFiles, EveryDatabaseFileOpens)
             const ObjectTableLists &whole = r.objectTables();
             withVias += whole.viaDefs.isEmpty() ? 0 : 1;
             if (whole.layerNames.isEmpty()
-                || techRows(tech.layerNames, tech.viaDefs) != techRows(whole.layerNames, whole.viaDefs))
+                || techRows(layerNames, viaDefs) != techRows(whole.layerNames, whole.viaDefs))
                 failures << rel + ": the layer and via tables alone give other rows than the whole decode";
-        } else if (!tech.layerNames.isEmpty() || !tech.viaDefs.isEmpty()) {
+        } else if (!layerNames.isEmpty() || !viaDefs.isEmpty()) {
             failures << rel + ": layers or vias of a database that is no technology";
         }
         const QString shortfall = incompleteDecodeReason(r);

@@ -266,18 +266,30 @@ ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteAr
     return held | decoded;
 }
 
-TechLayersAndVias decodeTechLayersAndVias(const QByteArray &image, bool swapped, quint16 dbType,
-                                          const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                                          const StringIndex &stringTable)
+QList<NamedTechRow> decodeTechLayerNames(const QByteArray &image, bool swapped, quint16 dbType,
+                                         const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                         const StringIndex &stringTable)
 {
     TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
     if (!ctx.tech() || ctx.dataTblMap.isEmpty())
         return {};
-    // A via definition names its layers through the layer rows decoded before it; a layer map and
-    // the via definitions read the layers' names and numbers only.
+    ctx.layerRecords = false;
+    decodeTablesOf(ctx, {decodeLayerTable});
+    return std::move(ctx.results.layerNames);
+}
+
+QList<ViaDefRecord> decodeTechViaDefs(const QByteArray &image, bool swapped, quint16 dbType,
+                                      const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                      const StringIndex &stringTable)
+{
+    TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
+    if (!ctx.tech() || ctx.dataTblMap.isEmpty())
+        return {};
+    // A via definition names its layers through the layer names decoded before it, in file order
+    // as the whole decode reads them; their names and numbers are all it reads of them.
     ctx.layerRecords = false;
     decodeTablesOf(ctx, {decodeLayerTable, decodeViaDefTable});
-    return {std::move(ctx.results.layerNames), std::move(ctx.results.viaDefs)};
+    return std::move(ctx.results.viaDefs);
 }
 
 bool objectTableStepSelected(quint32 flags) { return (flags & kObjectTableStepFlags) != 0; }

@@ -364,8 +364,9 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
     // The same technology the layer map uses: a library without its own tech.db names its
     // technology library, and its standard vias are defined there.
     const QString techFile = technologyOf(libraryDir, lib).file;
-    // A copy: a master loaded below may read another technology into the cache.
-    const DecodedTechnology tech = techFile.isEmpty() ? DecodedTechnology() : decodedTechnology(techFile);
+    // Taken at the first standard via, as a copy: a master loaded below may read another technology
+    // into the cache.
+    std::optional<DecodedTechnology> tech;
     QHash<StdViaKey, ResolvedStdVia> stdVias;
     OrientationNames orientations;
     for (const auto &via : vias) {
@@ -401,7 +402,9 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
         }
         if (via.viaDefName.isEmpty())
             continue;
-        if (!tech.reader) {
+        if (!tech)
+            tech = techFile.isEmpty() ? DecodedTechnology() : decodedTechnology(techFile, true);
+        if (!tech->reader) {
             report(owner, QObject::tr("tech.db required for standard via %1").arg(via.viaDefName), via.name);
             continue;
         }
@@ -412,7 +415,7 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
         auto resolved = stdVias.constFind(key);
         if (resolved == stdVias.constEnd()) {
             ResolvedStdVia r;
-            r.ok = resolveStdVia(via, tech.tables.viaDefs, r.cell, r.error);
+            r.ok = resolveStdVia(via, tech->viaDefs, r.cell, r.error);
             if (r.ok)
                 r.name = stdViaCellName(r.cell, topLibrary);
             resolved = stdVias.insert(key, r);

@@ -78,25 +78,31 @@ LayoutLoader::Technology LayoutLoader::technologyOf(const QString &libraryDir, c
     return *found;
 }
 
-const LayoutLoader::DecodedTechnology &LayoutLoader::decodedTechnology(const QString &techFile)
+const LayoutLoader::DecodedTechnology &LayoutLoader::decodedTechnology(const QString &techFile, bool withViaDefs)
 {
-    auto found = cache.decodedTechnologies.constFind(techFile);
-    if (found != cache.decodedTechnologies.constEnd())
-        return *found;
-    DecodedTechnology tech;
-    tech.reader = std::make_shared<oa::OaDbReader>();
-    try {
-        if (tech.reader->open(techFile)) {
-            tech.tables = readTechLayersAndVias(*tech.reader);
-        } else {
-            tech.problem = tech.reader->lastError();
+    auto found = cache.decodedTechnologies.find(techFile);
+    if (found == cache.decodedTechnologies.end()) {
+        DecodedTechnology tech;
+        tech.reader = std::make_shared<oa::OaDbReader>();
+        try {
+            if (tech.reader->open(techFile)) {
+                tech.layerNames = readTechLayerNames(*tech.reader);
+            } else {
+                tech.problem = tech.reader->lastError();
+                tech.reader.reset();
+            }
+        } catch (const std::exception &e) {
+            tech.problem = QString::fromUtf8(e.what());
             tech.reader.reset();
         }
-    } catch (const std::exception &e) {
-        tech.problem = QString::fromUtf8(e.what());
-        tech.reader.reset();
+        found = cache.decodedTechnologies.insert(techFile, tech);
     }
-    return *cache.decodedTechnologies.insert(techFile, tech);
+    // Few designs place standard vias: their definitions are read for the first that does.
+    if (withViaDefs && found->reader && !found->viaDefsRead) {
+        found->viaDefs = readTechViaDefs(*found->reader);
+        found->viaDefsRead = true;
+    }
+    return *found;
 }
 
 LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDir, const QString &lib) const
@@ -147,7 +153,7 @@ void LayoutLoader::loadLayerMap(const QString &libraryDir, const QString &lib)
         return;
     }
     bool first = true;
-    for (const auto &row : decoded.tables.layerNames) {
+    for (const auto &row : decoded.layerNames) {
         if (first)
             emit owner->clearLayerMap();
         first = false;

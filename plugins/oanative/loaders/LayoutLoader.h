@@ -90,12 +90,15 @@ private:
         QString name;  // the via definition
     };
 
-    // A technology file opened for what a layout load reads of it: its layer names and standard via
-    // definitions (its other tables are not decoded; the reader answers for the units).
+    // A technology file opened for what a layout load reads of it: its layer names, and its standard
+    // via definitions once a design places a standard via (its other tables are not decoded; the
+    // reader answers for the units).
     struct DecodedTechnology
     {
         std::shared_ptr<oa::OaDbReader> reader;  // null when the file cannot be read
-        oa::TechLayersAndVias tables;
+        QList<oa::NamedTechRow> layerNames;
+        QList<oa::ViaDefRecord> viaDefs;
+        bool viaDefsRead = false;
         QString problem;                         // why not
     };
     // What one load looks up again and again, kept for that load only: a library changed on disk
@@ -125,7 +128,7 @@ private:
     Technology readTechnologyOf(const QString &libraryDir, const QString &lib) const;
     // The technology file opened and its layers and via definitions read, once per load; techFile
     // must not be empty.
-    const DecodedTechnology &decodedTechnology(const QString &techFile);
+    const DecodedTechnology &decodedTechnology(const QString &techFile, bool withViaDefs = false);
     // The library's name mapping (its ".oalib"), read once per load.
     int nameMappingOf(const QString &libraryDir);
     QString masterDesignFile(const QString &masterKey, const QString &masterDir, const QString &cell,

@@ -52,14 +52,24 @@ bool readDesignParameters(const QString &path, oa::OaDbReader &reader, bool open
     return true;
 }
 
-oa::TechLayersAndVias readTechLayersAndVias(oa::OaDbReader &reader)
+QList<oa::NamedTechRow> readTechLayerNames(oa::OaDbReader &reader)
 {
     const oa::OaDbReaderImpl &d = reader.impl();
     if (d.holdsObjectLists(oa::ObjectList::Technology))
-        return {d.objectLists.layerNames, d.objectLists.viaDefs};
+        return d.objectLists.layerNames;
     if (!d.dataTblMapParsed || !d.stringTableParsed)
         return {};
-    return oa::decodeTechLayersAndVias(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+    return oa::decodeTechLayerNames(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+}
+
+QList<oa::ViaDefRecord> readTechViaDefs(oa::OaDbReader &reader)
+{
+    const oa::OaDbReaderImpl &d = reader.impl();
+    if (d.holdsObjectLists(oa::ObjectList::Technology))
+        return d.objectLists.viaDefs;
+    if (!d.dataTblMapParsed || !d.stringTableParsed)
+        return {};
+    return oa::decodeTechViaDefs(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
 }
 
 QHash<int, QString> netNamesById(oa::OaDbReader &reader)

@@ -11,7 +11,8 @@ namespace oa {
 class OaDbReader;
 struct PropRecord;
 using ParamRecord = PropRecord;
-struct TechLayersAndVias;
+struct NamedTechRow;
+struct ViaDefRecord;
 }
 
 // Opens a design file and decodes everything a loader walks (of the object tables, the lists named:
@@ -25,10 +26,11 @@ bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error,
 // for nothing else); opens path first unless reader has opened it. False when the file does not
 // open or is not whole (the reasons decodeOpened gives, but for unreadable properties).
 bool readDesignParameters(const QString &path, oa::OaDbReader &reader, bool opened, QList<oa::ParamRecord> &rows);
-// The layer names and standard via definitions of an open technology database, as the whole
+// The layer names, and the standard via definitions, of an open technology database as the whole
 // decode gives them: from those tables alone unless reader has decoded every table already. Empty
-// when the file has no readable map or string table, as every decode step then is. Never throws.
-oa::TechLayersAndVias readTechLayersAndVias(oa::OaDbReader &reader);
+// when the file has no readable map or string table, as every decode step then is. Never throw.
+QList<oa::NamedTechRow> readTechLayerNames(oa::OaDbReader &reader);
+QList<oa::ViaDefRecord> readTechViaDefs(oa::OaDbReader &reader);
 
 // Net id -> host name of the nets inside the block that have a name.
 QHash<int, QString> netNamesById(oa::OaDbReader &reader);

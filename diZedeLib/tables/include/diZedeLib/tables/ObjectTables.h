@@ -80,17 +80,19 @@ ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteAr
                               quint16 dbType, const QHash<quint64, quint32> &dataTblMap,
                               const QList<FileTocEntry> &toc, const StringIndex &stringTable,
                               ObjectTableLists &out);
-// What a layout load reads of a technology: its layer names, and the standard via definitions its
-// vias are drawn from.
-struct TechLayersAndVias {
-    QList<NamedTechRow> layerNames;
-    QList<ViaDefRecord> viaDefs;
-};
-// The layer-name and via-definition rows of a technology's layer and via-definition tables alone,
-// as decodeObjectTables gives them. Empty for any other database. Never throws.
-TechLayersAndVias decodeTechLayersAndVias(const QByteArray &image, bool swapped, quint16 dbType,
-                                          const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                                          const StringIndex &stringTable);
+// What a layout load reads of a technology: the layer names of every load, and the standard via
+// definitions of a design that places standard vias.
+// The layer-name rows of a technology's layer tables alone, as decodeObjectTables gives them. Empty
+// for any other database. Never throws.
+QList<NamedTechRow> decodeTechLayerNames(const QByteArray &image, bool swapped, quint16 dbType,
+                                         const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                         const StringIndex &stringTable);
+// The via-definition rows of a technology's via-definition tables (and the layer tables they name
+// their layers through) alone, as decodeObjectTables gives them. Empty for any other database.
+// Never throws.
+QList<ViaDefRecord> decodeTechViaDefs(const QByteArray &image, bool swapped, quint16 dbType,
+                                      const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                      const StringIndex &stringTable);
 // The first standard via definition whose name equals the trimmed name ignoring case; null when none.
 const ViaDefRecord *findStdViaDef(const QList<ViaDefRecord> &definitions, const QString &name);
 
