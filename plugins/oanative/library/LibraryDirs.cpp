@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace OaLibFs {
 
 namespace {
@@ -100,6 +103,9 @@ QString exactChildIn(const QString &directory, const QString &name, int mode)
 
 QString cleanAbsolute(const QString &path)
 {
+    // An absolute path is its own absolute form: only a relative one needs the working directory.
+    if (path.startsWith(u'/'))
+        return QDir::cleanPath(path);
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
@@ -142,12 +148,20 @@ bool isLibraryDir(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const QFileInfo info(path);
-    if (!info.isDir())
+    // Asked for every load and every master library: the file system is asked directly. A path with
+    // a colon may be a resource path, which only Qt reads.
+    if (path.contains(u':')) {
+        if (!QFileInfo(path).isDir() || cleanAbsolute(path) == QDir::cleanPath(QDir::homePath()))
+            return false;
+        return QFileInfo::exists(join(path, QStringLiteral(".oalib")));
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
         return false;
     if (cleanAbsolute(path) == QDir::cleanPath(QDir::homePath()))
         return false;
-    return QFileInfo::exists(join(path, QStringLiteral(".oalib")));
+    return ::access(QFile::encodeName(join(path, QStringLiteral(".oalib"))).constData(), F_OK) == 0;
 }
 
 bool createLibraryDir(const QString &path, CreatedEntries *made)

@@ -44,6 +44,20 @@ TEST_F(LibraryTree, RecognisesLibraries)
     EXPECT_FALSE(isLibraryDir(root + "/home/../home"));
     writeBytes(root + "/file/.oalib", "x");
     EXPECT_FALSE(isLibraryDir(root + "/file/.oalib")); // a file is not a directory
+
+    // Links are followed, relative paths are taken from the working directory.
+    const QString other = lib("unix", "other");
+    ASSERT_TRUE(QFile::link(other, root + "/linked"));
+    EXPECT_TRUE(isLibraryDir(root + "/linked"));
+    QFile::remove(other + "/.oalib");
+    ASSERT_TRUE(QFile::link(other + "/missing", other + "/.oalib"));
+    EXPECT_FALSE(isLibraryDir(other)); // an .oalib link leading nowhere
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    const bool relative = isLibraryDir("file"), relativeHome = isLibraryDir("home");
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(relative);
+    EXPECT_FALSE(relativeHome);
 }
 
 TEST_F(LibraryTree, CreatesLibraryWithItsFiles)
