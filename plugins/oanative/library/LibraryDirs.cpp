@@ -136,12 +136,18 @@ QString joinPath(const QString &directory, const QString &name)
         return QDir(directory).filePath(name);
     if (name.startsWith(u'/'))
         return name;
-    QString path = directory.isEmpty() ? QStringLiteral(".") : directory;
+    QStringView path = directory.isEmpty() ? QStringView(u".") : QStringView(directory);
     if (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     if (name.isEmpty())
-        return path;
-    return path.endsWith(u'/') ? path + name : path + u'/' + name;
+        return path.toString();
+    const bool separator = !path.endsWith(u'/');
+    QString joined;
+    joined.reserve(path.size() + separator + name.size());
+    joined.append(path);
+    if (separator)
+        joined.append(u'/');
+    return joined.append(name);
 }
 
 bool isLibraryDir(const QString &path)
