@@ -239,8 +239,8 @@ QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, co
     cellsUnderWay.insert(name);
     // A master opened for its evaluator is decoded as it is, not read again.
     std::shared_ptr<oa::OaDbReader> opened = takeOpenedMaster(designFile);
-    oa::OaDbReader own;
-    oa::OaDbReader &reader = opened ? *opened : own;
+    std::optional<oa::OaDbReader> own; // made only when there is none to take
+    oa::OaDbReader &reader = opened ? *opened : own.emplace();
     QString error;
     // Of the object tables a cell's load reads its properties, parameters, pins and terminals, and boundaries.
     constexpr oa::ObjectLists lists = oa::ObjectList::Properties | oa::ObjectList::Params | oa::ObjectList::Pins

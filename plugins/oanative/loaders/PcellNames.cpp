@@ -15,6 +15,8 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QHash>
 
+#include <optional>
+
 using namespace OaLibFs;
 
 void PcellParameters::usePlaceholderWhenEmpty()
@@ -57,10 +59,10 @@ PcellParameters readPcellParameters(const QString &file, oa::OaDbReader *opened)
     PcellParameters parameters;
     if (file.isEmpty())
         return parameters;
-    oa::OaDbReader own;
+    std::optional<oa::OaDbReader> own; // made only when there is none to take
     QList<oa::ParamRecord> rows;
     try {
-        if (!readDesignParameters(file, opened ? *opened : own, opened != nullptr, rows))
+        if (!readDesignParameters(file, opened ? *opened : own.emplace(), opened != nullptr, rows))
             return parameters;
     } catch (const std::exception &) {
         return parameters;
