@@ -13,11 +13,14 @@ using oa::numberText;
 TEST(NumberText, WritesWhatQtWrites)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    // Short forms (the fast path), exact ties at the last digit (where printf rounds to even and Qt
-    // away from zero), negative zero, the ends of the range, and values past the precision.
+    // Short forms (the fast path) on both sides of where %g turns scientific, exact ties at the last
+    // digit (where printf rounds to even and Qt away from zero), negative zero, the ends of the range
+    // (subnormals, whose short form has fewer digits than their rounding), values past the precision.
     const double values[] = {0.0, -0.0, 1, -1, 0.5, 120, 2.25e-6, 0.1, 0.3, 1e6, 1e12, 1e15, 1e16, 1e21, 1e-4,
                              1e-5, 0.00012345, 123456789012.0, 1234567890123.0, 1234567890123.5, 27601.5625,
-                             -762.953125, 5e-324, 1.7976931348623157e308, inf, -inf, std::nan(""), 1.0 / 3};
+                             -762.953125, 5e-324, 1.7976931348623157e308, inf, -inf, std::nan(""), 1.0 / 3,
+                             100000, 123456, 12345678, 0.000123, -0.0001, -1e-5, 9.5, -1234.5, 1e100, 1e-100,
+                             2.2250738585072014e-308, 1e-310};
     for (double v : values) {
         for (int precision : {1, 6, 8, 12, 15, 17})
             EXPECT_EQ(numberText(v, precision), QString::number(v, 'g', precision)) << v << " " << precision;
