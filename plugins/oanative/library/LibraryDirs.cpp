@@ -31,11 +31,6 @@ const char kLibDbText[] =
     "# placeholder lib.db written by zo22.xx (diZedeLib) -- not a real\n"
     "# OpenAccess SDK binary lib.db, see OaLibFs::createLibraryDir's comment.\n";
 
-QString join(const QString &directory, const QString &name)
-{
-    return joinPath(directory, name);
-}
-
 QByteArray readHead(const QString &file, qint64 maxBytes, bool *ok)
 {
     return readFileHead(file, maxBytes, QIODevice::Text, ok);
@@ -67,10 +62,10 @@ QStringList designFilesIn(const QString &directory)
 // Steps shared by cells and views: the name, its mapped form, a case-insensitive match, the name.
 QString findChildIn(const QString &directory, const QString &name, int mode, bool cellEntriesOnly)
 {
-    const QString direct = join(directory, name);
+    const QString direct = joinPath(directory, name);
     if (QFileInfo(direct).isDir())
         return direct;
-    const QString mapped = join(directory, toDirName(name, mode));
+    const QString mapped = joinPath(directory, toDirName(name, mode));
     if (mapped != direct && QFileInfo(mapped).isDir())
         return mapped;
     const QString key = fromDirName(name, mode);
@@ -79,7 +74,7 @@ QString findChildIn(const QString &directory, const QString &name, int mode, boo
             continue;
         if (fromDirName(entry, mode).compare(key, Qt::CaseInsensitive) == 0
             || entry.compare(name, Qt::CaseInsensitive) == 0)
-            return join(directory, entry);
+            return joinPath(directory, entry);
     }
     return direct;
 }
@@ -96,7 +91,7 @@ QString exactChildIn(const QString &directory, const QString &name, int mode)
                                                           | QDir::System);
     for (const QString &candidate : {name, toDirName(name, mode)}) {
         if (fromDirName(candidate, mode) == name && entries.contains(candidate))
-            return join(directory, candidate);
+            return joinPath(directory, candidate);
     }
     return QString();
 }
@@ -159,7 +154,7 @@ bool isLibraryDir(const QString &path)
     if (path.contains(u':')) {
         if (!QFileInfo(path).isDir() || cleanAbsolute(path) == QDir::cleanPath(QDir::homePath()))
             return false;
-        return QFileInfo::exists(join(path, QStringLiteral(".oalib")));
+        return QFileInfo::exists(joinPath(path, QStringLiteral(".oalib")));
     }
     const QByteArray native = QFile::encodeName(path);
     struct stat status;
@@ -167,7 +162,7 @@ bool isLibraryDir(const QString &path)
         return false;
     if (cleanAbsolute(path) == QDir::cleanPath(QDir::homePath()))
         return false;
-    return ::access(QFile::encodeName(join(path, QStringLiteral(".oalib"))).constData(), F_OK) == 0;
+    return ::access(QFile::encodeName(joinPath(path, QStringLiteral(".oalib"))).constData(), F_OK) == 0;
 }
 
 bool createLibraryDir(const QString &path, CreatedEntries *made)
@@ -186,14 +181,14 @@ bool createLibraryDir(const QString &path, CreatedEntries *made)
         made->directories += missing;
     if (!madeDirs)
         return false;
-    const QString oalib = join(path, QStringLiteral(".oalib"));
+    const QString oalib = joinPath(path, QStringLiteral(".oalib"));
     if (!QFileInfo::exists(oalib)) {
         if (!writeNewFile(oalib, kOalibText))
             return false;
         if (made)
             made->files.append(oalib);
     }
-    const QString libDb = join(path, QStringLiteral("lib.db"));
+    const QString libDb = joinPath(path, QStringLiteral("lib.db"));
     // The kit's own lib.db is optional for our readers: failing to write the placeholder fails nothing.
     if (!QFileInfo::exists(libDb) && writeNewFile(libDb, kLibDbText) && made)
         made->files.append(libDb);
@@ -288,10 +283,10 @@ QStringList listCells(const QString &libraryDir)
     for (const QString &c : subdirectories(libraryDir)) {
         if (!isCellEntryName(c))
             continue;
-        const QString cellDir = join(libraryDir, c);
+        const QString cellDir = joinPath(libraryDir, c);
         for (const QString &v : subdirectories(cellDir)) {
-            const QString viewDir = join(cellDir, v);
-            if (QFileInfo::exists(join(viewDir, QStringLiteral("master.tag"))) || !designFilesIn(viewDir).isEmpty()) {
+            const QString viewDir = joinPath(cellDir, v);
+            if (QFileInfo::exists(joinPath(viewDir, QStringLiteral("master.tag"))) || !designFilesIn(viewDir).isEmpty()) {
                 cells.append(fromDirName(c, mode));
                 break;
             }
@@ -309,7 +304,7 @@ QStringList listViews(const QString &libraryDir, const QString &cell)
     const int mode = mapOrigFileSystemPath(libraryDir);
     QStringList views;
     for (const QString &v : subdirectories(cellDir)) {
-        if (!findDesignFile(join(cellDir, v)).isEmpty())
+        if (!findDesignFile(joinPath(cellDir, v)).isEmpty())
             views.append(fromDirName(v, mode));
     }
     views.sort(Qt::CaseInsensitive);
@@ -324,7 +319,7 @@ QString tagDesignName(const QString &viewDir, bool *read)
     *read = false;
     if (viewDir.isEmpty())
         return QString();
-    const QByteArray data = readHead(join(viewDir, QStringLiteral("master.tag")), kMaxMasterTagBytes, read);
+    const QByteArray data = readHead(joinPath(viewDir, QStringLiteral("master.tag")), kMaxMasterTagBytes, read);
     if (!*read)
         return QString();
     for (const QByteArray &raw : data.split('\n')) {
@@ -340,8 +335,8 @@ QString tagDesignName(const QString &viewDir, bool *read)
 // findDesignFile once the tag's design name is known.
 QString designFileNamed(const QString &viewDir, const QString &named)
 {
-    if (!named.isEmpty() && QFileInfo(join(viewDir, named)).isFile())
-        return join(viewDir, named);
+    if (!named.isEmpty() && QFileInfo(joinPath(viewDir, named)).isFile())
+        return joinPath(viewDir, named);
     const QStringList files = designFilesIn(viewDir);
     if (files.isEmpty())
         return QString();
@@ -375,7 +370,7 @@ QString designFileOf(const QString &libraryDir, const QString &cell, const QStri
         return QString();
     // A tag read through the names as given proves both directories exist under those names, which
     // is what viewDirPath takes first; its other ways (mapped and letter-case names) need the mapping.
-    const QString direct = join(join(libraryDir, cell), view);
+    const QString direct = joinPath(joinPath(libraryDir, cell), view);
     bool read = false;
     const QString named = tagDesignName(direct, &read);
     return read ? designFileNamed(direct, named) : findDesignFile(viewDirPath(libraryDir, cell, view, mode()));
@@ -405,7 +400,7 @@ QString techDbPath(const QString &libraryDir)
 {
     if (libraryDir.isEmpty())
         return QString();
-    const QString file = join(libraryDir, QStringLiteral("tech.db"));
+    const QString file = joinPath(libraryDir, QStringLiteral("tech.db"));
     return QFileInfo(file).isFile() ? file : QString();
 }
 
@@ -449,7 +444,7 @@ int mapOrigFileSystemPath(const QString &libraryDir)
     if (libraryDir.isEmpty())
         return kMapWindows;
     bool ok = false;
-    const QByteArray data = readHead(join(libraryDir, QStringLiteral(".oalib")), kMaxOalibBytes, &ok);
+    const QByteArray data = readHead(joinPath(libraryDir, QStringLiteral(".oalib")), kMaxOalibBytes, &ok);
     if (!ok)
         return kMapWindows;
     static const QRegularExpression kOrig(QStringLiteral("origFileSystem\\s*=\\s*\"([^\"]+)\""),
@@ -475,7 +470,7 @@ QString cellDirForWriting(const QString &libraryDir, const QString &cell)
     if (libraryDir.isEmpty() || !isSafeName(cell))
         return QString();
     const QString exact = exactCellDir(libraryDir, cell);
-    return exact.isEmpty() ? join(libraryDir, cell) : exact;
+    return exact.isEmpty() ? joinPath(libraryDir, cell) : exact;
 }
 
 QString viewDirForWriting(const QString &libraryDir, const QString &cell, const QString &view)
@@ -484,7 +479,7 @@ QString viewDirForWriting(const QString &libraryDir, const QString &cell, const 
     if (cellDir.isEmpty() || !isSafeName(view))
         return QString();
     const QString exact = exactChildIn(cellDir, view, mapOrigFileSystemPath(libraryDir));
-    return exact.isEmpty() ? join(cellDir, view) : exact;
+    return exact.isEmpty() ? joinPath(cellDir, view) : exact;
 }
 
 QString cellDataFilePath(const QString &libraryDir, const QString &cell)

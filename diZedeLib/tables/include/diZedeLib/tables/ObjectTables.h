@@ -80,8 +80,8 @@ ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteAr
                               quint16 dbType, const QHash<quint64, quint32> &dataTblMap,
                               const QList<FileTocEntry> &toc, const StringIndex &stringTable,
                               ObjectTableLists &out);
-// What a layout load reads of a technology: the layer names of every load, and the standard via
-// definitions of a design that places standard vias.
+// What a layout load reads of a technology: the layer names for every load, the standard via
+// definitions only for a design that places standard vias.
 // The layer-name rows of a technology's layer tables alone, as decodeObjectTables gives them. Empty
 // for any other database. Never throws.
 QList<NamedTechRow> decodeTechLayerNames(const QByteArray &image, bool swapped, quint16 dbType,
