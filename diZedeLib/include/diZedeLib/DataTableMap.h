@@ -6,6 +6,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QVarLengthArray>
+
+#include <optional>
 
 namespace oa {
 
@@ -82,6 +85,20 @@ struct DataTableIndex {
     QHash<quint64, quint32> dataTblMap;
     QList<ObjectTableInfo> objectTables;
 };
+
+// The map's code of each TOC entry, in TOC order (none where the map has none, or the entry is
+// empty): a decoder that looks for several tables by code asks the map once per entry, not once
+// per entry and table.
+using TocCodes = QVarLengthArray<std::optional<quint32>, 128>;
+inline TocCodes tocCodes(const QHash<quint64, quint32> &map, const QList<FileTocEntry> &toc)
+{
+    TocCodes codes(toc.size());
+    for (qsizetype i = 0; i < toc.size(); ++i) {
+        const auto code = toc.at(i).empty ? map.cend() : map.constFind(toc.at(i).dataID);
+        codes[i] = code == map.cend() ? std::nullopt : std::optional<quint32>(*code);
+    }
+    return codes;
+}
 
 // Builds the map from sections 7 and 31, or the fixed map for whole-database-compressed designs of
 // schema revision 100. Leaves dataTblMapParsed false when there is no usable map. Throws on a short image.

@@ -25,14 +25,14 @@ void InstanceTableReader::setStrings(const StringIndex &strings)
     strings_ = strings;
 }
 
-const FileTocEntry *InstanceTableReader::findTocEntry(const QHash<quint64, quint32> &dataTblMap,
-                                                      const QList<FileTocEntry> &toc, quint32 code,
-                                                      quint64 defaultId)
+const FileTocEntry *InstanceTableReader::findTocEntry(const TocCodes &codes, const QList<FileTocEntry> &toc,
+                                                      quint32 code, quint64 defaultId)
 {
     const FileTocEntry *byDefault = nullptr;
     const FileTocEntry *bySize = nullptr;
-    for (const FileTocEntry &e : toc) {
-        if (e.empty || dataTblMap.value(e.dataID, 0) != code)
+    for (qsizetype i = 0; i < toc.size(); ++i) {
+        const FileTocEntry &e = toc.at(i);
+        if (e.empty || codes[i].value_or(0) != code)
             continue;
         if (e.dataID == defaultId && (!byDefault || e.size > byDefault->size))
             byDefault = &e;
@@ -226,8 +226,9 @@ void InstanceTableReader::decodeInstancesAndVias(const QByteArray &image, bool s
     setStrings(strings);
     setImage(image, swapped);
     buildNameIndex(toc);
+    const TocCodes codes = tocCodes(dataTblMap, toc);
     const auto find = [&](DesignCode code, quint64 defaultId) {
-        return findTocEntry(dataTblMap, toc, quint32(code), defaultId);
+        return findTocEntry(codes, toc, quint32(code), defaultId);
     };
     const FileTocEntry *inst = find(DesignCode::Inst, kInstDefaultId);
     const FileTocEntry *instHeader = find(DesignCode::InstHeader, kInstHeaderDefaultId);

@@ -119,16 +119,15 @@ QString ShapeTableReader::lookupString(quint64 offset) const
     return QString();
 }
 
-std::optional<TableView> ShapeTableReader::findTable(const QHash<quint64, quint32> &map,
-                                                     const QList<FileTocEntry> &toc, DesignCode code,
-                                                     quint64 fallbackId, bool skipOccData) const
+std::optional<TableView> ShapeTableReader::findTable(const TocCodes &codes, const QList<FileTocEntry> &toc,
+                                                     DesignCode code, quint64 fallbackId, bool skipOccData) const
 {
     const FileTocEntry *found = nullptr;
-    for (const FileTocEntry &e : toc) {
+    for (qsizetype i = 0; i < toc.size(); ++i) {
+        const FileTocEntry &e = toc.at(i);
         if (e.empty || (skipOccData && (e.dataID & kOccDataBit)))
             continue;
-        auto it = map.constFind(e.dataID);
-        if (it != map.constEnd() && *it == quint32(code)) {
+        if (codes[i] == quint32(code)) {
             found = &e;
             break;
         }
@@ -221,13 +220,14 @@ void ShapeTableReader::decodeShapes(const QByteArray &image, bool swapped, const
     m_strings = stringTable;
     attach(image, swapped);
 
-    if (const std::optional<TableView> t = findTable(dataTblMap, toc, DesignCode::LayerHeader, kLayerHeaderFallbackId, false))
+    const TocCodes codes = tocCodes(dataTblMap, toc);
+    if (const std::optional<TableView> t = findTable(codes, toc, DesignCode::LayerHeader, kLayerHeaderFallbackId, false))
         decodeLayerHeaders(*t);
-    if (const std::optional<TableView> t = findTable(dataTblMap, toc, DesignCode::LPPHeader, kLppHeaderFallbackId, false))
+    if (const std::optional<TableView> t = findTable(codes, toc, DesignCode::LPPHeader, kLppHeaderFallbackId, false))
         decodeLppHeaders(*t);
-    if (const std::optional<TableView> t = findTable(dataTblMap, toc, DesignCode::SegStyle, kNotPresent, true))
+    if (const std::optional<TableView> t = findTable(codes, toc, DesignCode::SegStyle, kNotPresent, true))
         decodeSegStyles(*t);
-    if (const std::optional<TableView> t = findTable(dataTblMap, toc, DesignCode::Shape, kNotPresent, true))
+    if (const std::optional<TableView> t = findTable(codes, toc, DesignCode::Shape, kNotPresent, true))
         decodeShapeRows(*t);
 }
 

@@ -1,6 +1,7 @@
 // The instance and via step: table choice, names and the column routines its decoders share.
 #pragma once
 
+#include <diZedeLib/DataTableMap.h>
 #include <diZedeLib/FileFormat.h>
 #include <diZedeLib/StringTable.h>
 #include <diZedeLib/TableView.h>
@@ -41,7 +42,13 @@ public:
     // The chosen entry of a table, or null: the largest with the default dataID, else the largest
     // of at least 64 bytes (earlier entries win ties).
     static const FileTocEntry *findTocEntry(const QHash<quint64, quint32> &dataTblMap,
-                                            const QList<FileTocEntry> &toc, quint32 code, quint64 defaultId);
+                                            const QList<FileTocEntry> &toc, quint32 code, quint64 defaultId)
+    {
+        return findTocEntry(tocCodes(dataTblMap, toc), toc, code, defaultId);
+    }
+    // The same with the TOC's codes looked up already (tocCodes).
+    static const FileTocEntry *findTocEntry(const TocCodes &codes, const QList<FileTocEntry> &toc, quint32 code,
+                                            quint64 defaultId);
     // The table of code this step reads from file (the chosen entry, its directory searched for);
     // other steps that name its rows bound them by it.
     static std::optional<TableView> findTable(const ByteView &file, const QHash<quint64, quint32> &dataTblMap,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <diZedeLib/ByteView.h>
+#include <diZedeLib/DataTableMap.h>
 #include <diZedeLib/FileFormat.h>
 #include <diZedeLib/StringTable.h>
 #include <diZedeLib/TableView.h>
@@ -177,8 +178,8 @@ private:
 
     // Starts reading image (caches of another image are dropped).
     void attach(const QByteArray &image, bool swapped);
-    std::optional<TableView> findTable(const QHash<quint64, quint32> &map, const QList<FileTocEntry> &toc,
-                                       DesignCode code, quint64 fallbackId, bool skipOccData) const;
+    std::optional<TableView> findTable(const TocCodes &codes, const QList<FileTocEntry> &toc, DesignCode code,
+                                       quint64 fallbackId, bool skipOccData) const;
     void decodeLayerHeaders(const TableView &table);
     void decodeLppHeaders(const TableView &table);
     void decodeShapeRows(const TableView &table);
