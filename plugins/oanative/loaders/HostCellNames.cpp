@@ -3,7 +3,10 @@
 
 QString HostCellNames::identity(const QString &lib, const QString &cell, const QString &view, const QString &variant)
 {
-    return lib + QLatin1Char('\n') + cell + QLatin1Char('\n') + view + QLatin1Char('\n') + variant;
+    // Made for every instance placed: one allocation, not one per part.
+    QString id;
+    id.reserve(lib.size() + cell.size() + view.size() + variant.size() + 3);
+    return id.append(lib).append(u'\n').append(cell).append(u'\n').append(view).append(u'\n').append(variant);
 }
 
 QString HostCellNames::claim(const QString &preferred, const QString &identity)
