@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,7 +324,19 @@ QString tagDesignName(const QString &viewDir, bool *read)
     const QByteArray data = readHead(joinPath(viewDir, QStringLiteral("master.tag")), kMaxMasterTagBytes, read);
     if (!*read)
         return QString();
-    for (const QByteArray &raw : data.split('\n')) {
+    for (qsizetype start = 0; start <= data.size();) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        const QByteArrayView raw(data.constData() + start, end - start);
+        start = end + 1;
+        // Blank and comment lines that start in ASCII are passed over as they stand (a tag is read
+        // for every master placed); any other line is trimmed as text.
+        qsizetype first = 0;
+        while (first < raw.size() && std::strchr(" \t\v\f\r", raw[first]) != nullptr && raw[first] != '\0')
+            ++first;
+        if (first == raw.size() || raw.sliced(first).startsWith("--"))
+            continue;
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("--")))
             continue;

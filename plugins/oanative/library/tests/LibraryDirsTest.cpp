@@ -181,6 +181,30 @@ TEST_F(LibraryTree, DesignFileAndViewType)
     EXPECT_TRUE(masterTagDesignName(root).isEmpty());
 }
 
+TEST_F(LibraryTree, MasterTagNamesItsFirstLineThatIsNoComment)
+{
+    // Line endings of either system, indented and Unicode-indented comments, blank and all-space
+    // lines, a name without a line end, a name that would leave the directory.
+    const struct {
+        QByteArray tag;
+        const char *name;
+    } cases[] = {
+        {"-- Master.tag File, Rev:1.0\r\nlayout.oa\r\n", "layout.oa"},
+        {"\n \t\n  -- comment\n\tsch.oa \n", "sch.oa"},
+        {"\xc2\xa0-- a comment after a no-break space\nlayout.oa", "layout.oa"},
+        {"\xe3\x80\x80x.oa\xe3\x80\x80\n", "x.oa"},
+        {"-\n", "-"},
+        {"--", ""},
+        {"", ""},
+        {"../outside.oa\nlayout.oa\n", ""},
+    };
+    const QString view = root + "/lib/cell/v";
+    for (const auto &c : cases) {
+        writeBytes(view + "/master.tag", c.tag);
+        EXPECT_EQ(masterTagDesignName(view), QString::fromUtf8(c.name)) << c.tag.toStdString();
+    }
+}
+
 // The direct way through a master.tag finds what looking up both directories finds, for names
 // as stored, mapped, in another letter case, without a tag, with an unreadable tag or a tag naming a
 // missing file, and for names that are refused.
