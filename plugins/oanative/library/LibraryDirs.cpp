@@ -400,7 +400,7 @@ QString viewTypeOfDir(const QString &designFile)
         {"layout.oa", "maskLayout"},   {"schematic.oa", "schematic"}, {"sch.oa", "schematic"},
         {"symbol.oa", "schematicSymbol"}, {"abstract.oa", "maskLayout"},
     };
-    const QString fileName = QFileInfo(designFile).fileName().toLower();
+    const QString fileName = designFile.sliced(designFile.lastIndexOf(u'/') + 1).toLower();
     for (const ViewType &t : kTypes) {
         if (fileName == QLatin1String(t.fileName))
             return QString::fromLatin1(t.viewType);

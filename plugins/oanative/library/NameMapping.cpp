@@ -128,7 +128,9 @@ bool isSafeName(const QString &name)
         return false;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return false;
-    return !QDir::isAbsolutePath(name);
+    // Without a separator only a colon can make a path absolute (a resource path), which only Qt's
+    // reading tells; every other name is relative, and names are checked for every master placed.
+    return !name.contains(QLatin1Char(':')) || !QDir::isAbsolutePath(name);
 }
 
 QString componentCellName(const QString &component)

@@ -54,7 +54,7 @@ TEST(NameMapping, SafeNamesTable)
     for (const QStringList &r : rows)
         EXPECT_FALSE(isSafeName(r[0])) << "hostile name accepted: " << r[0].toStdString();
 
-    const char *const fine[] = {"cell", "...", ".hidden", "a..b", "TEXT$1", "my cell", "con", "C:"};
+    const char *const fine[] = {"cell", "...", ".hidden", "a..b", "TEXT$1", "my cell", "con", "C:", "a:b"};
     for (const char *n : fine)
         EXPECT_TRUE(isSafeName(QString::fromLatin1(n))) << n;
 }
