@@ -33,6 +33,23 @@ const char kLibDbText[] =
     "# placeholder lib.db written by zo22.xx (diZedeLib) -- not a real\n"
     "# OpenAccess SDK binary lib.db, see OaLibFs::createLibraryDir's comment.\n";
 
+// Whether path names an entry of the given type (S_IFDIR, S_IFREG), links followed, as QFileInfo's
+// isDir and isFile tell: asked of the file system directly, as every master placed asks. A colon
+// may make a resource path, which only Qt reads.
+bool isEntryOfType(const QString &path, mode_t type)
+{
+    if (path.contains(u':')) {
+        const QFileInfo info(path);
+        return type == S_IFDIR ? info.isDir() : info.isFile();
+    }
+    struct stat status;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0
+           && (status.st_mode & S_IFMT) == type;
+}
+
+bool isDirectory(const QString &path) { return isEntryOfType(path, S_IFDIR); }
+bool isRegularFile(const QString &path) { return isEntryOfType(path, S_IFREG); }
+
 QByteArray readHead(const QString &file, qint64 maxBytes, bool *ok)
 {
     return readFileHead(file, maxBytes, QIODevice::Text, ok);
@@ -65,10 +82,10 @@ QStringList designFilesIn(const QString &directory)
 QString findChildIn(const QString &directory, const QString &name, int mode, bool cellEntriesOnly)
 {
     const QString direct = joinPath(directory, name);
-    if (QFileInfo(direct).isDir())
+    if (isDirectory(direct))
         return direct;
     const QString mapped = joinPath(directory, toDirName(name, mode));
-    if (mapped != direct && QFileInfo(mapped).isDir())
+    if (mapped != direct && isDirectory(mapped))
         return mapped;
     const QString key = fromDirName(name, mode);
     for (const QString &entry : subdirectories(directory)) {
@@ -151,20 +168,14 @@ bool isLibraryDir(const QString &path)
 {
     if (path.isEmpty())
         return false;
+    if (!isDirectory(path) || cleanAbsolute(path) == QDir::cleanPath(QDir::homePath()))
+        return false;
     // Asked for every load and every master library: the file system is asked directly. A path with
     // a colon may be a resource path, which only Qt reads.
-    if (path.contains(u':')) {
-        if (!QFileInfo(path).isDir() || cleanAbsolute(path) == QDir::cleanPath(QDir::homePath()))
-            return false;
-        return QFileInfo::exists(joinPath(path, QStringLiteral(".oalib")));
-    }
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status;
-    if (::stat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return false;
-    if (cleanAbsolute(path) == QDir::cleanPath(QDir::homePath()))
-        return false;
-    return ::access(QFile::encodeName(joinPath(path, QStringLiteral(".oalib"))).constData(), F_OK) == 0;
+    const QString oalib = joinPath(path, QStringLiteral(".oalib"));
+    if (oalib.contains(u':'))
+        return QFileInfo::exists(oalib);
+    return ::access(QFile::encodeName(oalib).constData(), F_OK) == 0;
 }
 
 bool createLibraryDir(const QString &path, CreatedEntries *made)
@@ -301,7 +312,7 @@ QStringList listCells(const QString &libraryDir)
 QStringList listViews(const QString &libraryDir, const QString &cell)
 {
     const QString cellDir = findChildDir(libraryDir, cell);
-    if (cellDir.isEmpty() || !QFileInfo(cellDir).isDir())
+    if (cellDir.isEmpty() || !isDirectory(cellDir))
         return {};
     const int mode = mapOrigFileSystemPath(libraryDir);
     QStringList views;
@@ -349,7 +360,7 @@ QString tagDesignName(const QString &viewDir, bool *read)
 // findDesignFile once the tag's design name is known.
 QString designFileNamed(const QString &viewDir, const QString &named)
 {
-    if (!named.isEmpty() && QFileInfo(joinPath(viewDir, named)).isFile())
+    if (!named.isEmpty() && isRegularFile(joinPath(viewDir, named)))
         return joinPath(viewDir, named);
     const QStringList files = designFilesIn(viewDir);
     if (files.isEmpty())
@@ -415,7 +426,7 @@ QString techDbPath(const QString &libraryDir)
     if (libraryDir.isEmpty())
         return QString();
     const QString file = joinPath(libraryDir, QStringLiteral("tech.db"));
-    return QFileInfo(file).isFile() ? file : QString();
+    return isRegularFile(file) ? file : QString();
 }
 
 QString exactCellDir(const QString &libraryDir, const QString &cell)

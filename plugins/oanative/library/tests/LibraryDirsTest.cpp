@@ -173,9 +173,16 @@ TEST_F(LibraryTree, DesignFileAndViewType)
     EXPECT_EQ(masterTagDesignName(view), QStringLiteral("schematic.oa"));
     EXPECT_EQ(findDesignFile(view), view + "/schematic.oa");
     EXPECT_EQ(viewTypeOfDir(findDesignFile(view)), QStringLiteral("schematic"));
-    // A master.tag naming a missing file falls back to the first design file.
+    // A master.tag naming a missing file, or a directory, falls back to the first design file; a link
+    // to a file is taken.
     writeBytes(view + "/master.tag", "gone.oa\n");
     EXPECT_EQ(findDesignFile(view), view + "/abstract.oa");
+    QDir().mkpath(view + "/dir.oa");
+    writeBytes(view + "/master.tag", "dir.oa\n");
+    EXPECT_EQ(findDesignFile(view), view + "/abstract.oa");
+    ASSERT_TRUE(QFile::link(view + "/schematic.oa", view + "/linked.oa"));
+    writeBytes(view + "/master.tag", "linked.oa\n");
+    EXPECT_EQ(findDesignFile(view), view + "/linked.oa");
     EXPECT_TRUE(findDesignFile(root + "/lib/cell").isEmpty());
     EXPECT_TRUE(findDesignFile("").isEmpty());
     EXPECT_TRUE(masterTagDesignName(root).isEmpty());
