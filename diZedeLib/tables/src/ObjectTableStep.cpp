@@ -266,30 +266,41 @@ ObjectLists decodeObjectLists(ObjectLists lists, ObjectLists held, const QByteAr
     return held | decoded;
 }
 
-QList<NamedTechRow> decodeTechLayerNames(const QByteArray &image, bool swapped, quint16 dbType,
-                                         const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
-                                         const StringIndex &stringTable)
+namespace {
+
+// The lists a technology's tables give, of those the decoders read alone (empty for any other
+// database); of the layers, their names and numbers, which is what the layer map and the via
+// definitions read of them.
+ObjectTableLists decodeTechTablesOf(const QByteArray &image, bool swapped, quint16 dbType,
+                                    const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                    const StringIndex &stringTable, std::initializer_list<TableDecoder> decoders)
 {
     TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
     if (!ctx.tech() || ctx.dataTblMap.isEmpty())
         return {};
     ctx.layerRecords = false;
-    decodeTablesOf(ctx, {decodeLayerTable});
-    return std::move(ctx.results.layerNames);
+    decodeTablesOf(ctx, decoders);
+    return std::move(ctx.results);
+}
+
+} // namespace
+
+QList<NamedTechRow> decodeTechLayerNames(const QByteArray &image, bool swapped, quint16 dbType,
+                                         const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
+                                         const StringIndex &stringTable)
+{
+    return decodeTechTablesOf(image, swapped, dbType, dataTblMap, toc, stringTable, {decodeLayerTable}).layerNames;
 }
 
 QList<ViaDefRecord> decodeTechViaDefs(const QByteArray &image, bool swapped, quint16 dbType,
                                       const QHash<quint64, quint32> &dataTblMap, const QList<FileTocEntry> &toc,
                                       const StringIndex &stringTable)
 {
-    TableContext ctx(image, swapped, dbType, dataTblMap, toc, stringTable);
-    if (!ctx.tech() || ctx.dataTblMap.isEmpty())
-        return {};
     // A via definition names its layers through the layer names decoded before it, in file order
-    // as the whole decode reads them; their names and numbers are all it reads of them.
-    ctx.layerRecords = false;
-    decodeTablesOf(ctx, {decodeLayerTable, decodeViaDefTable});
-    return std::move(ctx.results.viaDefs);
+    // as the whole decode reads them.
+    return decodeTechTablesOf(image, swapped, dbType, dataTblMap, toc, stringTable,
+                              {decodeLayerTable, decodeViaDefTable})
+        .viaDefs;
 }
 
 bool objectTableStepSelected(quint32 flags) { return (flags & kObjectTableStepFlags) != 0; }

@@ -52,24 +52,31 @@ bool readDesignParameters(const QString &path, oa::OaDbReader &reader, bool open
     return true;
 }
 
-QList<oa::NamedTechRow> readTechLayerNames(oa::OaDbReader &reader)
+namespace {
+
+// One list of a technology as the whole decode gives it: the reader's own when it decoded every
+// table, else from decode over those tables alone.
+template <class Row, class Decode>
+QList<Row> readTechList(oa::OaDbReader &reader, QList<Row> oa::ObjectTableLists::*list, Decode decode)
 {
     const oa::OaDbReaderImpl &d = reader.impl();
     if (d.holdsObjectLists(oa::ObjectList::Technology))
-        return d.objectLists.layerNames;
+        return d.objectLists.*list;
     if (!d.dataTblMapParsed || !d.stringTableParsed)
         return {};
-    return oa::decodeTechLayerNames(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+    return decode(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+}
+
+} // namespace
+
+QList<oa::NamedTechRow> readTechLayerNames(oa::OaDbReader &reader)
+{
+    return readTechList(reader, &oa::ObjectTableLists::layerNames, oa::decodeTechLayerNames);
 }
 
 QList<oa::ViaDefRecord> readTechViaDefs(oa::OaDbReader &reader)
 {
-    const oa::OaDbReaderImpl &d = reader.impl();
-    if (d.holdsObjectLists(oa::ObjectList::Technology))
-        return d.objectLists.viaDefs;
-    if (!d.dataTblMapParsed || !d.stringTableParsed)
-        return {};
-    return oa::decodeTechViaDefs(d.fileImage, d.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+    return readTechList(reader, &oa::ObjectTableLists::viaDefs, oa::decodeTechViaDefs);
 }
 
 QHash<int, QString> netNamesById(oa::OaDbReader &reader)
