@@ -28,7 +28,7 @@ bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error,
 bool readDesignParameters(const QString &path, oa::OaDbReader &reader, bool opened, QList<oa::ParamRecord> &rows);
 // The layer names, and the standard via definitions, of an open technology database as the whole
 // decode gives them: from those tables alone unless reader has decoded every table already. Empty
-// when the file has no readable map or string table, as every decode step then is. Never throw.
+// when the file has no readable map or string table, as every decode step then is. Neither throws.
 QList<oa::NamedTechRow> readTechLayerNames(oa::OaDbReader &reader);
 QList<oa::ViaDefRecord> readTechViaDefs(oa::OaDbReader &reader);
 
