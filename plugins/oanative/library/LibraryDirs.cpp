@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cstring>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -342,9 +340,10 @@ QString tagDesignName(const QString &viewDir, bool *read)
         const QByteArrayView raw(data.constData() + start, end - start);
         start = end + 1;
         // Blank and comment lines that start in ASCII are passed over as they stand (a tag is read
-        // for every master placed); any other line is trimmed as text.
+        // for every master placed); any other line is trimmed as text. ASCII space is what trimming
+        // takes of ASCII: tab to carriage return, and the space.
         qsizetype first = 0;
-        while (first < raw.size() && std::strchr(" \t\v\f\r", raw[first]) != nullptr && raw[first] != '\0')
+        while (first < raw.size() && (raw[first] == ' ' || (raw[first] >= '\t' && raw[first] <= '\r')))
             ++first;
         if (first == raw.size() || raw.sliced(first).startsWith("--"))
             continue;
@@ -360,8 +359,11 @@ QString tagDesignName(const QString &viewDir, bool *read)
 // findDesignFile once the tag's design name is known.
 QString designFileNamed(const QString &viewDir, const QString &named)
 {
-    if (!named.isEmpty() && isRegularFile(joinPath(viewDir, named)))
-        return joinPath(viewDir, named);
+    if (!named.isEmpty()) {
+        const QString file = joinPath(viewDir, named);
+        if (isRegularFile(file))
+            return file;
+    }
     const QStringList files = designFilesIn(viewDir);
     if (files.isEmpty())
         return QString();

@@ -126,8 +126,8 @@ private:
 
     Technology technologyOf(const QString &libraryDir, const QString &lib);
     Technology readTechnologyOf(const QString &libraryDir, const QString &lib) const;
-    // The technology file opened and its layers and via definitions read, once per load; techFile
-    // must not be empty.
+    // The technology file opened and its layer names read, once per load; with withViaDefs its via
+    // definitions too, once per load. techFile must not be empty.
     const DecodedTechnology &decodedTechnology(const QString &techFile, bool withViaDefs = false);
     // The library's name mapping (its ".oalib"), read once per load.
     int nameMappingOf(const QString &libraryDir);
