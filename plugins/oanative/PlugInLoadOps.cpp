@@ -17,8 +17,11 @@ QString oaNativePlugInMain::checkedLibraryDir(const QString &lib, const QString 
 {
     ensureLibDefsLoaded();
     const QString dir = resolveLibraryDir(lib, hint);
-    // A library directory loads even when its DEFINE cannot be written to lib.defs.
-    if (!addLibrary(lib, dir, false) && !isLibraryDir(dir))
+    // A library directory loads even when its DEFINE cannot be written to lib.defs. Success of
+    // addLibrary proves the directory lib.defs names for lib a library; only when that is dir is
+    // the directory not asked again, so every loader can take dir as checked.
+    const bool defined = addLibrary(lib, dir, false);
+    if (!(defined && libDefs.libraryDirectory(lib) == dir) && !isLibraryDir(dir))
         oanative::failLoad(tr("Not a valid OpenAccess Library"));
     return dir;
 }

@@ -201,7 +201,8 @@ std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, cons
 QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const QString &view,
                                  const QString &libraryDir, std::shared_ptr<oa::OaDbReader> opened)
 {
-    if (libraryDir.isEmpty() || !isLibraryDir(libraryDir))
+    // The caller checked libraryDir for this load (checkedLibraryDir).
+    if (libraryDir.isEmpty())
         oanative::failLoad(QObject::tr("Not a valid OpenAccess Library"));
     cache = LoadCache();
     loadLayerMap(libraryDir, lib);

@@ -55,6 +55,7 @@ public:
     // Loads a cell and the masters the host lacks; returns the host cell name.
     // Throws oanative::LoadFailure with the message when the load cannot go on.
     // opened, when given, has opened the view's design file already (and is read, not opened again).
+    // libraryDir is a library directory the caller has checked for this load.
     QString openLayout(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir,
                        std::shared_ptr<oa::OaDbReader> opened = nullptr);
     // Loads one cell view (and the masters it places) under its host name; throws LoadFailure.

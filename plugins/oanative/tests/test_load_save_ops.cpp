@@ -46,6 +46,17 @@ TEST_F(LoadSaveOps, UnknownLibraryAbortsEveryLoadWithTwoMessages)
     }
 }
 
+TEST_F(LoadSaveOps, ALoadChecksTheDirectoryItReadsNotTheOneItsNameDefines)
+{
+    // "x.oa" is read from the directory of "x", which is no library; that "x.oa" names a valid one
+    // in lib.defs does not make it one.
+    makeLibrary(QStringLiteral("libs/good"), {QStringLiteral("c/layout/layout.oa")});
+    QDir().mkpath(tempPath(QStringLiteral("libs/gone/c/layout")));
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE x.oa ../libs/good\nDEFINE x ../libs/gone\n");
+    core->openLayout(QStringLiteral("x.oa"), QStringLiteral("c"), QStringLiteral("layout"), QString());
+    expectAborted(host.log(), QStringLiteral("Not a valid OpenAccess Library"));
+}
+
 TEST_F(LoadSaveOps, MissingDesignAndUnreadableDesignAbortVisibly)
 {
     makeLibrary(QStringLiteral("libs/lib"), {QStringLiteral("c/layout/layout.oa")});
