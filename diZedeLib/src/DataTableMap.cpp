@@ -183,6 +183,7 @@ ShapeBox ShapeBoxList::operator[](qsizetype i) const
 
 void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableIndex &index)
 {
+    index.objectTablesIndexed = true;
     if (!index.dataTblMapParsed)
         return;
     const ByteView file(reader.image, reader.swapped);

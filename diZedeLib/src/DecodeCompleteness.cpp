@@ -41,6 +41,8 @@ QString incompleteDecodeReason(const OaDbReader &reader)
         return QStringLiteral("data-table map not read");
     if ((listed(d.toc, SectionId::StringTbl) || listed(d.toc, SectionId::PreDM5StringTbl)) && !d.stringTableParsed)
         return QStringLiteral("string table not read");
+    if (!d.objectTablesIndexed)
+        return QStringLiteral("object tables not checked (opened without their index)");
     for (const ObjectTableInfo &t : d.objectTables) {
         if (!t.complete)
             return QStringLiteral("table %1 at offset %2: block header unreadable").arg(hex(t.dataID)).arg(t.offset);

@@ -21,8 +21,10 @@ namespace {
 void resetForOpen(OaDbReaderImpl &d, const QString &path)
 {
     const ReaderLimits limits = d.limits;
+    const bool indexesObjectTables = d.indexesObjectTables;
     d = OaDbReaderImpl();
     d.limits = limits;
+    d.indexesObjectTables = indexesObjectTables;
     d.path = path;
 }
 
@@ -66,7 +68,8 @@ void readBody(OaDbReaderImpl &d)
         parseDataTblMap(d.reader, d, d);
     } catch (const OaError &) {
     }
-    indexObjectTables(d.reader, d, d);
+    if (d.indexesObjectTables)
+        indexObjectTables(d.reader, d, d);
     ensurePythonCellDef(d);
     ensureSkillPcellLocated(d);
 }

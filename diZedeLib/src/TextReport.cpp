@@ -355,6 +355,9 @@ void writeDatabaseReport(OaDbReaderImpl &impl, QTextStream &out, const ReportOpt
     writeHeaderBlock(impl, out);
     if (options.showToc)
         writeToc(impl, out);
+    // A reader opened without the index gets it here: the report lists the same tables either way.
+    if (!impl.objectTablesIndexed)
+        indexObjectTables(impl.reader, impl, impl);
     if (options.showObjectTables && impl.dataTblMapParsed)
         writeObjectTableSummary(impl, out);
     if (options.showObjectTables && impl.dataTblMapParsed && !impl.objectTables.isEmpty())

@@ -1,6 +1,7 @@
 // Tests of the data-table map (both groups, fixed tables, fixed map) and the object-table index.
 #include "ImageBuilder.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/TableView.h>
 
@@ -100,30 +101,40 @@ TEST(DataTableMap, FixedMapOfCompressedDesignsOfRevision100)
     EXPECT_EQ(t.impl().dataTblMap.value(0x500), 3u);
 }
 
+namespace {
+
+// Three tables: two whole ones and one too short for its block header.
+QByteArray threeTableImage(bool swapped)
+{
+    ImageBuilder b;
+    b.swapped = swapped;
+    b.primary.append({0x150, 26});
+    b.primary.append({0x151, 30});
+    b.primary.append({0x152, 31});
+    // The index reads usedSlots and member 3's value at blockStart + stored offset, that is the
+    // last word of the column before, and the boxes from 4 bytes into the box column.
+    Sink boxes(swapped);
+    boxes.zeros(4);
+    for (quint32 v : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
+        boxes.u32(v);
+    Sink three(swapped);
+    three.u32(3);
+    const QByteArray word(4, '\0');
+    b.body.append({0x150, tableBlock(3, {{1, three.bytes}, {2, word}, {0x304, boxes.bytes}}, swapped)});
+    b.body.append({0x151, tableBlock(6, {{0, word}, {1, word}, {2, three.bytes}, {3, word}, {0x107, word}, {0x104, word}}, swapped)});
+    Sink zeroRows(swapped);
+    zeroRows.u32(0); zeroRows.u32(0); zeroRows.u32(0); zeroRows.u32(0);
+    b.body.append({0x152, zeroRows.bytes});
+    return b.build();
+}
+
+} // namespace
+
 TEST(DataTableMap, IndexEntries)
 {
     for (bool swapped : {false, true}) {
-        ImageBuilder b;
-        b.swapped = swapped;
-        b.primary.append({0x150, 26});
-        b.primary.append({0x151, 30});
-        b.primary.append({0x152, 31});
-        // The index reads usedSlots and member 3's value at blockStart + stored offset, that is the
-        // last word of the column before, and the boxes from 4 bytes into the box column.
-        Sink boxes(swapped);
-        boxes.zeros(4);
-        for (quint32 v : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
-            boxes.u32(v);
-        Sink three(swapped);
-        three.u32(3);
-        const QByteArray word(4, '\0');
-        b.body.append({0x150, tableBlock(3, {{1, three.bytes}, {2, word}, {0x304, boxes.bytes}}, swapped)});
-        b.body.append({0x151, tableBlock(6, {{0, word}, {1, word}, {2, three.bytes}, {3, word}, {0x107, word}, {0x104, word}}, swapped)});
-        Sink zeroRows(swapped);
-        zeroRows.u32(0); zeroRows.u32(0); zeroRows.u32(0); zeroRows.u32(0);
-        b.body.append({0x152, zeroRows.bytes});
         OaDbReader r;
-        ASSERT_TRUE(r.openImage(b.build()));
+        ASSERT_TRUE(r.openImage(threeTableImage(swapped)));
         const auto &idx = r.impl().objectTables;
         ASSERT_EQ(idx.size(), 3);
         EXPECT_TRUE(idx[0].complete);
@@ -138,6 +149,28 @@ TEST(DataTableMap, IndexEntries)
         EXPECT_FALSE(idx[2].complete);
         EXPECT_TRUE(idx[2].members.isEmpty());
     }
+}
+
+// Opened without the index, a reader never calls its tables complete, and its report still lists them.
+TEST(DataTableMap, OpensWithoutTheIndexLeaveTheTablesUnchecked)
+{
+    const QByteArray image = threeTableImage(false);
+    OaDbReader indexed;
+    ASSERT_TRUE(indexed.openImage(image));
+    EXPECT_TRUE(incompleteDecodeReason(indexed).startsWith(QStringLiteral("table 0x152 ")));
+    const ReportOptions options{false, false, true, false};
+    const QString report = dumpText(indexed, options);
+    ASSERT_TRUE(report.contains(QStringLiteral("Object tables : 3 present")));
+
+    OaDbReader plain;
+    plain.setIndexesObjectTables(false);
+    for (int open = 0; open < 2; ++open) { // the setting holds for every open
+        ASSERT_TRUE(plain.openImage(image));
+        EXPECT_FALSE(plain.impl().objectTablesIndexed);
+        EXPECT_TRUE(plain.impl().objectTables.isEmpty());
+        EXPECT_EQ(incompleteDecodeReason(plain), QStringLiteral("object tables not checked (opened without their index)"));
+    }
+    EXPECT_EQ(dumpText(plain, options), report);
 }
 
 // A member listed twice counts with its last listing whose column lies in the file, in the index as

@@ -83,6 +83,7 @@ struct ObjectTableInfo {
 struct DataTableIndex {
     bool dataTblMapParsed = false;
     QHash<quint64, quint32> dataTblMap;
+    bool objectTablesIndexed = false; // objectTables was built (it may still be empty)
     QList<ObjectTableInfo> objectTables;
 };
 

@@ -45,6 +45,11 @@ public:
     // The same open sequence on bytes already in memory; path is only recorded.
     bool openImage(const QByteArray &image, const QString &path = QString());
 
+    // Whether the opens that follow index the object tables (they do unless turned off). The index
+    // is what the text report lists and incompleteDecodeReason checks; a reader that only reads a
+    // technology's lists needs neither, and its opens skip the block header of every table.
+    void setIndexesObjectTables(bool on) { d->indexesObjectTables = on; }
+
     const QString &lastError() const { return d->lastError; }
     const QString &warning() const { return d->warning; }
     bool isOpen() const { return d->opened; }

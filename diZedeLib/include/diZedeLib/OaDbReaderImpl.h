@@ -46,6 +46,8 @@ struct OaDbReaderImpl : DbHeader, StringTable, DataTableIndex {
     bool skillPcellDefDone = false;   // the definition found (its parts not parsed yet)
     bool skillPcellPartsDone = false; // and its procedure, generated view and parameters parsed
     ReaderLimits limits;
+    // Whether an open builds the object-table index; like the limits, kept from open to open.
+    bool indexesObjectTables = true;
 
     // Whether objectLists holds the lists named.
     bool holdsObjectLists(ObjectLists lists) const

@@ -84,6 +84,8 @@ const LayoutLoader::DecodedTechnology &LayoutLoader::decodedTechnology(const QSt
     if (found == cache.decodedTechnologies.end()) {
         DecodedTechnology tech;
         tech.reader = std::make_shared<oa::OaDbReader>();
+        // Layer names, units and via definitions are all a load reads of it.
+        tech.reader->setIndexesObjectTables(false);
         try {
             if (tech.reader->open(techFile)) {
                 tech.layerNames = readTechLayerNames(*tech.reader);
