@@ -103,6 +103,18 @@ TEST_F(LibraryTree, MappingModeFromOalib)
         {"origFileSystem=\"solaris\"", kMapWindows},
         {"origFileSystem=\"\"", kMapWindows},
         {"nothing here", kMapWindows},
+        // The first setting that is whole counts; \v and \f are spaces around "=", and the value is trimmed.
+        {"origFileSystem=\"\" origFileSystem=\"unix\"", kMapUnix},
+        {"origFileSystem=unix origFileSystem = \"linux\"", kMapUnix},
+        {"origFileSystem\v=\f\"\tunix\n\"", kMapUnix},
+        {"origFileSystem=\"unix", kMapWindows},
+        {"origFileSystemX=\"unix\"", kMapWindows},
+        {QByteArray("origFileSystem=\"\0unix\"", 24), kMapWindows},
+        // Beyond ASCII: letters that fold to those of the name, values and text around them.
+        {"origFileSy\xc5\xbftem=\"unix\"", kMapUnix},
+        {"origFileSystem=\"\xc3\xbcnix\"", kMapWindows},
+        {"<!-- \xc3\xa9 --> origFileSystem=\"Unix\"", kMapUnix},
+        {"origFileSystem=\"unix\xff\"", kMapUnix},
     };
     for (const auto &c : cases) {
         writeBytes(root + "/m/.oalib", c.oalib);
