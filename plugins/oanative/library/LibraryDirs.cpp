@@ -166,14 +166,13 @@ bool isLibraryDir(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    if (!isDirectory(path) || cleanAbsolute(path) == QDir::cleanPath(QDir::homePath()))
-        return false;
-    // Asked for every load and every master library: the file system is asked directly. A path with
-    // a colon may be a resource path, which only Qt reads.
+    // Asked for every load and every master library: the file system is asked directly, once (an
+    // entry found in path proves path a directory). A path with a colon may be a resource path,
+    // which only Qt reads.
     const QString oalib = joinPath(path, QStringLiteral(".oalib"));
-    if (oalib.contains(u':'))
-        return QFileInfo::exists(oalib);
-    return ::access(QFile::encodeName(oalib).constData(), F_OK) == 0;
+    const bool marked = oalib.contains(u':') ? QFileInfo::exists(oalib)
+                                             : ::access(QFile::encodeName(oalib).constData(), F_OK) == 0;
+    return marked && cleanAbsolute(path) != QDir::cleanPath(QDir::homePath());
 }
 
 bool createLibraryDir(const QString &path, CreatedEntries *made)
