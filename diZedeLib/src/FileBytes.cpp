@@ -36,16 +36,47 @@ qint64 readInto(int fd, char *data, qint64 n, qint64 settled = -1)
     return got;
 }
 
+// Reads what follows through a small buffer of our own, so that neither the limit is allocated up
+// front nor a buffer grown (and copied) to hear that nothing follows; one byte past the limit tells
+// whether there is more. With shortReadEnds a read that gives less than asked ends the file, as it
+// does a regular file; else only a read that gives nothing does.
+void readPieces(int fd, FileBytes &file, qint64 maxBytes, bool shortReadEnds)
+{
+    char piece[4096];
+    for (bool ended = false; !ended;) {
+        const qint64 room = maxBytes - file.bytes.size();
+        const qint64 want = room > 0 ? qMin<qint64>(sizeof piece, room) : 1;
+        const qint64 got = readInto(fd, piece, want, shortReadEnds ? 0 : -1);
+        if (got < 0) {
+            file.error = qt_error_string(errno);
+            file.bytes.clear();
+            return;
+        }
+        ended = got < want;
+        if (room <= 0) {
+            file.more = got > 0;
+            return;
+        }
+        file.bytes.append(piece, got);
+    }
+}
+
+int openToRead(const QString &path, FileBytes &file)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        file.error = qt_error_string(errno);
+    return fd;
+}
+
 } // namespace
 
 FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger)
 {
     FileBytes file;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        file.error = qt_error_string(errno);
+    const int fd = openToRead(path, file);
+    if (fd < 0)
         return file;
-    }
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     struct stat status;
     if (::fstat(fd, &status) != 0) {
@@ -83,27 +114,21 @@ FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger)
         }
         file.bytes.truncate(got);
     }
-    // What follows (a file that grew, or one that states no size) comes through a small buffer of
-    // our own, so that neither the limit is allocated up front nor a buffer of the stated size
-    // grown (and copied) to hear that nothing follows; one byte past the limit tells whether there
-    // is more.
-    char piece[4096];
-    while (!ended) {
-        const qint64 room = maxBytes - file.bytes.size();
-        const qint64 want = room > 0 ? qMin<qint64>(sizeof piece, room) : 1;
-        const qint64 got = readInto(fd, piece, want);
-        if (got < 0) {
-            file.error = qt_error_string(errno);
-            file.bytes.clear();
-            return file;
-        }
-        ended = got < want;
-        if (room <= 0) {
-            file.more = got > 0;
-            break;
-        }
-        file.bytes.append(piece, got);
-    }
+    // What follows: a file that grew, or one that states no size (and may give less than asked
+    // before its end).
+    if (!ended)
+        readPieces(fd, file, maxBytes, false);
+    return file;
+}
+
+FileBytes readSmallFileBytes(const QString &path, qint64 maxBytes)
+{
+    FileBytes file;
+    const int fd = openToRead(path, file);
+    if (fd < 0)
+        return file;
+    readPieces(fd, file, maxBytes, true);
+    ::close(fd);
     return file;
 }
 

@@ -49,14 +49,26 @@ TEST(FileBytes, ReadsUpToTheLimitAndTellsWhetherThereIsMore)
         {"at the limit, not refused", 10, 10, true, 10, false},
         {"limit zero", 5, 0, false, 0, true},
         {"larger than one piece", 300000, qint64(1) << 20, false, 300000, false},
+        {"one piece exactly", 4096, qint64(1) << 20, false, 4096, false},
+        {"one piece and a byte", 4097, qint64(1) << 20, false, 4097, false},
+        {"over the limit within a piece", 4097, 4000, false, 4000, true},
     };
     for (const auto &c : cases) {
         const QByteArray content = counting(c.size);
-        const FileBytes read = readFileBytes(writeFile(dir, QStringLiteral("f"), content), c.limit, c.refuseLarger);
+        const QString path = writeFile(dir, QStringLiteral("f"), content);
+        const FileBytes read = readFileBytes(path, c.limit, c.refuseLarger);
         EXPECT_TRUE(read.error.isEmpty()) << c.what;
         EXPECT_EQ(read.statedSize, c.size) << c.what;
         EXPECT_EQ(read.bytes, content.left(c.expectRead)) << c.what;
         EXPECT_EQ(read.more, c.expectMore) << c.what;
+        if (c.refuseLarger)
+            continue;
+        // Read without its status, a file gives the same bytes.
+        const FileBytes small = readSmallFileBytes(path, c.limit);
+        EXPECT_TRUE(small.error.isEmpty()) << c.what;
+        EXPECT_EQ(small.statedSize, 0) << c.what;
+        EXPECT_EQ(small.bytes, read.bytes) << c.what;
+        EXPECT_EQ(small.more, read.more) << c.what;
     }
 }
 
@@ -84,4 +96,8 @@ TEST(FileBytes, MissingFilesAndDirectoriesAreErrors)
     const FileBytes directory = readFileBytes(dir.path(), 10);
     EXPECT_EQ(directory.error, QStringLiteral("file to open is a directory"));
     EXPECT_TRUE(directory.bytes.isEmpty());
+    EXPECT_EQ(readSmallFileBytes(dir.filePath(QStringLiteral("none")), 10).error, missing.error);
+    const FileBytes smallDirectory = readSmallFileBytes(dir.path(), 10);
+    EXPECT_EQ(smallDirectory.error, QStringLiteral("Is a directory"));
+    EXPECT_TRUE(smallDirectory.bytes.isEmpty());
 }

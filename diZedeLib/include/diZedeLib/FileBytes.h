@@ -19,4 +19,9 @@ struct FileBytes {
 // stated size is over the limit (more is set). A directory is an error.
 FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger = false);
 
+// The same for a file of a few lines (a tag, a library's marker file), read without its status:
+// open, a read, close. A read that gives less than asked ends it, as it ends a regular file (a
+// directory gives an error); statedSize stays 0.
+FileBytes readSmallFileBytes(const QString &path, qint64 maxBytes);
+
 } // namespace oa

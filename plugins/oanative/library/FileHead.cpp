@@ -5,7 +5,7 @@
 
 QByteArray readFileHead(const QString &file, qint64 maxBytes, QIODevice::OpenMode mode, bool *ok)
 {
-    oa::FileBytes read = oa::readFileBytes(file, maxBytes);
+    oa::FileBytes read = oa::readSmallFileBytes(file, maxBytes);
     *ok = read.error.isEmpty();
     // As a text device reads it: without carriage returns.
     if (*ok && (mode & QIODevice::Text))
