@@ -394,12 +394,24 @@ QString designFileOf(const QString &libraryDir, const QString &cell, const QStri
 {
     if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
         return QString();
-    // A tag read through the names as given proves both directories exist under those names, which
-    // is what viewDirPath takes first; its other ways (mapped and letter-case names) need the mapping.
-    const QString direct = joinPath(joinPath(libraryDir, cell), view);
+    // A tag read through a name as given proves that directory exists under it, which is what
+    // viewDirPath takes first at either level; its other ways (mapped and letter-case names) need
+    // the mapping. Both names as given are tried first, then the view's as given in the cell found.
+    const QString cellAsGiven = joinPath(libraryDir, cell);
+    const QString direct = joinPath(cellAsGiven, view);
     bool read = false;
     const QString named = tagDesignName(direct, &read);
-    return read ? designFileNamed(direct, named) : findDesignFile(viewDirPath(libraryDir, cell, view, mode()));
+    if (read)
+        return designFileNamed(direct, named);
+    const int mapping = mode();
+    const QString cellDir = findChildIn(libraryDir, cell, mapping, true);
+    if (cellDir != cellAsGiven) {
+        const QString viewDir = joinPath(cellDir, view);
+        const QString namedThere = tagDesignName(viewDir, &read);
+        if (read)
+            return designFileNamed(viewDir, namedThere);
+    }
+    return findDesignFile(findChildIn(cellDir, view, mapping, false));
 }
 
 QString viewTypeOfDir(const QString &designFile)

@@ -226,7 +226,7 @@ TEST_F(LibraryTree, MasterTagNamesItsFirstLineThatIsNoComment)
 
 // The direct way through a master.tag finds what looking up both directories finds, for names
 // as stored, mapped, in another letter case, without a tag, with an unreadable tag or a tag naming a
-// missing file, and for names that are refused.
+// missing file (in a cell found as given and in one found mapped), and for names that are refused.
 TEST_F(LibraryTree, DesignFileOfAViewIsTheLookedUpOne)
 {
     const QString dir = lib("Windows");
@@ -238,10 +238,17 @@ TEST_F(LibraryTree, DesignFileOfAViewIsTheLookedUpOne)
     QDir().mkpath(dir + "/badtag/layout/master.tag");
     makeView(dir + "/gone/layout", "layout.oa");
     writeBytes(dir + "/gone/layout/master.tag", "gone.oa\n");
+    makeView(dir + "/%Mixed/LAYOUT", "layout.oa");
+    makeView(dir + "/%Untagged/layout", "layout.oa", false);
+    makeView(dir + "/%Badtag/layout", "layout.oa", false);
+    QDir().mkpath(dir + "/%Badtag/layout/master.tag");
+    makeView(dir + "/%Gone/layout", "layout.oa");
+    writeBytes(dir + "/%Gone/layout/master.tag", "gone.oa\n");
     for (const auto &[cell, view] : std::initializer_list<std::pair<const char *, const char *>>{
              {"inv", "layout"}, {"MyCell", "layout"}, {"mycell", "layout"}, {"mixed", "layout"},
              {"untagged", "layout"}, {"badtag", "layout"}, {"gone", "layout"}, {"inv", "none"},
-             {"none", "layout"}, {"..", "inv"}, {"inv", ""}, {"", "layout"}}) {
+             {"none", "layout"}, {"..", "inv"}, {"inv", ""}, {"", "layout"}, {"Mixed", "layout"},
+             {"Untagged", "layout"}, {"Badtag", "layout"}, {"Gone", "layout"}, {"MyCell", "none"}}) {
         const QString expected = findDesignFile(viewDirPath(dir, cell, view));
         EXPECT_EQ(designFileOf(dir, cell, view), expected) << cell << "/" << view;
         EXPECT_EQ(designFileOf(dir, cell, view, [&] { return mapOrigFileSystemPath(dir); }), expected) << cell << "/" << view;
