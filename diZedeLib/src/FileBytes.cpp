@@ -63,9 +63,15 @@ void readPieces(int fd, FileBytes &file, qint64 maxBytes, bool shortReadEnds)
 
 int openToRead(const QString &path, FileBytes &file)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        file.error = qt_error_string(errno);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        file.error = qt_error_string(error);
+        // The usual answers say it at once; any other (a file we may not read) asks the status.
+        struct stat status;
+        file.missing = error == ENOENT || error == ENOTDIR || ::stat(name.constData(), &status) != 0;
+    }
     return fd;
 }
 

@@ -83,6 +83,7 @@ bool OaDbReader::open(const QString &path)
     const FileBytes file = readFileBytes(path, d->limits.maxFileBytes, true);
     if (!file.error.isEmpty()) {
         d->lastError = QStringLiteral("cannot open: %1").arg(file.error);
+        d->fileMissing = file.missing;
         return false;
     }
     if (file.more) {

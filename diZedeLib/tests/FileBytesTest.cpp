@@ -93,9 +93,15 @@ TEST(FileBytes, MissingFilesAndDirectoriesAreErrors)
     QTemporaryDir dir;
     const FileBytes missing = readFileBytes(dir.filePath(QStringLiteral("none")), 10);
     EXPECT_EQ(missing.error, QStringLiteral("No such file or directory"));
+    EXPECT_TRUE(missing.missing);
+    const QString plain = writeFile(dir, QStringLiteral("plain"), "x");
+    const FileBytes underAFile = readFileBytes(plain + QStringLiteral("/inside"), 10);
+    EXPECT_EQ(underAFile.error, QStringLiteral("Not a directory"));
+    EXPECT_TRUE(underAFile.missing);
     const FileBytes directory = readFileBytes(dir.path(), 10);
     EXPECT_EQ(directory.error, QStringLiteral("file to open is a directory"));
     EXPECT_TRUE(directory.bytes.isEmpty());
+    EXPECT_FALSE(directory.missing);
     EXPECT_EQ(readSmallFileBytes(dir.filePath(QStringLiteral("none")), 10).error, missing.error);
     const FileBytes smallDirectory = readSmallFileBytes(dir.path(), 10);
     EXPECT_EQ(smallDirectory.error, QStringLiteral("Is a directory"));

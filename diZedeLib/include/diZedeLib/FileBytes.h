@@ -12,6 +12,7 @@ struct FileBytes {
     QByteArray bytes;     // at most the limit that was asked for
     qint64 statedSize = 0;  // the size the file gave when it was opened (0 when it gives none)
     bool more = false;    // the file holds more than the limit
+    bool missing = false; // there is no file at the path (as a status query of it would fail)
     QString error;        // why it could not be read, in the system's words; empty when it was
 };
 

@@ -5,7 +5,6 @@
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
-#include <QtCore/QFileInfo>
 
 #include <cstring>
 #include <exception>
@@ -71,25 +70,40 @@ bool carriedProperty(const oa::PropRecord &p, oa::WritePropRecord &out, QString 
     }
 }
 
+// A side file that is not there holds no properties: no error. (Its open tells, so a library without
+// one is not asked about it twice on every load.)
+bool openedOrMissing(const QString &file, const QByteArray *image, oa::OaDbReader &reader, QString &error,
+                     bool *missing)
+{
+    *missing = false;
+    if (openSideFile(file, image, reader, error))
+        return true;
+    *missing = !image && reader.impl().fileMissing;
+    if (*missing)
+        error.clear();
+    return *missing;
+}
+
 bool readProperties(const QString &file, const QByteArray *image, QHash<QString, QString> &properties, QString &error)
 {
     properties.clear();
-    if (!image && !QFileInfo::exists(file))
-        return true;
     oa::OaDbReader reader;
-    if (!openSideFile(file, image, reader, error))
+    bool missing = false;
+    if (!openedOrMissing(file, image, reader, error, &missing))
         return false;
-    properties = namedProperties(reader);
+    if (!missing)
+        properties = namedProperties(reader);
     return true;
 }
 
 bool readForRewrite(const QString &file, const QByteArray *image, QList<oa::WritePropRecord> &properties, QString &error)
 {
     properties.clear();
-    if (!image && !QFileInfo::exists(file))
-        return true;
     oa::OaDbReader reader;
-    return openSideFile(file, image, reader, error) && rewritableProperties(reader, file, properties, error);
+    bool missing = false;
+    if (!openedOrMissing(file, image, reader, error, &missing))
+        return false;
+    return missing || rewritableProperties(reader, file, properties, error);
 }
 
 } // namespace

@@ -137,11 +137,17 @@ TEST_F(LoadSaveOps, UnreadableSideFileIsNeverOverwritten)
     writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE lib ../libs/lib\n");
     const QString sideFile = tempPath(QStringLiteral("libs/lib/c/data.dm"));
     writeFile(sideFile, "foreign bytes that are no database");
-    const QByteArray before = treeDigest();
-    core->writeLayoutData(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("data"));
-    core->writeCdfData(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("cdf"));
-    core->removeLayoutData(QStringLiteral("lib"), QStringLiteral("c"));
-    EXPECT_EQ(treeDigest(), before);
+    for (int form = 0; form < 2; ++form) { // foreign bytes, then a directory in the file's place
+        if (form == 1) {
+            QFile::remove(sideFile);
+            QDir().mkpath(sideFile + QStringLiteral("/inside"));
+        }
+        const QByteArray before = treeDigest();
+        core->writeLayoutData(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("data"));
+        core->writeCdfData(QStringLiteral("lib"), QStringLiteral("c"), QStringLiteral("cdf"));
+        core->removeLayoutData(QStringLiteral("lib"), QStringLiteral("c"));
+        EXPECT_EQ(treeDigest(), before) << form;
+    }
 }
 
 TEST_F(LoadSaveOps, SaveCollectsOnlyWhileActiveAndReportsAFailedWrite)
