@@ -107,11 +107,19 @@ const LayoutLoader::DecodedTechnology &LayoutLoader::decodedTechnology(const QSt
     return *found;
 }
 
-LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDir, const QString &lib) const
+QString LayoutLoader::techDbFileOf(const QString &libraryDir)
+{
+    auto found = cache.techDbFiles.constFind(libraryDir);
+    if (found == cache.techDbFiles.constEnd())
+        found = cache.techDbFiles.insert(libraryDir, techDbPath(libraryDir));
+    return *found;
+}
+
+LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDir, const QString &lib)
 {
     Technology tech;
     tech.library = lib.isEmpty() ? libraryNameOfPath(libraryDir) : lib;
-    tech.file = techDbPath(libraryDir);
+    tech.file = techDbFileOf(libraryDir);
     tech.shownAs = joinPath(libraryDir, QStringLiteral("tech.db"));
     if (!tech.file.isEmpty())
         return tech;
@@ -130,7 +138,7 @@ LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDi
         return tech;
     }
     tech.shownAs = joinPath(techDir, QStringLiteral("tech.db"));
-    tech.file = techDbPath(techDir);
+    tech.file = techDbFileOf(techDir);
     return tech;
 }
 

@@ -110,6 +110,7 @@ private:
         QHash<QString, int> nameMappings;         // library directory -> how its names map to directories
         QHash<QString, QString> designFiles;      // master view -> its design file, "" when none
         QHash<QString, Technology> technologies;  // library directory and name -> its technology
+        QHash<QString, QString> techDbFiles;      // library directory -> its tech.db, "" when none
         QHash<QString, std::pair<double, double>> units;  // per technology file and view type
         QHash<QString, TechnologyUnits> technologyUnits;  // per technology file
         QHash<QString, QString> evaluators;               // per master view
@@ -126,7 +127,9 @@ private:
     std::shared_ptr<oa::OaDbReader> takeOpenedMaster(const QString &designFile);
 
     Technology technologyOf(const QString &libraryDir, const QString &lib);
-    Technology readTechnologyOf(const QString &libraryDir, const QString &lib) const;
+    Technology readTechnologyOf(const QString &libraryDir, const QString &lib);
+    // techDbPath, asked once per directory and load (a library's own and the one its data.dm names).
+    QString techDbFileOf(const QString &libraryDir);
     // The technology file opened and its layer names read, once per load; with withViaDefs its via
     // definitions too, once per load. techFile must not be empty.
     const DecodedTechnology &decodedTechnology(const QString &techFile, bool withViaDefs = false);
