@@ -61,10 +61,10 @@ void readPieces(int fd, FileBytes &file, qint64 maxBytes, bool shortReadEnds)
     }
 }
 
-int openToRead(const QString &path, FileBytes &file)
+int openToRead(const QString &path, FileBytes &file, int flags = 0)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) {
         const int error = errno;
         file.error = qt_error_string(error);
@@ -75,12 +75,12 @@ int openToRead(const QString &path, FileBytes &file)
     return fd;
 }
 
-} // namespace
-
-FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger)
+// readFileBytes, and with regularOnly readRegularFileBytes.
+FileBytes readBytes(const QString &path, qint64 maxBytes, bool refuseLarger, bool regularOnly)
 {
     FileBytes file;
-    const int fd = openToRead(path, file);
+    // Without waiting: a named pipe opened to be read would wait for a writer.
+    const int fd = openToRead(path, file, regularOnly ? O_NONBLOCK : 0);
     if (fd < 0)
         return file;
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
@@ -91,6 +91,12 @@ FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger)
     }
     if (S_ISDIR(status.st_mode)) {
         file.error = QStringLiteral("file to open is a directory");
+        file.notRegular = regularOnly;
+        return file;
+    }
+    if (regularOnly && !S_ISREG(status.st_mode)) {
+        file.error = QStringLiteral("not a regular file");
+        file.notRegular = true;
         return file;
     }
     file.statedSize = S_ISREG(status.st_mode) ? qint64(status.st_size) : 0;
@@ -125,6 +131,18 @@ FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger)
     if (!ended)
         readPieces(fd, file, maxBytes, false);
     return file;
+}
+
+} // namespace
+
+FileBytes readFileBytes(const QString &path, qint64 maxBytes, bool refuseLarger)
+{
+    return readBytes(path, maxBytes, refuseLarger, false);
+}
+
+FileBytes readRegularFileBytes(const QString &path, qint64 maxBytes)
+{
+    return readBytes(path, maxBytes, true, true);
 }
 
 FileBytes readSmallFileBytes(const QString &path, qint64 maxBytes)

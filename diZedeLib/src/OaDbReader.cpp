@@ -80,10 +80,20 @@ bool OaDbReader::open(const QString &path)
 {
     resetForOpen(*d, path);
     // Refused before reading when the file says it is larger: the whole file is held in memory.
-    const FileBytes file = readFileBytes(path, d->limits.maxFileBytes, true);
+    return openRead(readFileBytes(path, d->limits.maxFileBytes, true), path);
+}
+
+bool OaDbReader::openRegularFile(const QString &path)
+{
+    resetForOpen(*d, path);
+    return openRead(readRegularFileBytes(path, d->limits.maxFileBytes), path);
+}
+
+bool OaDbReader::openRead(const FileBytes &file, const QString &path)
+{
     if (!file.error.isEmpty()) {
         d->lastError = QStringLiteral("cannot open: %1").arg(file.error);
-        d->fileMissing = file.missing;
+        d->fileMissing = file.missing || file.notRegular;
         return false;
     }
     if (file.more) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace oa;
 
 namespace {
@@ -106,4 +108,33 @@ TEST(FileBytes, MissingFilesAndDirectoriesAreErrors)
     const FileBytes smallDirectory = readSmallFileBytes(dir.path(), 10);
     EXPECT_EQ(smallDirectory.error, QStringLiteral("Is a directory"));
     EXPECT_TRUE(smallDirectory.bytes.isEmpty());
+}
+
+// Read as regular files only, a directory or a named pipe is told apart (and the pipe not waited on).
+TEST(FileBytes, RegularFilesOnlyTellWhatElseIsThere)
+{
+    QTemporaryDir dir;
+    const QString plain = writeFile(dir, QStringLiteral("plain"), counting(100));
+    const FileBytes regular = readRegularFileBytes(plain, 1000);
+    EXPECT_TRUE(regular.error.isEmpty());
+    EXPECT_EQ(regular.bytes, counting(100));
+    EXPECT_FALSE(regular.notRegular);
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char *error;
+        bool notRegular, missing;
+    } cases[] = {
+        {dir.path(), "file to open is a directory", true, false},
+        {pipe, "not a regular file", true, false},
+        {dir.filePath(QStringLiteral("none")), "No such file or directory", false, true},
+    };
+    for (const auto &c : cases) {
+        const FileBytes read = readRegularFileBytes(c.path, 1000);
+        EXPECT_EQ(read.error, QLatin1String(c.error)) << c.error;
+        EXPECT_EQ(read.notRegular, c.notRegular) << c.error;
+        EXPECT_EQ(read.missing, c.missing) << c.error;
+        EXPECT_TRUE(read.bytes.isEmpty()) << c.error;
+    }
 }

@@ -12,6 +12,8 @@ class QTextStream;
 
 namespace oa {
 
+struct FileBytes;
+
 // Flag bits of decodeTables that select each step.
 constexpr quint32 kShapeStepFlags = 0x20 | 0x40 | 0x8000;
 constexpr quint32 kInstanceStepFlags = 0x4000;
@@ -42,6 +44,9 @@ public:
     // Reads the file and parses it. True once the header and TOC were parsed (a warning may remain);
     // false with lastError() otherwise. Never throws OaError.
     bool open(const QString &path);
+    // open, of a regular file only: anything else at the path (a directory, a named pipe) is not
+    // opened, and, as a missing file, gives impl().fileMissing.
+    bool openRegularFile(const QString &path);
     // The same open sequence on bytes already in memory; path is only recorded.
     bool openImage(const QByteArray &image, const QString &path = QString());
 
@@ -101,6 +106,8 @@ public:
     const OaDbReaderImpl &impl() const { return *d; }
 
 private:
+    bool openRead(const FileBytes &file, const QString &path);
+
     std::unique_ptr<OaDbReaderImpl> d;
 };
 

@@ -29,7 +29,7 @@ struct OaDbReaderImpl : DbHeader, StringTable, DataTableIndex {
     QByteArray fileImage; // the whole file; replaced in place by an expansion
     QString path;
     QString lastError;
-    bool fileMissing = false; // the last open found no file at its path
+    bool fileMissing = false; // the last open found no file (openRegularFile: no regular file) at its path
     bool opened = false;
     bool bodyExpanded = false;
     bool shapesDecoded = false;

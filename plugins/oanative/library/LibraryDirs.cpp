@@ -355,18 +355,53 @@ QString tagDesignName(const QString &viewDir, bool *read)
     return QString();
 }
 
+// Whether a regular file is at a path: a status query, or an open that asks the open file.
+using RegularFileCheck = std::function<bool(const QString &)>;
+
 // findDesignFile once the tag's design name is known.
-QString designFileNamed(const QString &viewDir, const QString &named)
+QString designFileNamed(const QString &viewDir, const QString &named, const RegularFileCheck &isThere)
 {
     if (!named.isEmpty()) {
         const QString file = joinPath(viewDir, named);
-        if (isRegularFile(file))
+        if (isThere ? isThere(file) : isRegularFile(file))
             return file;
     }
     const QStringList files = designFilesIn(viewDir);
     if (files.isEmpty())
         return QString();
     return QDir(viewDir).absoluteFilePath(files.first());
+}
+
+QString findDesignFileWith(const QString &viewDir, const RegularFileCheck &isThere)
+{
+    if (viewDir.isEmpty())
+        return QString();
+    return designFileNamed(viewDir, masterTagDesignName(viewDir), isThere);
+}
+
+QString designFileWith(const QString &libraryDir, const QString &cell, const QString &view,
+                       const std::function<int()> &mode, const RegularFileCheck &isThere)
+{
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
+        return QString();
+    // A tag read through a name as given proves that directory exists under it, which is what
+    // viewDirPath takes first at either level; its other ways (mapped and letter-case names) need
+    // the mapping. Both names as given are tried first, then the view's as given in the cell found.
+    const QString cellAsGiven = joinPath(libraryDir, cell);
+    const QString direct = joinPath(cellAsGiven, view);
+    bool read = false;
+    const QString named = tagDesignName(direct, &read);
+    if (read)
+        return designFileNamed(direct, named, isThere);
+    const int mapping = mode();
+    const QString cellDir = findChildIn(libraryDir, cell, mapping, true);
+    if (cellDir != cellAsGiven) {
+        const QString viewDir = joinPath(cellDir, view);
+        const QString namedThere = tagDesignName(viewDir, &read);
+        if (read)
+            return designFileNamed(viewDir, namedThere, isThere);
+    }
+    return findDesignFileWith(findChildIn(cellDir, view, mapping, false), isThere);
 }
 
 } // namespace
@@ -379,9 +414,7 @@ QString masterTagDesignName(const QString &viewDir)
 
 QString findDesignFile(const QString &viewDir)
 {
-    if (viewDir.isEmpty())
-        return QString();
-    return designFileNamed(viewDir, masterTagDesignName(viewDir));
+    return findDesignFileWith(viewDir, nullptr);
 }
 
 QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view)
@@ -392,26 +425,21 @@ QString designFileOf(const QString &libraryDir, const QString &cell, const QStri
 QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view,
                      const std::function<int()> &mode)
 {
-    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
-        return QString();
-    // A tag read through a name as given proves that directory exists under it, which is what
-    // viewDirPath takes first at either level; its other ways (mapped and letter-case names) need
-    // the mapping. Both names as given are tried first, then the view's as given in the cell found.
-    const QString cellAsGiven = joinPath(libraryDir, cell);
-    const QString direct = joinPath(cellAsGiven, view);
-    bool read = false;
-    const QString named = tagDesignName(direct, &read);
-    if (read)
-        return designFileNamed(direct, named);
-    const int mapping = mode();
-    const QString cellDir = findChildIn(libraryDir, cell, mapping, true);
-    if (cellDir != cellAsGiven) {
-        const QString viewDir = joinPath(cellDir, view);
-        const QString namedThere = tagDesignName(viewDir, &read);
-        if (read)
-            return designFileNamed(viewDir, namedThere);
-    }
-    return findDesignFile(findChildIn(cellDir, view, mapping, false));
+    return designFileWith(libraryDir, cell, view, mode, nullptr);
+}
+
+QString openDesignFileOf(const QString &libraryDir, const QString &cell, const QString &view,
+                         const std::function<int()> &mode, const std::function<bool(const QString &)> &open)
+{
+    QString opened; // the file open was last called on
+    const QString file = designFileWith(libraryDir, cell, view, mode, [&](const QString &path) {
+        opened = path;
+        return open(path);
+    });
+    // A view's first design file, taken when the tag named none that is there, is opened now.
+    if (!file.isEmpty() && file != opened)
+        open(file);
+    return file;
 }
 
 QString viewTypeOfDir(const QString &designFile)

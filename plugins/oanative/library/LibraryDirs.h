@@ -80,6 +80,13 @@ QString designFileOf(const QString &libraryDir, const QString &cell, const QStri
 // master.tag: a load keeps the mapping of each library it met.
 QString designFileOf(const QString &libraryDir, const QString &cell, const QString &view,
                      const std::function<int()> &mode);
+// designFileOf for a load, which opens the file it finds: open is called with it, and its open is
+// what tells whether the file a master.tag names is there (no status query of the path first). open
+// answers whether a regular file was at the path, opened or not; it may be called with a tag's
+// named file that is not there, and then with the view's first design file. The file returned is
+// the one open was last called with.
+QString openDesignFileOf(const QString &libraryDir, const QString &cell, const QString &view,
+                         const std::function<int()> &mode, const std::function<bool(const QString &)> &open);
 
 // "maskLayout", "schematic", "schematicSymbol" from the design file's name; any other "*.oa" is
 // "maskLayout"; anything else is empty. "sch.oa", as layout tools write schematics, is "schematic".

@@ -110,24 +110,41 @@ int LayoutLoader::nameMappingOf(const QString &libraryDir)
 }
 
 QString LayoutLoader::masterDesignFile(const QString &masterKey, const QString &masterDir, const QString &cell,
-                                       const QString &view)
+                                       const QString &view, bool openIt)
 {
     auto found = cache.designFiles.constFind(masterKey);
-    if (found == cache.designFiles.constEnd())
-        found = cache.designFiles.insert(masterKey,
-                                         designFileOf(masterDir, cell, view, [&] { return nameMappingOf(masterDir); }));
-    return *found;
+    if (found != cache.designFiles.constEnd())
+        return *found;
+    const auto mapping = [&] { return nameMappingOf(masterDir); };
+    if (!openIt)
+        return *cache.designFiles.insert(masterKey, designFileOf(masterDir, cell, view, mapping));
+    // Opened as it is found (its open is the check of the file a tag names): the reader waits for
+    // masterEvaluator.
+    auto reader = std::make_shared<oa::OaDbReader>();
+    const QString file = openDesignFileOf(masterDir, cell, view, mapping, [&](const QString &path) {
+        return reader->openRegularFile(path) || !reader->impl().fileMissing;
+    });
+    cache.openedMaster.reset();
+    cache.openedMasterFile.clear();
+    if (!file.isEmpty() && reader->isOpen()) {
+        cache.openedMaster = std::move(reader);
+        cache.openedMasterFile = file;
+    }
+    return *cache.designFiles.insert(masterKey, file);
 }
 
 QString LayoutLoader::masterEvaluator(const QString &designFile)
 {
+    std::shared_ptr<oa::OaDbReader> reader = takeOpenedMaster(designFile); // opened as it was found
     cache.openedMaster.reset();
     cache.openedMasterFile.clear();
     if (designFile.isEmpty())
         return QString();
-    auto reader = std::make_shared<oa::OaDbReader>();
-    if (!reader->open(designFile))
-        return QString();
+    if (!reader) {
+        reader = std::make_shared<oa::OaDbReader>();
+        if (!reader->open(designFile))
+            return QString();
+    }
     const QString evaluator = reader->pcellSource();
     cache.openedMaster = std::move(reader);
     cache.openedMasterFile = designFile;
@@ -216,7 +233,7 @@ LayoutLoader::MasterPlacement LayoutLoader::resolveMaster(const oa::InstRecord &
     if (placement.masterDir.isEmpty())
         return placement;
     const QString masterKey = placement.masterDir + QLatin1Char('/') + inst.cellName + QLatin1Char('/') + inst.viewName;
-    placement.designFile = masterDesignFile(masterKey, placement.masterDir, inst.cellName, inst.viewName);
+    placement.designFile = masterDesignFile(masterKey, placement.masterDir, inst.cellName, inst.viewName, true);
     if (placement.designFile.isEmpty()) {
         placement.kind = MasterPlacement::DesignMissing;
         return placement;

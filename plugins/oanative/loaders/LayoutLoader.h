@@ -135,8 +135,10 @@ private:
     const DecodedTechnology &decodedTechnology(const QString &techFile, bool withViaDefs = false);
     // The library's name mapping (its ".oalib"), read once per load.
     int nameMappingOf(const QString &libraryDir);
+    // A master view's design file, looked for once per load. With openIt the file is opened as it is
+    // found, for masterEvaluator to take (an instance's master is opened for its evaluator anyway).
     QString masterDesignFile(const QString &masterKey, const QString &masterDir, const QString &cell,
-                             const QString &view);
+                             const QString &view, bool openIt = false);
     std::pair<double, double> unitsFor(const QString &designFile, const QString &libraryDir, const QString &lib);
 
     void loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary);

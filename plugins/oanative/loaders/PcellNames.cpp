@@ -124,10 +124,13 @@ QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, 
                              const QString &view, const QString &libraryDir, const QStringList &paramNames,
                              const QStringList &paramValues, std::shared_ptr<oa::OaDbReader> *openedDesign)
 {
-    // The design is opened once for its evaluator and its parameters (or, not parameterised, its load).
-    const QString file = designFileOf(libraryDir, cell, view);
+    // The design is opened once for its evaluator and its parameters (or, not parameterised, its load),
+    // as it is found.
     const auto reader = std::make_shared<oa::OaDbReader>();
-    if (file.isEmpty() || !reader->open(file))
+    const QString file = openDesignFileOf(
+        libraryDir, cell, view, [&] { return mapOrigFileSystemPath(libraryDir); },
+        [&](const QString &path) { return reader->openRegularFile(path) || !reader->impl().fileMissing; });
+    if (file.isEmpty() || !reader->isOpen())
         return QString();
     const QString evaluator = reader->pcellSource();
     if (!isPcellEvaluatorName(evaluator)) {

@@ -9,6 +9,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace {
 
 QString kitDir()
@@ -347,4 +351,36 @@ TEST_F(Hierarchy, ALibraryChangedBetweenTwoLoadsIsReadAnew)
     writeFile(dir + QStringLiteral("/.oalib"), "<Library><oaDMFileSys origFileSystem=\"Windows\"/></Library>\n");
     core->openLayout(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("layout"), QString());
     EXPECT_TRUE(leafLoaded());
+}
+
+// A master whose master.tag names no regular file (none at all, a directory, a named pipe that no one
+// writes) is read from its view's design file, and the load never waits on the pipe.
+TEST_F(Hierarchy, AMastersTagNamingNoFileGivesWayToItsDesignFile)
+{
+    writeLibrary({{QStringLiteral("top"), {QStringLiteral("Leaf")}}, {QStringLiteral("Leaf"), {}}});
+    const QString view = tempPath(QStringLiteral("libs/lib/Leaf/layout"));
+    host.existMode = TestHost::ExistMode::AlwaysFalse;
+    const struct {
+        const char *what;
+        std::function<void()> make;
+    } forms[] = {
+        {"missing", [] {}},
+        {"directory", [&] { QDir().mkpath(view + QStringLiteral("/named.oa")); }},
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(view + QStringLiteral("/named.oa")).constData(), 0600), 0); }},
+    };
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form.what);
+        QDir(view + QStringLiteral("/named.oa")).removeRecursively();
+        QFile::remove(view + QStringLiteral("/named.oa"));
+        form.make();
+        writeFile(view + QStringLiteral("/master.tag"), "-- Master.tag File, Rev:1.0\nnamed.oa\n");
+        host.recorder().clear();
+        core->openLayout(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("layout"), QString());
+        QStringList added;
+        for (const RecordedSignal &s : signalsNamed("addCell"))
+            added << s.args.value(0).toString();
+        EXPECT_EQ(added, (QStringList{QStringLiteral("top"), QStringLiteral("Leaf")}));
+        for (const RecordedSignal &s : signalsNamed("reportError")) // warnings only (the library has no tech.db)
+            EXPECT_EQ(s.args.value(1).toInt(), 2) << s.toText().toStdString();
+    }
 }

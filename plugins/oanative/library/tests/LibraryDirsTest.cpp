@@ -251,7 +251,16 @@ TEST_F(LibraryTree, DesignFileOfAViewIsTheLookedUpOne)
              {"Untagged", "layout"}, {"Badtag", "layout"}, {"Gone", "layout"}, {"MyCell", "none"}}) {
         const QString expected = findDesignFile(viewDirPath(dir, cell, view));
         EXPECT_EQ(designFileOf(dir, cell, view), expected) << cell << "/" << view;
-        EXPECT_EQ(designFileOf(dir, cell, view, [&] { return mapOrigFileSystemPath(dir); }), expected) << cell << "/" << view;
+        const auto mapping = [&] { return mapOrigFileSystemPath(dir); };
+        EXPECT_EQ(designFileOf(dir, cell, view, mapping), expected) << cell << "/" << view;
+        // Found by opening: the file returned is the one last opened.
+        QStringList opened;
+        const QString found = openDesignFileOf(dir, cell, view, mapping, [&](const QString &path) {
+            opened << path;
+            return QFileInfo(path).isFile();
+        });
+        EXPECT_EQ(found, expected) << cell << "/" << view;
+        EXPECT_EQ(opened.isEmpty() ? QString() : opened.last(), expected) << cell << "/" << view;
     }
     EXPECT_EQ(designFileOf(dir, "mycell", "layout"), dir + "/%My%Cell/layout/layout.oa");
     EXPECT_EQ(designFileOf(dir, "untagged", "layout"), dir + "/untagged/layout/layout.oa");
