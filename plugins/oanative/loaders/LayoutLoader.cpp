@@ -78,26 +78,34 @@ LayoutLoader::Technology LayoutLoader::technologyOf(const QString &libraryDir, c
     return *found;
 }
 
+LayoutLoader::DecodedTechnology LayoutLoader::openedTechnology(const QString &techFile, bool *missing)
+{
+    DecodedTechnology tech;
+    tech.reader = std::make_shared<oa::OaDbReader>();
+    // Layer names, units and via definitions are all a load reads of it.
+    tech.reader->setIndexesObjectTables(false);
+    if (!tech.reader->openRegularFile(techFile)) {
+        tech.problem = tech.reader->lastError();
+        if (missing)
+            *missing = tech.reader->impl().fileMissing;
+        tech.reader.reset();
+    }
+    return tech;
+}
+
 const LayoutLoader::DecodedTechnology &LayoutLoader::decodedTechnology(const QString &techFile, bool withViaDefs)
 {
     auto found = cache.decodedTechnologies.find(techFile);
-    if (found == cache.decodedTechnologies.end()) {
-        DecodedTechnology tech;
-        tech.reader = std::make_shared<oa::OaDbReader>();
-        // Layer names, units and via definitions are all a load reads of it.
-        tech.reader->setIndexesObjectTables(false);
+    if (found == cache.decodedTechnologies.end())
+        found = cache.decodedTechnologies.insert(techFile, openedTechnology(techFile));
+    if (found->reader && !found->layerNamesRead) {
+        found->layerNamesRead = true;
         try {
-            if (tech.reader->open(techFile)) {
-                tech.layerNames = readTechLayerNames(*tech.reader);
-            } else {
-                tech.problem = tech.reader->lastError();
-                tech.reader.reset();
-            }
+            found->layerNames = readTechLayerNames(*found->reader);
         } catch (const std::exception &e) {
-            tech.problem = QString::fromUtf8(e.what());
-            tech.reader.reset();
+            found->problem = QString::fromUtf8(e.what());
+            found->reader.reset();
         }
-        found = cache.decodedTechnologies.insert(techFile, tech);
     }
     // Few designs place standard vias: their definitions are read for the first that does.
     if (withViaDefs && found->reader && !found->viaDefsRead) {
@@ -110,9 +118,21 @@ const LayoutLoader::DecodedTechnology &LayoutLoader::decodedTechnology(const QSt
 QString LayoutLoader::techDbFileOf(const QString &libraryDir)
 {
     auto found = cache.techDbFiles.constFind(libraryDir);
-    if (found == cache.techDbFiles.constEnd())
-        found = cache.techDbFiles.insert(libraryDir, techDbPath(libraryDir));
-    return *found;
+    if (found != cache.techDbFiles.constEnd())
+        return *found;
+    const QString file = joinPath(libraryDir, QStringLiteral("tech.db"));
+    // A path with a colon may be a resource path, which only Qt reads.
+    if (libraryDir.isEmpty() || file.contains(u':'))
+        return *cache.techDbFiles.insert(libraryDir, techDbPath(libraryDir));
+    // Its open is the check that a file is there: the layer map and the units read it next.
+    if (!cache.decodedTechnologies.contains(file)) {
+        bool missing = false;
+        DecodedTechnology tech = openedTechnology(file, &missing);
+        if (missing)
+            return *cache.techDbFiles.insert(libraryDir, QString());
+        cache.decodedTechnologies.insert(file, std::move(tech));
+    }
+    return *cache.techDbFiles.insert(libraryDir, file);
 }
 
 LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDir, const QString &lib)

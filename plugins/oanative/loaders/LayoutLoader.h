@@ -97,6 +97,7 @@ private:
     struct DecodedTechnology
     {
         std::shared_ptr<oa::OaDbReader> reader;  // null when the file cannot be read
+        bool layerNamesRead = false;
         QList<oa::NamedTechRow> layerNames;
         QList<oa::ViaDefRecord> viaDefs;
         bool viaDefsRead = false;
@@ -129,10 +130,14 @@ private:
     Technology technologyOf(const QString &libraryDir, const QString &lib);
     Technology readTechnologyOf(const QString &libraryDir, const QString &lib);
     // techDbPath, asked once per directory and load (a library's own and the one its data.dm names).
+    // The file is opened as it is found, for decodedTechnology.
     QString techDbFileOf(const QString &libraryDir);
     // The technology file opened and its layer names read, once per load; with withViaDefs its via
     // definitions too, once per load. techFile must not be empty.
     const DecodedTechnology &decodedTechnology(const QString &techFile, bool withViaDefs = false);
+    // A technology file opened for this load, nothing of it read yet; *missing tells that no
+    // regular file is at the path.
+    static DecodedTechnology openedTechnology(const QString &techFile, bool *missing = nullptr);
     // The library's name mapping (its ".oalib"), read once per load.
     int nameMappingOf(const QString &libraryDir);
     // A master view's design file, looked for once per load. With openIt the file is opened as it is
