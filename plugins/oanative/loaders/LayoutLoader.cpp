@@ -235,6 +235,9 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
     if (libraryDir.isEmpty())
         oanative::failLoad(QObject::tr("Not a valid OpenAccess Library"));
     cache = LoadCache();
+    // Masters placed from the load's own library find it checked already.
+    if (!lib.isEmpty() && owner->resolveLibraryDir(lib, QString()) == libraryDir)
+        cache.libraryDirs.insert(lib, libraryDir);
     loadLayerMap(libraryDir, lib);
     // The top design as the caller opened it (from the same look-up) serves its load: takeOpenedMaster
     // finds it.

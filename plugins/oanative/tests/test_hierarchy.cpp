@@ -384,3 +384,20 @@ TEST_F(Hierarchy, AMastersTagNamingNoFileGivesWayToItsDesignFile)
             EXPECT_EQ(s.args.value(1).toInt(), 2) << s.toText().toStdString();
     }
 }
+
+// A top cell read from a library directory its hint names places masters of its library by name: they
+// come from the directory lib.defs gives that name, not from the hint's.
+TEST_F(Hierarchy, MastersOfTheTopsLibraryComeFromItsDefinedDirectory)
+{
+    writeLibrary({{QStringLiteral("top"), {QStringLiteral("Leaf")}}, {QStringLiteral("Leaf"), {}}});
+    const QString other = makeLibrary(QStringLiteral("libs/other"));
+    QDir().mkpath(other + QStringLiteral("/top/layout"));
+    ASSERT_TRUE(QFile::copy(tempPath(QStringLiteral("libs/lib/top/layout/layout.oa")),
+                            other + QStringLiteral("/top/layout/layout.oa")));
+    host.existMode = TestHost::ExistMode::AlwaysFalse;
+    core->openLayout(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("layout"), other);
+    QStringList added;
+    for (const RecordedSignal &s : signalsNamed("addCell"))
+        added << s.args.value(0).toString();
+    EXPECT_EQ(added, (QStringList{QStringLiteral("top"), QStringLiteral("Leaf")}));
+}
