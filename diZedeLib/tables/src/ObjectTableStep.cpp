@@ -3,6 +3,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 namespace oa {
@@ -72,24 +73,42 @@ const TableRule kRules[] = {
 };
 constexpr int kPasses = 7;
 
-bool applies(const TableRule &rule, const TableContext &ctx)
+// Which rules apply to a database: AnyDb ones to all, the others to theirs.
+Databases databaseOf(const TableContext &ctx)
 {
-    switch (rule.databases) {
-    case AnyDb: return true;
-    case DesignDb: return ctx.design();
-    case TechDb: return ctx.tech();
-    }
-    return false;
+    return ctx.design() ? DesignDb : ctx.tech() ? TechDb : AnyDb;
 }
 
-// The rule for a table of this code in this database: the first that applies.
-const TableRule *ruleFor(const TableContext &ctx, quint32 code)
+// The rule for a table of this code in this kind of database: the first that applies.
+const TableRule *firstRuleFor(Databases database, quint32 code)
 {
     for (const TableRule &rule : kRules) {
-        if (rule.code == code && applies(rule, ctx))
+        if (rule.code == code && (rule.databases == AnyDb || rule.databases == database))
             return &rule;
     }
     return nullptr;
+}
+
+// firstRuleFor of every code below kTabledCodes, worked out once: every table of every file asks.
+constexpr quint32 kTabledCodes = 256;
+using RuleTable = std::array<std::array<const TableRule *, kTabledCodes>, 3>;
+
+const RuleTable &ruleTable()
+{
+    static const RuleTable table = [] {
+        RuleTable t{};
+        for (Databases database : {AnyDb, DesignDb, TechDb})
+            for (quint32 code = 0; code < kTabledCodes; ++code)
+                t[database][code] = firstRuleFor(database, code);
+        return t;
+    }();
+    return table;
+}
+
+const TableRule *ruleFor(const TableContext &ctx, quint32 code)
+{
+    const Databases database = databaseOf(ctx);
+    return code < kTabledCodes ? ruleTable()[database][code] : firstRuleFor(database, code);
 }
 
 // The rule that reads the table at entry; null for an empty entry, a table no rule reads, or an
