@@ -5,7 +5,6 @@
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
-
 #include <cstring>
 #include <exception>
 

@@ -4,6 +4,7 @@
 #include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/InstanceParameters.h"
+#include "loaders/LoaderSupport.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/PcellNames.h"
 #include "oaNativePlugInMain.h"
@@ -121,9 +122,8 @@ QString LayoutLoader::masterDesignFile(const QString &masterKey, const QString &
     // Opened as it is found (its open is the check of the file a tag names): the reader waits for
     // masterEvaluator.
     auto reader = std::make_shared<oa::OaDbReader>();
-    const QString file = openDesignFileOf(masterDir, cell, view, mapping, [&](const QString &path) {
-        return reader->openRegularFile(path) || !reader->impl().fileMissing;
-    });
+    const QString file =
+        openDesignFileOf(masterDir, cell, view, mapping, [&](const QString &path) { return openIfThere(*reader, path); });
     cache.openedMaster.reset();
     cache.openedMasterFile.clear();
     if (!file.isEmpty() && reader->isOpen()) {

@@ -21,6 +21,11 @@ bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error, 
     return decodeOpened(path, reader, error, lists);
 }
 
+bool openIfThere(oa::OaDbReader &reader, const QString &path)
+{
+    return reader.openRegularFile(path) || !reader.impl().fileMissing;
+}
+
 bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error, oa::ObjectLists lists)
 {
     // A design read only in part would reach the host as a smaller (or empty) design that the host

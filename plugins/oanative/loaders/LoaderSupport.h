@@ -19,6 +19,9 @@ struct ViaDefRecord;
 // the others are decoded when they are read); false with the reader's error text.
 bool openAndDecode(const QString &path, oa::OaDbReader &reader, QString &error,
                    oa::ObjectLists lists = oa::ObjectList::All);
+// Opens path with reader when a regular file is there, and answers whether one was (opened or
+// not): the check openDesignFileOf asks of a design file it finds.
+bool openIfThere(oa::OaDbReader &reader, const QString &path);
 // The decode of openAndDecode on a reader that has opened path already.
 bool decodeOpened(const QString &path, oa::OaDbReader &reader, QString &error,
                   oa::ObjectLists lists = oa::ObjectList::All);

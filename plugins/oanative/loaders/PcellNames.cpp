@@ -129,7 +129,7 @@ QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, 
     const auto reader = std::make_shared<oa::OaDbReader>();
     const QString file = openDesignFileOf(
         libraryDir, cell, view, [&] { return mapOrigFileSystemPath(libraryDir); },
-        [&](const QString &path) { return reader->openRegularFile(path) || !reader->impl().fileMissing; });
+        [&](const QString &path) { return openIfThere(*reader, path); });
     if (file.isEmpty() || !reader->isOpen())
         return QString();
     const QString evaluator = reader->pcellSource();

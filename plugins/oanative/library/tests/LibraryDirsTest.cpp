@@ -109,7 +109,7 @@ TEST_F(LibraryTree, MappingModeFromOalib)
         {"origFileSystem\v=\f\"\tunix\n\"", kMapUnix},
         {"origFileSystem=\"unix", kMapWindows},
         {"origFileSystemX=\"unix\"", kMapWindows},
-        {QByteArray("origFileSystem=\"\0unix\"", 24), kMapWindows},
+        {QByteArray("origFileSystem=\"") + '\0' + QByteArray("unix\""), kMapWindows},
         // Beyond ASCII: letters that fold to those of the name, values and text around them.
         {"origFileSy\xc5\xbftem=\"unix\"", kMapUnix},
         {"origFileSystem=\"\xc3\xbcnix\"", kMapWindows},
