@@ -232,18 +232,18 @@ TEST_F(LibraryTree, DesignFileOfAViewIsTheLookedUpOne)
     const QString dir = lib("Windows");
     makeView(dir + "/inv/layout", "layout.oa");
     makeView(dir + "/%My%Cell/layout", "layout.oa");
-    makeView(dir + "/mixed/LAYOUT", "layout.oa");
-    makeView(dir + "/untagged/layout", "layout.oa", false);
-    makeView(dir + "/badtag/layout", "layout.oa", false);
-    QDir().mkpath(dir + "/badtag/layout/master.tag");
-    makeView(dir + "/gone/layout", "layout.oa");
-    writeBytes(dir + "/gone/layout/master.tag", "gone.oa\n");
-    makeView(dir + "/%Mixed/LAYOUT", "layout.oa");
-    makeView(dir + "/%Untagged/layout", "layout.oa", false);
-    makeView(dir + "/%Badtag/layout", "layout.oa", false);
-    QDir().mkpath(dir + "/%Badtag/layout/master.tag");
-    makeView(dir + "/%Gone/layout", "layout.oa");
-    writeBytes(dir + "/%Gone/layout/master.tag", "gone.oa\n");
+    // The same views in cell directories named as the cell ("mixed") and mapped ("Mixed": "%Mixed").
+    for (const bool mapped : {false, true}) {
+        const auto cellDir = [&](const QString &name) {
+            return dir + "/" + (mapped ? "%" + name.left(1).toUpper() + name.mid(1) : name);
+        };
+        makeView(cellDir("mixed") + "/LAYOUT", "layout.oa");
+        makeView(cellDir("untagged") + "/layout", "layout.oa", false);
+        makeView(cellDir("badtag") + "/layout", "layout.oa", false);
+        QDir().mkpath(cellDir("badtag") + "/layout/master.tag");
+        makeView(cellDir("gone") + "/layout", "layout.oa");
+        writeBytes(cellDir("gone") + "/layout/master.tag", "gone.oa\n");
+    }
     for (const auto &[cell, view] : std::initializer_list<std::pair<const char *, const char *>>{
              {"inv", "layout"}, {"MyCell", "layout"}, {"mycell", "layout"}, {"mixed", "layout"},
              {"untagged", "layout"}, {"badtag", "layout"}, {"gone", "layout"}, {"inv", "none"},
