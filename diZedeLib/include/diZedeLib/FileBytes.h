@@ -1,4 +1,5 @@
-// Files read whole with the few system calls that takes: open, one status query, the reads, close.
+// Files read whole with the few system calls that takes: open, one status query (none for a small
+// file), the reads, close.
 // A cell that places many masters reads a design file and a master.tag for each, so the calls a
 // buffered file class adds (more status queries, a read per buffer) are a good part of its open.
 #pragma once
