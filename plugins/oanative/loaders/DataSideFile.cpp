@@ -69,29 +69,23 @@ bool carriedProperty(const oa::PropRecord &p, oa::WritePropRecord &out, QString 
     }
 }
 
-// A side file that is not there holds no properties: no error. (Its open tells, so a library without
-// one is not asked about it twice on every load.)
-bool openedOrMissing(const QString &file, const QByteArray *image, oa::OaDbReader &reader, QString &error,
-                     bool *missing)
+// Whether a side file that did not open is simply not there, which holds no properties and is no
+// error. (Its open tells, so a library without one is not asked about it twice on every load.)
+bool absentSideFile(const QByteArray *image, const oa::OaDbReader &reader, QString &error)
 {
-    *missing = false;
-    if (openSideFile(file, image, reader, error))
-        return true;
-    *missing = !image && reader.impl().fileMissing;
-    if (*missing)
-        error.clear();
-    return *missing;
+    if (image || !reader.impl().fileMissing)
+        return false;
+    error.clear();
+    return true;
 }
 
 bool readProperties(const QString &file, const QByteArray *image, QHash<QString, QString> &properties, QString &error)
 {
     properties.clear();
     oa::OaDbReader reader;
-    bool missing = false;
-    if (!openedOrMissing(file, image, reader, error, &missing))
-        return false;
-    if (!missing)
-        properties = namedProperties(reader);
+    if (!openSideFile(file, image, reader, error))
+        return absentSideFile(image, reader, error);
+    properties = namedProperties(reader);
     return true;
 }
 
@@ -99,10 +93,9 @@ bool readForRewrite(const QString &file, const QByteArray *image, QList<oa::Writ
 {
     properties.clear();
     oa::OaDbReader reader;
-    bool missing = false;
-    if (!openedOrMissing(file, image, reader, error, &missing))
-        return false;
-    return missing || rewritableProperties(reader, file, properties, error);
+    if (!openSideFile(file, image, reader, error))
+        return absentSideFile(image, reader, error);
+    return rewritableProperties(reader, file, properties, error);
 }
 
 } // namespace
