@@ -1,6 +1,7 @@
 // Whole-file reads straight into the caller's buffer.
 #include <diZedeLib/FileBytes.h>
 
+#include <diZedeLib/ImageBuffers.h>
 #include <diZedeLib/LargePages.h>
 
 #include <QFile>
@@ -105,12 +106,13 @@ FileBytes readBytes(const QString &path, qint64 maxBytes, bool refuseLarger, boo
         return file;
     }
     bool ended = false;
-    // A file of known size is read at once into a buffer of that size (a larger one would cost
-    // fresh pages on every open). The kernel's copy is the first touch of every page: in large pages
-    // that is a few faults instead of one per 4 KiB. One byte more is asked for: a file that ends
-    // where it said is then read in one call, without a second one to hear its end.
+    // A file of known size is read at once into a buffer of that size, one kept from an earlier
+    // read where one fits (fresh memory costs a page fault every 4 KiB on every open). Into fresh
+    // memory the kernel's copy is the first touch of every page: in large pages that is a few faults
+    // instead of one per 4 KiB. One byte more is asked for: a file that ends where it said is then
+    // read in one call, without a second one to hear its end.
     if (const qint64 known = qMin(file.statedSize, qMax<qint64>(maxBytes, 0)); known > 0) {
-        file.bytes.resize(known + 1);
+        file.bytes = takeImageBuffer(known + 1);
         adviseLargePages(file.bytes.constData(), known);
         const qint64 got = readInto(fd, file.bytes.data(), known + 1, known);
         if (got < 0) {

@@ -1,13 +1,21 @@
 // The reader handle: reads a database file into memory and runs the open sequence.
 #include <diZedeLib/Compression.h>
 #include <diZedeLib/FileBytes.h>
+#include <diZedeLib/ImageBuffers.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
 
 namespace oa {
 
 OaDbReader::OaDbReader() : d(std::make_unique<OaDbReaderImpl>()) {}
-OaDbReader::~OaDbReader() = default;
+OaDbReader::~OaDbReader()
+{
+    if (!d)
+        return;
+    QByteArray image = std::move(d->fileImage);
+    d.reset();
+    keepImageBuffer(std::move(image));
+}
 
 std::unique_ptr<OaDbReader> createReaderHandle() { return std::make_unique<OaDbReader>(); }
 void destroyReaderHandle(std::unique_ptr<OaDbReader> &handle) { handle.reset(); }
@@ -22,7 +30,10 @@ void resetForOpen(OaDbReaderImpl &d, const QString &path)
 {
     const ReaderLimits limits = d.limits;
     const bool indexesObjectTables = d.indexesObjectTables;
+    // The image goes back for reuse once nothing of the old state (views, indexes) shares it.
+    QByteArray image = std::move(d.fileImage);
     d = OaDbReaderImpl();
+    keepImageBuffer(std::move(image));
     d.limits = limits;
     d.indexesObjectTables = indexesObjectTables;
     d.path = path;
