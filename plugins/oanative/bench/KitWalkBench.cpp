@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     for (int i = 3; i < argc; ++i) {
         const QStringList parts = QString::fromLocal8Bit(argv[i]).split(QLatin1Char('/'));
         if (parts.size() == 2)
-            std::printf("%s: best of %d opens %.2f ms cpu\n", argv[i], rounds,
+            std::printf("%s: best of %d opens %.3f ms cpu\n", argv[i], rounds,
                         bestOpen(*core, {parts[0], parts[1], QStringLiteral("layout")}, rounds));
     }
     if (argc > 3)
