@@ -91,16 +91,16 @@ bool OaDbReader::open(const QString &path)
 {
     resetForOpen(*d, path);
     // Refused before reading when the file says it is larger: the whole file is held in memory.
-    return openRead(readFileBytes(path, d->limits.maxFileBytes, true), path);
+    return openRead(readFileBytes(path, d->limits.maxFileBytes, true));
 }
 
 bool OaDbReader::openRegularFile(const QString &path)
 {
     resetForOpen(*d, path);
-    return openRead(readRegularFileBytes(path, d->limits.maxFileBytes), path);
+    return openRead(readRegularFileBytes(path, d->limits.maxFileBytes));
 }
 
-bool OaDbReader::openRead(const FileBytes &file, const QString &path)
+bool OaDbReader::openRead(const FileBytes &file)
 {
     if (!file.error.isEmpty()) {
         d->lastError = QStringLiteral("cannot open: %1").arg(file.error);
@@ -113,12 +113,17 @@ bool OaDbReader::openRead(const FileBytes &file, const QString &path)
                            : QStringLiteral("file too large (more than %1 bytes)").arg(d->limits.maxFileBytes);
         return false;
     }
-    return openImage(file.bytes, path);
+    return openResetImage(file.bytes);
 }
 
 bool OaDbReader::openImage(const QByteArray &image, const QString &path)
 {
     resetForOpen(*d, path);
+    return openResetImage(image);
+}
+
+bool OaDbReader::openResetImage(const QByteArray &image)
+{
     if (image.size() > d->limits.maxFileBytes) {
         d->lastError = QStringLiteral("file too large (%1 bytes, limit %2)").arg(image.size()).arg(d->limits.maxFileBytes);
         return false;

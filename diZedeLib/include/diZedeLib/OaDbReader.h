@@ -106,7 +106,9 @@ public:
     const OaDbReaderImpl &impl() const { return *d; }
 
 private:
-    bool openRead(const FileBytes &file, const QString &path);
+    // The rest of an open after the handle was reset: what was read, then the image.
+    bool openRead(const FileBytes &file);
+    bool openResetImage(const QByteArray &image);
 
     std::unique_ptr<OaDbReaderImpl> d;
 };
