@@ -106,3 +106,8 @@ ViaBox stdViaCutBox(const StdViaParams &params);
 ViaBox growBox(const ViaBox &box, const qint32 (&grow)[2], const qint32 (&shift)[2]);
 
 } // namespace oa
+
+// Made of Qt's implicitly shared values and plain numbers: a growing list moves them by memory
+// copy (for a large list the system moves its pages) instead of one at a time into fresh memory.
+Q_DECLARE_TYPEINFO(oa::InstRecord, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(oa::ViaRecord, Q_RELOCATABLE_TYPE);

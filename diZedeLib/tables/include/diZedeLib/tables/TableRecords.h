@@ -235,3 +235,6 @@ struct FeaturePolicyRecord {
 };
 
 } // namespace oa
+
+// Strings and numbers only: a long property list grows by memory copy, as the instance list does.
+Q_DECLARE_TYPEINFO(oa::PropRecord, Q_RELOCATABLE_TYPE);
