@@ -4,13 +4,13 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+// Its poisoning does nothing outside an address-sanitized build (gcc's or clang's).
+#if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
-#define IMAGE_BUFFER_POISON(data, size) ASAN_POISON_MEMORY_REGION(data, size)
-#define IMAGE_BUFFER_UNPOISON(data, size) ASAN_UNPOISON_MEMORY_REGION(data, size)
-#else
-#define IMAGE_BUFFER_POISON(data, size) ((void)(data), (void)(size))
-#define IMAGE_BUFFER_UNPOISON(data, size) ((void)(data), (void)(size))
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(data, size) ((void)(data), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(data, size) ((void)(data), (void)(size))
 #endif
 
 namespace oa {
@@ -64,7 +64,7 @@ QByteArray takeImageBuffer(qsizetype size)
         return QByteArray(size, Qt::Uninitialized);
     // A pointer kept into an image past its reader's life reads another file's bytes now; under the
     // address sanitizer a kept buffer's bytes stay poisoned, so such a read is still reported.
-    IMAGE_BUFFER_UNPOISON(buffer.constData(), size_t(buffer.size()));
+    ASAN_UNPOISON_MEMORY_REGION(buffer.constData(), size_t(buffer.size()));
     buffer.resize(size);
     return buffer;
 }
@@ -79,7 +79,7 @@ void keepImageBuffer(QByteArray &&buffer)
     const std::lock_guard<std::mutex> lock(k.mutex);
     if (k.buffers.size() >= kKeptBuffers || k.bytes + released.capacity() > kKeptBytes)
         return;
-    IMAGE_BUFFER_POISON(released.constData(), size_t(released.size()));
+    ASAN_POISON_MEMORY_REGION(released.constData(), size_t(released.size()));
     k.bytes += released.capacity();
     k.buffers.push_back(std::move(released));
 }
