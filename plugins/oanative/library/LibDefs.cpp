@@ -5,11 +5,12 @@
 #include "NameMapping.h"
 #include "PathExpansion.h"
 
+#include <diZedeLib/writer/DesignWriter.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 const char kLibDefsHeaderLine[] = "# OpenAccess library definitions (zo22.xx native plugin)";
 
@@ -219,16 +220,9 @@ bool LibDefs::saveLibDefs()
 {
     if (path.isEmpty())
         return false;
-    const QByteArray out = serialized();
     // Written beside the target and renamed over it, so readers never see half a file.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(out) != out.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    QString error;
+    return oa::commitFile(path, serialized(), error);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include "FileHead.h"
 
+#include <diZedeLib/writer/DesignWriter.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -410,6 +412,15 @@ QString masterTagDesignName(const QString &viewDir)
 {
     bool read = false;
     return tagDesignName(viewDir, &read);
+}
+
+bool nameInMasterTag(const QString &viewDir, const QString &fileName, QString &error)
+{
+    if (masterTagDesignName(viewDir) == fileName)
+        return true;
+    // A tag cut short by a full disk would send every reader of the view to another design file.
+    return oa::commitFile(viewDir + QStringLiteral("/master.tag"),
+                          "-- Master.tag File, Rev:1.0\n" + fileName.toUtf8() + '\n', error);
 }
 
 QString findDesignFile(const QString &viewDir)

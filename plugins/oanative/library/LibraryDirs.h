@@ -67,6 +67,9 @@ QStringList listViews(const QString &libraryDir, const QString &cell);
 // not start with "--". Empty when missing, unreadable, without such a line, or when that line is
 // not a plain file name (it must not lead out of the view directory).
 QString masterTagDesignName(const QString &viewDir);
+// Makes viewDir's "master.tag" name fileName, unless it does already; the tag is replaced whole or
+// not at all. False with the reason in error when it cannot be written.
+bool nameInMasterTag(const QString &viewDir, const QString &fileName, QString &error);
 
 // The file that master.tag names when it exists, else the first "*.oa" by name ignoring case
 // (absolute path); empty when there is none or viewDir is empty.

@@ -7,7 +7,6 @@
 #include <diZedeLib/FormatVocabulary.h>
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,30 +15,6 @@
 using namespace OaLibFs;
 
 namespace oanative {
-
-namespace {
-
-QByteArray masterTagText(const QString &fileName)
-{
-    return "-- Master.tag File, Rev:1.0\n" + fileName.toUtf8() + '\n';
-}
-
-bool nameInMasterTag(const QString &viewDir, const QString &fileName, QString &error)
-{
-    const QString tagPath = viewDir + QStringLiteral("/master.tag");
-    if (masterTagDesignName(viewDir) == fileName)
-        return true;
-    QSaveFile tag(tagPath);
-    tag.setDirectWriteFallback(false);
-    const QByteArray text = masterTagText(fileName);
-    if (!tag.open(QIODevice::WriteOnly) || tag.write(text) != text.size() || !tag.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(tagPath, tag.errorString());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view,
                        const QString &fileName)

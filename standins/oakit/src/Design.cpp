@@ -9,7 +9,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 namespace OpenAccess_4 {
 
@@ -349,13 +348,8 @@ void oaDesign::save()
     if (!oa::writeDesign(d->file, records, error))
         fail(QStringLiteral("cannot save design %1: %2").arg(d->label(), error));
     // The view's master.tag names the file, so every reader of the view finds what was saved.
-    const QString tagPath = target.absolutePath() + QStringLiteral("/master.tag");
-    if (OaLibFs::masterTagDesignName(target.absolutePath()) != target.fileName()) {
-        QSaveFile tag(tagPath);
-        const QByteArray text = "-- Master.tag File, Rev:1.0\n" + target.fileName().toUtf8() + '\n';
-        if (!tag.open(QIODevice::WriteOnly) || tag.write(text) != text.size() || !tag.commit())
-            fail(QStringLiteral("cannot write %1: %2").arg(tagPath, tag.errorString()));
-    }
+    if (!OaLibFs::nameInMasterTag(target.absolutePath(), target.fileName(), error))
+        fail(error);
     d->modified = false;
     d->lib->state().forgetCells(); // the save may have made the cell or its first view
 }

@@ -265,6 +265,21 @@ TEST_F(LibDefsTree, RewriteKeepsPermissions)
     EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList({"lib.defs", "loop.defs"}));
 }
 
+TEST_F(LibDefsTree, AFailedRewriteLeavesTheFileWhole)
+{
+    const QString file = root + "/lib.defs";
+    const QByteArray before = readBytes(file);
+    LibDefs defs;
+    ASSERT_TRUE(defs.reloadLibDefs(file));
+    {
+        const FileSizeLimit full(8);
+        EXPECT_FALSE(defs.defineLibrary("x", "/x"));
+    }
+    EXPECT_EQ(readBytes(file).toStdString(), before.toStdString());
+    EXPECT_FALSE(defs.hasLibrary("x"));
+    EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList({"lib.defs", "loop.defs"}));
+}
+
 TEST_F(LibDefsTree, SaveNeedsAPath)
 {
     LibDefs defs;

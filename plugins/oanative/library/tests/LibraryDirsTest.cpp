@@ -200,6 +200,24 @@ TEST_F(LibraryTree, DesignFileAndViewType)
     EXPECT_TRUE(masterTagDesignName(root).isEmpty());
 }
 
+TEST_F(LibraryTree, AMasterTagIsReplacedWholeOrNotAtAll)
+{
+    const QString view = root + "/lib/cell/schematic";
+    const QByteArray tag = "-- Master.tag File, Rev:1.0\nsch.oa\n";
+    writeBytes(view + "/master.tag", tag);
+    QString error;
+    {
+        const FileSizeLimit full(8);
+        EXPECT_FALSE(nameInMasterTag(view, "schematic.oa", error));
+    }
+    EXPECT_TRUE(error.contains("master.tag")) << error.toStdString();
+    EXPECT_EQ(readBytes(view + "/master.tag"), tag);
+    EXPECT_EQ(QDir(view).entryList(QDir::Files), QStringList{"master.tag"});
+
+    EXPECT_TRUE(nameInMasterTag(view, "schematic.oa", error)) << error.toStdString();
+    EXPECT_EQ(readBytes(view + "/master.tag"), QByteArray("-- Master.tag File, Rev:1.0\nschematic.oa\n"));
+}
+
 TEST_F(LibraryTree, MasterTagNamesItsFirstLineThatIsNoComment)
 {
     // Line endings of either system, indented and Unicode-indented comments, blank and all-space
