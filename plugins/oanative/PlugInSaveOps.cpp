@@ -4,10 +4,10 @@
 void oaNativePlugInMain::saveLayout(QString lib, QString cell, QString view, bool withNets, QStringList nets,
                                     QStringList terminals)
 {
+    abandonSaves();
     const QString dir = resolveLibraryDir(lib, QString());
     if (dir.isEmpty()) {
         trace("zo22.xx: saveLayout: unknown library %s\n", lib.toUtf8().constData());
-        abandonSaves();
         return;
     }
     layoutSaver.verbose = verbose;
@@ -18,10 +18,10 @@ void oaNativePlugInMain::saveLayout(QString lib, QString cell, QString view, boo
 
 void oaNativePlugInMain::saveSchematic(QString lib, QString cell, QString view)
 {
+    abandonSaves();
     const QString dir = resolveLibraryDir(lib, QString());
     if (dir.isEmpty()) {
         trace("zo22.xx: saveSchematic: unknown library %s\n", lib.toUtf8().constData());
-        abandonSaves();
         return;
     }
     schematicSaver.verbose = verbose;
@@ -33,10 +33,10 @@ void oaNativePlugInMain::saveSchematic(QString lib, QString cell, QString view)
 
 void oaNativePlugInMain::saveSymbol(QString lib, QString cell, QString view)
 {
+    abandonSaves();
     const QString dir = resolveLibraryDir(lib, QString());
     if (dir.isEmpty()) {
         trace("zo22.xx: saveSymbol: unknown library %s\n", lib.toUtf8().constData());
-        abandonSaves();
         return;
     }
     schematicSaver.verbose = verbose;
@@ -99,8 +99,9 @@ void oaNativePlugInMain::saveCellrefMultiplier(QString lib, QString cell, QStrin
 
 void oaNativePlugInMain::abandonSaves()
 {
-    // A begin that failed must not leave an earlier save collecting: what follows belongs to the
-    // view that could not be begun, and closing would write it into the earlier one.
+    // Every begin, and a begin that failed once more, leaves no earlier save collecting: what follows
+    // belongs to the new view, and closing would write it into the earlier one (a save the host left
+    // unclosed, of the same kind or the other).
     layoutSaver.abandon();
     schematicSaver.abandon();
 }

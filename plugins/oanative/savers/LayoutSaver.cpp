@@ -77,9 +77,10 @@ void LayoutSaver::saveBox(const QRect &box, int layer, int datatype)
     s.kind = quint8(oa::WriteShapeKind::Rect);
     s.layer = layer;
     s.purpose = datatype;
-    // The far edges from position and size: QRect's right() and bottom() stop one short of them,
-    // which would shrink every box by one unit at each save.
-    s.box = oanative::clampedBox(box.x(), box.y(), qint64(box.x()) + box.width(), qint64(box.y()) + box.height());
+    // The far edges lie one past QRect's right() and bottom() (taken as they are, every box would
+    // shrink by one unit at each save); computed wide, as width() overflows on a box wider than
+    // the int range.
+    s.box = oanative::clampedBox(box.left(), box.top(), qint64(box.right()) + 1, qint64(box.bottom()) + 1);
     addShape(std::move(s));
 }
 

@@ -57,7 +57,10 @@ oa::ObjBox clampedBox(qint64 x1, qint64 y1, qint64 x2, qint64 y2)
     auto clamp = [](qint64 v) {
         return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     };
-    return oa::ObjBox{clamp(x1), clamp(y1), clamp(x2), clamp(y2)};
+    // Readers drop a box whose far corner lies before its near one, so corners given the other way
+    // round (a rectangle drawn towards the origin) are put in order.
+    return oa::ObjBox{clamp(std::min(x1, x2)), clamp(std::min(y1, y2)), clamp(std::max(x1, x2)),
+                      clamp(std::max(y1, y2))};
 }
 
 QList<oa::ObjPoint> objPoints(const QPolygon &polygon)

@@ -30,7 +30,8 @@ void placeInstance(oa::WriteInstRecord &inst, const QString &lib, const QString 
                    const QPoint &pos, const QString &trans);
 // The points of a host polygon as write records.
 QList<oa::ObjPoint> objPoints(const QPolygon &polygon);
-// Corners of a rectangle, each computed without overflow (clamped to the coordinate range).
+// The rectangle between two corners given in any order: lower-left then upper-right, each computed
+// without overflow (clamped to the coordinate range).
 oa::ObjBox clampedBox(qint64 x1, qint64 y1, qint64 x2, qint64 y2);
 
 } // namespace oanative

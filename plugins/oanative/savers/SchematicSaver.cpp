@@ -349,7 +349,7 @@ void SchematicSaver::saveTermRectLabel(int x1, int y1, int x2, int y2, const QSt
         return;
     oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Rect, kPinLayer);
     s.pin = addSymbolTerminal(name, type);
-    s.box = oa::ObjBox{x1, y1, x2, y2};
+    s.box = oanative::clampedBox(x1, y1, x2, y2);
     addPinFigure(std::move(s), type, QString());
 }
 
@@ -366,7 +366,7 @@ void SchematicSaver::saveColorRect(int x1, int y1, int x2, int y2, const QString
         return;
     const bool instanceLayer = color.startsWith(kInstanceLayerPrefix);
     oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Rect, instanceLayer ? kInstanceLayer : kDrawingLayer);
-    s.box = oa::ObjBox{x1, y1, x2, y2};
+    s.box = oanative::clampedBox(x1, y1, x2, y2);
     addColored(std::move(s), instanceLayer ? color.mid(kInstanceLayerPrefix.size()) : color);
 }
 
@@ -375,7 +375,7 @@ void SchematicSaver::saveColorEllipse(int x1, int y1, int x2, int y2, const QStr
     if (!active)
         return;
     oa::WriteShapeRecord s = shape(oa::WriteShapeKind::Ellipse, kDrawingLayer);
-    s.box = oa::ObjBox{x1, y1, x2, y2};
+    s.box = oanative::clampedBox(x1, y1, x2, y2);
     addColored(std::move(s), color);
 }
 

@@ -562,6 +562,93 @@ TEST_F(SaveRoundTrip, BusBitsKeepTheirOwnNames)
     EXPECT_FALSE(angled.contains(QStringLiteral("D"))) << angled.join(' ').toStdString();
 }
 
+namespace {
+
+// The boxes of a saved design file's shapes, as "x1 y1 x2 y2", sorted.
+QStringList storedBoxes(const QString &file)
+{
+    oa::OaDbReader reader;
+    if (!reader.open(file))
+        return {QStringLiteral("cannot open: ") + reader.lastError()};
+    QStringList boxes;
+    for (const auto &shape : reader.shapes())
+        boxes << QStringLiteral("%1 %2 %3 %4").arg(shape.box.x1).arg(shape.box.y1).arg(shape.box.x2).arg(shape.box.y2);
+    boxes.sort();
+    return boxes;
+}
+
+} // namespace
+
+TEST_F(SaveRoundTrip, BoxesKeepTheirExtentWhateverTheCornerOrder)
+{
+    defineLibraries();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> save;
+        const char *file;
+        QStringList boxes;
+    };
+    const QList<Case> cases = {
+        // A box wider than a width can hold does not read back (the host cannot give its width either),
+        // but saving it must not overflow (the sanitized build checks that) nor cost the rest.
+        {"a layout box wider than the int range",
+         [&] {
+             core->saveLayout("rtlib", "wide", "layout", false, {}, {});
+             core->saveBox(QRect(QPoint(-1100000000, 0), QPoint(1099999999, 9)), 1, 0, QString());
+             core->saveBox(QRect(QPoint(-1000000000, 0), QPoint(999999999, 9)), 1, 0, QString());
+             core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+         },
+         "libs/rtlib/wide/layout/layout.oa", {"-1000000000 0 1000000000 10", "0 0 5 5"}},
+        {"symbol rectangle, ellipse and terminal drawn towards the origin",
+         [&] {
+             core->saveSymbol("rtlib", "turned", "symbol");
+             core->saveColorRect(10, 10, 0, 0, QStringLiteral("red"));
+             core->saveColorEllipse(30, 10, 20, -10, QStringLiteral("green"));
+             core->saveTermRectLabel(10, 20, 0, 15, QStringLiteral("A"), QStringLiteral("input"));
+         },
+         "libs/rtlib/turned/symbol/symbol.oa", {"0 0 10 10", "0 15 10 20", "20 -10 30 10"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.recorder().clear();
+        c.save();
+        core->saveClose();
+        ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        EXPECT_EQ(lines(storedBoxes(tempPath(QLatin1String(c.file)))), lines(c.boxes));
+    }
+}
+
+TEST_F(SaveRoundTrip, AnUnclosedSaveGivesWayToTheNextBegin)
+{
+    defineLibraries();
+    const MasterKey leaf{QStringLiteral("rtlib"), QStringLiteral("leaf"), QStringLiteral("layout")};
+    replayLayout(core, leaf, leafContent(), {});
+
+    // A layout the host gave up on, then a schematic: closing writes the schematic, not the layout.
+    core->saveLayout("rtlib", "dropped", "layout", false, {}, {});
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    core->saveSchematic("rtlib", "sheet", "schematic");
+    core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+    core->saveClose();
+    EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("libs/rtlib/dropped"))));
+    EXPECT_EQ(lines(storedBoxes(tempPath(QStringLiteral("libs/rtlib/sheet/schematic/schematic.oa")))), "0 0 5 5");
+
+    // A schematic the host gave up on, then a layout: the placements belong to the layout.
+    core->saveSchematic("rtlib", "dropped", "schematic");
+    core->saveLayout("rtlib", "top", "layout", false, {}, {});
+    core->saveCellrefMultiplier(leaf.lib, leaf.cell, leaf.view, QPoint(0, 0), QString(), QStringLiteral("M1"), {}, {},
+                                {}, {});
+    core->saveClose();
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("libs/rtlib/dropped"))));
+    host.cells.clear();
+    const ReceivedCell back =
+        openLayoutCell(MasterKey{QStringLiteral("rtlib"), QStringLiteral("top"), QStringLiteral("layout")});
+    EXPECT_EQ(lines(normalisedLayout(back.content, streams.masters)),
+              "addCellRef(\"rtlib/leaf/layout\", (0,0), \"\", \"M1\")");
+}
+
 TEST_F(SaveRoundTrip, FailedWritesReachTheHost)
 {
     defineLibraries();
