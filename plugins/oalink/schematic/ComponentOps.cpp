@@ -10,6 +10,8 @@
 
 #include <QtCore5Compat/QRegExp>
 
+#include <algorithm>
+
 using namespace OpenAccess_4;
 using namespace oalink;
 using OaLibFs::componentCellName;
@@ -421,7 +423,9 @@ struct ComponentLoad
             if (colon >= 0 && colon < close) {
                 replacement = e.mid(colon + 1, close - colon - 1);
                 replacement.replace(QLatin1Char('%'), QLatin1Char('$'));
-                replacement += e.mid(open + 2, colon - open - 2);
+                // "[:" has no name before its colon (a negative length would take the rest of the
+                // text, and the text would grow with every replacement without end).
+                replacement += e.mid(open + 2, std::max<qsizetype>(colon - open - 2, 0));
             } else {
                 replacement = e.mid(open + 1, close - open - 1);
                 replacement.replace(QLatin1Char('@'), QLatin1Char('$'));

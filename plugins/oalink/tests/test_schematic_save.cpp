@@ -11,6 +11,8 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 using namespace linktest;
 
 namespace {
@@ -399,6 +401,25 @@ TEST_P(LinkSchematicSave, SaveModeOnePlacesBasicPinsAndEvaluatedLabels)
     EXPECT_EQ(rows, expected) << rows.join('\n').toStdString();
     EXPECT_FALSE(readFile(path(QStringLiteral("libs/m1/top/schematic/sch.oa"))).contains("red"))
         << "no colour property in save mode 1";
+}
+
+TEST_P(LinkSchematicSave, EvaluatedLabelsOfAComponentComeBackWithTheirBracketsRewritten)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/sl"))), QString());
+    // "[@name:%]" becomes "$name"; "[:a]" names nothing before its colon and becomes "a".
+    const QString printed = capturedOutput([&] {
+        core->saveSymbol(QStringLiteral("sl"), QStringLiteral("lab"), QStringLiteral("symbol"));
+        core->saveEvalText(QStringLiteral("@(0;0;10;R0;0)w=[@w:%] [:a][:b]"), QPoint(), {});
+        core->saveClose();
+        core->loadComponent(QStringLiteral("lab"), QStringLiteral("sl"));
+    });
+    EXPECT_EQ(printed, QString());
+    QStringList data;
+    for (const RecordedSignal &s : host.recorder().named("compData"))
+        data << s.args.value(0).toString();
+    EXPECT_TRUE(std::any_of(data.begin(), data.end(), [](const QString &d) { return d.endsWith(")w=$w ab\n"); }))
+        << data.join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkSchematicSave, ::testing::ValuesIn(kReleases), releaseName);
