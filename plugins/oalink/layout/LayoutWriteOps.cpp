@@ -82,69 +82,84 @@ void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool with
                            viewName = toOaScalarName(view);
         // A save begun without the end of the one before: the earlier design is given up, not left open.
         if (activeDesign && activeDesign->isOpen())
-            activeDesign->close();
+            runSilently([&] { activeDesign->close(); });
         activeDesign = nullptr;
         activeBlock = nullptr;
         activeTech = nullptr;
-        if (oaDesign::exists(libName, cellName, viewName))
-            activeDesign = oaDesign::open(libName, cellName, viewName, 'a');
-        else
-            activeDesign = oaDesign::open(libName, cellName, viewName, oaViewType::get(oaReservedViewType(0)), 'w');
-        if (activeDesign->getTech())
-            loadLayerMapping(this, activeDesign->getLib());
-        else if (!techLibraryName.isEmpty())
-            oaTech::attach(activeDesign->getLib(), techLibraryName);
-        oaBlock *block = activeDesign->getTopBlock();
-        if (!block)
-            block = oaBlock::create(activeDesign, true);
-        pinsByName.clear();
-        termsByName.clear();
-        netsByName.clear();
-        deviceBitCounts.clear();
-        if (withConnectivity) {
-            destroyAll(block->getTerms(17), [](oaTerm *t) { t->destroy(); });
-            destroyAll(block->getPins(), [](oaPin *p) { p->destroy(); });
-            destroyAll(block->getNets(33), [](oaNet *n) { n->destroy(); });
-            for (const QString &name : netNames) {
-                oaNet *net = oaNet::create(block, toOaName(name), 0, false, 0);
-                netsByName.insert(name, net);
-                if (!pinNames.contains(name))
-                    continue;
-                oaTerm *term = oaTerm::create(net, toOaName(name), 2, 0);
-                termsByName.insert(name, term);
-                pinsByName.insert(name, oaPin::create(term, oaUInt4(0)));
+        // The save becomes active only once its view is emptied and its names are set up: a begin
+        // that fails closes the design unsaved, so no later saveClose writes it half emptied.
+        oaDesign *design = nullptr;
+        try {
+            if (oaDesign::exists(libName, cellName, viewName))
+                design = oaDesign::open(libName, cellName, viewName, 'a');
+            else
+                design = oaDesign::open(libName, cellName, viewName, oaViewType::get(oaReservedViewType(0)), 'w');
+            if (design->getTech())
+                loadLayerMapping(this, design->getLib());
+            else if (!techLibraryName.isEmpty())
+                oaTech::attach(design->getLib(), techLibraryName);
+            oaBlock *block = design->getTopBlock();
+            if (!block)
+                block = oaBlock::create(design, true);
+            pinsByName.clear();
+            termsByName.clear();
+            netsByName.clear();
+            deviceBitCounts.clear();
+            if (withConnectivity) {
+                destroyAll(block->getTerms(17), [](oaTerm *t) { t->destroy(); });
+                destroyAll(block->getPins(), [](oaPin *p) { p->destroy(); });
+                destroyAll(block->getNets(33), [](oaNet *n) { n->destroy(); });
+                for (const QString &name : netNames) {
+                    oaNet *net = oaNet::create(block, toOaName(name), 0, false, 0);
+                    netsByName.insert(name, net);
+                    if (!pinNames.contains(name))
+                        continue;
+                    oaTerm *term = oaTerm::create(net, toOaName(name), 2, 0);
+                    termsByName.insert(name, term);
+                    pinsByName.insert(name, oaPin::create(term, oaUInt4(0)));
+                }
+            } else {
+                oaIter<oaNet> nets(block->getNets(33));
+                while (oaNet *net = nets.getNext()) {
+                    const QString name = nameOf(net);
+                    trace("net: %s\n", printable(name).constData());
+                    netsByName.insert(name, net);
+                }
+                oaIter<oaTerm> terms(block->getTerms(17));
+                while (oaTerm *term = terms.getNext()) {
+                    const QString name = nameOf(term);
+                    trace("terminal: %s\n", printable(name).constData());
+                    termsByName.insert(name, term);
+                    oaIter<oaPin> pins(term->getPins());
+                    if (oaPin *pin = pins.getNext())
+                        pinsByName.insert(name, pin);
+                }
             }
-        } else {
-            oaIter<oaNet> nets(block->getNets(33));
-            while (oaNet *net = nets.getNext()) {
-                const QString name = nameOf(net);
-                trace("net: %s\n", printable(name).constData());
-                netsByName.insert(name, net);
-            }
-            oaIter<oaTerm> terms(block->getTerms(17));
-            while (oaTerm *term = terms.getNext()) {
-                const QString name = nameOf(term);
-                trace("terminal: %s\n", printable(name).constData());
-                termsByName.insert(name, term);
-                oaIter<oaPin> pins(term->getPins());
-                if (oaPin *pin = pins.getNext())
-                    pinsByName.insert(name, pin);
-            }
+            destroyAll(block->getShapes(), [](oaShape *s) { s->destroy(); });
+            destroyAll(block->getInsts(2), [](oaInst *i) { i->destroy(); });
+            destroyAll(block->getVias(), [](oaVia *v) { v->destroy(); });
+            activeDesign = design;
+            activeBlock = block;
+        } catch (...) {
+            pinsByName.clear();
+            termsByName.clear();
+            netsByName.clear();
+            if (design)
+                runSilently([&] {
+                    if (design->isOpen())
+                        design->close();
+                });
+            throw;
         }
-        destroyAll(block->getShapes(), [](oaShape *s) { s->destroy(); });
-        destroyAll(block->getInsts(2), [](oaInst *i) { i->destroy(); });
-        destroyAll(block->getVias(), [](oaVia *v) { v->destroy(); });
-        activeBlock = block;
     });
 }
 
 void oaPlugInMain::saveBox(QRect box, int layer, int datatype, QString pin)
 {
     saveStep(this, "saveBox", [&] {
-        // The far corner from position and size: QRect's right() and bottom() stop one short of
-        // it (and its bottom() is the larger y), so they would shrink and flip every box saved.
-        const oaBox kitBox(box.x(), box.y(), oaCoord(qint64(box.x()) + box.width()),
-                           oaCoord(qint64(box.y()) + box.height()));
+        // The far corner lies one past QRect's right() and bottom() (its bottom() is the larger y),
+        // computed wide: width() overflows on a box wider than the int range.
+        const oaBox kitBox(box.left(), box.top(), oaCoord(qint64(box.right()) + 1), oaCoord(qint64(box.bottom()) + 1));
         oaRect *rect = oaRect::create(activeBlock, oaLayerNum(layer), figurePurpose(this, datatype), kitBox);
         addToPin(this, rect, pin);
     });

@@ -97,18 +97,26 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
         core->saveInstance(m, QStringLiteral("resistor"), QStringLiteral("symbol"), QStringLiteral("R0"), QPoint(0, 0),
                            QString());
     };
-    // A complete schematic on disk: a failed begin of a save over it must leave it as it is.
+    // A complete schematic and layout on disk: a failed begin of a save over one must leave it as it is.
     const QString kept = lib + QStringLiteral("/keep/schematic/sch.oa");
+    const QString keptLayout = lib + QStringLiteral("/keep/layout/layout.oa");
     const auto saveKept = [&] {
         core->saveSchematic(m, QStringLiteral("keep"), QStringLiteral("schematic"));
         core->saveColorRect(0, 0, 10, 10, QStringLiteral("red"));
         core->saveClose();
     };
-    const auto keptUnlessBegun = [&](const QString &printed) {
+    const auto saveKeptLayout = [&] {
+        core->saveLayout(m, QStringLiteral("keep"), QStringLiteral("layout"), true, {"A", "B"}, {"B"});
+        core->saveBox(QRect(0, 0, 10, 10), 1, 0, QStringLiteral("B"));
         core->saveClose();
-        if (!printed.isEmpty()) {
-            EXPECT_EQ(shapesIn(kept), 1) << "a failed begin emptied the view on disk: " << printed.toStdString();
-        }
+    };
+    const auto keptUnlessBegunIn = [&](const QString &file) {
+        return [&, file](const QString &printed) {
+            core->saveClose();
+            if (!printed.isEmpty()) {
+                EXPECT_EQ(shapesIn(file), 1) << "a failed begin emptied the view on disk: " << printed.toStdString();
+            }
+        };
     };
     const auto step = [](std::function<void()> body) {
         return [body](int) {
@@ -194,10 +202,8 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
                  core->findInstance(m, QStringLiteral("MEMSPDemo"), QStringLiteral("layout"), QStringLiteral("I0")) != nullptr);
          }},
         {"saveLayout", printed<kSaveLayout>, 0,
-         [&](int run) {
-             core->saveLayout(m, QStringLiteral("w%1").arg(run), QStringLiteral("layout"), true, {"A", "B"}, {"B"});
-             return QString();
-         }},
+         step([&] { core->saveLayout(m, QStringLiteral("keep"), QStringLiteral("layout"), true, {"A", "B"}, {"B"}); }),
+         saveKeptLayout, keptUnlessBegunIn(keptLayout)},
         {"saveBox", printed<kSaveBox>, 0,
          [&](int) {
              core->saveBox(QRect(0, 0, 10, 10), 1, 0, QStringLiteral("B"));
@@ -260,7 +266,7 @@ TEST_P(LinkFaults, EveryKitCallOfEveryOperationMayFailWithoutTheHostSeeingAnExce
          }},
         {"saveSchematic", printed<kSaveSchematic>, 0,
          step([&] { core->saveSchematic(m, QStringLiteral("keep"), QStringLiteral("schematic")); }), saveKept,
-         keptUnlessBegun},
+         keptUnlessBegunIn(kept)},
         {"saveSymbol", kitLine, 0, step([&] { core->saveSymbol(m, QStringLiteral("sym"), QStringLiteral("symbol")); }),
          [] {}, [&](const QString &) { core->saveClose(); }},
         {"saveNet", printed<kSaveNet>, 0, step([&] { core->saveNet(2, QStringLiteral("D<3>"), 2); }), startSchematic},
