@@ -20,5 +20,7 @@ QTransform placementTransform(const Placement &placement);
 QPointF imageCentre(const Placement &placement, int imageSize);
 // Moves the image (x and y only) so that its centre lands on `target`.
 void moveCentreTo(Placement &placement, QPointF target, int imageSize);
+// Whether the host can draw by the placement: every value finite and neither scale zero.
+bool isDrawable(const Placement &placement);
 
 } // namespace semview

@@ -543,6 +543,11 @@ void backgroundSEM::updatePlacement(double *x, double *y, double *scaleX, double
         firstPlacement(placement);
     else
         track(placement);
+    // The microscope may answer with any finite number: a stage position or view field too large for
+    // the arithmetic gives an infinite or undefined placement. The host keeps the one it has until the
+    // answers can be placed by again.
+    if (!semview::isDrawable(placement))
+        return;
     storePlacement(placement, values);
     if (pendingImageUpdate) {
         pendingImageUpdate = false;

@@ -126,6 +126,29 @@ TEST_F(Tracking, AViewFieldChangeScalesTheImageAndKeepsAStretchWithinTenPercent)
     expectCentre(centre, 1e-6, "centre after snapping back");
 }
 
+TEST_F(Tracking, AnswersTooLargeToPlaceByLeaveTheHostsPlacementAsItIs)
+{
+    ASSERT_TRUE(activateAndConnect());
+    const QPointF centre = host.imageCentre();
+    const auto expectKept = [&](const char *what) {
+        EXPECT_DOUBLE_EQ(host.placement.scaleX, S0) << what;
+        EXPECT_DOUBLE_EQ(host.placement.scaleY, S0) << what;
+        expectCentre(centre, 1e-6, what);
+    };
+    sim.setViewField(1e305);
+    ASSERT_TRUE(waitFor([&] { return lastViewField() == 1e305; }));
+    expectKept("a view field of 1e305 mm");
+    ASSERT_TRUE(moveStage(S1 + QPointF(1e303, 0)));
+    expectKept("a stage 1e303 mm away");
+
+    // Sensible answers place the image again.
+    sim.setViewField(0.5);
+    ASSERT_TRUE(waitFor([&] { return lastViewField() == 0.5; }));
+    ASSERT_TRUE(moveStage(S1 + QPointF(0.5, 0)));
+    EXPECT_DOUBLE_EQ(host.placement.scaleX, S0);
+    expectCentre(centre - QPointF(500000, 0), 1e-3, "after +0.5 mm");
+}
+
 TEST_F(Tracking, WhileThePairIsPlacedTheImageStaysWhereTheUserPutIt)
 {
     ASSERT_TRUE(activateAndConnect());
