@@ -36,10 +36,11 @@ void semControl::setStatus(QString text)
     if (text.left(9) == QLatin1String("connected"))
         stackedWidget->setCurrentIndex(OperationPage);
     if (text.left(5) == QLatin1String("info:")) {
-        QString info = infoText->text();
-        if (info.isEmpty())
-            info = developmentNote();
-        infoText->setText(info + QLatin1Char('\n') + text.mid(6));
+        constexpr qsizetype kMaxInfoLines = 16, kMaxInfoLength = 200;
+        infoLines.append(text.mid(6, kMaxInfoLength));
+        if (infoLines.size() > kMaxInfoLines)
+            infoLines.removeFirst();
+        infoText->setText(developmentNote() + QLatin1Char('\n') + infoLines.join(QLatin1Char('\n')));
         return;
     }
     statusDisplay->setText(text);

@@ -6,6 +6,7 @@
 #include "ui_semControlWidget.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
 class semControl : public QWidget, public Ui::semControlWidget
@@ -25,4 +26,9 @@ public Q_SLOTS:
     // Replaces the detector list by the server's "key=value" lines: a key containing ".name" names the
     // detectors that follow, every other line adds "number - name". Selects the current detector's item.
     void detectorInfo(QString text, int currentDetector);
+
+private:
+    // The newest "info:" lines shown under the note, each cut to a length a panel can show: the server
+    // may send any text, and answers nobody asked for, as often as it likes.
+    QStringList infoLines;
 };

@@ -121,6 +121,15 @@ TEST(Panel, InfoLinesCollectUnderTheDevelopmentNote)
     panel.setStatus(QStringLiteral("info:SW-Version: 2"));
     EXPECT_EQ(panel.infoText->text(), note + QStringLiteral("\nVersion: SEM simulator 1.0\nW-Version: 2"));
     EXPECT_EQ(panel.statusDisplay->text(), QStringLiteral("not connected"));
+
+    // A server's flood of long answers: the newest sixteen lines stay, each cut to 200 characters.
+    for (int i = 0; i < 100; ++i)
+        panel.setStatus(QStringLiteral("info: %1 ").arg(i) + QString(1000000, QLatin1Char('x')));
+    const QStringList lines = panel.infoText->text().mid(note.size() + 1).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("84 xxx")));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("99 xxx")));
+    EXPECT_EQ(lines.last().size(), 200);
 }
 
 TEST(Panel, DetectorListIsFilledFromTheServersLinesAndSelectsTheCurrentDetector)
