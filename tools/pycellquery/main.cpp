@@ -18,15 +18,17 @@ void dropQtMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(dropQtMessage);
+    // The words as given: QCoreApplication takes its own options (-qmljsdebugger…) out of arguments(),
+    // which would cost such a word its line.
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("quillory"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quillory.com"));
     QCoreApplication::setApplicationName(QStringLiteral("layout"));
 
     const QSettings settings;
-    QStringList words = QCoreApplication::arguments();
-    if (!words.isEmpty()) // argv may be empty when started through execve
-        words.removeFirst();
 
     const bool written = pycellquery::writeAnswers(words, settings, pycellquery::defaultPyCellRoots(), stdout);
     return written ? 0 : 1;

@@ -52,7 +52,8 @@ TEST_F(Cli, OneLinePerArgumentInOrder)
                              {"name", QString::fromUtf8("gr\xC3\xBC\xC3\x9F")}}));
     ASSERT_TRUE(QFileInfo::exists(store.userStoreFile()));
     const QByteArray out = runOk({"pycell", "tescan/host", "pycell", "pycellPython", "Pycell", " pycell",
-                                  "setup/fileformat/openAccessPyCell", "tescan/port", "tescan", "name", ""});
+                                  "setup/fileformat/openAccessPyCell", "tescan/port", "tescan", "name", "",
+                                  "-qmljsdebugger", "tescan/host", "-qmljsdebugger=port:1234"});
     EXPECT_EQ(out, QByteArray("/pdk/pycell\n"
                               "sem.lab\n"
                               "/pdk/pycell\n"
@@ -63,6 +64,9 @@ TEST_F(Cli, OneLinePerArgumentInOrder)
                               "8300\n"
                               "\n"
                               "gr\xC3\xBC\xC3\x9F\n"
+                              "\n"
+                              "\n"
+                              "sem.lab\n"
                               "\n"));
 }
 
