@@ -45,8 +45,9 @@ bool removeProperty(QList<oa::WritePropRecord> &properties, const QString &name)
 
 void oaNativePlugInMain::removeView(QString lib, QString cell, QString view)
 {
+    // Only a library's own cells are removed: a definition may name any directory.
     const QString dir = resolveLibraryDir(lib, QString());
-    const bool ok = !dir.isEmpty() && removeViewDir(dir, cell, view);
+    const bool ok = isLibraryDir(dir) && removeViewDir(dir, cell, view);
     if (!ok)
         trace("zo22.xx: removeView failed for %s/%s/%s\n", lib.toUtf8().constData(), cell.toUtf8().constData(),
               view.toUtf8().constData());
@@ -55,7 +56,7 @@ void oaNativePlugInMain::removeView(QString lib, QString cell, QString view)
 void oaNativePlugInMain::removeCell(QString lib, QString cell)
 {
     const QString dir = resolveLibraryDir(lib, QString());
-    const bool ok = !dir.isEmpty() && removeCellDir(dir, cell);
+    const bool ok = isLibraryDir(dir) && removeCellDir(dir, cell);
     if (!ok)
         trace("zo22.xx: removeCell failed for %s/%s\n", lib.toUtf8().constData(), cell.toUtf8().constData());
 }
@@ -64,10 +65,11 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
                                         const std::function<bool(QList<oa::WritePropRecord> &)> &change,
                                         const QString &onlyWith)
 {
+    // A definition that names no library (a stale one, or any directory) gets no cell directories.
     const QString dir = resolveLibraryDir(lib, QString());
-    if (dir.isEmpty())
+    if (!isLibraryDir(dir))
         return;
-    if (!isSafeName(cell)) {
+    if (!isSafeName(cell) || !isCellEntryName(cell)) {
         trace("zo22.xx: %s: refused cell name %s\n", operation, cell.toUtf8().constData());
         return;
     }

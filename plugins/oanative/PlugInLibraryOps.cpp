@@ -169,7 +169,10 @@ QString oaNativePlugInMain::registerLibrary(QString path)
 bool oaNativePlugInMain::addLibrary(QString name, QString path, bool create)
 {
     ensureLibDefsLoaded();
+    // lib.defs reads a relative path from its own directory, not from this process's working directory.
     path = expandedIfReferenced(path);
+    if (!path.isEmpty())
+        path = QFileInfo(path).absoluteFilePath();
     if (libDefs.hasLibrary(name) && isLibraryDir(libDefs.libraryDirectory(name)))
         return true;
     // Success means the definition is in lib.defs: a name that cannot be written, or a lib.defs that
@@ -180,8 +183,9 @@ bool oaNativePlugInMain::addLibrary(QString name, QString path, bool create)
         return libDefs.defineLibrary(name, QDir::cleanPath(path));
     if (!create)
         return false;
+    // A directory that is no library once made (the home directory is never one) is not defined as one.
     CreatedEntries made;
-    if (createLibraryDir(path, &made) && libDefs.defineLibrary(name, QDir::cleanPath(path)))
+    if (createLibraryDir(path, &made) && isLibraryDir(path) && libDefs.defineLibrary(name, QDir::cleanPath(path)))
         return true;
     removeCreatedEntries(made);
     return false;

@@ -20,8 +20,10 @@ QString oaNativePlugInMain::checkedLibraryDir(const QString &lib, const QString 
     // A library directory loads even when its DEFINE cannot be written to lib.defs. Success of
     // addLibrary proves the directory lib.defs names for lib a library; only when that is dir is
     // the directory not asked again, so every loader can take dir as checked.
-    const bool defined = addLibrary(lib, dir, false);
-    if (!(defined && libDefs.libraryDirectory(lib) == dir) && !isLibraryDir(dir))
+    // "lib.oa" names the library "lib" (resolveLibraryDir reads it so): no definition of "lib.oa".
+    const QString name = lib.endsWith(QLatin1String(".oa"), Qt::CaseInsensitive) ? lib.chopped(3) : lib;
+    const bool defined = addLibrary(name, dir, false);
+    if (!(defined && libDefs.libraryDirectory(name) == dir) && !isLibraryDir(dir))
         oanative::failLoad(tr("Not a valid OpenAccess Library"));
     return dir;
 }

@@ -256,6 +256,14 @@ bool LibDefs::defineLibrary(const QString &name, const QString &directory)
     if (!canDefine(name, directory))
         return false;
     const QString d = QDir::cleanPath(directory);
+    // The file as it is now, not as it was first read: another session may have defined libraries
+    // since, and the rewrite keeps them. A file that cannot be read again is not rewritten.
+    if (!path.isEmpty()) {
+        LibDefs current;
+        if (!current.reloadLibDefs(path))
+            return false;
+        *this = current;
+    }
     const QList<LibDefsLine> linesBefore = lines;
     const LibDefsMap definitionsBefore = definitions;
 

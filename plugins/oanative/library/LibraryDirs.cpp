@@ -506,8 +506,14 @@ bool removeViewDir(const QString &libraryDir, const QString &cell, const QString
 {
     if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
         return false;
-    const QString target = exactViewDir(libraryDir, cell, view);
-    return target.isEmpty() || removeChildDir(QFileInfo(target).absolutePath(), target);
+    const QString cellDir = exactCellDir(libraryDir, cell);
+    if (cellDir.isEmpty())
+        return true;
+    // A linked cell's views lie outside the library: they are not removed through it.
+    if (QFileInfo(cellDir).isSymLink())
+        return false;
+    const QString target = exactChildIn(cellDir, view, mapOrigFileSystemPath(libraryDir));
+    return target.isEmpty() || removeChildDir(cellDir, target);
 }
 
 bool isCellEntryName(const QString &name)
@@ -544,7 +550,9 @@ QString fromDirNameInLibrary(const QString &libraryDir, const QString &dirName)
 
 QString cellDirForWriting(const QString &libraryDir, const QString &cell)
 {
-    if (libraryDir.isEmpty() || !isSafeName(cell))
+    // data.dm, tech.db and hidden entries are the library's own: a cell of that name would take
+    // their place.
+    if (libraryDir.isEmpty() || !isSafeName(cell) || !isCellEntryName(cell))
         return QString();
     const QString exact = exactCellDir(libraryDir, cell);
     return exact.isEmpty() ? joinPath(libraryDir, cell) : exact;

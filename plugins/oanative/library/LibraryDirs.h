@@ -109,7 +109,7 @@ QString exactViewDir(const QString &libraryDir, const QString &cell, const QStri
 // as a link: what it points to is never touched.
 bool removeCellDir(const QString &libraryDir, const QString &cell);
 
-// The same for one view of a cell.
+// The same for one view of a cell; false, touching nothing, when the cell's directory is a link.
 bool removeViewDir(const QString &libraryDir, const QString &cell, const QString &view);
 
 // Not empty, not hidden (leading "."), not "data.dm" or "tech.db".
@@ -122,8 +122,9 @@ int mapOrigFileSystemPath(const QString &libraryDir);
 QString fromDirNameInLibrary(const QString &libraryDir, const QString &dirName);
 
 // Where a write of a cell or view goes: its exact directory (exactCellDir, exactViewDir), else the
-// plain name joined to the parent (which need not exist). Empty when the library directory is empty
-// or a name is not safe; writers must treat an empty result as a refusal.
+// plain name joined to the parent (which need not exist). Empty when the library directory is empty,
+// a name is not safe or the cell name is no cell entry (isCellEntryName); writers must treat an empty
+// result as a refusal.
 QString cellDirForWriting(const QString &libraryDir, const QString &cell);
 QString viewDirForWriting(const QString &libraryDir, const QString &cell, const QString &view);
 

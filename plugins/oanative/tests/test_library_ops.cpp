@@ -2,6 +2,7 @@
 #include "PluginFixture.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <tcl.h>
 
@@ -133,6 +134,55 @@ TEST_F(LibraryOps, RemovesViewsAndCellsInsideTheLibrary)
     EXPECT_EQ(core->getCells(QStringLiteral("safe")), QStringList{"a"});
     core->removeCell(QStringLiteral("safe"), QStringLiteral("missing"));  // nothing there: silently fine
     EXPECT_TRUE(QFile::exists(lib + QStringLiteral("/.oalib")));
+}
+
+TEST_F(LibraryOps, RemovalsAndWritesStayInsideRealLibraries)
+{
+    makeLibrary(QStringLiteral("libs/safe"), {QStringLiteral("a/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("outside/v/layout/layout.oa")), "another library's view");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../outside/v"), tempPath(QStringLiteral("libs/safe/linked"))));
+    writeFile(tempPath(QStringLiteral("notalib/Documents/file")), "no library");
+    writeFile(tempPath(QStringLiteral("work/lib.defs")),
+              "DEFINE safe ../libs/safe\nDEFINE proj ../notalib\nDEFINE gone ../deleted/gone\n");
+    core->getLibraries();
+    const QByteArray before = treeDigest();
+    // A definition may name any directory, or one long gone; a cell may be a link to another place; a
+    // cell name may be one of the library's own files.
+    core->removeCell(QStringLiteral("proj"), QStringLiteral("Documents"));
+    core->removeView(QStringLiteral("proj"), QStringLiteral("Documents"), QStringLiteral("file"));
+    core->writeLayoutData(QStringLiteral("gone"), QStringLiteral("c"), QStringLiteral("data"));
+    core->writeCdfData(QStringLiteral("proj"), QStringLiteral("c"), QStringLiteral("cdf"));
+    core->removeView(QStringLiteral("safe"), QStringLiteral("linked"), QStringLiteral("layout"));
+    for (const char *own : {"tech.db", "data.dm", ".oalib"})
+        core->writeLayoutData(QStringLiteral("safe"), QLatin1String(own), QStringLiteral("data"));
+    // The home directory is never a library, not even once marked as one.
+    EXPECT_FALSE(core->registerLibrary(tempPath(QStringLiteral("home"))).isEmpty());
+    EXPECT_FALSE(core->addLibrary(QStringLiteral("home"), tempPath(QStringLiteral("home")), true));
+    EXPECT_EQ(treeDigest(), before);
+
+    // Removing the link itself leaves what it points to.
+    core->removeCell(QStringLiteral("safe"), QStringLiteral("linked"));
+    EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("libs/safe/linked"))));
+    EXPECT_TRUE(QFileInfo::exists(tempPath(QStringLiteral("outside/v/layout/layout.oa"))));
+}
+
+TEST_F(LibraryOps, NewDefinitionsKeepTheFileAsItIsNowAndNameTheSameDirectoryLater)
+{
+    makeLibrary(QStringLiteral("libs/safe"), {QStringLiteral("a/layout/layout.oa")});
+    const QString libDefs = tempPath(QStringLiteral("work/lib.defs"));
+    writeFile(libDefs, "DEFINE safe ../libs/safe\n");
+    core->getLibraries();
+    // Another session defines a library after this one read lib.defs.
+    QFile file(libDefs);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("DEFINE other ../libs/other\n");
+    file.close();
+    // A path relative to the working directory, and a library opened by its "name.oa".
+    EXPECT_EQ(core->registerLibrary(QStringLiteral("sub/newlib")), QString());
+    core->openLayout(QStringLiteral("safe.oa"), QStringLiteral("a"), QStringLiteral("layout"), QString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "DEFINE safe ../libs/safe\nDEFINE other ../libs/other\nDEFINE newlib "
+                                                + tempPath(QStringLiteral("work/sub/newlib")).toStdString() + "\n");
 }
 
 TEST_F(LibraryOps, TclScriptsRunOnTheHostInterpreterInUtf8)
