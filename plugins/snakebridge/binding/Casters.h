@@ -177,8 +177,9 @@ struct type_caster<QStringList>
         if (!src || !PySequence_Check(src.ptr()) || PyUnicode_Check(src.ptr()) || PyBytes_Check(src.ptr()))
             return false;
         const auto seq = reinterpret_borrow<sequence>(src);
+        // Grown as items come, not reserved by the length the sequence claims: a script's class may
+        // claim any length.
         QStringList list;
-        list.reserve(qsizetype(seq.size()));
         for (const auto &item : seq) {
             make_caster<QString> text;
             if (!text.load(item, convert))

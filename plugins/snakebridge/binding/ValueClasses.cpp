@@ -114,15 +114,27 @@ void registerQColor(py::module_ &m)
         .def("blue", &QColor::blue);
 }
 
+// The value a cell points to. A cell made by cls.__new__(cls) holds no pointer yet (the binding library
+// would hand out its uninitialised memory): a TypeError, never a write through it.
+template <class T>
+static T &cellValue(py::handle self)
+{
+    bool found = false;
+    PointerCell<T> *cell = py::detail::boundValue<PointerCell<T>>(self, found);
+    if (!cell)
+        throw py::type_error("the pointer object was not initialised: its __init__ did not run");
+    return *cell->valuePointer;
+}
+
 template <class T>
 static void registerPointerCell(py::module_ &m, const char *name)
 {
     using Cell = PointerCell<T>;
     py::class_<Cell>(m, name)
         .def(py::init<>())
-        .def("assign", [](Cell &c, T v) { *c.valuePointer = v; })
-        .def("value", [](const Cell &c) { return *c.valuePointer; })
-        .def("cast", [](const Cell &c) { return *c.valuePointer; })
+        .def("assign", [](py::handle self, T v) { cellValue<T>(self) = v; })
+        .def("value", [](py::handle self) { return cellValue<T>(self); })
+        .def("cast", [](py::handle self) { return cellValue<T>(self); })
         .def_static("frompointer", [](T v) { return std::unique_ptr<Cell>(Cell::wrapping(v)); });
 }
 

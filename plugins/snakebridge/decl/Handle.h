@@ -5,6 +5,10 @@ namespace sb {
 
 using HostDeleter = void (*)(void *);
 
+// Whether the calling thread is the host's (or no host has handed its table over yet). Defined with
+// the host table.
+bool onHostThread();
+
 // Moved, never copied, so at most one handle owns a host object. Destroying an owned handle frees the
 // host object through the deleter that the host table held when the handle was made.
 template <int K>
@@ -38,7 +42,9 @@ struct H
 private:
     void release()
     {
-        if (owned && deleter && hostObject)
+        // An object collected on a thread the script started is left to the host: freeing it there
+        // would call the host from a thread it does not expect.
+        if (owned && deleter && hostObject && onHostThread())
             deleter(hostObject);
         forget();
     }

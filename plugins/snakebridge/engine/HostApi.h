@@ -11,12 +11,28 @@ namespace sb {
 
 extern HostApiTable *g_hostApi;
 
-// The table that setHostApi last stored; null before the host handed one over.
+// The table that setHostApi last stored; null before the host handed one over. The thread that hands
+// it over is the host's own.
 inline HostApiTable *hostApi() { return g_hostApi; }
-inline void setHostApi(HostApiTable *table) { g_hostApi = table; }
+void setHostApi(HostApiTable *table);
+
+// Marks the calling thread as running a script for its lifetime: the host's functions may be called
+// only there, while the script runs. The host is not thread-safe, and a thread the script starts may
+// go on after the run, when the host is busy with other things.
+class ScriptRunScope
+{
+public:
+    ScriptRunScope();
+    ~ScriptRunScope();
+    ScriptRunScope(const ScriptRunScope &) = delete;
+    ScriptRunScope &operator=(const ScriptRunScope &) = delete;
+};
+bool inScriptRun();
 
 // Throws std::runtime_error naming the slot (no table, or an empty slot).
 [[noreturn]] void throwMissingHostFunction(int slot);
+// Throws std::runtime_error: a host function called outside the script's own run.
+[[noreturn]] void throwOutsideScriptRun(int slot);
 
 // The function in slot, cast to the form F that its member implies. Never returns null.
 template <class F>
@@ -25,6 +41,8 @@ inline F hostFunction(int slot)
     HostApiTable *table = g_hostApi;
     if (Q_UNLIKELY(!table || !table->slot[slot]))
         throwMissingHostFunction(slot);
+    if (Q_UNLIKELY(!inScriptRun()))
+        throwOutsideScriptRun(slot);
     return reinterpret_cast<F>(table->slot[slot]);
 }
 

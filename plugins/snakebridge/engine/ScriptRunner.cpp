@@ -3,6 +3,7 @@
 #include "ScriptRunner.h"
 
 #include "../binding/Casters.h"
+#include "HostApi.h"
 
 #include <pybind11/pybind11.h>
 
@@ -142,6 +143,7 @@ ScriptOutcome runScript(const QString &fileName)
     }
 
     py::gil_scoped_acquire gil;
+    const ScriptRunScope running;
     try {
         py::module_ sys = py::module_::import("sys");
         py::object buffer = py::module_::import("io").attr("StringIO")();

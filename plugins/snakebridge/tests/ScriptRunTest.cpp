@@ -140,6 +140,46 @@ TEST_F(ScriptRunTest, AnEmptySlotRaisesInsteadOfCrashing)
     EXPECT_EQ(fake->count(343), 1);
 }
 
+TEST_F(ScriptRunTest, OnlyTheScriptsOwnThreadCallsTheHostAndOnlyWhileItRuns)
+{
+    fake->setResult(HostApiSlot::PointLength, 5.0);
+    fake->clearCalls();
+    const QString out = py(QStringLiteral(
+        "import PlandrelPy as P, threading\n"
+        "def ask():\n"
+        "    try:\n"
+        "        P.point(3, 4).length(); print('called')\n"
+        "    except RuntimeError as e:\n"
+        "        print(str(e).split(' (')[0])\n"
+        "t = threading.Thread(target=ask); t.start(); t.join()\n"
+        "print(P.point(3, 4).length())\n"
+        "# a thread left running after the run asks again\n"
+        "import time\n"
+        "gate = threading.Event()\n"
+        "def later():\n"
+        "    gate.wait(); ask()\n"
+        "late = threading.Thread(target=later, daemon=True); late.start()\n"));
+    EXPECT_EQ(out, QStringLiteral("the host can be called only from the script's own thread while it runs\n5.0\n"));
+    // Between runs the late thread asks: refused there (its output goes nowhere); the host sees one call.
+    const QString after = py(QStringLiteral("gate.set(); late.join(); print('joined')\n"));
+    EXPECT_EQ(after, QStringLiteral("the host can be called only from the script's own thread while it runs\njoined\n"));
+    EXPECT_EQ(fake->calls().filter(QStringLiteral("10(")).size(), 1) << fake->calls().join(' ').toStdString();
+}
+
+TEST_F(ScriptRunTest, AListArgumentIsTakenByItsItemsNotByTheLengthItClaims)
+{
+    const hostapi::ScriptRun r = run(QStringLiteral(
+        "import PlandrelPy as P\n"
+        "class Claims:\n"
+        "    def __len__(self): return 2**33\n"
+        "    def __getitem__(self, i): raise IndexError\n"
+        "try:\n"
+        "    P.setup.macroPath = Claims(); print('taken')\n"
+        "except Exception as e:\n"
+        "    print(type(e).__name__)\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+}
+
 TEST_F(ScriptRunTest, StreamsAreRestoredWhateverTheScriptDid)
 {
     const hostapi::ScriptRun first = run(QStringLiteral(

@@ -59,6 +59,20 @@ TEST_F(ValueClassTest, ColourAndOutParameterCells)
               QStringLiteral("255 0 7\n0.0\n2.5 2.5\n-3\n12\n4\n1.25\n"));
 }
 
+TEST_F(ValueClassTest, ACellWhoseInitDidNotRunRaisesInsteadOfWritingThroughGarbage)
+{
+    EXPECT_EQ(py(QStringLiteral(
+                  "import PlandrelPy as P\n"
+                  "for cls in (P.pointerInt, P.pointerDouble):\n"
+                  "    c = cls.__new__(cls)\n"
+                  "    for f in (lambda: c.assign(5), c.value, c.cast):\n"
+                  "        try:\n"
+                  "            f(); print('no error')\n"
+                  "        except TypeError as e:\n"
+                  "            print(e)\n")),
+              QStringLiteral("the pointer object was not initialised: its __init__ did not run\n").repeated(6));
+}
+
 TEST_F(ValueClassTest, PointDistancesAskTheHost)
 {
     fake->setResult(HostApiSlot::PointLength, 5.0);
