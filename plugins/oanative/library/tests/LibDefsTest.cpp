@@ -1,5 +1,6 @@
 // lib.defs: lookups, reading with includes (golden), creating, and rewriting that keeps untouched lines.
 #include "LibDefs.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 using namespace testsupport;
@@ -272,7 +273,7 @@ TEST_F(LibDefsTree, AFailedRewriteLeavesTheFileWhole)
     LibDefs defs;
     ASSERT_TRUE(defs.reloadLibDefs(file));
     {
-        const FileSizeLimit full(8);
+        const oatest::FileSizeLimit full(8);
         EXPECT_FALSE(defs.defineLibrary("x", "/x"));
     }
     EXPECT_EQ(readBytes(file).toStdString(), before.toStdString());

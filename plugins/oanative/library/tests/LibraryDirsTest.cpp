@@ -1,6 +1,7 @@
 // Library directories: recognising, creating, cells, views, design files, view types, paths.
 #include "FileHead.h"
 #include "LibraryDirs.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 using namespace OaLibFs;
@@ -207,7 +208,7 @@ TEST_F(LibraryTree, AMasterTagIsReplacedWholeOrNotAtAll)
     writeBytes(view + "/master.tag", tag);
     QString error;
     {
-        const FileSizeLimit full(8);
+        const oatest::FileSizeLimit full(8);
         EXPECT_FALSE(nameInMasterTag(view, "schematic.oa", error));
     }
     EXPECT_TRUE(error.contains("master.tag")) << error.toStdString();

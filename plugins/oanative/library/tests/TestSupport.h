@@ -13,10 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <optional>
-
-#include <sys/resource.h>
 
 namespace testsupport {
 
@@ -40,31 +37,6 @@ inline void writeBytes(const QString &file, const QByteArray &bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
-
-// While it lives, a file this process writes cannot grow past limit bytes: a write beyond fails (with
-// EFBIG, the signal that would end the process ignored), as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit) : previousHandler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int);
-};
 
 // Compares with a golden file; OANATIVE_UPDATE_GOLDENS=1 rewrites the golden instead.
 inline void expectGolden(const QString &name, const QByteArray &actual)
