@@ -526,16 +526,31 @@ TEST_F(SaveRoundTrip, RealSchematicsReadBackAsSaved)
 
 namespace {
 
-QStringList netNamesOf(const QString &file)
+// One text per row of a saved design file, sorted: rows(reader) gives the rows, text(row) the text.
+template <class Rows, class Text>
+QStringList sortedRowsOf(const QString &file, Rows rows, Text text)
 {
     oa::OaDbReader reader;
     if (!reader.open(file))
         return {QStringLiteral("cannot open: ") + reader.lastError()};
-    QStringList names;
-    for (const auto &net : reader.nets())
-        names << net.name;
-    names.sort();
-    return names;
+    QStringList texts;
+    for (const auto &row : rows(reader))
+        texts << text(row);
+    texts.sort();
+    return texts;
+}
+
+QStringList netNamesOf(const QString &file)
+{
+    return sortedRowsOf(file, [](oa::OaDbReader &r) { return r.nets(); }, [](const auto &net) { return net.name; });
+}
+
+// The boxes of a saved design file's shapes, as "x1 y1 x2 y2".
+QStringList storedBoxes(const QString &file)
+{
+    return sortedRowsOf(file, [](oa::OaDbReader &r) { return r.shapes(); }, [](const auto &shape) {
+        return QStringLiteral("%1 %2 %3 %4").arg(shape.box.x1).arg(shape.box.y1).arg(shape.box.x2).arg(shape.box.y2);
+    });
 }
 
 } // namespace
@@ -561,23 +576,6 @@ TEST_F(SaveRoundTrip, BusBitsKeepTheirOwnNames)
     EXPECT_TRUE(angled.contains(QStringLiteral("D<1>"))) << angled.join(' ').toStdString();
     EXPECT_FALSE(angled.contains(QStringLiteral("D"))) << angled.join(' ').toStdString();
 }
-
-namespace {
-
-// The boxes of a saved design file's shapes, as "x1 y1 x2 y2", sorted.
-QStringList storedBoxes(const QString &file)
-{
-    oa::OaDbReader reader;
-    if (!reader.open(file))
-        return {QStringLiteral("cannot open: ") + reader.lastError()};
-    QStringList boxes;
-    for (const auto &shape : reader.shapes())
-        boxes << QStringLiteral("%1 %2 %3 %4").arg(shape.box.x1).arg(shape.box.y1).arg(shape.box.x2).arg(shape.box.y2);
-    boxes.sort();
-    return boxes;
-}
-
-} // namespace
 
 TEST_F(SaveRoundTrip, BoxesKeepTheirExtentWhateverTheCornerOrder)
 {
