@@ -171,6 +171,9 @@ QString LayoutLoader::placeMaster(const QString &name, const QString &designFile
         report(owner, QObject::tr("hierarchy deeper than %1 levels not loaded").arg(kMaxHierarchyDepth), name);
         return QString();
     }
+    const auto failed = failedThisLoad.constFind(name);
+    if (failed != failedThisLoad.cend())
+        oanative::failLoad(*failed);
     return loadCell(designFile, lib, cell, view, masterDir, topLibrary);
 }
 
@@ -302,10 +305,12 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
         case MasterPlacement::Parameterised:
             name = placement->name;
             emit owner->existCell(name);
-            if (!owner->cellExistsAnswer())
+            if (!owner->cellExistsAnswer() && !variantsRequested.contains(name)) {
+                variantsRequested.insert(name);
                 emit owner->pcellPluginMissing(name, inst.cellName, placement->evaluator, placement->libName,
                                                inst.viewName, placement->masterDir, placement->parameters.names,
                                                placement->parameters.values, placement->parameters.types);
+            }
             break;
         case MasterPlacement::Plain:
             try {

@@ -251,6 +251,8 @@ QString LayoutLoader::openLayout(const QString &lib, const QString &cell, const 
     }
     cellsUnderWay.clear();
     loadedThisLoad.clear();
+    failedThisLoad.clear();
+    variantsRequested.clear();
     return loadCell(designFile, lib, cell, view, libraryDir, lib);
 }
 
@@ -281,6 +283,7 @@ QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, co
                                     | oa::ObjectList::Terms | oa::ObjectList::Boundaries;
     if (!(opened ? decodeOpened(designFile, reader, error, lists) : openAndDecode(designFile, reader, error, lists))) {
         cellsUnderWay.remove(name);
+        failedThisLoad.insert(name, error);
         oanative::failLoad(error);
     }
     try {

@@ -185,6 +185,11 @@ private:
     HostCellNames names;
     QSet<QString> cellsUnderWay;
     QSet<QString> loadedThisLoad;  // cells sent during the current load: never read twice
+    // Masters that failed during the current load, with the reason: every further placement fails alike
+    // without reading the file again (a large unreadable master placed thousands of times).
+    QHash<QString, QString> failedThisLoad;
+    // Parameterised variants the host was asked to evaluate during the current load: asked once.
+    QSet<QString> variantsRequested;
     LoadCache cache;
 };
 

@@ -167,20 +167,57 @@ TEST_F(Hierarchy, PlacedPcellsTakeTheirOwnHeadersParameters)
 TEST_F(Hierarchy, InstancesOfOneHeaderShareOneVariant)
 {
     OATEST_REQUIRE_SAMPLES(useKit() ? kitDir() : QString());
-    core->openLayout(QStringLiteral("aureo_test_structure"), QStringLiteral("GCAStandAlone"),
-                     QStringLiteral("layout"), QString());
-    QHash<QString, QStringList> placedUnder;  // variant -> instances, in file order
-    for (const RecordedSignal &s : signalsNamed("addCellRef"))
-        placedUnder[s.args.value(0).toString()] << s.args.value(3).toString();
-    const QList<RecordedSignal> missing = signalsNamed("pcellPluginMissing");
-    ASSERT_EQ(missing.size(), 3);
-    QList<QStringList> groups;
-    for (const RecordedSignal &s : missing)
-        groups << placedUnder.value(s.args.value(0).toString());
-    EXPECT_EQ(groups, (QList<QStringList>{{"I1", "I17"},
-                                          {"I2", "I4", "I7", "I8", "I9", "I10", "I13", "I14"},
-                                          {"I5", "I3", "I15"}}));
-    EXPECT_EQ(missing[2].args.value(6).toStringList(), QStringList{QStringLiteral("_zo22xx")});
+    // A host that evaluates a variant only later (it answers "no" to every question) is asked once too.
+    for (const TestHost::ExistMode mode : {TestHost::ExistMode::FromCells, TestHost::ExistMode::AlwaysFalse}) {
+        SCOPED_TRACE(mode == TestHost::ExistMode::FromCells ? "from cells" : "always false");
+        host.recorder().clear();
+        host.cells.clear();
+        host.existMode = mode;
+        core->openLayout(QStringLiteral("aureo_test_structure"), QStringLiteral("GCAStandAlone"),
+                         QStringLiteral("layout"), QString());
+        QHash<QString, QStringList> placedUnder;  // variant -> instances, in file order
+        for (const RecordedSignal &s : signalsNamed("addCellRef"))
+            placedUnder[s.args.value(0).toString()] << s.args.value(3).toString();
+        const QList<RecordedSignal> missing = signalsNamed("pcellPluginMissing");
+        ASSERT_EQ(missing.size(), 3);
+        QList<QStringList> groups;
+        for (const RecordedSignal &s : missing)
+            groups << placedUnder.value(s.args.value(0).toString());
+        EXPECT_EQ(groups, (QList<QStringList>{{"I1", "I17"},
+                                              {"I2", "I4", "I7", "I8", "I9", "I10", "I13", "I14"},
+                                              {"I5", "I3", "I15"}}));
+        EXPECT_EQ(missing[2].args.value(6).toStringList(), QStringList{QStringLiteral("_zo22xx")});
+    }
+}
+
+// A master that cannot be read costs each of its placements a report, but is read once per load: a
+// large unreadable master placed thousands of times was read again for every placement.
+TEST_F(Hierarchy, AMasterThatFailsIsReadOncePerLoad)
+{
+    writeLibrary({{QStringLiteral("top"), {QStringLiteral("leaf"), QStringLiteral("leaf"), QStringLiteral("leaf")}},
+                  {QStringLiteral("leaf"), {}}});
+    const QString leafFile = tempPath(QStringLiteral("libs/lib/leaf/layout/layout.oa"));
+    QFile leaf(leafFile);
+    ASSERT_TRUE(leaf.open(QIODevice::ReadOnly));
+    const QByteArray whole = leaf.readAll();
+    leaf.close();
+    writeFile(leafFile, whole.left(whole.size() / 2));
+    // Once the first placement failed, the file is whole again: a placement that read it anew would load it.
+    host.recorder().onSignal = [&](const RecordedSignal &s) {
+        if (s.name == "reportError" && s.args.value(1).toInt() == 1)
+            writeFile(leafFile, whole);
+    };
+    core->openLayout(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("layout"), QString());
+    host.recorder().onSignal = nullptr;
+    QStringList added;
+    for (const RecordedSignal &s : signalsNamed("addCell"))
+        added << s.args.value(0).toString();
+    EXPECT_EQ(added, QStringList{QStringLiteral("top")});
+    QStringList failures;
+    for (const RecordedSignal &s : signalsNamed("reportError"))
+        if (s.args.value(1).toInt() == 1)
+            failures << s.args.value(2).toString();
+    EXPECT_EQ(failures.size(), 3) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 // A chain of 10,000 masters, each placing the next: the load stops at the depth limit with one
