@@ -89,7 +89,9 @@ QString cellDataFile(const oaLib *lib, const oaScalarName &cell, bool mustExist)
     lib->state().requireOpen();
     const QString cellName = cell.kitText();
     requireDirectoryName(QStringLiteral("cell"), cellName);
-    const QString cellDir = OaLibFs::findChildDir(lib->state().dir, cellName);
+    // Written only into the cell of exactly this name (the look-up ignoring letter case may find another).
+    const QString cellDir = mustExist ? OaLibFs::exactCellDir(lib->state().dir, cellName)
+                                      : OaLibFs::findChildDir(lib->state().dir, cellName);
     if (mustExist && !QFileInfo(cellDir).isDir())
         fail(QStringLiteral("cell %1 does not exist in library %2").arg(cellName, lib->state().name));
     return cellDir + QLatin1Char('/') + kDataFile;
@@ -102,7 +104,8 @@ QString cellViewDataFile(const oaLib *lib, const oaScalarName &cell, const oaSca
     lib->state().requireOpen();
     requireDirectoryName(QStringLiteral("cell"), cell.kitText());
     requireDirectoryName(QStringLiteral("view"), view.kitText());
-    const QString viewDir = OaLibFs::viewDirPath(lib->state().dir, cell.kitText(), view.kitText());
+    const QString viewDir = mustExist ? OaLibFs::exactViewDir(lib->state().dir, cell.kitText(), view.kitText())
+                                      : OaLibFs::viewDirPath(lib->state().dir, cell.kitText(), view.kitText());
     if (mustExist && !QFileInfo(viewDir).isDir())
         fail(QStringLiteral("cell view %1/%2 does not exist in library %3")
                  .arg(cell.kitText(), view.kitText(), lib->state().name));

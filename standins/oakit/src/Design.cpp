@@ -228,7 +228,10 @@ oaDesign *oaDesign::open(const oaScalarName &lib, const oaScalarName &cell, cons
     s.subMaster = false;
     s.superMaster = false;
     s.evaluator.clear();
-    const QString viewDir = viewDirectory(l, cellName, viewName);
+    // A design opened for writing is the view of exactly this name: the look-up that ignores letter case
+    // would find another cell's view ("top" for "Top") and save over it.
+    const QString viewDir = mode == 'r' ? viewDirectory(l, cellName, viewName)
+                                        : OaLibFs::viewDirForWriting(l->state().dir, cellName, viewName);
     const QString existing = existingDesignFile(viewDir);
     if (!existing.isEmpty() && mode != 'w') {
         s.file = existing;

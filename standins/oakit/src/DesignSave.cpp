@@ -74,7 +74,9 @@ oa::WriteShapeRecord shapeRecord(const oaShape *shape, const QHash<const oaNet *
     oa::WriteShapeRecord s;
     s.kind = writeKind(type);
     s.layer = row.layer;
-    s.purpose = row.purpose;
+    // A reserved purpose reads as purpose 0 with its flag set: it is written back as drawing (-1), as
+    // getPurposeNum gives it, not as purpose 0.
+    s.purpose = row.reservedPurpose ? qint32(-1) : row.purpose;
     s.box = objBox(row.box);
     s.points.reserve(row.points.size());
     for (const oa::Point &p : row.points)

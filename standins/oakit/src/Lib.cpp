@@ -4,6 +4,8 @@
 #include "LibDefs.h"
 #include "LibraryDirs.h"
 
+#include <diZedeLib/writer/DesignWriter.h>
+
 #include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -226,11 +228,11 @@ oaLib *oaLib::create(const oaScalarName &name, const oaString &path, int, const 
         fail(QStringLiteral("cannot create library %1: %2 is not a directory").arg(libName, dir));
     if (!QDir().mkpath(dir))
         fail(QStringLiteral("cannot create library directory %1").arg(dir));
-    QFile f(oalibPath(dir));
+    // Whole or not at all: a cut-short marker would make a library of another name mapping.
     const QByteArray text = QString::fromLatin1(kOalibTemplate).arg(system).toUtf8();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(text) != text.size())
-        fail(QStringLiteral("cannot write %1: %2").arg(oalibPath(dir), f.errorString()));
-    f.close();
+    QString error;
+    if (!oa::commitFile(oalibPath(dir), text, error))
+        fail(QStringLiteral("cannot write %1: %2").arg(oalibPath(dir), error));
     return LibState::make(libName, path, dir);
 }
 

@@ -174,6 +174,38 @@ TEST_F(KitDesigns, AMadeDesignIsSavedThroughTheWriterAndReadsBackTheSame)
     design->close();
 }
 
+TEST_F(KitDesigns, SavesGoToTheViewOfExactlyTheirNameAndKeepTheirPurposes)
+{
+    const QByteArray lib = uniqueName("exact");
+    oaLib::create(name(lib.constData()), str(path(QStringLiteral("exact"))));
+    const auto make = [&](const char *cell, oaLayerNum layer, oaPurposeNum purpose) {
+        oaDesign *design = oaDesign::open(name(lib.constData()), name(cell), name("layout"),
+                                          oaViewType::get(oaReservedViewType(0)), 'w');
+        oaRect::create(oaBlock::create(design), layer, purpose, oaBox(0, 0, 10, 10));
+        design->save();
+        design->close();
+    };
+    const auto shapesOf = [&](const char *cell) {
+        oaDesign *design = oaDesign::open(name(lib.constData()), name(cell), name("layout"), 'r');
+        const QStringList shapes = shapeSummary(design->getTopBlock());
+        design->close();
+        return shapes;
+    };
+    make("top", 5, 0xFFFFFFFFu); // the drawing purpose, which the file keeps as a reserved one
+    const QStringList top = shapesOf("top");
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_TRUE(top.first().contains(QStringLiteral(" 5/-1 "))) << top.first().toStdString();
+    // Saved again unchanged, it keeps its purpose.
+    oaDesign *again = oaDesign::open(name(lib.constData()), name("top"), name("layout"), 'a');
+    again->save();
+    again->close();
+    EXPECT_EQ(shapesOf("top"), top);
+    // "Top" is another cell: saving it leaves "top" as it is.
+    make("Top", 9, 9);
+    EXPECT_EQ(shapesOf("top"), top);
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("exact/Top/layout/layout.oa"))).isFile());
+}
+
 TEST_F(KitDesigns, TheLastCloseDropsWhatWasNotSavedAndOpensCount)
 {
     const QByteArray lib = uniqueName("count");

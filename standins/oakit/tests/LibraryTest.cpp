@@ -1,4 +1,5 @@
 // Library definition lists, libraries, cells and views, library access, data side files.
+#include "FileSizeLimit.h"
 #include "KitFixture.h"
 
 #include "LibDefs.h"
@@ -127,6 +128,14 @@ TEST_F(KitLibraries, CreateWritesTheMarkerAndRefusesWhatWouldClash)
     EXPECT_TRUE(kFailures[4].startsWith(QStringLiteral("no library at")));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/bad"))));
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.oalib")));
+
+    // A marker cut short by a full disk is no library: the creation fails and leaves none.
+    {
+        const oatest::FileSizeLimit full(40);
+        EXPECT_TRUE(kitFailure([&] { oaLib::create(name(uniqueName("cut").constData()), str(path(QStringLiteral("libs/cut")))); })
+                        .startsWith(QStringLiteral("cannot write")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/cut/.oalib"))));
 
     made->close();
     EXPECT_EQ(oaLib::find(name(lib.constData())), nullptr);
