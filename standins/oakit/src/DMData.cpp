@@ -9,6 +9,8 @@
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
+#include <algorithm>
+
 #include <QtCore/QFileInfo>
 
 namespace OpenAccess_4 {
@@ -126,13 +128,23 @@ void oaDMData::save()
     requireOpenData(this);
     if (mode != 'a' && mode != 'w')
         fail(QStringLiteral("%1 was opened for reading").arg(file));
-    // Every property keeps its type and value.
+    // Every property keeps its type and value. One the file cannot hold (a hierarchical property, one
+    // with properties of its own) is refused before anything is written: dropped, it would be lost
+    // without a word.
+    const auto hasValidProps = [](const oaObject *object) {
+        const PropList *list = object->propListIfAny();
+        return list && std::any_of(list->items.begin(), list->items.end(), [](const oaProp *p) { return p->isValid(); });
+    };
     QList<oa::WritePropRecord> records;
     if (const PropList *list = propListIfAny())
         for (const oaProp *p : list->items) {
+            if (!p->isValid())
+                continue;
             oa::WritePropRecord r;
-            if (p->isValid() && writeRecordOf(p, r))
-                records.append(r);
+            if (!writeRecordOf(p, r) || hasValidProps(p))
+                fail(QStringLiteral("cannot write %1: property \"%2\" is of a kind a data file cannot hold")
+                         .arg(file, p->name.text()));
+            records.append(r);
         }
     QString error;
     if (!oa::writeDataDm(file, records, error))

@@ -378,4 +378,17 @@ TEST_F(KitDataFiles, DataTheWriterCannotKeepWholeOpensForReadingOnly)
     reading->close();
     EXPECT_EQ(propertiesOf(dir + QStringLiteral("/bridge/data.dm")).size(), 1);
     oaCellDMData::open(lib, name("bridge"), 'a')->close();
+
+    // What the writer cannot hold is refused on saving, not dropped: the file stays as it was.
+    const QByteArray kept = readFile(dir + QStringLiteral("/bridge/data.dm"));
+    for (int kind = 0; kind < 2; ++kind) {
+        oaDMData *data = oaCellDMData::open(lib, name("bridge"), 'a');
+        if (kind == 0)
+            oaHierProp::create(data, oaString("group"));
+        else
+            oaIntProp::create(oaStringProp::create(data, oaString("outer"), oaString("x")), oaString("nested"), 4);
+        EXPECT_TRUE(kitFailure([&] { data->save(); }).contains(QStringLiteral("a data file cannot hold"))) << kind;
+        data->close();
+        EXPECT_EQ(readFile(dir + QStringLiteral("/bridge/data.dm")), kept) << kind;
+    }
 }
