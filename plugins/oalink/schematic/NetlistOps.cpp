@@ -92,7 +92,8 @@ struct NetlistLoad
         QList<int> nodes;
         for (oaInstTerm *term : terms) {
             oaNet *net = term->getNet(false);
-            if (net && bit >= 0)
+            // A net of one bit on a vector instance joins every bit; a wider one gives each bit its own.
+            if (net && bit >= 0 && net->getNumBits() > 1)
                 net = net->getBit(oaUInt4(bit));
             oaString termName;
             term->getTermName(nativeNS(), termName);
@@ -104,9 +105,14 @@ struct NetlistLoad
                 netName = busBitText(oaStringText(text));
                 node = netNodeTable.value(netName);
             }
-            // An unconnected terminal is a node of its own, even where a net is named "unnamed".
-            if (!node)
+            // An unconnected terminal is a node of its own, even where a net is named "unnamed". A net the net
+            // pass did not number (a bus taken whole) keeps the node it gets for its further terminals:
+            // instances on one bus are connected.
+            if (!node) {
                 node = newNode(net ? netName : QStringLiteral("unnamed"), false);
+                if (net)
+                    netNodeTable.insert(netName, node);
+            }
             connections << oaStringText(termName);
             nodes << node;
         }
@@ -130,7 +136,7 @@ struct NetlistLoad
                 continue;
             }
             name = vectorBaseName(name);
-            oaVectorInst *vector = firstVectorInst(top, name);
+            oaVectorInst *vector = vectorInstOf(inst, top, name);
             // Without its definition no bit can be told apart: the instance is sent as one device
             // with its own terminals on their whole nets.
             if (!vector) {
@@ -156,14 +162,6 @@ struct NetlistLoad
             terms->push_back(term);
     }
 
-    static oaVectorInst *firstVectorInst(oaBlock *top, const QString &base)
-    {
-        oaVectorInstDef *def = oaVectorInstDef::find(top, oaScalarName(nativeNS(), base.toUtf8().constData()));
-        if (!def)
-            return nullptr;
-        oaIter<oaVectorInst> it(def->getVectorInsts());
-        return it.getNext();
-    }
 };
 
 } // namespace

@@ -21,6 +21,17 @@ QString propValueText(const oaProp *prop)
     return oaStringText(value);
 }
 
+oaVectorInst *vectorInstOf(oaInst *inst, oaBlock *top, const QString &baseName)
+{
+    if (int(inst->getType()) == oacVectorInstType)
+        return static_cast<oaVectorInst *>(inst);
+    oaVectorInstDef *def = oaVectorInstDef::find(top, oaScalarName(nativeNS(), baseName.toUtf8().constData()));
+    if (!def)
+        return nullptr;
+    oaIter<oaVectorInst> it(def->getVectorInsts());
+    return it.getNext();
+}
+
 oaDesign *openWithDefaults(DesignOpens &designs, oaDesign *superMaster, const oaScalarName &lib,
                            const oaScalarName &cell, const oaScalarName &view)
 {

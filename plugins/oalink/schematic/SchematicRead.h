@@ -21,4 +21,10 @@ OpenAccess_4::oaDesign *openWithDefaults(DesignOpens &designs, OpenAccess_4::oaD
                                          const OpenAccess_4::oaScalarName &cell,
                                          const OpenAccess_4::oaScalarName &view);
 
+// The vector instance whose bits an instance of several bits stands for: the instance itself when the
+// kit gives it as one, else the first vector instance of its base name's definition (null when none).
+// Two vector instances may share a base name (I[0:1] and I[2:3]): each is read as itself.
+OpenAccess_4::oaVectorInst *vectorInstOf(OpenAccess_4::oaInst *inst, OpenAccess_4::oaBlock *top,
+                                         const QString &baseName);
+
 } // namespace oalink

@@ -120,15 +120,11 @@ struct SchematicLoad
             while (oaInstTerm *term = terms.getNext())
                 if (term->getNumBits() > 1)
                     connection(term);
-        } else if (oaVectorInstDef *def =
-                       oaVectorInstDef::find(top, oaScalarName(nativeNS(), device.toUtf8().constData()))) {
-            oaIter<oaVectorInst> vectors(def->getVectorInsts());
-            if (oaVectorInst *vector = vectors.getNext()) {
-                emit plugin->upgradeToVectorPlacement(int(vector->getStart()), int(vector->getStop()));
-                oaIter<oaInstTerm> terms(inst->getInstTerms(2));
-                while (oaInstTerm *term = terms.getNext())
-                    connection(term);
-            }
+        } else if (oaVectorInst *vector = vectorInstOf(inst, top, device)) {
+            emit plugin->upgradeToVectorPlacement(int(vector->getStart()), int(vector->getStop()));
+            oaIter<oaInstTerm> terms(inst->getInstTerms(2));
+            while (oaInstTerm *term = terms.getNext())
+                connection(term);
         }
         trace("set instance name...\n");
         trace("end instance %s\n", printable(name).constData());

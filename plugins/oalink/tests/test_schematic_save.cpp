@@ -403,6 +403,61 @@ TEST_P(LinkSchematicSave, SaveModeOnePlacesBasicPinsAndEvaluatedLabels)
         << "no colour property in save mode 1";
 }
 
+TEST_P(LinkSchematicSave, NetlistJoinsWhatSharesANetAndTellsVectorInstancesApart)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/nl"))), QString());
+    const QString lib = QStringLiteral("nl");
+    const QString printed = capturedOutput([&] {
+        saveSymbolScript(core, lib);
+        core->saveSchematic(lib, QStringLiteral("top"), QStringLiteral("schematic"));
+        core->saveNet(1, QStringLiteral("n1"), 0);
+        core->saveBus(poly({{0, 200}, {300, 200}}), QStringLiteral("D<0:1>"));
+        // Two scalar instances on one bus, taken whole.
+        for (const char *r : {"R0", "R1"}) {
+            core->saveInstance(lib, QStringLiteral("res"), QStringLiteral("symbol"), QLatin1String(r), QPoint(0, 0),
+                               QString());
+            core->saveVectorPlacementConnection(QStringLiteral("Q<0:1>"), QStringLiteral("D<0:1>"));
+        }
+        // Two vector instances of one base name, and a net of one bit on every bit of them.
+        core->saveVectorInstance(lib, QStringLiteral("res"), QStringLiteral("symbol"), QStringLiteral("I"), QPoint(100, 0),
+                                 QString(), 0, 1);
+        core->saveVectorPlacementConnection(QStringLiteral("A"), QStringLiteral("n1"));
+        core->saveVectorInstance(lib, QStringLiteral("res"), QStringLiteral("symbol"), QStringLiteral("I"), QPoint(200, 0),
+                                 QString(), 2, 3);
+        core->saveClose();
+    });
+    EXPECT_EQ(printed, QString());
+
+    host.recorder().clear();
+    core->loadNetlist(lib, QStringLiteral("top"), QStringLiteral("schematic"));
+    QHash<QString, int> busNode; // device -> node of its Q[0:1]
+    QStringList devices;
+    for (const RecordedSignal &s : host.recorder().named("netlistAddDevice")) {
+        devices << s.args.value(0).toString();
+        const QStringList terms = s.args.value(2).toStringList();
+        const qsizetype q = terms.indexOf(QStringLiteral("Q[0:1]"));
+        if (q >= 0)
+            busNode.insert(s.args.value(0).toString(), s.args.value(3).value<QList<int>>().value(q));
+    }
+    devices.sort();
+    EXPECT_EQ(devices, (QStringList{"I<0>", "I<1>", "I<2>", "I<3>", "R0", "R1"}));
+    ASSERT_TRUE(busNode.contains(QStringLiteral("R0")) && busNode.contains(QStringLiteral("R1")));
+    EXPECT_EQ(busNode.value(QStringLiteral("R0")), busNode.value(QStringLiteral("R1")));
+    const QStringList connections = netlistOf(host, core, lib, QStringLiteral("top"));
+    EXPECT_TRUE(connections.contains(QStringLiteral("I<0>: A=n1"))) << connections.join('\n').toStdString();
+    EXPECT_TRUE(connections.contains(QStringLiteral("I<1>: A=n1"))) << connections.join('\n').toStdString();
+
+    // The sheet gives each vector instance its own range.
+    QStringList ranges;
+    for (const RecordedSignal &s : readView(host, core, lib, QStringLiteral("top"), QStringLiteral("schematic"),
+                                            path(QStringLiteral("libs/nl"))))
+        if (s.name == "upgradeToVectorPlacement")
+            ranges << s.toText();
+    ranges.sort();
+    EXPECT_EQ(ranges, (QStringList{"upgradeToVectorPlacement(0, 1)", "upgradeToVectorPlacement(2, 3)"}));
+}
+
 TEST_P(LinkSchematicSave, EvaluatedLabelsOfAComponentComeBackWithTheirBracketsRewritten)
 {
     core->init(false);
