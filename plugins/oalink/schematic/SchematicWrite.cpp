@@ -89,8 +89,13 @@ bool busBitOf(const QString &name, QString *base, int *bit)
     const qsizetype gt = lt >= 0 ? name.indexOf(QLatin1Char('>'), lt + 1) : -1;
     if (gt < 0)
         return false;
+    // Only one bit: "D<5:0>" or "D<>" is no bit of D (taken as bit 0, it was saved as D[0]).
+    bool ok = false;
+    const int index = name.mid(lt + 1, gt - lt - 1).trimmed().toInt(&ok);
+    if (!ok || index < 0)
+        return false;
     *base = name.left(lt) + name.mid(gt + 1);
-    *bit = decimal(name.mid(lt + 1, gt - lt - 1));
+    *bit = index;
     return true;
 }
 

@@ -458,6 +458,23 @@ TEST_P(LinkSchematicSave, NetlistJoinsWhatSharesANetAndTellsVectorInstancesApart
     EXPECT_EQ(ranges, (QStringList{"upgradeToVectorPlacement(0, 1)", "upgradeToVectorPlacement(2, 3)"}));
 }
 
+TEST_P(LinkSchematicSave, OnlyANameWithOneBitIndexIsSavedAsABusBit)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/bb"))), QString());
+    capturedOutput([&] {
+        core->saveSchematic(QStringLiteral("bb"), QStringLiteral("top"), QStringLiteral("schematic"));
+        core->saveNet(1, QStringLiteral("D<3>"), 0);
+        core->saveNet(2, QStringLiteral("E<5:0>"), 0);
+        core->saveNet(3, QStringLiteral("F<>"), 0);
+        core->saveClose();
+    });
+    const QStringList nets = fileRows(path(QStringLiteral("libs/bb/top/schematic/sch.oa"))).filter(QStringLiteral("net "));
+    EXPECT_TRUE(nets.contains(QStringLiteral("net D[3] sig 0 global 0"))) << nets.join('\n').toStdString();
+    // Neither is bit 0 of its name, as they were saved before.
+    EXPECT_TRUE(nets.filter(QStringLiteral("[0]")).isEmpty()) << nets.join('\n').toStdString();
+}
+
 TEST_P(LinkSchematicSave, EvaluatedLabelsOfAComponentComeBackWithTheirBracketsRewritten)
 {
     core->init(false);

@@ -60,10 +60,12 @@ TEST(SchematicWrite, PinTypesBusBitsAndLabelAlignments)
     EXPECT_TRUE(busBitOf(QStringLiteral("D<3>"), &base, &bit));
     EXPECT_EQ(base, QStringLiteral("D"));
     EXPECT_EQ(bit, 3);
-    EXPECT_TRUE(busBitOf(QStringLiteral("D<x>y"), &base, &bit));
+    EXPECT_TRUE(busBitOf(QStringLiteral("D< 2 >y"), &base, &bit));
     EXPECT_EQ(base, QStringLiteral("Dy"));
-    EXPECT_EQ(bit, 0);
-    EXPECT_FALSE(busBitOf(QStringLiteral("D>3<"), &base, &bit));
+    EXPECT_EQ(bit, 2);
+    // Only one bit index makes a bit: a range, an empty or a negative index, or no number is a name.
+    for (const char *name : {"D>3<", "D<5:0>", "D<>", "D<x>y", "D<-1>"})
+        EXPECT_FALSE(busBitOf(QLatin1String(name), &base, &bit)) << name;
 
     // 4 characters at height 10: w 28; 6 characters: w 41 (4.2 x 10 truncated), not 42.
     EXPECT_EQ(wireLabelAlignment(QStringLiteral("abcd"), QPoint(0, 0), 10), 2);
