@@ -212,9 +212,9 @@ void oaNativePlugInMain::savePointProperty(QString name, QPoint value)
 {
     schematicSaver.savePointProperty(name, value);
 }
-void oaNativePlugInMain::savePlacementConnection(int net, QString)
+void oaNativePlugInMain::savePlacementConnection(int net, QString port)
 {
-    schematicSaver.savePlacementConnection(net);
+    schematicSaver.savePlacementConnection(net, port);
 }
 void oaNativePlugInMain::saveVectorPlacementConnection(QString port, QString net)
 {

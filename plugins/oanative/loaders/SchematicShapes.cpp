@@ -128,7 +128,7 @@ int instanceRow(const QList<oa::InstRecord> &instances, int position)
     return row >= 0 ? row : position;
 }
 
-QString MasterTerminals::name(const QString &lib, const QString &cell, const QString &view, int position)
+const QStringList &MasterTerminals::names(const QString &lib, const QString &cell, const QString &view)
 {
     const QString key = lib + QLatin1Char('\n') + cell + QLatin1Char('\n') + view;
     auto found = cache.constFind(key);
@@ -142,7 +142,18 @@ QString MasterTerminals::name(const QString &lib, const QString &cell, const QSt
                 names << (t.active ? angleBracketName(t.name) : QString());
         found = cache.insert(key, names);
     }
-    return position >= 0 && position < found->size() ? found->at(position) : QString();
+    return *found;
+}
+
+QString MasterTerminals::name(const QString &lib, const QString &cell, const QString &view, int position)
+{
+    const QStringList &all = names(lib, cell, view);
+    return position >= 0 && position < all.size() ? all.at(position) : QString();
+}
+
+int MasterTerminals::position(const QString &lib, const QString &cell, const QString &view, const QString &name)
+{
+    return name.isEmpty() ? -1 : int(names(lib, cell, view).indexOf(name));
 }
 
 QString MasterTerminals::name(const oa::InstRecord &inst, const QString &lib, int position)

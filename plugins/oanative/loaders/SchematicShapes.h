@@ -78,8 +78,12 @@ public:
     // The same for a placed instance (lib is its library, defaulted by the caller): the master's own
     // file first, else the terminal names the placing design keeps for that master.
     QString name(const oa::InstRecord &inst, const QString &lib, int position);
+    // The position of the terminal named (angle brackets) in lib/cell/view; -1 when there is none.
+    int position(const QString &lib, const QString &cell, const QString &view, const QString &name);
 
 private:
+    const QStringList &names(const QString &lib, const QString &cell, const QString &view);
+
     oaNativePlugInMain *owner;
     QHash<QString, QStringList> cache;
 };

@@ -136,6 +136,9 @@ QString convertLabelExpression(const QString &input, const QString &cell)
             piece.replace(QLatin1Char('@'), QLatin1Char('$'));
         }
         text = text.left(pos) + piece + text.mid(close + 1);
+        // Go on after what was put in: each "%" becomes "$" and the name, so a piece may be longer
+        // than its brackets, and scanning it again grew a short label without end.
+        pos += piece.size() - 1;
     }
     text.replace(QStringLiteral("$cellName"), cell);
     text.replace(QStringLiteral("$Cell"), cell);

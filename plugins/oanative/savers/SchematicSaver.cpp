@@ -2,6 +2,7 @@
 #include "savers/SchematicSaver.h"
 
 #include "oaNativePlugInMain.h"
+#include "loaders/LoaderSupport.h"
 #include "savers/SaveTarget.h"
 
 #include <algorithm>
@@ -9,9 +10,8 @@
 
 namespace {
 
-// Drawing layers of schematic figures (all with purpose 0).
-constexpr qint32 kWireLayer = 228;
-constexpr qint32 kPinLayer = 229;
+// Drawing layers of schematic figures (all with purpose 0); wires and pins on the layers readers give
+// them (kWireLayer, kPinLayer).
 constexpr qint32 kEvalTextLayer = 230;
 constexpr qint32 kDrawingLayer = 231;
 constexpr qint32 kInstanceLayer = 236;
@@ -122,6 +122,7 @@ void SchematicSaver::abandon()
     netIdToPin.clear();
     netNameToNet.clear();
     currentInstance = -1;
+    masterTerminals = MasterTerminals(owner); // a master changed since the last save is read again
 }
 
 bool SchematicSaver::saveClose()
@@ -191,18 +192,27 @@ void SchematicSaver::saveGlobalNet(const QString &name)
         netIndexForName(name);
 }
 
-void SchematicSaver::savePlacementConnection(int id)
+int SchematicSaver::terminalOfCurrentMaster(const QString &port)
+{
+    // Readers name an instance terminal by its position among the master's terminals: without it
+    // (-1, a master that cannot be read) the connection reads back without its port.
+    return masterTerminals.position(currentLib, currentCell, currentView, angleBracketName(port));
+}
+
+void SchematicSaver::savePlacementConnection(int id, const QString &port)
 {
     if (!active || currentInstance < 0 || !netIdToNet.contains(id))
         return;
-    collected.connectivity.instTerms.append(oa::WriteInstTermRecord{currentInstance, netIdToNet.value(id), -1});
+    collected.connectivity.instTerms.append(
+        oa::WriteInstTermRecord{currentInstance, netIdToNet.value(id), terminalOfCurrentMaster(port)});
 }
 
-void SchematicSaver::saveVectorPlacementConnection(const QString &, const QString &net)
+void SchematicSaver::saveVectorPlacementConnection(const QString &port, const QString &net)
 {
     if (!active || currentInstance < 0)
         return;
-    collected.connectivity.instTerms.append(oa::WriteInstTermRecord{currentInstance, netIndexForName(net), -1});
+    collected.connectivity.instTerms.append(
+        oa::WriteInstTermRecord{currentInstance, netIndexForName(net), terminalOfCurrentMaster(port)});
 }
 
 // --- figures -------------------------------------------------------------------------------------
@@ -437,6 +447,9 @@ void SchematicSaver::addInstance(oa::WriteInstRecord inst, const QString &lib, c
     oanative::placeInstance(inst, lib, cell, view, pos, trans);
     collected.instances.append(std::move(inst));
     currentInstance = int(collected.instances.size() - 1);
+    currentLib = lib;
+    currentCell = cell;
+    currentView = view;
 }
 
 void SchematicSaver::saveInstance(const QString &lib, const QString &cell, const QString &view,

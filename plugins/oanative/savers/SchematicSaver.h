@@ -1,6 +1,8 @@
 // Collects a schematic or symbol view the host saves as write records and writes it on saveClose.
 #pragma once
 
+#include "loaders/SchematicShapes.h"
+
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QHash>
@@ -13,7 +15,7 @@ class oaNativePlugInMain;
 class SchematicSaver
 {
 public:
-    explicit SchematicSaver(oaNativePlugInMain *owner) : owner(owner) {}
+    explicit SchematicSaver(oaNativePlugInMain *owner) : owner(owner), masterTerminals(owner) {}
 
     bool verbose = false;
     bool active = false;
@@ -59,7 +61,8 @@ public:
     void savePointProperty(const QString &name, const QPoint &value);
     void saveDesignStringProperty(const QString &name, const QString &value);
     void saveDesignIntProperty(const QString &name, int value);
-    void savePlacementConnection(int id);
+    // port names the current instance's master terminal that the net connects to.
+    void savePlacementConnection(int id, const QString &port);
     void saveVectorPlacementConnection(const QString &port, const QString &net);
 
     const QString &targetFile() const { return target; }
@@ -88,4 +91,8 @@ private:
     QHash<int, int> netIdToPin;
     QHash<QString, int> netNameToNet;
     int currentInstance = -1;
+    // A connection names its master's terminal by position: the masters' terminals, read once per save.
+    MasterTerminals masterTerminals;
+    QString currentLib, currentCell, currentView;
+    int terminalOfCurrentMaster(const QString &port);
 };

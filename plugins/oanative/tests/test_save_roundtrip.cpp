@@ -831,6 +831,54 @@ TEST_F(SaveRoundTrip, SchematicScriptsReadBackAsSaved)
     }
 }
 
+// A connection names the master's terminal it is made on: each comes back to the sheet and the netlist
+// with its port (every port read back as "unnamed", or none at all, before).
+TEST_F(SaveRoundTrip, ConnectionsComeBackOnTheirMastersTerminals)
+{
+    defineLibraries();
+    core->saveSymbol(QStringLiteral("rtlib"), QStringLiteral("res"), QStringLiteral("symbol"));
+    core->saveTermText(QStringLiteral("A"), QPoint(0, 40), QStringLiteral("input"));
+    core->saveTermText(QStringLiteral("B"), QPoint(0, -40), QStringLiteral("output"));
+    core->saveClose();
+    core->saveSchematic(QStringLiteral("rtlib"), QStringLiteral("top"), QStringLiteral("schematic"));
+    core->saveNet(1, QStringLiteral("n1"), 0);
+    core->saveInstance("rtlib", "res", "symbol", QStringLiteral("R0"), QPoint(0, 0), QString());
+    core->savePlacementConnection(1, QStringLiteral("A"));
+    core->saveVectorPlacementConnection(QStringLiteral("B"), QStringLiteral("n2"));
+    core->saveInstance("rtlib", "res", "symbol", QStringLiteral("R1"), QPoint(100, 0), QString());
+    core->saveVectorPlacementConnection(QStringLiteral("B"), QStringLiteral("n1"));
+    core->saveClose();
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+
+    QStringList sheet;
+    for (const RecordedSignal &s :
+         openSchematicView(MasterKey{QStringLiteral("rtlib"), QStringLiteral("top"), QStringLiteral("schematic")}))
+        if (s.name == "setVectorPlacementConnection" || s.name == "addPlacement")
+            sheet << s.toText();
+    EXPECT_EQ(lines(sheet), lines({R"(addPlacement("res", "rtlib.oa", (0,0), ""))",
+                                   R"(setVectorPlacementConnection("A", "n1"))",
+                                   R"(setVectorPlacementConnection("B", "n2"))",
+                                   R"(addPlacement("res", "rtlib.oa", (100,0), ""))",
+                                   R"(setVectorPlacementConnection("B", "n1"))"}));
+
+    const QList<RecordedSignal> netlist = loadLog([&] { core->loadNetlist("rtlib", "top", "schematic"); });
+    QHash<int, QString> nodeNames;
+    QStringList devices;
+    for (const RecordedSignal &s : netlist) {
+        if (s.name == "netlistAddNode") {
+            nodeNames.insert(s.args.value(1).toInt(), s.args.value(0).toString());
+        } else if (s.name == "netlistAddDevice") {
+            const QStringList ports = s.args.value(2).toStringList();
+            const QList<int> nodes = s.args.value(3).value<QList<int>>();
+            QStringList pairs;
+            for (qsizetype i = 0; i < ports.size() && i < nodes.size(); ++i)
+                pairs << ports[i] + QLatin1Char('=') + nodeNames.value(nodes[i]);
+            devices << s.args.value(0).toString() + QStringLiteral(": ") + pairs.join(QLatin1Char(' '));
+        }
+    }
+    EXPECT_EQ(lines(devices), lines({"R0: A=n1 B=n2", "R1: B=n1"}));
+}
+
 TEST_F(SaveRoundTrip, PropertiesBelongToTheirOwnObjects)
 {
     defineLibraries();

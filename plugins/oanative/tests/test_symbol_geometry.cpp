@@ -61,9 +61,15 @@ TEST(SymbolGeometry, LabelExpressions)
         {"[@x]:y", "$x:y"},
         {"cdsParam(1)", "cdsParam(1)"},
         {"[@instanceName]\n[@cellName] [@x]", "$devicename\ninv [@x]"},
+        // What a bracket becomes is not read again: "%" turns into "$" and the name, so a label that
+        // was scanned anew grew to millions of characters.
+        {"[@a[%:%%]", "$a[%$a[%"},
+        {"[@ab:[@c:%]]", "[@c:$ab]"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(convertLabelExpression(QString::fromUtf8(c.in), QStringLiteral("inv")), QString::fromUtf8(c.out)) << c.in;
+    const QString grower = QStringLiteral("%[]%%[x%[%%:%%:xx%%%x:]]:x%:%:[[:x%]]x]");
+    EXPECT_LT(convertLabelExpression(grower, QStringLiteral("inv")).size(), 4 * grower.size());
     EXPECT_EQ(hostTextAlignment(0), 0);
     EXPECT_EQ(hostTextAlignment(1), 4);
     EXPECT_EQ(hostTextAlignment(5), 9);
