@@ -1,6 +1,7 @@
 // Records every signal of a plug-in object, in order, with its arguments.
 #include "SignalRecorder.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QStringList>
@@ -85,4 +86,28 @@ QString RecordedSignal::toText() const
     for (const QVariant &v : args)
         parts << describeValue(v);
     return QString::fromLatin1(name) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QStringList netlistDevices(const QList<RecordedSignal> &log)
+{
+    QHash<int, QString> nodeNames;
+    QStringList devices;
+    for (const RecordedSignal &s : log) {
+        if (s.name == "netlistAddNode") {
+            nodeNames.insert(s.args.value(1).toInt(), s.args.value(0).toString());
+        } else if (s.name == "netlistAddDevice") {
+            const QStringList terms = s.args.value(2).toStringList();
+            const QList<int> nodes = s.args.value(3).value<QList<int>>();
+            QStringList pairs;
+            for (qsizetype i = 0; i < terms.size() && i < nodes.size(); ++i) {
+                const QString net = nodeNames.value(nodes[i]);
+                if (!net.startsWith(QLatin1String("unnamed")))
+                    pairs << terms[i] + QLatin1Char('=') + net;
+            }
+            pairs.sort();
+            devices << s.args.value(0).toString() + QStringLiteral(": ") + pairs.join(QLatin1Char(' '));
+        }
+    }
+    devices.sort();
+    return devices;
 }

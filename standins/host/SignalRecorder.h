@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMetaMethod>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <functional>
@@ -46,3 +47,7 @@ private:
 
 // A readable text for one recorded argument (points, polygons, lists, texts).
 QString describeValue(const QVariant &value);
+
+// Each device of a recorded netlist as "device: terminal=net ..." over its connected terminals (those on
+// "unnamed" nodes left out), the node numbers replaced by the nodes' names; sorted.
+QStringList netlistDevices(const QList<RecordedSignal> &log);

@@ -25,31 +25,8 @@ inline QStringList sorted(QStringList lines)
     return lines;
 }
 
-// Each device of a netlist as "device: terminal=net ..." over its connected terminals, the node
-// numbers replaced by the names of the nodes.
-inline QStringList deviceConnections(const QList<RecordedSignal> &log)
-{
-    QHash<int, QString> nodeNames;
-    QStringList devices;
-    for (const RecordedSignal &s : log) {
-        if (s.name == "netlistAddNode") {
-            nodeNames.insert(s.args.value(1).toInt(), s.args.value(0).toString());
-        } else if (s.name == "netlistAddDevice") {
-            const QStringList terms = s.args.value(2).toStringList();
-            const QList<int> nodes = s.args.value(3).value<QList<int>>();
-            QStringList pairs;
-            for (int i = 0; i < terms.size() && i < nodes.size(); ++i) {
-                const QString net = nodeNames.value(nodes[i]);
-                if (!net.startsWith(QLatin1String("unnamed")))
-                    pairs << terms[i] + QLatin1Char('=') + net;
-            }
-            pairs.sort();
-            devices << s.args.value(0).toString() + QStringLiteral(": ") + pairs.join(QLatin1Char(' '));
-        }
-    }
-    devices.sort();
-    return devices;
-}
+// Each device of a netlist as "device: terminal=net ..." (the host stand-in's reading).
+inline QStringList deviceConnections(const QList<RecordedSignal> &log) { return netlistDevices(log); }
 
 struct ViewRef
 {

@@ -861,21 +861,8 @@ TEST_F(SaveRoundTrip, ConnectionsComeBackOnTheirMastersTerminals)
                                    R"(addPlacement("res", "rtlib.oa", (100,0), ""))",
                                    R"(setVectorPlacementConnection("B", "n1"))"}));
 
-    const QList<RecordedSignal> netlist = loadLog([&] { core->loadNetlist("rtlib", "top", "schematic"); });
-    QHash<int, QString> nodeNames;
-    QStringList devices;
-    for (const RecordedSignal &s : netlist) {
-        if (s.name == "netlistAddNode") {
-            nodeNames.insert(s.args.value(1).toInt(), s.args.value(0).toString());
-        } else if (s.name == "netlistAddDevice") {
-            const QStringList ports = s.args.value(2).toStringList();
-            const QList<int> nodes = s.args.value(3).value<QList<int>>();
-            QStringList pairs;
-            for (qsizetype i = 0; i < ports.size() && i < nodes.size(); ++i)
-                pairs << ports[i] + QLatin1Char('=') + nodeNames.value(nodes[i]);
-            devices << s.args.value(0).toString() + QStringLiteral(": ") + pairs.join(QLatin1Char(' '));
-        }
-    }
+    const QStringList devices =
+        netlistDevices(loadLog([&] { core->loadNetlist("rtlib", "top", "schematic"); }));
     EXPECT_EQ(lines(devices), lines({"R0: A=n1 B=n2", "R1: B=n1"}));
 }
 
