@@ -48,16 +48,6 @@ struct ShapeWork {
 
 bool hasPoints(const WriteShapeRecord &f) { return !f.points.isEmpty(); }
 
-// The box a figure contributes to its pair and writes into its row.
-ObjBox figureExtent(const WriteShapeRecord &f)
-{
-    if (f.kind == code(ShapeKind::Path) && hasPoints(f))
-        return pathExtent(f.points, f.width, f.pathStyle, f.beginExt, f.endExt);
-    if ((f.kind == code(ShapeKind::Polygon) || f.kind == code(ShapeKind::Line)) && hasPoints(f))
-        return pointsBox(f.points);
-    return f.box;
-}
-
 // What one pass tells before anything is written: how many figures of each kind (so each list is
 // filled without regrowing) and whether any is linked to a net or pin.
 struct FigureCensus {

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
 #include <exception>
 
 namespace oa {
@@ -28,12 +29,30 @@ QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRec
         if (v.custom && (v.libName.isEmpty() || v.cellName.isEmpty() || v.viewName.isEmpty()))
             return QStringLiteral("custom via %1 needs a lib/cell/view master reference").arg(v.viaDefName);
     }
-    for (const WriteShapeRecord &s : shapes)
+    for (const WriteShapeRecord &s : shapes) {
         if ((s.kind == code(ShapeKind::Path) || s.kind == code(ShapeKind::Polygon)) && s.points.size() < 2)
             return QStringLiteral("path/polygon shape needs >= 2 points");
-    for (const WriteInstRecord &r : instances)
+        // Readers take a figure's width and height as 32-bit numbers and drop one they overflow: it
+        // would be written and never read back.
+        const ObjBox e = figureExtent(s);
+        const qint64 width = qint64(e.x2) - e.x1, height = qint64(e.y2) - e.y1;
+        if (width > std::numeric_limits<qint32>::max() || height > std::numeric_limits<qint32>::max())
+            return QStringLiteral("a figure %1 wide and %2 high (at most %3 each)")
+                .arg(width)
+                .arg(height)
+                .arg(std::numeric_limits<qint32>::max());
+    }
+    for (const WriteInstRecord &r : instances) {
         if (r.libName.isEmpty() || r.cellName.isEmpty() || r.viewName.isEmpty())
             return QStringLiteral("instance needs a lib/cell/view master reference");
+        // Readers take an array's row and column counts (stored one up) up to 32767.
+        if (r.kind == 1 && (r.rows > kMaxArrayCount || r.columns > kMaxArrayCount))
+            return QStringLiteral("array %1 of %2 x %3 (at most %4 each)")
+                .arg(r.name)
+                .arg(r.rows)
+                .arg(r.columns)
+                .arg(kMaxArrayCount);
+    }
     for (const QList<ObjPoint> &b : c.prBoundaries)
         if (b.size() < 3)
             return QStringLiteral("PR boundary polygon needs >= 3 points");
@@ -42,6 +61,9 @@ QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRec
         // A property is found by its name: readers take a row without one for a free slot.
         if (p.name.isEmpty())
             return QStringLiteral("property without a name");
+        // The types the property tables store; any other would share the string column and corrupt it.
+        if (!isWritableValueType(p.valueType))
+            return QStringLiteral("property %1 has value type %2, which is not written").arg(p.name).arg(p.valueType);
         appBytes += p.valueType == 5 ? p.appData.size() : 0;
     }
     // Readers take application values from a heap whose header has a single page.

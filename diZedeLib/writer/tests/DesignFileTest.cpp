@@ -5,6 +5,8 @@
 #include <diZedeLib/writer/DesignStrings.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -94,13 +96,51 @@ TEST(WriteDesign, RejectsInvalidRecordsBeforeTouchingTheDisk)
         c.design.connectivity.prBoundaries = {{{0, 0}, {1, 1}}};
         cases.append(c);
     }
+    // What readers would drop, or read as something else, is refused rather than written.
+    {
+        Case c{"box wider than a width can hold", {}, "a figure 2147483648 wide and 10 high (at most 2147483647 each)"};
+        c.design.shapes = {box(WriteShapeKind::Rect, 1, 0, {-10, 0, 0, 10}),
+                           box(WriteShapeKind::Rect, 1, 0, {std::numeric_limits<qint32>::min(), 0, 0, 10})};
+        cases.append(c);
+    }
+    {
+        Case c{"path whose width takes it past the range", {}, "a figure 2147483646 wide and 2147483746 high (at most 2147483647 each)"};
+        WriteShapeRecord p;
+        p.kind = quint8(WriteShapeKind::Path);
+        p.points = {{0, 0}, {0, 100}};
+        p.width = std::numeric_limits<qint32>::max();
+        c.design.shapes = {p};
+        cases.append(c);
+    }
+    {
+        Case c{"array of 32767 rows", {}, "array A0 of 32767 x 1 (at most 32766 each)"};
+        WriteInstRecord r;
+        r.kind = 1;
+        r.name = "A0";
+        r.libName = "l";
+        r.cellName = "c";
+        r.viewName = "v";
+        r.rows = 32767;
+        c.design.instances = {r};
+        cases.append(c);
+    }
+    {
+        Case c{"time property", {}, "property when has value type 7, which is not written"};
+        WritePropRecord text, time;
+        text.name = "str";
+        text.stringValue = "hello";
+        time.name = "when";
+        time.valueType = 7;
+        c.design.connectivity.props = {text, time};
+        cases.append(c);
+    }
     for (Case &c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath("new/dir/layout.oa");
         QString error;
         c.design.cellName = "x";
         EXPECT_FALSE(writeDesign(path, c.design, error)) << c.what;
-        EXPECT_EQ(error, QString::fromLatin1(c.message)) << c.what;
+        EXPECT_EQ(error.toStdString(), c.message) << c.what;
         EXPECT_FALSE(QDir(dir.filePath("new")).exists()) << c.what;
     }
     // A line with a single point is accepted.

@@ -588,12 +588,9 @@ TEST_F(SaveRoundTrip, BoxesKeepTheirExtentWhateverTheCornerOrder)
         QStringList boxes;
     };
     const QList<Case> cases = {
-        // A box wider than a width can hold does not read back (the host cannot give its width either),
-        // but saving it must not overflow (the sanitized build checks that) nor cost the rest.
-        {"a layout box wider than the int range",
+        {"layout boxes up to the int range wide",
          [&] {
              core->saveLayout("rtlib", "wide", "layout", false, {}, {});
-             core->saveBox(QRect(QPoint(-1100000000, 0), QPoint(1099999999, 9)), 1, 0, QString());
              core->saveBox(QRect(QPoint(-1000000000, 0), QPoint(999999999, 9)), 1, 0, QString());
              core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
          },
@@ -615,6 +612,19 @@ TEST_F(SaveRoundTrip, BoxesKeepTheirExtentWhateverTheCornerOrder)
         ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
         EXPECT_EQ(lines(storedBoxes(tempPath(QLatin1String(c.file)))), lines(c.boxes));
     }
+
+    // A box wider than a width can hold would be written and never read back (readers, and the host,
+    // take widths as int): the save is refused and says why; computing it must not overflow either (the
+    // sanitized build checks that).
+    host.recorder().clear();
+    core->saveLayout("rtlib", "wider", "layout", false, {}, {});
+    core->saveBox(QRect(QPoint(-1100000000, 0), QPoint(1099999999, 9)), 1, 0, QString());
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    core->saveClose();
+    const QStringList errors = errorsOf(host.log());
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("a figure 2200000000 wide"))) << errors[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("libs/rtlib/wider/layout/layout.oa"))));
 }
 
 TEST_F(SaveRoundTrip, AnUnclosedSaveGivesWayToTheNextBegin)

@@ -40,5 +40,8 @@ void adjustStoredSingleShape(ShapeTables &sections, const WriteShapeRecord &figu
 ObjBox pathExtent(const QList<ObjPoint> &points, qint32 width, quint8 pathStyle, qint32 beginExt, qint32 endExt);
 // Smallest and largest x and y of the points; (0, 0, 0, 0) for an empty list.
 ObjBox pointsBox(const QList<ObjPoint> &points);
+// The box a figure contributes to its pair and writes into its row: a path's extent, the points' box of a
+// polygon or line, else its own box.
+ObjBox figureExtent(const WriteShapeRecord &figure);
 
 } // namespace oa

@@ -131,6 +131,13 @@ struct WriteInstTermRecord {
 
 // The application values of one design together: their heap has room for this many bytes.
 constexpr qsizetype kMaxAppPropertyBytes = 65536;
+// The largest row or column count of an array instance that readers take back.
+constexpr qint32 kMaxArrayCount = 32766;
+// Property value types the writer stores: int, float, string, application bytes, double, boolean, enum.
+constexpr bool isWritableValueType(quint8 type)
+{
+    return type == 0 || type == 2 || type == 4 || type == 5 || type == 6 || type == 8 || type == 12;
+}
 
 // One property; owner is 1-based in the instance or shape list, -1 for the design.
 struct WritePropRecord {
