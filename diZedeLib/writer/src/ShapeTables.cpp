@@ -177,15 +177,6 @@ void adjustStoredSingleShape(ShapeTables &sections, const WriteShapeRecord &figu
     }
 }
 
-ObjBox figureExtent(const WriteShapeRecord &f)
-{
-    if (f.kind == code(ShapeKind::Path) && !f.points.isEmpty())
-        return pathExtent(f.points, f.width, f.pathStyle, f.beginExt, f.endExt);
-    if ((f.kind == code(ShapeKind::Polygon) || f.kind == code(ShapeKind::Line)) && !f.points.isEmpty())
-        return pointsBox(f.points);
-    return f.box;
-}
-
 ObjBox pointsBox(const QList<ObjPoint> &points)
 {
     if (points.isEmpty())

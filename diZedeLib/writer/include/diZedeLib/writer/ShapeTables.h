@@ -41,7 +41,14 @@ ObjBox pathExtent(const QList<ObjPoint> &points, qint32 width, quint8 pathStyle,
 // Smallest and largest x and y of the points; (0, 0, 0, 0) for an empty list.
 ObjBox pointsBox(const QList<ObjPoint> &points);
 // The box a figure contributes to its pair and writes into its row: a path's extent, the points' box of a
-// polygon or line, else its own box.
-ObjBox figureExtent(const WriteShapeRecord &figure);
+// polygon or line, else its own box. Inline: it is asked for every figure, three times per write.
+inline ObjBox figureExtent(const WriteShapeRecord &f)
+{
+    if (f.kind == code(ShapeKind::Path) && !f.points.isEmpty())
+        return pathExtent(f.points, f.width, f.pathStyle, f.beginExt, f.endExt);
+    if ((f.kind == code(ShapeKind::Polygon) || f.kind == code(ShapeKind::Line)) && !f.points.isEmpty())
+        return pointsBox(f.points);
+    return f.box;
+}
 
 } // namespace oa
