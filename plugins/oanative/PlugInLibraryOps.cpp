@@ -47,9 +47,7 @@ QString oaNativePlugInMain::resolveLibraryDir(const QString &name, const QString
         if (isLibraryDir(candidate))
             return QDir::cleanPath(candidate);
     }
-    QString n = name;
-    if (endsWithOa(n))
-        n.chop(3);
+    QString n = libraryNameWithoutOa(name);
     if (n.isEmpty() && !p.contains(QLatin1Char('/')) && endsWithOa(p))
         n = p.left(p.size() - 3);
     if (n.isEmpty())

@@ -21,7 +21,7 @@ QString oaNativePlugInMain::checkedLibraryDir(const QString &lib, const QString 
     // addLibrary proves the directory lib.defs names for lib a library; only when that is dir is
     // the directory not asked again, so every loader can take dir as checked.
     // "lib.oa" names the library "lib" (resolveLibraryDir reads it so): no definition of "lib.oa".
-    const QString name = lib.endsWith(QLatin1String(".oa"), Qt::CaseInsensitive) ? lib.chopped(3) : lib;
+    const QString name = OaLibFs::libraryNameWithoutOa(lib);
     const bool defined = addLibrary(name, dir, false);
     if (!(defined && libDefs.libraryDirectory(name) == dir) && !isLibraryDir(dir))
         oanative::failLoad(tr("Not a valid OpenAccess Library"));

@@ -221,6 +221,11 @@ QString libraryNameOfPath(const QString &path)
     return QFileInfo(QDir::cleanPath(path)).fileName();
 }
 
+QString libraryNameWithoutOa(const QString &name)
+{
+    return name.endsWith(QLatin1String(".oa"), Qt::CaseInsensitive) ? name.chopped(3) : name;
+}
+
 bool libraryOfPath(const QString &path, QString *name, QString *directory)
 {
     if (path.isEmpty())

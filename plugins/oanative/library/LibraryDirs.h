@@ -37,6 +37,8 @@ void removeCreatedEntries(const CreatedEntries &made);
 
 // The last component of the cleaned path.
 QString libraryNameOfPath(const QString &path);
+// The library a host's library name stands for: "lib.oa" (the ending in any letter case) names "lib".
+QString libraryNameWithoutOa(const QString &name);
 
 // The library that a path names (a library directory, or a missing "dir/lib.oa" standing for
 // "dir/lib") or lies in (an existing design file lib/cell/view/x.oa). The out-parameters may be

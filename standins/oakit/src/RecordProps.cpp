@@ -62,11 +62,9 @@ QString unwritableReason(const oa::PropRecord &row)
         return QStringLiteral("property %1 belongs to another object (type %2)").arg(row.name).arg(row.ownerType);
     if (row.value.isEmpty())
         return QStringLiteral("property %1 has no value").arg(row.name);
-    switch (row.valueType) {
-    case 0: case 2: case 4: case 5: case 6: case 8: case 12: return QString();
-    default:
+    if (!oa::isWritableValueType(row.valueType))
         return QStringLiteral("property %1 has value type %2, which cannot be written back").arg(row.name).arg(row.valueType);
-    }
+    return QString();
 }
 
 bool writeRecordOf(const oaProp *prop, oa::WritePropRecord &out)
