@@ -88,7 +88,9 @@ protected:
 
     void recordViews(const QString &lib)
     {
-        record(QStringLiteral("tech/") + lib, core->openTechnology(lib, 256, false) + QLatin1Char('\n') + takeSignals());
+        // The call goes first, on its own: the operands of + are evaluated in no fixed order.
+        const QString techResult = core->openTechnology(lib, 256, false);
+        record(QStringLiteral("tech/") + lib, techResult + QLatin1Char('\n') + takeSignals());
         for (const QString &cell : core->getCells(lib)) {
             const QStringList views = core->getViews(lib, cell);
             for (const QString &view : views) {
@@ -105,7 +107,8 @@ protected:
                         record(QStringLiteral("netlist/") + at, takeSignals());
                     }
                 }
-                record(QStringLiteral("dumpView/") + at, core->dumpView(lib, cell, view) + takeSignals());
+                const QString dump = core->dumpView(lib, cell, view);
+                record(QStringLiteral("dumpView/") + at, dump + takeSignals());
             }
             if (views.contains(QStringLiteral("symbol"))) {
                 core->loadComponent(cell, lib);
