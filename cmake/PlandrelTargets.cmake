@@ -10,6 +10,7 @@ function(plandrel_add_plugin name)
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${PLANDREL_PLUGIN_DIR}
     PREFIX "lib")
+  set_property(GLOBAL APPEND PROPERTY PLANDREL_PLUGINS ${name})
 endfunction()
 
 # plandrel_add_gtest(NAME SOURCES ... LIBS ... [ENV k=v ...]): one GoogleTest program, one CTest entry.

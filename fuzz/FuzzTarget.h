@@ -11,14 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-// PLANDREL_FUZZ_TARGET(name) { ... } defines the function that takes one input (data, size).
-// In the fuzzing build it is libFuzzer's entry; in the test build it is fuzzEntry_<name>, which
-// the replay test runs over every kept input of fuzz/<name>/.
-#ifdef PLANDREL_FUZZING
-#define PLANDREL_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-#else
+// PLANDREL_FUZZ_TARGET(name) { ... } defines fuzzEntry_<name>, the function that takes one input
+// (data, size): libFuzzer's entry calls it in the fuzz program, and the replay test runs it over every
+// kept input of fuzz/<name>/.
 #define PLANDREL_FUZZ_TARGET(name) extern "C" int fuzzEntry_##name(const uint8_t *data, size_t size)
-#endif
 
 // A property the code under test promises: when it fails, the input is a finding like a crash.
 #define FUZZ_CHECK(condition)                                                                            \

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 mkdir -p build
-bash scripts/build.sh release > build/demo-build.log 2>&1 || { cat build/demo-build.log; exit 1; }
+bash scripts/build.sh release demo > build/demo-build.log 2>&1 || { cat build/demo-build.log; exit 1; }
 host=build/release/standins/host/plandrel-host
 plugin=build/release/plugins-out/liboanative.so
 work=$(mktemp -d)

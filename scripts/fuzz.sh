@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# fuzz.sh [options] [TARGET...]: builds the fuzz tree and runs fuzz targets (all of them by default),
+# fuzz.sh [options] [TARGET...]: builds the fuzz programs of the sanitized tree and runs fuzz targets (all of them by default),
 # each from its kept corpus fuzz/<target>/corpus with its dictionary and options (fuzz/README.md).
 # Fails on any finding: crash, sanitizer report, failed property, timeout, memory blow-up or leak;
-# the reproducers are copied to build/fuzz/findings/<target>/.
+# the reproducers are copied to build/fuzz-findings/<target>/.
 #   SECONDS        the time of the whole run, shared among the targets (at least 10 s each)
 #   -t SECONDS     the time of each target instead
 #   -j N           run N targets at once (default 1)
 #   --merge        afterwards, minimise the kept corpus together with what was found (-merge=1, edges
 #                  only) and put the result in its place: the kept corpus grows only by inputs that
 #                  reach code it did not reach
-#   --seeds DIR    also read DIR/<target>/ (e.g. the output of build/release/fuzz/fuzzSeeds)
+#   --seeds DIR    also read DIR/<target>/ (e.g. the output of build/asan/fuzz/fuzzSeeds)
 #   --list         print the target names and stop
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +36,7 @@ if [[ -z $per ]]; then
   ((per >= 10)) || per=10
 fi
 
-bash scripts/build.sh fuzz >/dev/null
+bash scripts/build.sh asan fuzzers >/dev/null
 
 # Leaks are findings here (the test suites switch them off). The allocator is tuned for many small
 # runs: 16 MB of quarantined memory still spans many inputs (one takes well under a megabyte), so a use
@@ -54,9 +54,9 @@ trap 'rm -rf "$work"' EXIT
 
 # run_target NAME: fuzzes one target for $per seconds; the log goes to $work/NAME.log.
 run_target() {
-  local t=$1 bin=build/fuzz/fuzz/${1}Fuzz opts=() inputs=()
+  local t=$1 bin=build/asan/fuzz/${1}Fuzz opts=() inputs=()
   if [[ ! -x $bin ]]; then
-    echo "fuzz.sh: no program ${t}Fuzz in build/fuzz" >"$work/$t.log"
+    echo "fuzz.sh: no program ${t}Fuzz in build/asan/fuzz" >"$work/$t.log"
     return 1
   fi
   mkdir -p "$work/$t" "$work/$t-artifacts"
@@ -94,10 +94,10 @@ report() {
     return
   fi
   tail -n 40 "$work/$t.log" >&2
-  mkdir -p "build/fuzz/findings/$t"
-  cp "$work/$t-artifacts"/* "build/fuzz/findings/$t/" 2>/dev/null || true
-  echo "fuzz.sh: $t found a problem; reproducers in build/fuzz/findings/$t (replay one:" \
-    "build/fuzz/fuzz/${t}Fuzz FILE; once fixed, keep it in fuzz/$t/crashes/)" >&2
+  mkdir -p "build/fuzz-findings/$t"
+  cp "$work/$t-artifacts"/* "build/fuzz-findings/$t/" 2>/dev/null || true
+  echo "fuzz.sh: $t found a problem; reproducers in build/fuzz-findings/$t (replay one:" \
+    "build/asan/fuzz/${t}Fuzz FILE; once fixed, keep it in fuzz/$t/crashes/)" >&2
 }
 
 echo "fuzz.sh: ${#targets[@]} targets, ${per}s each, $jobs at once"

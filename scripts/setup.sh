@@ -9,7 +9,7 @@ PACKAGES=(
   tcl8.6-dev zlib1g-dev
   python3-dev pybind11-dev
   libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev
+  clang lld libclang-rt-14-dev
   fonts-dejavu-core
 )
 
