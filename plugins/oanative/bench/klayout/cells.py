@@ -52,8 +52,9 @@ def convert_stream(path, layout):
             elif not stack:
                 continue
             elif what == "addBox":
-                x1, y1, x2, y2, *rest = numbers(args)
-                stack[-1].shapes(layer(rest)).insert(pya.Box(x1, y1, x2, y2))
+                # The signal gives left, bottom, width and height, not two corners.
+                left, bottom, width, height, *rest = numbers(args)
+                stack[-1].shapes(layer(rest)).insert(pya.Box(left, bottom, left + width, bottom + height))
             elif what in ("addPolygon", "addPath"):
                 inside, _, rest = args.partition("]")
                 points = [pya.Point(int(x), int(y)) for x, y in POINT.findall(inside)]
