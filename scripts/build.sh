@@ -20,14 +20,6 @@ case $kind in
 esac
 dir=build/$kind
 
-# The compiler cache is shared by every checkout of the project on this machine (a CI clone in another
-# folder too): paths inside the checkout are hashed relative to it, and the build folder is not hashed.
-export CCACHE_BASEDIR=$PWD
-export CCACHE_NOHASHDIR=true
-# Precompiled headers are cached too; their users are checked by content, not by time stamps.
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
-
 if [[ ! -f $dir/build.ninja ]]; then
   cmake -S . -B "$dir" -G Ninja "${opts[@]}" >/dev/null
 fi
