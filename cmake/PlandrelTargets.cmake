@@ -1,5 +1,14 @@
 # Shared helpers for plug-in, test and fuzz targets.
 
+# plandrel_compile_quickly(TARGET): in the sanitized tree, a target whose own code the tests spend
+# little time in (a test program, the generated binding tables) is compiled without optimisation,
+# which halves its compile time under the sanitizers; the code under test keeps -O1.
+function(plandrel_compile_quickly target)
+  if(PLANDREL_SANITIZE OR PLANDREL_FUZZ)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # plandrel_add_plugin(NAME SOURCES ... LIBS ...): a Qt plug-in (MODULE library) in the plug-in folder.
 function(plandrel_add_plugin name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
@@ -22,6 +31,7 @@ function(plandrel_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  plandrel_compile_quickly(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "PLANDREL_TESTDATA=${PLANDREL_TESTDATA_DIR};PLANDREL_SAMPLES=${PLANDREL_SAMPLES_DIR};PLANDREL_PLUGIN_DIR=${PLANDREL_PLUGIN_DIR};QT_QPA_PLATFORM=offscreen;TZ=UTC;${T_ENV}")
