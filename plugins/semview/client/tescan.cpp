@@ -241,6 +241,13 @@ void tescan::failSession(const QString &status)
     emit setStatus(status);
 }
 
+void tescan::dropSession(const QString &reason)
+{
+    // A session the server broke ends as a disconnection: the panel leaves the controls of the
+    // session for its connection page on a text that begins as the disconnection's does.
+    failSession(QStringLiteral("disconnected... connection dropped: ") + reason);
+}
+
 void tescan::abortSockets()
 {
     for (QTcpSocket *socket : {dataSocket, commandSocket}) {
@@ -369,7 +376,7 @@ void tescan::read()
         if (status == sem::SemInput::Status::NeedMore)
             break;
         if (status == sem::SemInput::Status::Oversized) {
-            failSession(QStringLiteral("connection dropped: answer %1 announces %2 bytes")
+            dropSession(QStringLiteral("answer %1 announces %2 bytes")
                             .arg(QString::fromLatin1(printable(message.name)))
                             .arg(message.bodyLength));
             return;
@@ -461,8 +468,7 @@ void tescan::readData()
             break;
         }
         if (status == sem::SemInput::Status::Oversized) {
-            failSession(QStringLiteral("connection dropped: image message announces %1 bytes")
-                            .arg(message.bodyLength));
+            dropSession(QStringLiteral("image message announces %1 bytes").arg(message.bodyLength));
             return;
         }
         if (dataInput.take(message) != sem::SemInput::Status::Ready)

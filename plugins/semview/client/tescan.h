@@ -111,6 +111,9 @@ private:
     void dataSocketError();
     // Ends the session quietly (no socket notifications), clears the inputs, and shows `status`.
     void failSession(const QString &status);
+    // Ends a session the server broke (a message no client could hold): a disconnection whose status
+    // keeps `reason`.
+    void dropSession(const QString &reason);
     void abortSockets();
     void clearInputs();
 

@@ -57,33 +57,61 @@ INSTANTIATE_TEST_SUITE_P(Faults, StreamFaults,
                                            SurvivableFault{"PixelIndexPastEnd", Sim::PixelIndexPastEnd, 100}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// ---- absurd body lengths drop the connection at once ----
+// ---- a server that breaks the protocol: the connection is dropped as a disconnection ----
 
-TEST_F(Faults, HugeAnswerLengthDropsTheConnection)
+struct DroppingFault
 {
-    sim.setFaults(Sim::HugeBodyCommand);
-    makeClient();
-    client->connectToHost("127.0.0.1", sim.commandPort());
-    ASSERT_TRUE(waitFor([&] { return !statuses.filter("connection dropped").isEmpty(); }));
-    EXPECT_EQ(statuses.filter("connection dropped").first(),
-              "connection dropped: answer TcpGetVersion announces 4294967280 bytes");
-    EXPECT_EQ(client->state(), tescan::Disconnected);
-    EXPECT_EQ(client->bufferedBytes(), 0);
-    ASSERT_TRUE(waitFor([&] { return !sim.hasCommandConnection(); }));
+    const char *name;
+    Sim::Faults fault;     // injected by the simulator from the start
+    bool scanning;
+    QByteArray afterwards; // raw bytes sent on the command connection once the session is up
+    const char *reason;
+};
+
+void PrintTo(const DroppingFault &fault, std::ostream *os)
+{
+    *os << fault.name;
 }
 
-TEST_F(Faults, HugeImageLengthDropsTheConnection)
+class DroppedConnections : public ClientFixture, public ::testing::WithParamInterface<DroppingFault>
 {
-    sim.setFaults(Sim::HugeBodyData);
-    makeClient(1, 500, 16, true);
+};
+
+TEST_P(DroppedConnections, EndAsADisconnectionThatKeepsTheReason)
+{
+    const DroppingFault &p = GetParam();
+    sim.setFaults(p.fault);
+    makeClient(1, 500, 16, p.scanning);
     client->connectToHost("127.0.0.1", sim.commandPort());
-    ASSERT_TRUE(waitFor([&] { return !statuses.filter("connection dropped").isEmpty(); }));
-    EXPECT_EQ(statuses.filter("connection dropped").first(),
-              "connection dropped: image message announces 4294967280 bytes");
+    ASSERT_TRUE(waitFor([&] { return statuses.contains("connected"); }));
+    if (!p.afterwards.isEmpty())
+        sim.sendOnCommand(p.afterwards);
+    const QString expected = QStringLiteral("disconnected... connection dropped: ") + QLatin1String(p.reason);
+    ASSERT_TRUE(waitFor([&] { return statuses.last() == expected; })) << statuses.join(u'|').toStdString();
+    // The panel switches to its connection page on a text that begins with "disconnec".
+    EXPECT_EQ(statuses.last().left(9), "disconnec");
     EXPECT_EQ(client->state(), tescan::Disconnected);
     EXPECT_EQ(client->bufferedBytes(), 0);
     EXPECT_EQ(client->imageBytesReceived(), 0u);
+    ASSERT_TRUE(waitFor([&] { return !sim.hasCommandConnection() && !sim.hasDataConnection(); }));
+    EXPECT_EQ(statuses.count(expected), 1);
+
+    // The user connects again without disconnecting first.
+    sim.setFaults({});
+    ASSERT_TRUE(connectClient());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DroppedConnections,
+    ::testing::Values(
+        DroppingFault{"HugeAnswer", Sim::HugeBodyCommand, false, {}, "answer TcpGetVersion announces 4294967280 bytes"},
+        DroppingFault{"HugeImage", Sim::HugeBodyData, true, {}, "image message announces 4294967280 bytes"},
+        DroppingFault{"AnswerOf2GiB", {}, false, semsim::Answer("TcpGetVersion").bytesAnnouncing(0x7ffffff0u),
+                      "answer TcpGetVersion announces 2147483632 bytes"},
+        // Another protocol on the port: the name is shown printable, the "length" is bytes 16-19 ("Host").
+        DroppingFault{"Garbage", {}, false, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                      "answer GET / HTTP/1.1.. announces 1953722184 bytes"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- text fields running past their body: the answer is ignored, the stream goes on ----
 

@@ -15,6 +15,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStackedWidget>
+#include <QtTest/QSignalSpy>
 
 namespace {
 
@@ -197,6 +199,50 @@ TEST_F(PluginObject, SettingsAreWrittenAfterASessionEvenWhenItWasDisconnected)
     EXPECT_EQ(stored(QStringLiteral("tescan/dwelltime")).toInt(), 500);
     EXPECT_EQ(stored(QStringLiteral("tescan/display")).toInt(), 1);
     EXPECT_TRUE(QSettings().contains(QStringLiteral("tescan/alignMap")));
+}
+
+TEST_F(PluginObject, ADroppedConnectionBringsBackTheConnectionPage)
+{
+    const struct
+    {
+        const char *name;
+        semsim::SimulatedMicroscope::Faults fault;
+        QByteArray afterwards; // sent on the command connection once the operation page shows
+        const char *status;
+    } cases[] = {
+        {"huge answer", semsim::SimulatedMicroscope::HugeBodyCommand, {},
+         "disconnected... connection dropped: answer TcpGetVersion announces 4294967280 bytes"},
+        {"garbage", {}, QByteArray(48, '\xee'),
+         "disconnected... connection dropped: answer ................ announces 4008636142 bytes"},
+    };
+    host.activate();
+    QStackedWidget *pages = host.control<QStackedWidget>("stackedWidget");
+    QLabel *status = host.control<QLabel>("statusDisplay");
+    ASSERT_TRUE(pages && status);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setFaults(c.fault);
+        QSignalSpy shown(pages, &QStackedWidget::currentChanged);
+        host.control<QLineEdit>("host")->setText(QStringLiteral("127.0.0.1"));
+        host.control<QSpinBox>("port")->setValue(sim.commandPort());
+        ASSERT_TRUE(host.click("connectButton"));
+        ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+        if (!c.afterwards.isEmpty())
+            sim.sendOnCommand(c.afterwards);
+        ASSERT_TRUE(waitFor([&] { return status->text() == QLatin1String(c.status); }))
+            << status->text().toStdString();
+        // The operation page was shown, then the connection page came back with its connect button.
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[0][0].toInt(), 1);
+        EXPECT_EQ(pages->currentIndex(), 0);
+        EXPECT_EQ(pages->currentWidget(), host.control<QWidget>("page"));
+        ASSERT_TRUE(waitFor([&] { return !sim.hasCommandConnection(); }));
+    }
+    // Connect is offered again, and works, without pressing disconnect.
+    sim.setFaults({});
+    ASSERT_TRUE(connectPanel());
+    ASSERT_TRUE(waitFor([&] { return pages->currentIndex() == 1; }));
+    EXPECT_EQ(status->text(), QStringLiteral("connected"));
 }
 
 TEST_F(PluginObject, SettingsAreNotWrittenWithoutAConnection)

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace sb {
 
@@ -98,6 +99,35 @@ template <class... A> inline void *toHost(const RawPtrArg<A...> &v) { return v.p
 
 namespace pybind11 {
 namespace detail {
+
+// The signature text of the host-object class of kind K, "PlandrelPy.<class>", as the binding library
+// shows a registered class. Spelled out from the catalogue, not looked up: a member is defined before the
+// classes that come after its own in the registration order, and those would show as C++ types.
+constexpr std::size_t textLength(const char *text)
+{
+    std::size_t n = 0;
+    while (text[n] != '\0')
+        ++n;
+    return n;
+}
+template <int K, std::size_t... I>
+constexpr descr<sizeof...(I)> kindNameText(std::index_sequence<I...>)
+{
+    return descr<sizeof...(I)>(::hostClassRuns[K].name[I]...);
+}
+template <int K>
+constexpr auto hostClassName()
+{
+    return const_name("PlandrelPy.")
+           + kindNameText<K>(std::make_index_sequence<textLength(::hostClassRuns[K].name)>());
+}
+
+// "A | B | C": the classes an argument takes, each as the binding library shows it.
+template <class First, class... Rest>
+constexpr auto alternatives()
+{
+    return (const_name<First>() + ... + (const_name(" | ") + const_name<Rest>()));
+}
 
 // None under the late-refusal policy passes the conversion pass as a missing value.
 template <sb::NonePolicy P>
@@ -228,7 +258,7 @@ template <int K, sb::NonePolicy P, bool NoneIsNull, bool HeldOnly>
 struct type_caster<sb::ObjArg<K, P, NoneIsNull, HeldOnly>>
 {
     using Arg = sb::ObjArg<K, P, NoneIsNull, HeldOnly>;
-    PYBIND11_TYPE_CASTER(Arg, const_name<sb::H<K>>());
+    PYBIND11_TYPE_CASTER(Arg, hostClassName<K>());
 
     bool load(handle src, bool convert)
     {
@@ -275,12 +305,12 @@ struct type_caster<sb::CellArg<Cell, P>>
 };
 
 // Only the listed record classes are accepted: never a capsule or the address of an arbitrary object,
-// which the host would write through.
+// which the host would write through. The signature names those classes.
 template <class... Accepted>
 struct type_caster<sb::RawPtrArg<Accepted...>>
 {
     using Arg = sb::RawPtrArg<Accepted...>;
-    PYBIND11_TYPE_CASTER(Arg, const_name("capsule"));
+    PYBIND11_TYPE_CASTER(Arg, alternatives<Accepted...>());
 
     bool load(handle src, bool)
     {

@@ -1,5 +1,5 @@
-// Script runs in the shared __main__ namespace with stdout and stderr captured together, exit codes
-// from SystemExit, and the syntax check through compile().
+// Script runs in the shared __main__ namespace with stdout and stderr captured together, an empty
+// stdin, exit codes from SystemExit, and the syntax check through compile().
 #include "ScriptRunner.h"
 
 #include "../binding/Casters.h"
@@ -15,15 +15,19 @@ namespace py = pybind11;
 
 namespace {
 
-// Points sys.stdout and sys.stderr at the capture buffer and puts the previous streams back on
-// restore() or, whatever happened, on destruction.
+// Points sys.stdout and sys.stderr at the capture buffer and sys.stdin at an empty stream, and puts the
+// previous streams back on restore() or, whatever happened, on destruction. The host's own standard
+// input is no script's: a script reading it would block the host on a terminal or pipe nobody feeds,
+// and its prompt would vanish into the capture; from the empty stream input() raises EOFError at once.
 class StreamCapture
 {
 public:
     StreamCapture(py::module_ sys, const py::object &buffer)
-        : sys_(std::move(sys)), out_(py::getattr(sys_, "stdout", py::none())),
-          err_(py::getattr(sys_, "stderr", py::none()))
+        : sys_(std::move(sys)), in_(py::getattr(sys_, "stdin", py::none())),
+          out_(py::getattr(sys_, "stdout", py::none())), err_(py::getattr(sys_, "stderr", py::none()))
     {
+        py::object empty = py::module_::import("io").attr("StringIO")();
+        sys_.attr("stdin") = empty;
         sys_.attr("stdout") = buffer;
         sys_.attr("stderr") = buffer;
         active_ = true;
@@ -43,12 +47,14 @@ public:
     void restore()
     {
         active_ = false;
+        sys_.attr("stdin") = in_;
         sys_.attr("stdout") = out_;
         sys_.attr("stderr") = err_;
     }
 
 private:
     py::module_ sys_;
+    py::object in_;
     py::object out_;
     py::object err_;
     bool active_ = false;

@@ -139,7 +139,8 @@ const std::vector<BehaviourCase> drawingFieldCases = {
      "box(self: PlandrelPy.drawingField) -> None\n"
      "copyTouching(self: PlandrelPy.drawingField, layerA: int, layerB: int, layerOutA: int, layerOutB: int = -1) -> None\n"
      "addCell(self: PlandrelPy.drawingField) -> object\n"
-     "getView(self: PlandrelPy.drawingField, arg0: capsule, arg1: capsule, arg2: capsule) -> None\n",
+     "getView(self: PlandrelPy.drawingField, arg0: PlandrelPy.pointerInt | PlandrelPy.pointerDouble, "
+     "arg1: PlandrelPy.pointerInt | PlandrelPy.pointerDouble, arg2: PlandrelPy.pointerInt | PlandrelPy.pointerDouble) -> None\n",
      q({})},
 };
 

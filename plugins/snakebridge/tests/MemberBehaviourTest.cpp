@@ -136,3 +136,52 @@ TEST_F(MemberBehaviourTest, OwnedResultsAreFreedOnceAndBorrowedNever)
     EXPECT_EQ(calls, QStringList({QStringLiteral("1082()"), QStringLiteral("1106(#100)"), QStringLiteral("1084(#5)"),
                                   QStringLiteral("4()"), QStringLiteral("1084(#100)")}));
 }
+
+// What help() shows of a parameter is what it takes: every signature of every class names Python classes,
+// never a C++ handle type or a capsule (no parameter takes one), whatever the registration order.
+TEST_F(MemberBehaviourTest, SignaturesNameThePythonClassesTheyTake)
+{
+    EXPECT_EQ(py(QStringLiteral(
+                  "import PlandrelPy as P\n"
+                  "checked, wrong = 0, set()\n"
+                  "for cname, cls in vars(P).items():\n"
+                  "    if not isinstance(cls, type):\n"
+                  "        continue\n"
+                  "    for name, member in vars(cls).items():\n"
+                  "        parts = [member.fget, member.fset] if isinstance(member, property) else [getattr(cls, name)]\n"
+                  "        for f in parts:\n"
+                  "            doc = f.__doc__ if callable(f) else None\n"
+                  "            if isinstance(doc, str):\n"
+                  "                checked += 1\n"
+                  "                if 'capsule' in doc or 'sb::' in doc or 'H<' in doc:\n"
+                  "                    wrong.add(cname + '.' + name)\n"
+                  "print(checked > 1500, sorted(wrong))\n")),
+              QStringLiteral("True []\n"));
+
+    const struct
+    {
+        const char *member;
+        const char *signature; // the line of the doc text that names the parameters
+    } cases[] = {
+        {"element.maximum", "maximum(self: PlandrelPy.element, arg0: PlandrelPy.QPoint) -> None"},
+        {"element.isCircle",
+         "isCircle(self: PlandrelPy.element, arg0: PlandrelPy.QPoint | PlandrelPy.pointerInt | PlandrelPy.pointerDouble, "
+         "arg1: PlandrelPy.QPoint | PlandrelPy.pointerInt | PlandrelPy.pointerDouble) -> bool"},
+        {"drawingField.getView",
+         "getView(self: PlandrelPy.drawingField, arg0: PlandrelPy.pointerInt | PlandrelPy.pointerDouble, "
+         "arg1: PlandrelPy.pointerInt | PlandrelPy.pointerDouble, arg2: PlandrelPy.pointerInt | PlandrelPy.pointerDouble) -> None"},
+        {"cell.fractureLineSelect",
+         "fractureLineSelect(self: PlandrelPy.cell, arg0: int, arg1: int, arg2: bool, "
+         "arg3: PlandrelPy.QPoint | PlandrelPy.pointerInt | PlandrelPy.pointerDouble, arg4: PlandrelPy.layout) -> None"},
+        // Classes registered after the member's own.
+        {"project.closeLayout", "closeLayout(arg0: PlandrelPy.layout) -> None"},
+        {"project.getSchematic", "getSchematic(arg0: PlandrelPy.layout) -> object"},
+        {"layout.drcTool.fset", "(self: PlandrelPy.layout, arg0: PlandrelPy.drc) -> None"},
+        {"layout.netlistTool.fset", "(self: PlandrelPy.layout, arg0: PlandrelPy.netListModule) -> None"},
+        {"cellList.thisCell.fset", "(self: PlandrelPy.cellList, arg0: PlandrelPy.cell) -> None"},
+    };
+    for (const auto &c : cases) {
+        const QString doc = py(QStringLiteral("import PlandrelPy as P\nprint(P.%1.__doc__)\n").arg(QLatin1String(c.member)));
+        EXPECT_TRUE(doc.contains(QLatin1String(c.signature))) << c.member << ": " << doc.toStdString();
+    }
+}

@@ -260,11 +260,11 @@ TEST_F(SchematicTest, ScriptMadeObjectsAndOwnedResultsAreFreedOnce)
     EXPECT_EQ(calls, q({"1045()", "1059()", "1052(null)", "1074(null)"}));
 }
 
-TEST_F(SchematicTest, ASetterOfSheetListNamesTheHandleOfTheClassNotYetRegistered)
+TEST_F(SchematicTest, ASetterOfSheetListNamesTheClassRegisteredAfterIt)
 {
     EXPECT_EQ(py(QStringLiteral("import PlandrelPy as P\n"
                                 "print(P.sheetList.thisSheet.fset.__doc__.strip())\n"
                                 "print(P.sheetList.nextSheet.fset.__doc__.strip())\n")),
-              QStringLiteral("(self: PlandrelPy.sheetList, arg0: sb::H<40>) -> None\n"
+              QStringLiteral("(self: PlandrelPy.sheetList, arg0: PlandrelPy.sheet) -> None\n"
                              "(self: PlandrelPy.sheetList, arg0: PlandrelPy.sheetList) -> None\n"));
 }

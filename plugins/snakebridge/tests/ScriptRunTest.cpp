@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QPluginLoader>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -183,10 +184,37 @@ TEST_F(ScriptRunTest, AListArgumentIsTakenByItsItemsNotByTheLengthItClaims)
 TEST_F(ScriptRunTest, StreamsAreRestoredWhateverTheScriptDid)
 {
     const hostapi::ScriptRun first = run(QStringLiteral(
-        "import sys, io\nPROBE = io.StringIO()\nsys.stdout = PROBE\nsys.stderr = PROBE\nraise RuntimeError('x')\n"));
+        "import sys, io\nPROBE = io.StringIO('typed\\n')\nsys.stdout = PROBE\nsys.stderr = PROBE\n"
+        "sys.stdin = PROBE\nraise RuntimeError('x')\n"));
     EXPECT_EQ(first.exitCode, 1);
-    EXPECT_EQ(py(QStringLiteral("import sys\nprint('seen')\nprint(sys.stdout is PROBE, PROBE.getvalue() == '')\n")),
-              QStringLiteral("seen\nFalse True\n"));
+    EXPECT_EQ(py(QStringLiteral("import sys\nprint('seen')\nprint(sys.stdout is PROBE, PROBE.getvalue() == 'typed\\n')\n"
+                                "print(sys.stdin is PROBE, sys.stdin is sys.__stdin__, repr(sys.stdin.read()))\n")),
+              QStringLiteral("seen\nFalse True\nFalse False ''\n"));
+}
+
+// The script host with its standard input an open pipe that nobody writes to: input() in a script must
+// not wait on it. A script's own replacement of sys.stdin is its own, for that run only.
+TEST_F(ScriptRunTest, InputReadsAnEmptyStreamNotTheHostsStandardInput)
+{
+    const QString reads = driver()->writeScript(
+        QStringLiteral("try:\n    input('name? ')\nexcept EOFError as e:\n    print('EOFError:', e)\n"));
+    const QString replaces = driver()->writeScript(
+        QStringLiteral("import sys, io\nsys.stdin = io.StringIO('typed\\n')\nprint(input())\n"));
+    QProcess host;
+    host.setProcessChannelMode(QProcess::SeparateChannels);
+    host.start(QStringLiteral(SCRIPT_HOST_FILE), {reads, replaces, reads});
+    ASSERT_TRUE(host.waitForStarted()) << host.errorString().toStdString();
+    const bool finished = host.waitForFinished(60000);
+    if (!finished) {
+        host.kill();
+        host.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "the script waited on the host's standard input";
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    EXPECT_EQ(host.exitCode(), 0) << out.toStdString();
+    const QString eof = QStringLiteral("== %1 (exit code 0)\nname? EOFError: EOF when reading a line\n").arg(reads);
+    EXPECT_EQ(out.count(eof), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("== %1 (exit code 0)\ntyped\n").arg(replaces))) << out.toStdString();
 }
 
 TEST_F(ScriptRunTest, RunsShareMainAndSetTheirFileName)
