@@ -92,6 +92,24 @@ TEST_P(LinkSchematicReal, EveryAureoSymbolLoadsAsAComponent)
     EXPECT_GT(ports, 10);
 }
 
+TEST_P(LinkSchematic, ASchematicCutShortDoesNotOpen)
+{
+    const QString mini = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString m = QStringLiteral("mini"), cell = QStringLiteral("bridge"), view = QStringLiteral("schematic");
+    const QString file = mini + QStringLiteral("/bridge/schematic/sch.oa");
+    writeFile(file, readFile(file).left(3000));
+    QString out = capturedOutput([&] { core->openSchematic(m, cell, view, QString()); });
+    EXPECT_TRUE(out.startsWith(QLatin1String("ERROR (openSchematic): cannot read design mini/bridge/schematic")))
+        << out.toStdString();
+    EXPECT_EQ(host.recorder().named("addPlacement").size(), 0);
+    out = capturedOutput([&] { core->loadNetlist(m, cell, view); });
+    EXPECT_TRUE(out.startsWith(QLatin1String("OpenAccess Exception: cannot read design mini/bridge/schematic")))
+        << out.toStdString();
+    EXPECT_EQ(host.recorder().named("netlistAddDevice").size(), 0);
+    EXPECT_EQ(host.recorder().named("netlistAddNode").size(), 0);
+}
+
 TEST_P(LinkSchematic, TheSampleSchematicSymbolNetlistComponentAndDumpReadThroughEveryBuild)
 {
     addSampleLibrary(QStringLiteral("mini"));
