@@ -2,6 +2,7 @@
 #include "oaPlugInMain.h"
 
 #include "KitFailures.h"
+#include "shared/SaveSteps.h"
 
 using namespace OpenAccess_4;
 using namespace oalink;
@@ -44,7 +45,7 @@ void oaPlugInMain::writeCellProperty(const char *operation, const QString &lib, 
                                      const char *property, const char *appType, const QString &data,
                                      bool writeWhenEmpty)
 {
-    runPrinted(operation, [&] {
+    runSaveReported(this, operation, SaveLoss::Cell, [&] {
         AccessRelease release;
         oaLib *library = requireLibrary(this, lib);
         if (!library->isWritable()) {
@@ -83,7 +84,7 @@ void oaPlugInMain::writeCdfData(QString lib, QString cell, QString data)
 
 void oaPlugInMain::removeLayoutData(QString lib, QString cell)
 {
-    runPrinted("removeLayoutData", [&] {
+    runSaveReported(this, "removeLayoutData", SaveLoss::Cell, [&] {
         oaLib *library = requireLibrary(this, lib);
         const oaScalarName cellName = toOaScalarName(cell);
         if (oaCellDMData::exists(library, cellName)) {

@@ -57,7 +57,12 @@ oaString toOaPath(const QString &path)
 
 oaScalarName toOaScalarName(const QString &text)
 {
-    return oaScalarName(oalink::nativeNS(), text.toLatin1().constData());
+    const QByteArray bytes = text.toLatin1();
+    // Latin-1 would put "?" in place of each other character: two names would become one, and a
+    // save under one would overwrite the other's cell.
+    if (QString::fromLatin1(bytes) != text)
+        throw QStringLiteral("the name \"%1\" has characters outside Latin-1, which the kit cannot hold").arg(text);
+    return oaScalarName(oalink::nativeNS(), bytes.constData());
 }
 
 oaName toOaName(const QString &text) { return oaName(toOaScalarName(text)); }

@@ -33,6 +33,7 @@ extern const QString wideTextChars;
 
 OpenAccess_4::oaString toOaString(const QString &text);
 OpenAccess_4::oaString toOaPath(const QString &path);
+// Throws a text (the plug-in's stop form) for a name with characters outside Latin-1.
 OpenAccess_4::oaScalarName toOaScalarName(const QString &text);
 OpenAccess_4::oaName toOaName(const QString &text);
 QString oaStringText(const OpenAccess_4::oaString &text);

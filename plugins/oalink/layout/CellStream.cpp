@@ -471,10 +471,29 @@ bool evaluatorMissing(oaDesign *design, QString *evaluator)
     return true;
 }
 
+QString claimHostName(LayoutLoad &load, const ParamEntryList &entries)
+{
+    QString identity;
+    for (const ParamEntry &entry : entries)
+        identity += entry.keyText() + QLatin1Char('=') + entry.valueText() + QLatin1Char('\n');
+    const QString preferred = hostCellName(entries, load.plugin->currentLibraryName);
+    QString name = preferred;
+    for (int n = 2;; ++n) {
+        const auto owner = load.nameOwners.constFind(name);
+        if (owner == load.nameOwners.constEnd()) {
+            load.nameOwners.insert(name, identity);
+            return name;
+        }
+        if (*owner == identity)
+            return name;
+        name = QStringLiteral("%1#%2").arg(preferred).arg(n);
+    }
+}
+
 QString placeMasterStream(LayoutLoad &load, oaDesign *master, const QStringList &pairs)
 {
     oaPlugInMain *plugin = load.plugin;
-    const QString name = hostCellName(designParamEntries(master, pairs), plugin->currentLibraryName);
+    const QString name = claimHostName(load, designParamEntries(master, pairs));
     emit plugin->existCell(name);
     if (plugin->cellExistsAnswer)
         return name;
@@ -490,7 +509,7 @@ QString placeMasterStream(LayoutLoad &load, oaDesign *master, const QStringList 
 QString loadCellIntoHost(LayoutLoad &load, oaDesign *design, const QStringList &pairs)
 {
     oaPlugInMain *plugin = load.plugin;
-    const QString name = hostCellName(designParamEntries(design, pairs), plugin->currentLibraryName);
+    const QString name = claimHostName(load, designParamEntries(design, pairs));
     emit plugin->addCell(name);
     trace("load cell %s\n", printable(name).constData());
     announceCellIdentity(plugin, design);
@@ -553,7 +572,14 @@ QString announceMissingPcell(LayoutLoad &load, oaDesign *design, const ParamEntr
                              const QString &evaluator, QString libPath)
 {
     oaPlugInMain *plugin = load.plugin;
-    const QString name = hostCellName(entries, plugin->currentLibraryName);
+    const QString name = claimHostName(load, entries);
+    // Each variant is asked for once per load, however often it is placed.
+    if (load.announcedVariants.contains(name)) {
+        if (design)
+            load.designs.close(design);
+        return name;
+    }
+    load.announcedVariants.insert(name);
     QStringList names, values, types;
     for (const ParamEntry &entry : entries) {
         if (entry.keyKind() != ParamEntry::TextKey)

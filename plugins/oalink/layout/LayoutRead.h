@@ -4,6 +4,8 @@
 #include "oaPlugInMain.h"
 #include "shared/PcellParams.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <vector>
@@ -48,13 +50,23 @@ private:
 // A super-master whose evaluator the kit does not have; its evaluator name through evaluator.
 bool evaluatorMissing(OpenAccess_4::oaDesign *design, QString *evaluator = nullptr);
 
-// The state of one reading operation: the opens to undo and how deep the hierarchy is.
+// The state of one reading operation: the opens to undo, how deep the hierarchy is, the host names
+// handed out and the parameterised variants the host was asked to evaluate.
 struct LayoutLoad
 {
+    explicit LayoutLoad(oaPlugInMain *owner) : plugin(owner) {}
+
     oaPlugInMain *plugin;
     DesignOpens designs;
     int depth = 0;
+    QHash<QString, QString> nameOwners; // host name -> the cell view (and variant) it stands for
+    QSet<QString> announcedVariants;
 };
+
+// The host name of the cell view (or variant) the entries give, unique in the load: its host cell
+// name, or when another cell view of the load holds that already, the name with "#2", "#3", ...
+// (the host keeps one cell per name, so two would show one's geometry for the other's placements).
+QString claimHostName(LayoutLoad &load, const ParamEntryList &entries);
 
 // The whole signal stream of one cell, addCell to endCell, its masters' streams first; returns
 // the host cell name.

@@ -95,7 +95,7 @@ void oaPlugInMain::openLayout(QString lib, QString cell, QString view, QString l
     const bool done = runCaught(
         [&] {
             PcellObserverGuard guard;
-            LayoutLoad load{this, {}, 0};
+            LayoutLoad load(this);
             OpenedView opened = openCellView(load, lib, cell, view, libPath);
             oaDesign *design = opened.design;
             auto announce = [&](oaDesign *held, const ParamEntryList &entries) {
@@ -146,7 +146,7 @@ QString oaPlugInMain::loadCell(QString lib, QString cell, QString view, QString 
     const bool done = runCaught(
         [&] {
             PcellObserverGuard guard;
-            LayoutLoad load{this, {}, 0};
+            LayoutLoad load(this);
             OpenedView opened = openCellView(load, lib, cell, view, libPath);
             oaDesign *design = opened.design;
             auto announce = [&](oaDesign *held, const oaParamArray &params) {
@@ -176,7 +176,7 @@ QString oaPlugInMain::loadCell(QString lib, QString cell, QString view, QString 
                 if (!design)
                     throw tr("can not create parametric cell");
             }
-            result = hostCellName(designParamEntries(design, QStringList()), currentLibraryName);
+            result = claimHostName(load, designParamEntries(design, QStringList()));
             emit existCell(result);
             if (!cellExistsAnswer)
                 result = loadCellIntoHost(load, design, QStringList());

@@ -77,7 +77,7 @@ void connectInstTerms(oaPlugInMain *plugin, oaInst *inst, const QStringList &por
 void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool withConnectivity, QStringList netNames,
                               QStringList pinNames)
 {
-    runPrinted("saveLayout", [&] {
+    runSaveReported(this, "saveLayout", SaveLoss::Cell, [&] {
         const oaScalarName libName = toOaScalarName(lib), cellName = toOaScalarName(cell),
                            viewName = toOaScalarName(view);
         // A save begun without the end of the one before: the earlier design is given up, not left open.
@@ -301,4 +301,4 @@ void oaPlugInMain::closeActiveSave()
 }
 
 // A failure to save is printed as the neighbouring save operations print theirs.
-void oaPlugInMain::saveClose() { runPrinted("saveClose", [&] { closeActiveSave(); }); }
+void oaPlugInMain::saveClose() { runSaveReported(this, "saveClose", SaveLoss::Cell, [&] { closeActiveSave(); }); }

@@ -2,6 +2,7 @@
 #include "layout/Placement.h"
 
 #include "KitFailures.h"
+#include "shared/SaveSteps.h"
 #include "shared/CellSignals.h"
 
 using namespace OpenAccess_4;
@@ -147,7 +148,7 @@ void oaPlugInMain::saveVia(QString lib, QString cell, QString view, QPoint pos, 
     // A via needs an active layout save to go into.
     if (!activeBlock)
         return;
-    runPrinted("saveVia", [&] {
+    runSaveReported(this, "saveVia", SaveLoss::Object, [&] {
         const oaTransform transform = placementTransform(this, trans, pos);
         const qsizetype typeAt = paramNames.indexOf(QStringLiteral("oaType"));
         const QString type = typeAt >= 0 && typeAt < paramValues.size() ? paramValues[typeAt] : QString();

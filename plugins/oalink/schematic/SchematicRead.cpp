@@ -18,6 +18,10 @@ QString propValueText(const oaProp *prop)
 {
     oaString value;
     prop->getValue(value);
+    // An application value is bytes, one character each: the host's texts ("PlandrelData",
+    // "cdfData") are written as Latin-1 and real files' values read the same way.
+    if (prop->getType() == oacAppPropType)
+        return QString::fromLatin1(value.bytes());
     return oaStringText(value);
 }
 

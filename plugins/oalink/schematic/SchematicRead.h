@@ -12,6 +12,7 @@
 namespace oalink {
 
 QString propName(const OpenAccess_4::oaProp *prop);
+// The value as text; an application value's bytes as Latin-1.
 QString propValueText(const OpenAccess_4::oaProp *prop);
 
 // A super-master is read with its default parameters: the design given back is the evaluated one

@@ -129,14 +129,16 @@ static void beginSchematicSave(oaPlugInMain *plugin, bool symbol, const QString 
 
 void oaPlugInMain::saveSchematic(QString lib, QString cell, QString view)
 {
-    runPrinted("saveSchematic", [&] { beginSchematicSave(this, false, lib, cell, view); });
+    runSaveReported(this, "saveSchematic", SaveLoss::Cell, [&] { beginSchematicSave(this, false, lib, cell, view); });
 }
 
 void oaPlugInMain::saveSymbol(QString lib, QString cell, QString view)
 {
     Failure failure;
-    if (!runCaught([&] { beginSchematicSave(this, true, lib, cell, view); }, &failure))
+    if (!runCaught([&] { beginSchematicSave(this, true, lib, cell, view); }, &failure)) {
         printKitException("saveSymbol", failure);
+        reportSaveFailure(this, failure, SaveLoss::Cell);
+    }
 }
 
 // --- nets ------------------------------------------------------------------------------------------

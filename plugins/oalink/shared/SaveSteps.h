@@ -23,14 +23,32 @@ void destroyAll(const OpenAccess_4::oaCollection<T> &collection, Destroy destroy
             destroy(object);
 }
 
+// A save's failure reaches the host too, with the text its line prints: a lost object as one report,
+// a lost cell (the begin or the close failed) after "Aborted.", as the loads report theirs.
+enum class SaveLoss { Object, Cell };
+void reportSaveFailure(oaPlugInMain *plugin, const Failure &failure, SaveLoss loss);
+
+// A save operation: a failure is printed with the operation's name and reported to the host.
+template <class Body>
+bool runSaveReported(oaPlugInMain *plugin, const char *operation, SaveLoss loss, Body &&body)
+{
+    Failure failure;
+    if (runCaught(body, &failure))
+        return true;
+    printOperationFailure(operation, failure);
+    reportSaveFailure(plugin, failure, loss);
+    return false;
+}
+
 // A step of a save goes into the active block; without one (no begin, or a begin that failed)
-// there is nothing to add to. A failure is printed in the operation's own line and the save goes on.
+// there is nothing to add to. A failure is printed in the operation's own line, reported, and the
+// save goes on.
 template <class Body>
 void saveStep(oaPlugInMain *plugin, const char *operation, Body &&body)
 {
     if (!plugin->activeBlock)
         return;
-    runPrinted(operation, body);
+    runSaveReported(plugin, operation, SaveLoss::Object, body);
 }
 
 } // namespace oalink

@@ -155,4 +155,11 @@ bool LinkTest::faultPending()
     return pending && pending() != 0;
 }
 
+void LinkTest::registerEvaluator(const QString &name, Evaluate evaluate)
+{
+    auto install = reinterpret_cast<void (*)(const char *, Evaluate)>(::dlsym(handle, "oaKitRegisterEvaluator"));
+    ASSERT_NE(install, nullptr);
+    install(name.toUtf8().constData(), evaluate);
+}
+
 } // namespace linktest

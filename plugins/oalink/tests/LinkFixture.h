@@ -51,6 +51,11 @@ struct NativePlugin
     ~NativePlugin();
 };
 
+// A test's parameterised-cell evaluator: it gets the sub-master, its parameters as "name=value"
+// lines and the kit's addRect, and answers 0 (drawn) or not (the evaluation fails).
+using AddRect = void (*)(void *subMaster, unsigned layer, unsigned purpose, int left, int bottom, int right, int top);
+using Evaluate = int (*)(void *subMaster, const char *params, AddRect addRect);
+
 class LinkTest : public ::testing::TestWithParam<int>
 {
 protected:
@@ -69,6 +74,8 @@ protected:
     void armFault(long nth, const char *message, int kind = 0);
     long kitCalls();
     bool faultPending();
+    // Installs a test's evaluator in the loaded copy's kit (oaKitRegisterEvaluator of oaKitTesting.h).
+    void registerEvaluator(const QString &name, Evaluate evaluate);
 
     QTemporaryDir dir;
     TestHost host;

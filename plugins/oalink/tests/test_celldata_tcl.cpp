@@ -83,6 +83,34 @@ TEST_P(LinkCellData, LayoutAndComponentDataAreWrittenReplacedAndRemoved)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/escape"))));
 }
 
+TEST_P(LinkCellData, TheTextsReadBackAsTheyWereWrittenAndAsTheNativePlugInReadsThem)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString text = QString::fromUtf8("w=10\u00b5m \u00e9");
+    TestHost nativeHost;
+    QString error;
+    ASSERT_TRUE(nativeHost.load(TestHost::pluginPath(QStringLiteral("oanative")), &error));
+    nativeHost.core()->init(false);
+    // The component data alone, then the layout data, which the component load sends instead.
+    for (const int kind : {1, 0}) {
+        if (kind == 1)
+            core->writeCdfData(QStringLiteral("mini"), QStringLiteral("bridge"), text);
+        else
+            core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), text + QStringLiteral(" own"));
+        const QString expected = kind == 1 ? text : text + QStringLiteral(" own");
+        for (TestHost *reader : {&host, &nativeHost}) {
+            reader->recorder().clear();
+            reader->core()->loadComponent(QStringLiteral("bridge"), QStringLiteral("mini"));
+            const QList<RecordedSignal> data = reader->recorder().named("compData");
+            ASSERT_FALSE(data.isEmpty()) << (reader == &host ? "link" : "native");
+            EXPECT_EQ(data.first().args.value(0).toString(), expected) << (reader == &host ? "link" : "native");
+            EXPECT_EQ(data.first().args.value(1).toInt(), kind);
+        }
+    }
+    delete nativeHost.object();
+}
+
 using LinkCellDataTraces = LinkTest;
 
 TEST_P(LinkCellDataTraces, VerboseTracesEveryPropertyWalked)

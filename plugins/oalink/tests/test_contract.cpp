@@ -4,6 +4,7 @@
 
 #include "oaPlugInSignals.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMetaMethod>
@@ -97,7 +98,15 @@ TEST_P(LinkContract, InformationTextNamesPackagesDirectoriesAndLibDefs)
     const QString info = core->getInfo();
     EXPECT_TRUE(info.startsWith(QStringLiteral("OpenAccess Version:\r\n") + QLatin1String(factsOf(release()).packageLine)))
         << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("\r\n\r\nInstall Dir:\t")));
+    // The kit's directories are those of its install: the folder of the plug-in file it is in.
+    const qsizetype at = info.indexOf(QStringLiteral("\r\n\r\nInstall Dir:\t"));
+    ASSERT_GE(at, 0) << info.toStdString();
+    const QString install = info.mid(at + 17).section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_TRUE(QFileInfo(install).isDir()) << install.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("\r\nInstall Dir:\t%1\r\nLibrary Dir:\t%1\r\nData Dir:  \t%1\r\n"
+                                             "PlugIn Dir:\t%1\r\n")
+                                  .arg(install)))
+        << info.toStdString();
     EXPECT_FALSE(info.contains(QStringLiteral("Binary Dir:")));
     EXPECT_TRUE(info.endsWith(QStringLiteral("lib.defs file:\t") + path(QStringLiteral("home/lib.defs"))
                               + QStringLiteral("\r\n")));

@@ -66,8 +66,10 @@ TEST(LinkConversions, TextsGoToTheKitAsLatin1AndComeBackAsUtf8)
 {
     EXPECT_EQ(toOaPath(QStringLiteral("/home/u/lib")).bytes(), QByteArray("\\home\\u\\lib"));
     EXPECT_EQ(toOaString(QString::fromUtf8("caf\u00e9")).bytes(), QByteArray("caf\xe9"));
-    // A character outside Latin-1 does not survive the way to the kit.
-    EXPECT_EQ(toOaScalarName(QString::fromUtf8("\u20ac")).bytes(), QByteArray("?"));
+    // A name with a character outside Latin-1 is refused: replaced by "?", two names would become one.
+    for (const char *name : {"\u20ac", "\u65e5\u672c", "a\u4e2d"})
+        EXPECT_THROW(toOaScalarName(QString::fromUtf8(name)), QString) << name;
+    EXPECT_EQ(toOaScalarName(QString::fromUtf8("caf\u00e9")).bytes(), QByteArray("caf\xe9"));
     EXPECT_EQ(oaStringText(oaString("caf\xc3\xa9")), QString::fromUtf8("caf\u00e9"));
     EXPECT_EQ(toOaName(QStringLiteral("d[3]")).getType(), oacScalarNameType);
     EXPECT_EQ(scalarNameText(toOaScalarName(QStringLiteral("cell"))), QStringLiteral("cell"));

@@ -3,7 +3,26 @@
 #include "LayoutStreams.h"
 #include "LinkFixture.h"
 
+#include <QtCore/QCryptographicHash>
+
 using namespace linktest;
+
+namespace {
+
+QString md5(const char *bytes) { return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()); }
+
+// A test's evaluator: one box on layer 1, as wide as the parameter width in thousandths.
+int drawWidth(void *subMaster, const char *params, AddRect addRect)
+{
+    for (const QByteArray &line : QByteArray(params).split('\n'))
+        if (line.startsWith("width="))
+            addRect(subMaster, 1, 0, 0, 0, int(line.mid(6).toDouble() * 1000), 100);
+    return 0;
+}
+
+int refuse(void *, const char *, AddRect) { return 1; }
+
+} // namespace
 
 using LinkLayoutRead = LinkTest;
 
@@ -129,6 +148,136 @@ TEST_P(LinkLayoutRead, RealParameterisedCellsGoToTheHostToEvaluate)
     ASSERT_EQ(host.recorder().named("pcellPluginMissing").size(), 1);
     EXPECT_EQ(host.recorder().named("pcellPluginMissing")[0].args.value(7).toStringList(), QStringList{"3.5"});
     EXPECT_EQ(core->loadCell(lib, QStringLiteral("bridge"), QStringLiteral("layout"), QString(), {}, {}), name);
+}
+
+TEST_P(LinkLayoutRead, ADesignCutShortDoesNotOpen)
+{
+    const QString mini = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    const QString file = mini + QStringLiteral("/ProbePad2/layout/layout.oa");
+    const QByteArray whole = readFile(file);
+    ASSERT_GT(whole.size(), 10000);
+    core->openLayout(QStringLiteral("mini"), QStringLiteral("ProbePad2"), QStringLiteral("layout"), mini);
+    const QList<QByteArray> geometry{"addCell", "addBox", "addPolygon", "addPath", "addText", "addCellRef", "setCurrentCell"};
+    ASSERT_EQ(linesOf(host, geometry).size(), 5);
+    QStringList reasons;
+    for (const qsizetype size : {whole.size() * 6 / 10, qsizetype(5000)}) {
+        writeFile(file, whole.left(size));
+        host.recorder().clear();
+        host.cells.clear();
+        core->openLayout(QStringLiteral("mini"), QStringLiteral("ProbePad2"), QStringLiteral("layout"), mini);
+        const QList<RecordedSignal> reports = host.recorder().named("reportError");
+        ASSERT_EQ(reports.size(), 2) << size;
+        EXPECT_EQ(reports[0].args.value(0).toString(), QStringLiteral("Aborted."));
+        reasons << reports[1].args.value(0).toString();
+        EXPECT_TRUE(reasons.last().startsWith(QStringLiteral("cannot read design mini/ProbePad2/layout")))
+            << reasons.last().toStdString();
+        EXPECT_EQ(linesOf(host, geometry), QStringList()) << size;
+        EXPECT_EQ(core->loadCell(QStringLiteral("mini"), QStringLiteral("ProbePad2"), QStringLiteral("layout"), mini, {}, {}),
+                  QString());
+    }
+    EXPECT_TRUE(reasons.first().contains(QStringLiteral("lies beyond the end of the file"))) << reasons.first().toStdString();
+}
+
+TEST_P(LinkLayoutRead, EachCellViewAndVariantHasOneHostNameAndIsSentOncePerLoad)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/w"))), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("w");
+    const auto saveBox = [&](const QString &cell, const QString &view, int width) {
+        core->saveLayout(lib, cell, view, false, {}, {});
+        core->saveBox(QRect(0, 0, width, 1), 1, 0, QString());
+        core->saveClose();
+    };
+    // Cell pc's view lay2 and cell pc_lay2's view layout share the host cell name pc_lay2.
+    saveBox(QStringLiteral("pc"), QStringLiteral("lay2"), 1);
+    saveBox(QStringLiteral("pc_lay2"), QStringLiteral("layout"), 2);
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    for (const char *cell : {"pc", "pc_lay2", "pc", "pc_lay2"})
+        core->saveCellrefMultiplier(lib, QString::fromLatin1(cell),
+                                    QLatin1String(cell) == QLatin1String("pc") ? QStringLiteral("lay2") : QStringLiteral("layout"),
+                                    QPoint(), QString(), QString(), {}, {}, {}, {});
+    // A parameterised cell without an evaluator, placed three times.
+    for (int i = 0; i < 3; ++i)
+        core->saveCellrefMultiplier(QStringLiteral("mini"), QStringLiteral("bridge"), QStringLiteral("layout"),
+                                    QPoint(10 * i, 0), QString(), QString(), {}, {}, {}, {});
+    core->saveClose();
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(linesOf(host, {"addCell", "addBox"}),
+              (QStringList{R"(addCell("top"))", R"(addCell("pc_lay2"))", R"(addBox(0, 0, 1, 1, 1, 0))",
+                           R"(addCell("pc_lay2#2"))", R"(addBox(0, 0, 2, 1, 1, 0))"}));
+    QStringList masters;
+    for (const RecordedSignal &ref : host.recorder().named("addCellRef"))
+        masters << ref.args.value(0).toString();
+    ASSERT_EQ(masters.size(), 7);
+    EXPECT_EQ(masters.mid(0, 4), (QStringList{"pc_lay2", "pc_lay2#2", "pc_lay2", "pc_lay2#2"}));
+    const QList<RecordedSignal> asked = host.recorder().named("pcellPluginMissing");
+    ASSERT_EQ(asked.size(), 1);
+    const QString variant = asked[0].args.value(0).toString();
+    EXPECT_TRUE(variant.startsWith(QStringLiteral("bridge~mini~"))) << variant.toStdString();
+    EXPECT_EQ(masters.mid(4), (QStringList{variant, variant, variant}));
+}
+
+TEST_P(LinkLayoutRead, AnEvaluatorTheKitHasBuildsTheParameterisedCells)
+{
+    const QString mini = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("mini"), cell = QStringLiteral("bridge"), view = QStringLiteral("layout");
+    core->openLayout(lib, cell, view, mini);
+    ASSERT_EQ(host.recorder().named("pcellPluginMissing").size(), 1);
+    const QString evaluator = host.recorder().named("pcellPluginMissing")[0].args.value(2).toString();
+    registerEvaluator(evaluator, &drawWidth);
+
+    // Opened as a whole: the sub-master of the default parameters.
+    host.recorder().clear();
+    host.cells.clear();
+    core->openLayout(lib, cell, view, mini);
+    const QString defaults = QStringLiteral("bridge~") + md5("width=2;");
+    EXPECT_EQ(linesOf(host, {"reportError", "pcellPluginMissing", "addCell", "addBox", "endCell", "setCurrentCell"}),
+              (QStringList{R"(reportError("Parametric cell, open with default parameter", 2, ""))",
+                           QStringLiteral("addCell(\"%1\")").arg(defaults), R"(addBox(0, 0, 2000, 100, 1, 0))",
+                           "endCell()", QStringLiteral("setCurrentCell(\"%1\")").arg(defaults)}));
+    EXPECT_EQ(host.recorder().named("setUnits").size(), 1);
+
+    // Loaded with the host's value, and again: the host holds that variant then.
+    host.recorder().clear();
+    const QString wide = QStringLiteral("bridge~") + md5("width=3.5;");
+    EXPECT_EQ(core->loadCell(lib, cell, view, mini, {QStringLiteral("width")}, {QStringLiteral("3.5")}), wide);
+    EXPECT_EQ(linesOf(host, {"addBox"}), QStringList{"addBox(0, 0, 3500, 100, 1, 0)"});
+    EXPECT_EQ(core->loadCell(lib, cell, view, mini, {QStringLiteral("width")}, {QStringLiteral("3.5")}), wide);
+    EXPECT_EQ(host.recorder().named("addBox").size(), 1);
+
+    // Placed without parameters in a cell of another library: the sub-master of the defaults.
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/w"))), QString());
+    core->saveLayout(QStringLiteral("w"), QStringLiteral("top"), view, false, {}, {});
+    core->saveCellrefMultiplier(lib, cell, view, QPoint(), QString(), QString(), {}, {}, {}, {});
+    core->saveClose();
+    host.recorder().clear();
+    host.cells.clear();
+    core->openLayout(QStringLiteral("w"), QStringLiteral("top"), view, QString());
+    const QString placed = QStringLiteral("bridge~mini~") + md5("width=2;");
+    EXPECT_EQ(linesOf(host, {"addCell", "addBox", "addCellRef", "pcellPluginMissing"}),
+              (QStringList{R"(addCell("top"))", QStringLiteral("addCell(\"%1\")").arg(placed),
+                           R"(addBox(0, 0, 2000, 100, 1, 0))", QStringLiteral("addCellRef(\"%1\", (0,0), \"\", \"I__0\")").arg(placed)}));
+
+    // The parameters the host shows are the defaults, and the kit builds the default variant once.
+    QStringList names, types, values;
+    core->getPcellParameters(lib, cell, view, names, types, values);
+    EXPECT_EQ(names, QStringList{"width"});
+    EXPECT_EQ(types, QStringList{"double"});
+    EXPECT_EQ(values, QStringList{"2"});
+
+    // An evaluator that cannot draw the cell: "can not create parametric cell" ends the load.
+    registerEvaluator(evaluator, &refuse);
+    host.recorder().clear();
+    EXPECT_EQ(core->loadCell(lib, cell, view, mini, {QStringLiteral("width")}, {QStringLiteral("7")}), QString());
+    EXPECT_EQ(linesOf(host, {"reportError", "addCell"}),
+              (QStringList{R"(reportError("Aborted.", 0, ""))", R"(reportError("can not create parametric cell", 1, ""))"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutRead, ::testing::ValuesIn(kOneRelease), releaseName);

@@ -3,6 +3,8 @@
 #include "LayoutStreams.h"
 #include "LinkFixture.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 
@@ -113,3 +115,44 @@ TEST_P(LinkLayoutRealEveryBuild, ARealHierarchyWithVias)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutRealEveryBuild, ::testing::ValuesIn(kReleases), releaseName);
+
+using LinkLayoutRealBuilds = LinkTest;
+
+TEST_P(LinkLayoutRealBuilds, TheThreeBuildsSendTheSameStreams)
+{
+    if (defineRealLibraries(path(QStringLiteral("home/lib.defs"))).isEmpty())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    // Each build from a copy of its own file (a kit of its own), in the same home.
+    std::vector<std::unique_ptr<TestHost>> hosts;
+    for (const int build : kReleases) {
+        const QString name = QStringLiteral("oalink%1").arg(build);
+        const QString file = path(QStringLiteral("plugins/builds/lib%1.so").arg(name));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(QFile::copy(TestHost::pluginPath(name), file));
+        hosts.push_back(std::make_unique<TestHost>());
+        QString error;
+        ASSERT_TRUE(hosts.back()->load(file, &error)) << error.toStdString();
+        hosts.back()->core()->init(false);
+    }
+    const struct
+    {
+        const char *lib, *cell;
+    } views[] = {{"aureo_scm3c", "breakout"}, {"aureo_lib", "TOP"}, {"aureo_lib", "bridge"}};
+    for (const auto &v : views) {
+        QList<QStringList> streams;
+        for (const auto &h : hosts) {
+            h->recorder().clear();
+            h->core()->openLayout(QString::fromLatin1(v.lib), QString::fromLatin1(v.cell), QStringLiteral("layout"),
+                                  QString());
+            streams << linesOf(*h, {});
+        }
+        EXPECT_GT(streams[0].size(), 3) << v.cell;
+        EXPECT_EQ(streams[1], streams[0]) << v.cell;
+        EXPECT_EQ(streams[2], streams[0]) << v.cell;
+    }
+    for (const auto &h : hosts)
+        delete h->object();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutRealBuilds, ::testing::ValuesIn(kOneRelease), releaseName);
+

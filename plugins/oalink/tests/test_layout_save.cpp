@@ -3,6 +3,8 @@
 #include "LayoutStreams.h"
 #include "LinkFixture.h"
 
+#include <QtCore/QFileInfo>
+
 using namespace linktest;
 
 namespace {
@@ -225,6 +227,108 @@ TEST_P(LinkLayoutSave, OneUnreadableMasterCostsOnlyItsPlacement)
     EXPECT_EQ(linesOf(host, {"reportError"}), QStringList{R"(reportError("cell not found", 1, "B"))"});
     EXPECT_EQ(linesOf(host, {"addCellRefArray", "setCurrentCell"}),
               (QStringList{R"(addCellRefArray("good", (0,0), 1, 1, 1, 1, "", "G"))", R"(setCurrentCell("top"))"}));
+}
+
+TEST_P(LinkLayoutSave, ASaveThatLosesACellOrAnObjectTellsTheHost)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/f"))), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("f");
+    saveCellOnMaster(core, lib, QStringLiteral("leaf"), QString());
+    struct Case
+    {
+        const char *what;
+        std::function<void()> save;
+        const char *operation; // of the printed line
+        bool wholeCell;        // "Aborted." first
+    };
+    // A placement of leaf, named as given.
+    const auto leafPlacement = [&](const QString &library, const QString &name) {
+        core->saveCellrefArray(library, QStringLiteral("leaf"), QStringLiteral("layout"), QPoint(), QString(), name, {}, {},
+                               1, 1, 1, 1);
+    };
+    const Case cases[] = {
+        {"a text of height -5",
+         [&] { core->saveText(1, 0, QStringLiteral("t"), QPoint(), 0, QString(), -5); }, "saveClose", true},
+        {"a duplicate instance name", [&] {
+             leafPlacement(lib, QStringLiteral("I1"));
+             leafPlacement(lib, QStringLiteral("I1"));
+         },
+         "saveCellrefArray", false},
+        {"an instance with an empty library", [&] { leafPlacement(QString(), QStringLiteral("I2")); }, "saveCellrefArray", false},
+        {"layout.oa replaced by a directory",
+         [&] {
+             core->saveBox(QRect(0, 0, 1, 1), 1, 0, QString());
+             QDir(path(QStringLiteral("libs/f/top/layout"))).removeRecursively();
+             QDir().mkpath(path(QStringLiteral("libs/f/top/layout/layout.oa")));
+         },
+         "saveClose", true},
+    };
+    for (const Case &c : cases) {
+        QDir(path(QStringLiteral("libs/f/top"))).removeRecursively();
+        host.recorder().clear();
+        const QString out = capturedOutput([&] {
+            core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+            c.save();
+            core->saveClose();
+        });
+        const QString prefix = QStringLiteral("ERROR (%1): ").arg(QLatin1String(c.operation));
+        ASSERT_TRUE(out.startsWith(prefix) && out.endsWith(QStringLiteral(" \n"))) << c.what << ": " << out.toStdString();
+        const QString message = out.mid(prefix.size()).chopped(2);
+        QStringList expected;
+        if (c.wholeCell)
+            expected << QStringLiteral("reportError(\"Aborted.\", 0, \"\")");
+        expected << QStringLiteral("reportError(\"%1\", 1, \"\")").arg(message);
+        EXPECT_EQ(linesOf(host, {"reportError"}), expected) << c.what;
+    }
+    // Side-file data the kit cannot hold (a property value over 64 KiB) is reported as lost.
+    host.recorder().clear();
+    const QString out = capturedOutput([&] { core->writeLayoutData(lib, QStringLiteral("leaf"), QString(70000, QLatin1Char('x'))); });
+    ASSERT_TRUE(out.startsWith(QStringLiteral("ERROR (writeLayoutData): "))) << out.toStdString();
+    EXPECT_EQ(linesOf(host, {"reportError"}),
+              (QStringList{QStringLiteral("reportError(\"Aborted.\", 0, \"\")"),
+                           QStringLiteral("reportError(\"%1\", 1, \"\")").arg(out.mid(25).chopped(2))}));
+}
+
+TEST_P(LinkLayoutSave, NamesAreKeptExactlyOrRefused)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/n"))), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("n");
+    const auto saveBoxOfWidth = [&](const QString &cell, int width) {
+        core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+        core->saveBox(QRect(0, 0, width, 1), 1, 0, QString());
+        core->saveClose();
+    };
+    // Cells whose names differ only in letter case are three cells.
+    const QString printed = capturedOutput([&] {
+        saveBoxOfWidth(QStringLiteral("INV"), 1);
+        saveBoxOfWidth(QStringLiteral("inv"), 2);
+        saveBoxOfWidth(QStringLiteral("Inv"), 3);
+    });
+    EXPECT_EQ(printed, QString());
+    int width = 0;
+    for (const char *cell : {"INV", "inv", "Inv"}) {
+        host.recorder().clear();
+        host.cells.clear();
+        core->openLayout(lib, QString::fromLatin1(cell), QStringLiteral("layout"), QString());
+        EXPECT_EQ(linesOf(host, {"addCell", "addBox"}),
+                  (QStringList{QStringLiteral("addCell(\"%1\")").arg(QLatin1String(cell)),
+                               QStringLiteral("addBox(0, 0, %1, 1, 1, 0)").arg(++width)}));
+    }
+    // Names the kit's Latin-1 names cannot hold are refused, not merged into "??".
+    host.recorder().clear();
+    const QString refused = capturedOutput([&] {
+        saveBoxOfWidth(QString::fromUtf8("\u65e5\u672c"), 4);
+        saveBoxOfWidth(QString::fromUtf8("\u4e2d\u56fd"), 5);
+    });
+    EXPECT_EQ(refused.count(QStringLiteral("ERROR (saveLayout): ")), 2) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("outside Latin-1"))) << refused.toStdString();
+    EXPECT_EQ(host.recorder().named("reportError").size(), 4);
+    EXPECT_EQ(sortedCaseSensitive(core->getCells(lib)), (QStringList{"INV", "Inv", "inv"}));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/n/??"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutSave, ::testing::ValuesIn(kReleases), releaseName);

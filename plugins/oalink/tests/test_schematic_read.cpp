@@ -92,6 +92,70 @@ TEST_P(LinkSchematicReal, EveryAureoSymbolLoadsAsAComponent)
     EXPECT_GT(ports, 10);
 }
 
+TEST_P(LinkSchematic, ASchematicCutShortDoesNotOpen)
+{
+    const QString mini = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString m = QStringLiteral("mini"), cell = QStringLiteral("bridge"), view = QStringLiteral("schematic");
+    const QString file = mini + QStringLiteral("/bridge/schematic/sch.oa");
+    const QByteArray whole = readFile(file);
+    for (const qsizetype size : {whole.size() * 6 / 10, whole.size() / 3, qsizetype(3000)}) {
+        SCOPED_TRACE(size);
+        writeFile(file, whole.left(size));
+        host.recorder().clear();
+        QString out = capturedOutput([&] { core->openSchematic(m, cell, view, QString()); });
+        EXPECT_TRUE(out.startsWith(QLatin1String("ERROR (openSchematic): cannot read design mini/bridge/schematic")))
+            << out.toStdString();
+        EXPECT_EQ(host.log().size(), 0);
+        out = capturedOutput([&] { core->loadNetlist(m, cell, view); });
+        EXPECT_TRUE(out.startsWith(QLatin1String("OpenAccess Exception: cannot read design mini/bridge/schematic")))
+            << out.toStdString();
+        EXPECT_EQ(linesOf(host, {"netlistAddDevice", "netlistAddNode"}), QStringList());
+    }
+}
+
+namespace {
+
+// A test's evaluator: one box on layer 1, as wide as the parameter width.
+int drawWidth(void *subMaster, const char *params, AddRect addRect)
+{
+    for (const QByteArray &line : QByteArray(params).split('\n'))
+        if (line.startsWith("width="))
+            addRect(subMaster, 1, 0, 0, 0, int(line.mid(6).toDouble()), 1);
+    return 0;
+}
+
+} // namespace
+
+TEST_P(LinkSchematic, AParameterisedCellOpensWithItsDefaultsWhenTheKitHasItsEvaluator)
+{
+    const QString mini = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    const QString m = QStringLiteral("mini"), cell = QStringLiteral("bridge"), view = QStringLiteral("layout");
+    core->openLayout(m, cell, view, mini);
+    ASSERT_EQ(host.recorder().named("pcellPluginMissing").size(), 1);
+    const QString evaluator = host.recorder().named("pcellPluginMissing")[0].args.value(2).toString();
+    // Without the evaluator there is no sub-master to read.
+    host.recorder().clear();
+    EXPECT_EQ(capturedOutput([&] { core->openSchematic(m, cell, view, QString()); }),
+              QStringLiteral("ERROR (openSchematic): can not create parametric cell \n"));
+    EXPECT_EQ(capturedOutput([&] { core->loadNetlist(m, cell, view); }),
+              QStringLiteral("ERROR (loadNetlist): can not create parametric cell \n"));
+
+    registerEvaluator(evaluator, &drawWidth);
+    host.recorder().clear();
+    EXPECT_EQ(capturedOutput([&] { core->openSchematic(m, cell, view, QString()); }), QString());
+    EXPECT_EQ(linesOf(host, {"reportError", "addCellNumData"}),
+              (QStringList{R"(reportError("Parametric symbol, open with default parameter", 2, ""))",
+                           R"(addCellNumData(1, "mini"))", R"(addCellNumData(3, "bridge"))",
+                           R"(addCellNumData(4, "layout"))"}));
+    host.recorder().clear();
+    EXPECT_EQ(capturedOutput([&] { core->loadNetlist(m, cell, view); }), QString());
+    EXPECT_EQ(linesOf(host, {"reportError"}),
+              QStringList{R"(reportError("Parametric cell, use default netlist", 4, ""))"});
+}
+
 TEST_P(LinkSchematic, TheSampleSchematicSymbolNetlistComponentAndDumpReadThroughEveryBuild)
 {
     addSampleLibrary(QStringLiteral("mini"));

@@ -250,7 +250,9 @@ const oaChar *InstallDir::getInstallDir()
     return moduleDirectory().isEmpty() ? nullptr : moduleDirectory().constData();
 }
 
-// The stand-in kit has no programs, no data files and no plug-ins of its own.
+// The stand-in is installed as part of the plug-in file it is linked into: that file's directory
+// holds its library, its data (it has no files of its own besides) and the plug-ins it serves. It
+// has no programs.
 const oaChar *InstallDir::getBinDir()
 {
     oakit::kitCall();
@@ -259,11 +261,7 @@ const oaChar *InstallDir::getBinDir()
 
 const oaChar *InstallDir::getLibDir() { return getInstallDir(); }
 
-const oaChar *InstallDir::getDataDir()
-{
-    oakit::kitCall();
-    return nullptr;
-}
+const oaChar *InstallDir::getDataDir() { return getInstallDir(); }
 
 oaPlugInMgr *oaPlugInMgr::getPlugInMgr()
 {
@@ -272,11 +270,7 @@ oaPlugInMgr *oaPlugInMgr::getPlugInMgr()
     return &manager;
 }
 
-const oaChar *oaPlugInMgr::getPlugInDir()
-{
-    oakit::kitCall();
-    return nullptr;
-}
+const oaChar *oaPlugInMgr::getPlugInDir() { return InstallDir::getInstallDir(); }
 
 } // namespace OpenAccess_4
 

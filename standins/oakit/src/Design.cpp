@@ -5,10 +5,13 @@
 
 #include "LibraryDirs.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+
+#include <stdexcept>
 
 namespace OpenAccess_4 {
 
@@ -172,6 +175,12 @@ void readDesignFile(oaDesign *design, DesignState &s)
         fail(QStringLiteral("cannot read design %1 (%2): %3").arg(s.label(), s.file, why));
     }
     try {
+        // A design that does not decode whole (a file cut short or damaged) would open as a smaller or
+        // empty cell, and a save of it would lose the rest: it does not open.
+        s.reader->decodeTables(oa::kDecodeCellView);
+        const QString shortfall = oa::incompleteDecodeReason(*s.reader);
+        if (!shortfall.isEmpty())
+            throw std::runtime_error(shortfall.toStdString());
         s.evaluator = s.reader->pcellSource();
         s.superMaster = !s.evaluator.isEmpty();
         for (const oa::ParamRecord &row : s.reader->designParams())
@@ -334,7 +343,10 @@ oaBoolean oaDesign::exists(const oaScalarName &lib, const oaScalarName &cell, co
     oaDesign *d = kit().designIndex.value(keyOf(l->state().name, cell.kitText(), view.kitText(), QByteArray()), nullptr);
     if (d && d->state().openCount > 0)
         return true;
-    return !existingDesignFile(viewDirectory(l, cell.kitText(), view.kitText())).isEmpty();
+    // Exactly this view, as the write modes open it: a view of another letter case ("INV" for "Inv")
+    // would send a save of a new cell to an append of a design that is not there.
+    const QString viewDir = OaLibFs::exactViewDir(l->state().dir, cell.kitText(), view.kitText());
+    return !viewDir.isEmpty() && !existingDesignFile(viewDir).isEmpty();
 }
 
 void oaDesign::save()

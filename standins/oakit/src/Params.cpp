@@ -3,6 +3,8 @@
 #include "LibState.h"
 #include "TechState.h"
 
+#include <oakit/oaKitTesting.h>
+
 namespace OpenAccess_4 {
 
 using namespace oakit;
@@ -77,6 +79,39 @@ void oaPcellLink::registerEvaluator(const oaString &evaluatorName, Evaluator eva
     link->run = std::move(evaluator);
     kit().evaluators[evaluatorName.bytes()] = std::move(link);
 }
+
+} // namespace OpenAccess_4
+
+namespace {
+
+// Draws one rectangle of a test evaluator into the sub-master being evaluated.
+void addEvaluatedRect(void *subMaster, unsigned layer, unsigned purpose, int left, int bottom, int right, int top)
+{
+    using namespace OpenAccess_4;
+    oaRect::create(static_cast<oaDesign *>(subMaster)->getTopBlock(), oaLayerNum(layer), oaPurposeNum(purpose),
+                   oaBox(left, bottom, right, top));
+}
+
+} // namespace
+
+extern "C" void oaKitRegisterEvaluator(const char *evaluatorName, oaKitEvaluator evaluator)
+{
+    using namespace OpenAccess_4;
+    const oaString name(evaluatorName ? evaluatorName : "");
+    if (!evaluator) {
+        oaPcellLink::registerEvaluator(name, nullptr);
+        return;
+    }
+    oaPcellLink::registerEvaluator(name, [evaluator](oaDesign *, oaDesign *sub, const oaParamArray &params) {
+        QByteArray lines;
+        for (oaUInt4 i = 0; i < params.getNumElements(); ++i)
+            lines += params[i].name().bytes() + '=' + params[i].valueText().toUtf8() + '\n';
+        if (evaluator(sub, lines.constData(), &addEvaluatedRect) != 0)
+            oakit::fail(QStringLiteral("the evaluator could not draw the parameterised cell"));
+    });
+}
+
+namespace OpenAccess_4 {
 
 namespace {
 
