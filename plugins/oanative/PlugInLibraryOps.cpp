@@ -161,7 +161,10 @@ QString oaNativePlugInMain::registerLibrary(QString path)
     path = QDir::cleanPath(QDir::fromNativeSeparators(expandedIfReferenced(path)).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (path.isEmpty() || path == QLatin1String(".") || !path.contains(QLatin1Char('/')))
         return QStringLiteral("invalid library path");
-    return addLibrary(libraryNameOfPath(path), path, true) ? QString() : QStringLiteral("cannot register library");
+    // addLibrary answers true for a name already defined, whatever path says: a registration that
+    // made no library at path (under a file, or where nothing can be created) registered nothing.
+    const bool registered = addLibrary(libraryNameOfPath(path), path, true) && isLibraryDir(path);
+    return registered ? QString() : QStringLiteral("cannot register library");
 }
 
 bool oaNativePlugInMain::addLibrary(QString name, QString path, bool create)

@@ -239,30 +239,83 @@ QVector<bool> listedProperties(const QList<QString> &names, const QList<qint32> 
     return listed;
 }
 
+// Free slots link the next free slot through their name column, the last one linking none. The
+// free slots whose links run in a circle, or to a row in use or past the rows, are rows in use
+// wrongly marked free (a damaged kind word): how many there are.
+quint32 brokenFreeSlots(const QList<qint32> &links, const KindWords &kinds, quint32 rows)
+{
+    enum : quint8 { Unknown, Good, Bad, OnWalk };
+    const auto isFree = [&](quint32 row) {
+        const std::optional<quint16> kind = kinds.at(row);
+        return kind && (*kind & kUnusedRowBit);
+    };
+    QVector<quint8> state(rows, Unknown);
+    QList<quint32> walk;
+    quint32 broken = 0;
+    for (quint32 i = 0; i < rows; ++i) {
+        if (!isFree(i))
+            continue;
+        walk.clear();
+        quint8 result = Good;
+        for (quint32 u = i;;) {
+            if (state[u] == Good || state[u] == Bad) {
+                result = state[u];
+                break;
+            }
+            if (state[u] == OnWalk) {
+                result = Bad;
+                break;
+            }
+            state[u] = OnWalk;
+            walk.append(u);
+            const qint32 next = at(links, u);
+            if (next == -1)
+                break;
+            if (next < 0 || quint32(next) >= rows || !isFree(quint32(next))) {
+                result = Bad;
+                break;
+            }
+            u = quint32(next);
+        }
+        for (quint32 w : walk)
+            state[w] = result;
+        broken += result == Bad ? 1 : 0;
+    }
+    return broken;
+}
+
 } // namespace
 
 void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
 {
+    // A property table is written with at least one row (a property removed leaves its row, freed):
+    // a table that does not open, or whose rows cannot be counted or are none, is a damaged table
+    // that hides its properties, not a table without properties.
     const std::optional<RowTable> table = openRowTable(ctx, entry);
-    if (!table)
+    if (!table) {
+        ++ctx.results.unreadableProperties;
         return;
+    }
     const TableView &t = table->t;
     const QList<qint32> nameKeys = indexColumn(t, member::Prop::Name, table->rows);
     QList<QString> names(table->rows);
     for (quint32 i = 0; i < table->rows; ++i) {
         const qint32 key = at(nameKeys, i);
-        if (key == -1)
-            continue;
-        names[i] = stringByKey(ctx, quint32(key));
-        // A name that is not in the string table, unless the row is a free slot (its name column
-        // then links the free list).
-        const std::optional<quint16> kind = table->kinds.at(i);
-        if (names[i].isEmpty() && kind && !(*kind & kUnusedRowBit))
-            ++ctx.results.unreadableProperties;
+        if (key != -1)
+            names[i] = stringByKey(ctx, quint32(key));
     }
     const QVector<bool> listed =
         listedProperties(names, indexColumn(t, member::Prop::Owner, table->rows),
                          indexColumn(t, member::Prop::OwnerType, table->rows));
+    // Every row in use is a property: one without a readable name (none, one the string table lacks,
+    // a name column that did not read) or whose owners do not lead out of the table is a property
+    // lost. Only a free slot (its name column then links the free list) holds none.
+    for (quint32 i = 0; i < table->rows; ++i) {
+        const std::optional<quint16> kind = table->kinds.at(i);
+        if (!listed[i] && !(kind && (*kind & kUnusedRowBit)))
+            ++ctx.results.unreadableProperties;
+    }
+    ctx.results.unreadableProperties += brokenFreeSlots(nameKeys, table->kinds, table->rows);
     const QList<qint32> valueIndexes = indexColumn(t, member::Any::RowMap, table->rows);
     ValueColumns columns;
     decodeRows<PropRecord>(ctx, *table,

@@ -157,6 +157,89 @@ TEST_F(DataSafety, DamagedSideFileIsNeverRewritten)
     }
 }
 
+// One byte changed inside the property table of a real side file, where the table then read as
+// one without properties: the writes leave the file as it is and tell the host why.
+TEST_F(DataSafety, PropertyTableDamagedInOneByteIsNotTakenForNoProperties)
+{
+    const QString sideFile = lib + QStringLiteral("/resistor/data.dm");
+    const QByteArray original = fileBytes(sideFile);
+    const oa::FileTocEntry props = propTableEntry(sideFile);
+    const qint64 p = props.offset;
+    const struct {
+        const char *what;
+        qint64 at;    // the byte changed, from the table's start
+        quint32 word; // the word that holds it, as stored
+        char flip;
+    } cases[] = {
+        {"a member id of the directory becomes the row count's", 40, 3, 0x01},
+        {"the name column's member id", 65, 0x300, char(0x80)},
+        {"the row count's column offset", 136, 0x2d0, 0x01},
+        {"the name column's offset", 168, 0x2e8, 0x01},
+        {"the row count 1 becomes 0", 724, 1, 0x01},
+        {"the only row's name becomes none", 756, 1, 0x01},
+        {"the only row's owner becomes itself", 780, 0, 0x01},
+        {"the only row's kind word marks it free", 809, 0x15, char(0x80)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.at, qint64(props.size));
+        quint32 word = 0;
+        std::memcpy(&word, original.constData() + p + (c.at & ~qint64(3)), sizeof word);
+        ASSERT_EQ(word, c.word);
+        QByteArray damaged = original;
+        damaged[p + c.at] = char(damaged[p + c.at] ^ c.flip);
+        putBytes(sideFile, damaged);
+        const QByteArray before = treeDigest();
+        for (const QString &data : {QStringLiteral("layout data"), QString()}) {
+            for (const bool cdf : {false, true}) {
+                host.recorder().clear();
+                if (cdf)
+                    core->writeCdfData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), data);
+                else
+                    core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), data);
+                EXPECT_EQ(treeDigest(), before);
+                const QList<RecordedSignal> causes = errorsAtLevel(host.log(), 1);
+                ASSERT_EQ(causes.size(), 1);
+                EXPECT_TRUE(causes[0].args.value(0).toString().startsWith("data.dm is left unchanged: "))
+                    << causes[0].args.value(0).toString().toStdString();
+            }
+        }
+    }
+}
+
+// Three bytes changed at random places among the first 400 of the property table: a write either
+// keeps cdfData as it was or leaves the file alone with the reason.
+TEST_F(DataSafety, RandomDamageToThePropertyTableNeverLosesAProperty)
+{
+    const QString sideFile = lib + QStringLiteral("/resistor/data.dm");
+    const QByteArray original = fileBytes(sideFile);
+    const QByteArray cdf = findProperty(propertiesOf(sideFile), QStringLiteral("cdfData"))->appData;
+    const qint64 p = propTableEntry(sideFile).offset;
+    quint32 seed = 51;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    int refused = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        QByteArray damaged = original;
+        const qint64 at = p + qint64(next() % 400);
+        for (int i = 0; i < 3; ++i)
+            damaged[at + i] = char(next());
+        SCOPED_TRACE(QStringLiteral("trial %1 at %2").arg(trial).arg(at).toStdString());
+        putBytes(sideFile, damaged);
+        host.recorder().clear();
+        core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("d"));
+        if (!errorsAtLevel(host.log(), 1).isEmpty()) {
+            EXPECT_EQ(fileBytes(sideFile), damaged);
+            ++refused;
+            continue;
+        }
+        const QList<oa::PropRecord> after = propertiesOf(sideFile);
+        const oa::PropRecord *kept = findProperty(after, QStringLiteral("cdfData"));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->appData, cdf);
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // Properties a rewrite could not write back unchanged keep the file from being rewritten.
 TEST_F(DataSafety, SideFileWithPropertiesTheWriterLacksIsLeftAlone)
 {

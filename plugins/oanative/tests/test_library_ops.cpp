@@ -225,6 +225,34 @@ TEST_F(LibraryOps, RegistrationSucceedsOnlyWithTheDefinitionOnDisk)
     EXPECT_TRUE(libDefs.readAll().contains("DEFINE fresh " + fresh.toUtf8() + "\n"));
 }
 
+// A path where no library is made answers the failure, also for a name that is already defined
+// (addLibrary keeps that definition and answers true).
+TEST_F(LibraryOps, RegistrationThatMakesNoLibraryFails)
+{
+    const QString fresh = tempPath(QStringLiteral("libs/fresh"));
+    ASSERT_EQ(core->registerLibrary(fresh), QString());
+    writeFile(tempPath(QStringLiteral("plain")), "a file, no directory");
+    const struct {
+        const char *what;
+        QString path;
+    } cases[] = {
+        {"under a regular file, a new name", tempPath(QStringLiteral("plain/other"))},
+        {"under a regular file, a defined name", tempPath(QStringLiteral("plain/fresh"))},
+        {"where nothing can be created, a defined name", QStringLiteral("/proc/fresh")},
+        {"a free place, a defined name", tempPath(QStringLiteral("elsewhere/fresh"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = treeDigest();
+        EXPECT_EQ(core->registerLibrary(c.path), QStringLiteral("cannot register library"));
+        EXPECT_EQ(treeDigest(), before);
+        EXPECT_FALSE(core->isLibrary(c.path));
+        EXPECT_EQ(core->getLibraryPath(QStringLiteral("fresh")), fresh);
+    }
+    // The same path again is still the library the name defines.
+    EXPECT_EQ(core->registerLibrary(fresh), QString());
+}
+
 TEST_F(LibraryOps, UnwritableLibDefsFailsRegistrationButNotLoads)
 {
     const QString existing = makeLibrary(QStringLiteral("libs/existing"), {QStringLiteral("c/layout/layout.oa")});

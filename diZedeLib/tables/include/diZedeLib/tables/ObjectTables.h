@@ -53,8 +53,9 @@ struct ObjectTableLists {
     QList<ViaDefRecord> viaDefs;
     QList<AppDefRecord> appDefs;
     QList<AppObjectRecord> appObjects;
-    // Property rows passed over although they have a name: their value or their name could not be
-    // read (a damaged table). Rows without a name are free slots and not counted.
+    // Property rows in use passed over: their name, their owners or their value could not be read,
+    // or a property table whose rows cannot be counted (1 for the table): a damaged table. Free
+    // slots are not counted.
     quint32 unreadableProperties = 0;
     // Property rows passed over because their ranged values have no text form.
     quint32 rangeProperties = 0;
