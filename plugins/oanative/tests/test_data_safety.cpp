@@ -71,6 +71,30 @@ protected:
         PluginFixture::SetUp();
         lib = copyAureoLib();
     }
+
+    // Every write of resistor's side file (layout data, cdf data, a removal) leaves the library as
+    // it is and tells the host why.
+    void expectEveryWriteLeavesTheSideFileWithTheReason()
+    {
+        const QByteArray before = treeDigest();
+        const QString cell = QStringLiteral("resistor");
+        const std::function<void()> writes[] = {
+            [&] { core->writeLayoutData(QStringLiteral("aureo_lib"), cell, QStringLiteral("layout data")); },
+            [&] { core->writeCdfData(QStringLiteral("aureo_lib"), cell, QStringLiteral("cdf data")); },
+            [&] { core->writeLayoutData(QStringLiteral("aureo_lib"), cell, QString()); },
+            [&] { core->writeCdfData(QStringLiteral("aureo_lib"), cell, QString()); },
+        };
+        for (const auto &write : writes) {
+            host.recorder().clear();
+            write();
+            EXPECT_EQ(treeDigest(), before);
+            const QList<RecordedSignal> causes = errorsAtLevel(host.log(), 1);
+            ASSERT_EQ(causes.size(), 1);
+            EXPECT_TRUE(causes[0].args.value(0).toString().startsWith("data.dm is left unchanged: "))
+                << causes[0].args.value(0).toString().toStdString();
+        }
+    }
+
     QString lib;
 };
 
@@ -136,24 +160,10 @@ TEST_F(DataSafety, DamagedSideFileIsNeverRewritten)
         {"lengths of the application values overwritten", scrambled(appDataAt - 20 - 12, 12)},
         {"string table overwritten", scrambled(propTableEntry(sideFile).offset - 40, 40)},
     };
-    const std::function<void()> operations[] = {
-        [&] { core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("d")); },
-        [&] { core->writeCdfData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("c")); },
-        [&] { core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QString()); },
-    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         putBytes(sideFile, c.bytes);
-        const QByteArray before = treeDigest();
-        for (const auto &operation : operations) {
-            host.recorder().clear();
-            operation();
-            EXPECT_EQ(treeDigest(), before);
-            const QList<RecordedSignal> causes = errorsAtLevel(host.log(), 1);
-            ASSERT_EQ(causes.size(), 1);
-            EXPECT_TRUE(causes[0].args.value(0).toString().startsWith("data.dm is left unchanged: "))
-                << causes[0].args.value(0).toString().toStdString();
-        }
+        expectEveryWriteLeavesTheSideFileWithTheReason();
     }
 }
 
@@ -189,21 +199,7 @@ TEST_F(DataSafety, PropertyTableDamagedInOneByteIsNotTakenForNoProperties)
         QByteArray damaged = original;
         damaged[p + c.at] = char(damaged[p + c.at] ^ c.flip);
         putBytes(sideFile, damaged);
-        const QByteArray before = treeDigest();
-        for (const QString &data : {QStringLiteral("layout data"), QString()}) {
-            for (const bool cdf : {false, true}) {
-                host.recorder().clear();
-                if (cdf)
-                    core->writeCdfData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), data);
-                else
-                    core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), data);
-                EXPECT_EQ(treeDigest(), before);
-                const QList<RecordedSignal> causes = errorsAtLevel(host.log(), 1);
-                ASSERT_EQ(causes.size(), 1);
-                EXPECT_TRUE(causes[0].args.value(0).toString().startsWith("data.dm is left unchanged: "))
-                    << causes[0].args.value(0).toString().toStdString();
-            }
-        }
+        expectEveryWriteLeavesTheSideFileWithTheReason();
     }
 }
 
