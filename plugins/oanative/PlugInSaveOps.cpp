@@ -69,20 +69,22 @@ void oaNativePlugInMain::saveText(int layer, int datatype, QString text, QPoint 
 }
 
 void oaNativePlugInMain::saveVia(QString lib, QString cell, QString view, QPoint pos, QString trans,
-                                 QString devicename, QStringList, QStringList, QStringList, QStringList)
+                                 QString devicename, QStringList paramNames, QStringList paramValues, QStringList,
+                                 QStringList)
 {
-    layoutSaver.saveVia(lib, cell, view, pos, trans, devicename);
+    layoutSaver.saveVia(lib, cell, view, pos, trans, devicename, paramNames, paramValues);
 }
 
 void oaNativePlugInMain::saveCellrefArray(QString lib, QString cell, QString view, QPoint pos, QString trans,
-                                          QString name, QStringList, QStringList, int sx, int sy, int nx, int ny)
+                                          QString name, QStringList paramNames, QStringList paramValues, int sx,
+                                          int sy, int nx, int ny)
 {
-    layoutSaver.saveCellrefArray(lib, cell, view, pos, trans, name, sx, sy, nx, ny);
+    layoutSaver.saveCellrefArray(lib, cell, view, pos, trans, name, paramNames, paramValues, sx, sy, nx, ny);
 }
 
 void oaNativePlugInMain::saveCellrefMultiplier(QString lib, QString cell, QString view, QPoint pos, QString trans,
-                                               QString devicename, QStringList, QStringList, QStringList ports,
-                                               QStringList nets)
+                                               QString devicename, QStringList paramNames, QStringList paramValues,
+                                               QStringList ports, QStringList nets)
 {
     const qint32 count = placementCounts.value(devicename, 0);
     placementCounts.insert(devicename, count + 1);
@@ -91,7 +93,7 @@ void oaNativePlugInMain::saveCellrefMultiplier(QString lib, QString cell, QStrin
         for (qsizetype i = 0; i < ports.size() && i < nets.size(); ++i)
             schematicSaver.saveVectorPlacementConnection(ports[i], nets[i]);
     } else if (layoutSaver.active) {
-        layoutSaver.saveCellrefMultiplier(lib, cell, view, pos, trans, devicename, count);
+        layoutSaver.saveCellrefMultiplier(lib, cell, view, pos, trans, devicename, paramNames, paramValues, count);
     } else {
         trace("zo22.xx: %s not implemented\n", "saveCellrefMultiplier");
     }

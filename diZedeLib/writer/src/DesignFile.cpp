@@ -45,6 +45,7 @@ struct NameList {
     QList<QString> names;
     QHash<QString, qsizetype> interned;
     QList<qsizetype> textPos, masterPos, instPos, netPos, termPos, pinPos, propNamePos, propValuePos, vectorPos;
+    QList<qsizetype> paramNamePos, paramValuePos; // per parameter row: its name and its string value
     QList<qsizetype> viaDefPos, viaMasterPos; // per via header: its definition; per custom one its master
 
     qsizetype add(const QString &s)
@@ -79,6 +80,8 @@ struct DesignParts {
     QList<quint32> vectorIndex;             // per instance: its vector definition
     QList<const WriteInstRecord *> masters; // in order of first use
     QList<quint32> masterIndex;             // per instance: its master
+    QList<WriteParamRecord> params;         // the masters' parameters in master order
+    QList<quint32> paramOwners;             // per parameter: its master's header row
     NameList nl;
     QList<quint64> offsets;                 // per name: its string offset
     QList<quint64> masterRows;              // name-table rows of the masters' library, cell, view
@@ -104,6 +107,7 @@ bool hasInstances(const DesignParts &p) { return !p.d.instances.isEmpty(); }
 bool hasVectors(const DesignParts &p) { return !p.vectorDefs.isEmpty(); }
 bool hasInstTerms(const DesignParts &p) { return !p.c.instTerms.isEmpty(); }
 bool hasPins(const DesignParts &p) { return !p.c.pins.isEmpty(); }
+bool hasParams(const DesignParts &p) { return !p.params.isEmpty(); }
 bool hasBoundaries(const DesignParts &p) { return !p.c.prBoundaries.isEmpty(); }
 bool hasVias(const DesignParts &p) { return !p.d.vias.isEmpty(); }
 bool hasViaParams(const DesignParts &p) { return !p.viaParams.isEmpty(); }
@@ -143,6 +147,7 @@ const TocSlot kToc[] = {
     {tableId(DesignCode::VectorInstDef), hasVectors},
     {tableId(DesignCode::InstTerm), hasInstTerms},
     {tableId(DesignCode::Pin), hasPins},
+    {tableId(DesignCode::DesignParam), hasParams},
     {tableId(DesignCode::Boundary), hasBoundaries},
     {tableId(DesignCode::ViaHeader), hasVias},
     {tableId(DesignCode::DesignViaParam), hasViaParams},
@@ -216,15 +221,31 @@ void collectViaHeaders(DesignParts &p)
     }
 }
 
+// What tells one master (a parameterised master's variant: with its values) from another.
+QString masterKey(const WriteInstRecord &r)
+{
+    const QChar sep(0x1F);
+    QString key = r.libName + sep + r.cellName + sep + r.viewName;
+    for (const WriteParamRecord &v : r.params) {
+        key += sep + v.name + sep + QString::number(int(v.valueType)) + sep + v.stringValue + sep
+               + QString::number(v.intValue) + sep + QString::number(double(v.floatValue), 'g', 9) + sep
+               + QString::number(v.doubleValue, 'g', 17) + sep + QString::number(int(v.boolValue));
+    }
+    return key;
+}
+
 // Masters in order of first use, and every text in the order the string table keeps them.
 void collectNames(DesignParts &p)
 {
     QHash<QString, quint32> masterByKey;
-    const QChar sep(0x1F);
     for (const WriteInstRecord &r : p.d.instances) {
-        const QString key = r.libName + sep + r.cellName + sep + r.viewName;
+        const QString key = masterKey(r);
         if (!masterByKey.contains(key)) {
             masterByKey.insert(key, quint32(p.masters.size()));
+            for (const WriteParamRecord &v : r.params) {
+                p.params.append(v);
+                p.paramOwners.append(quint32(p.masters.size()));
+            }
             p.masters.append(&r);
         }
         p.masterIndex.append(masterByKey.value(key));
@@ -255,6 +276,10 @@ void collectNames(DesignParts &p)
     }
     for (const VectorDef &v : p.vectorDefs)
         nl.vectorPos.append(nl.add(v.key));
+    for (const WriteParamRecord &v : p.params) {
+        nl.paramNamePos.append(nl.intern(v.name));
+        nl.paramValuePos.append(v.valueType == ParamValueType::String ? nl.intern(v.stringValue) : -1);
+    }
     for (const WriteViaRecord *v : p.viaHeaders) {
         nl.viaDefPos.append(nl.intern(v->viaDefName));
         if (v->custom) {
@@ -444,6 +469,19 @@ bool writePins(DesignParts &p, DesignImage &img)
     return true;
 }
 
+bool writeParams(DesignParts &p, DesignImage &img)
+{
+    if (!hasParams(p))
+        return true;
+    QList<quint32> names, values;
+    for (qsizetype i = 0; i < p.params.size(); ++i) {
+        names.append(quint32(p.offsetOf(p.nl.paramNamePos.at(i))));
+        values.append(quint32(p.offsetOf(p.nl.paramValuePos.at(i))));
+    }
+    img.append(tableId(DesignCode::DesignParam), buildDesignParamTable(p.params, p.paramOwners, names, values), true);
+    return true;
+}
+
 bool writeBoundaries(DesignParts &p, DesignImage &img)
 {
     if (!hasBoundaries(p))
@@ -516,7 +554,7 @@ bool writeModule(DesignParts &, DesignImage &img)
 // The builders in the order their bytes follow each other in the file (the end marker follows).
 const SectionBuilder kBuilders[] = {writeHeader,     writeStrings, writeNameTable, writeNets,  writeGlobals,
                                     writeTerms,      writeOccurrences, writeShapes, writeInstances, writeVectors,
-                                    writeInstTerms,  writePins,    writeBoundaries, writeVias,  writeProps,  writeBlock,
+                                    writeInstTerms,  writePins,    writeParams, writeBoundaries, writeVias,  writeProps,  writeBlock,
                                     writeModule};
 
 } // namespace

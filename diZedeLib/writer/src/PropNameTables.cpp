@@ -53,8 +53,10 @@ QByteArray appValueSubTable(const QList<WritePropRecord> &props, const QList<qui
     return writeColumnBlock(m, columns, 0, m, phase, true);
 }
 
-QByteArray propValueSubTable(quint8 type, const QList<WritePropRecord> &props, const QList<quint32> &members,
-                             const QList<quint32> &stringOffsets, quint32 phase)
+} // namespace
+
+QByteArray buildValueSubTable(quint8 type, const QList<WritePropRecord> &props, const QList<quint32> &members,
+                              const QList<quint32> &stringOffsets, quint32 phase)
 {
     const BlockColumn c = emitterColumn(0x300, [&, type](ByteWriter &w) {
         switch (type) {
@@ -114,8 +116,6 @@ QByteArray propValueSubTable(quint8 type, const QList<WritePropRecord> &props, c
     return writeColumnBlock(m, {c}, 0, m, phase, true);
 }
 
-} // namespace
-
 QByteArray buildPropTable(const QList<WritePropRecord> &props, const QList<quint32> &nameOffsets,
                           const QList<quint32> &stringOffsets)
 {
@@ -140,7 +140,7 @@ QByteArray buildPropTable(const QList<WritePropRecord> &props, const QList<quint
         columns.append(emitterColumn(groupMember(type), [&, type = type, members = members](ByteWriter &w) {
             const quint32 phase = quint32(w.size() % 8);
             w.bytes(type == 5 ? appValueSubTable(props, members, stringOffsets, phase)
-                              : propValueSubTable(type, props, members, stringOffsets, phase));
+                              : buildValueSubTable(type, props, members, stringOffsets, phase));
         }));
     }
     return writeColumnBlock(quint32(n), columns, 0, quint32(n), 0, true);

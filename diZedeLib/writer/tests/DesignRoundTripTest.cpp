@@ -4,6 +4,7 @@
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -524,6 +525,58 @@ TEST_P(DesignRoundTrip, ArraysAfterPlainInstancesKeepTheirSteps)
     EXPECT_EQ(insts.at(2).columns, 5);
     EXPECT_EQ(insts.at(2).spacingX, 20);
     EXPECT_EQ(insts.at(2).spacingY, 30);
+}
+
+// Placements of a parameterised master keep their values: each distinct set of values is a header
+// of its own that owns one parameter row per value, of every type; equal sets share a header.
+TEST_P(DesignRoundTrip, VariantParametersComeBackOnTheirHeaders)
+{
+    const auto param = [](const char *name, ParamValueType type) {
+        WriteParamRecord v;
+        v.name = QLatin1String(name);
+        v.valueType = type;
+        return v;
+    };
+    WriteParamRecord width = param("xSize", ParamValueType::Double), on = param("pad?", ParamValueType::Boolean),
+                     layer = param("layer?", ParamValueType::String), count = param("n", ParamValueType::Int),
+                     scale = param("s", ParamValueType::Float);
+    width.doubleValue = 250;
+    on.boolValue = true;
+    layer.stringValue = QStringLiteral("SOI1");
+    count.intValue = -3;
+    scale.floatValue = 0.5f;
+    WriteDesign d;
+    d.cellName = QStringLiteral("pads");
+    WriteInstRecord pad;
+    pad.libName = QStringLiteral("lib");
+    pad.cellName = QStringLiteral("contact_pad");
+    pad.viewName = QStringLiteral("layout");
+    const QList<QList<WriteParamRecord>> sets = {{width, on, layer, count, scale}, {}, {width, on, layer, count, scale},
+                                                 {width}};
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        WriteInstRecord w = pad;
+        w.name = QStringLiteral("I%1").arg(i);
+        w.params = sets.at(i);
+        d.instances.append(w);
+    }
+    d.instances.last().params.first().doubleValue = 200;
+    auto r = writeAndOpen(d);
+    const QList<InstRecord> &insts = r->instances();
+    ASSERT_EQ(insts.size(), 4);
+    EXPECT_EQ(insts.at(0).headerIndex, insts.at(2).headerIndex);
+    EXPECT_NE(insts.at(0).headerIndex, insts.at(1).headerIndex);
+    EXPECT_NE(insts.at(0).headerIndex, insts.at(3).headerIndex);
+    for (const InstRecord &i : insts)
+        EXPECT_EQ(i.cellName, QStringLiteral("contact_pad"));
+    QMap<qint32, QStringList> byHeader;
+    for (const ParamRecord &p : r->designParams()) {
+        EXPECT_EQ(p.ownerType, 16);
+        byHeader[p.ownerIndex + 1] << QStringLiteral("%1:%2=%3").arg(p.name).arg(p.valueType).arg(p.value);
+    }
+    EXPECT_EQ(byHeader.value(insts.at(0).headerIndex).join(' '),
+              QStringLiteral("xSize:4=250 pad?:5=true layer?:2=\"SOI1\" n:0=-3 s:1=0.5"));
+    EXPECT_TRUE(byHeader.value(insts.at(1).headerIndex).isEmpty());
+    EXPECT_EQ(byHeader.value(insts.at(3).headerIndex).join(' '), QStringLiteral("xSize:4=200"));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndCompressed, DesignRoundTrip, ::testing::Values(false, true));

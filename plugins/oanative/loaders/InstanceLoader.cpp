@@ -475,21 +475,17 @@ bool LayoutLoader::resolveStdVia(const oa::ViaRecord &via, const QList<oa::ViaDe
            && cell.params.cutLayer != 0;
 }
 
-QString LayoutLoader::stdViaCellName(const StdViaCell &cell, const QString &topLibrary)
+namespace {
+
+// The standard via's definition and values as name/value pairs, in the order the cell's name is
+// made of them: the host hands them back when it saves a placement of the via.
+QList<std::pair<const char *, QString>> stdViaPairs(const QString &definition, const oa::StdViaParams &p,
+                                                    qint32 layer1, qint32 layer2)
 {
-    QString name = cell.name;
-    if (!topLibrary.isEmpty())
-        name += QLatin1Char('~') + topLibrary;
-    const oa::StdViaParams &p = cell.params;
-    QByteArray text;
-    auto add = [&](const char *key, const QString &value) {
-        text += key;
-        text += '=';
-        text += value.toLatin1();
-        text += ';';
-    };
+    QList<std::pair<const char *, QString>> pairs;
+    auto add = [&](const char *key, const QString &value) { pairs.append({key, value}); };
     add("oaType", QStringLiteral("oaStdVia"));
-    add("oaViaDefName", cell.name);
+    add("oaViaDefName", definition);
     add("layer1Enc", formatIntPair(p.layer1Enc));
     add("layer2Enc", formatIntPair(p.layer2Enc));
     add("implant1Enc", formatIntPair(p.implant1Enc));
@@ -503,8 +499,25 @@ QString LayoutLoader::stdViaCellName(const StdViaCell &cell, const QString &topL
     add("cutLayer", QString::number(quint32(p.cutLayer)));
     add("cutColumns", QString::number(quint32(p.cutColumns)));
     add("cutRows", QString::number(quint32(p.cutRows)));
-    add("layer1", QString::number(quint32(cell.layer1)));
-    add("layer2", QString::number(quint32(cell.layer2)));
+    add("layer1", QString::number(quint32(layer1)));
+    add("layer2", QString::number(quint32(layer2)));
+    return pairs;
+}
+
+} // namespace
+
+QString LayoutLoader::stdViaCellName(const StdViaCell &cell, const QString &topLibrary)
+{
+    QString name = cell.name;
+    if (!topLibrary.isEmpty())
+        name += QLatin1Char('~') + topLibrary;
+    QByteArray text;
+    for (const auto &[key, value] : stdViaPairs(cell.name, cell.params, cell.layer1, cell.layer2)) {
+        text += key;
+        text += '=';
+        text += value.toLatin1();
+        text += ';';
+    }
     return name + QLatin1Char('~') + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
 }
 
@@ -521,6 +534,8 @@ QString LayoutLoader::buildStdViaCell(const StdViaCell &cell, const QString &nam
     emit owner->addCell(name);
     emit owner->addCellNumData(3, cell.name);
     emit owner->addCellNumData(4, QStringLiteral("layout"));
+    for (const auto &[key, value] : stdViaPairs(cell.name, cell.params, cell.layer1, cell.layer2))
+        emit owner->addCellData(QLatin1String(key), value);
     auto layerOf = [&](qint32 n) { return quint32(n) < quint32(std::max(layerLimit, 0)) ? int(n) : 0; };
     auto emitBox = [&](const oa::ViaBox &b, qint32 layer) {
         if (b.x1 < b.x2 && b.y1 < b.y2)

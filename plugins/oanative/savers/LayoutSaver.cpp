@@ -1,6 +1,7 @@
 // Collects a layout view the host saves as write records and writes it as the view's layout.oa on saveClose.
 #include "savers/LayoutSaver.h"
 
+#include "LibraryDirs.h"
 #include "oaNativePlugInMain.h"
 #include "savers/SaveTarget.h"
 
@@ -45,6 +46,7 @@ bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QStr
         return false;
     }
     active = true;
+    savedLibraryDir = libraryDir;
     collected.cellName = cell;
     if (withNets) {
         oa::WriteConnectivity &c = collected.connectivity;
@@ -133,26 +135,51 @@ void LayoutSaver::saveText(int layer, int datatype, const QString &text, const Q
     addShape(std::move(s));
 }
 
+QString LayoutSaver::masterFile(const QString &lib, const QString &cell, const QString &view)
+{
+    const QString dir = lib.isEmpty() ? savedLibraryDir : owner->resolveLibraryDir(lib, QString());
+    return dir.isEmpty() ? QString() : OaLibFs::designFileOf(dir, cell, view);
+}
+
 void LayoutSaver::addPlacement(quint8 kind, const QString &lib, const QString &cell, const QString &view,
-                               const QPoint &pos, const QString &trans, oa::WriteInstRecord inst)
+                               const QPoint &pos, const QString &trans, const QStringList &paramNames,
+                               const QStringList &paramValues, oa::WriteInstRecord inst)
 {
     if (!active)
         return;
     inst.kind = kind;
     oanative::placeInstance(inst, lib, cell, view, pos, trans);
+    if (!paramNames.isEmpty())
+        inst.params = parameters.of(masterFile(lib, cell, view), paramNames, paramValues);
     collected.instances.append(std::move(inst));
 }
 
 void LayoutSaver::saveVia(const QString &lib, const QString &cell, const QString &view, const QPoint &pos,
-                          const QString &trans, const QString &devicename)
+                          const QString &trans, const QString &devicename, const QStringList &paramNames,
+                          const QStringList &paramValues)
 {
+    if (!active)
+        return;
+    std::optional<oa::WriteViaRecord> via = oanative::viaOfParameters(lib, cell, view, paramNames, paramValues);
+    if (!via && lib.isEmpty() && !cell.isEmpty()) {
+        // What the reader gives for a standard via: its definition's name and no library.
+        via.emplace();
+        via->viaDefName = cell;
+    }
+    if (via) {
+        via->origin = oa::ObjPoint{pos.x(), pos.y()};
+        via->orientation = oanative::orientationCode(trans);
+        collected.vias.append(std::move(*via));
+        return;
+    }
     oa::WriteInstRecord inst;
     inst.name = devicename;
-    addPlacement(0, lib, cell, view, pos, trans, std::move(inst));
+    addPlacement(0, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
 }
 
 void LayoutSaver::saveCellrefArray(const QString &lib, const QString &cell, const QString &view, const QPoint &pos,
-                                   const QString &trans, const QString &name, int sx, int sy, int nx, int ny)
+                                   const QString &trans, const QString &name, const QStringList &paramNames,
+                                   const QStringList &paramValues, int sx, int sy, int nx, int ny)
 {
     oa::WriteInstRecord inst;
     inst.name = name;
@@ -160,23 +187,23 @@ void LayoutSaver::saveCellrefArray(const QString &lib, const QString &cell, cons
     inst.dy = sy;
     inst.rows = std::max(ny, 1);
     inst.columns = std::max(nx, 1);
-    addPlacement(1, lib, cell, view, pos, trans, std::move(inst));
+    addPlacement(1, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
 }
 
 void LayoutSaver::saveCellrefMultiplier(const QString &lib, const QString &cell, const QString &view,
                                         const QPoint &pos, const QString &trans, const QString &devicename,
-                                        int count)
+                                        const QStringList &paramNames, const QStringList &paramValues, int count)
 {
     oa::WriteInstRecord inst;
     inst.name = devicename;
     if (devicename.isEmpty()) {
         // A placement without a device name belongs to no vector: a plain, unnamed instance.
-        addPlacement(0, lib, cell, view, pos, trans, std::move(inst));
+        addPlacement(0, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
         return;
     }
     inst.baseName = devicename;
     inst.bitIndex = std::max(count, 0);
-    addPlacement(3, lib, cell, view, pos, trans, std::move(inst));
+    addPlacement(3, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
 }
 
 void LayoutSaver::savePrBoundary(const QPolygon &boundary)
@@ -189,7 +216,9 @@ void LayoutSaver::abandon()
 {
     active = false;
     target.clear();
+    savedLibraryDir.clear();
     collected = oa::WriteDesign();
+    parameters.clear();
 }
 
 bool LayoutSaver::saveClose()

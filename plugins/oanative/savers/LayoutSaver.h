@@ -1,6 +1,8 @@
 // Collects a layout view the host saves as write records and writes it as the view's layout.oa on saveClose.
 #pragma once
 
+#include "savers/PlacementParameters.h"
+
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QPoint>
@@ -27,13 +29,19 @@ public:
     void savePath(const QPolygon &points, int width, int layer, int datatype, int pathType);
     void saveText(int layer, int datatype, const QString &text, const QPoint &pos, int alignment,
                   const QString &trans, int height);
+    // The placements carry the host's parameters: a parameterised master's values are stored with
+    // the placement; a via master's entries ("oaType", "oaViaDefName" and the values) make a via.
+    // A via master without a library and without those entries is a standard via of the definition
+    // named like the cell, with the definition's values.
     void saveVia(const QString &lib, const QString &cell, const QString &view, const QPoint &pos,
-                 const QString &trans, const QString &devicename);
+                 const QString &trans, const QString &devicename, const QStringList &paramNames,
+                 const QStringList &paramValues);
     void saveCellrefArray(const QString &lib, const QString &cell, const QString &view, const QPoint &pos,
-                          const QString &trans, const QString &name, int sx, int sy, int nx, int ny);
+                          const QString &trans, const QString &name, const QStringList &paramNames,
+                          const QStringList &paramValues, int sx, int sy, int nx, int ny);
     void saveCellrefMultiplier(const QString &lib, const QString &cell, const QString &view,
                                const QPoint &pos, const QString &trans, const QString &devicename,
-                               int count);
+                               const QStringList &paramNames, const QStringList &paramValues, int count);
     void savePrBoundary(const QPolygon &boundary);
     // Writes the collected view and ends the save; false (with the message reported to the host) when
     // the write fails. The collected records are dropped either way.
@@ -47,9 +55,14 @@ public:
 private:
     void addShape(oa::WriteShapeRecord shape);
     void addPlacement(quint8 kind, const QString &lib, const QString &cell, const QString &view,
-                      const QPoint &pos, const QString &trans, oa::WriteInstRecord inst);
+                      const QPoint &pos, const QString &trans, const QStringList &paramNames,
+                      const QStringList &paramValues, oa::WriteInstRecord inst);
+    // The design file of a placed master; a master without a library lies in the saved library.
+    QString masterFile(const QString &lib, const QString &cell, const QString &view);
 
     oaNativePlugInMain *owner;
     QString target;
+    QString savedLibraryDir;
     oa::WriteDesign collected;
+    oanative::PlacementParameters parameters;
 };

@@ -8,16 +8,33 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 
 #include <functional>
 
 namespace {
 
-// A master as the host knows it: library, cell and view of a loaded cell.
+// A master as the host knows it: library, cell and view of a loaded cell, and what the host hands
+// back with each placement of it: a parameterised variant's values, a via's entries (its cell data).
 struct MasterKey
 {
+    MasterKey() = default;
+    MasterKey(QString lib, QString cell, QString view) : lib(std::move(lib)), cell(std::move(cell)), view(std::move(view)) {}
+
     QString lib, cell, view;
-    QString text() const { return lib + QLatin1Char('/') + cell + QLatin1Char('/') + view; }
+    QStringList paramNames, paramValues;
+    QStringList dataNames, dataValues;
+    bool isVia() const { return dataNames.contains(QStringLiteral("oaType")); }
+    QStringList placementNames() const { return isVia() ? dataNames : paramNames; }
+    QStringList placementValues() const { return isVia() ? dataValues : paramValues; }
+    QString text() const
+    {
+        QString t = lib + QLatin1Char('/') + cell + QLatin1Char('/') + view;
+        const QStringList names = placementNames(), values = placementValues();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            t += QLatin1Char(' ') + names.at(i) + QLatin1Char('=') + values.value(i);
+        return t;
+    }
 };
 
 RecordedSignal sig(const char *name, QVariantList args)
@@ -48,6 +65,10 @@ public:
             if (s.name == "addCell") {
                 stack.append(s.args.value(0).toString());
                 pendingName = stack.last();
+                if (masters.contains(pendingName)) { // sent again: its data comes again
+                    masters[pendingName].dataNames.clear();
+                    masters[pendingName].dataValues.clear();
+                }
                 if (stack.size() == 1)
                     top.hostName = pendingName;
                 continue;
@@ -58,9 +79,17 @@ public:
                 continue;
             }
             if (s.name == "pcellPluginMissing") {
-                // A parameterised master stands in under its cache name.
-                masters.insert(s.args.value(0).toString(),
-                               MasterKey{s.args.value(3).toString(), s.args.value(1).toString(), s.args.value(4).toString()});
+                // A parameterised master stands in under its cache name, with its variant's values.
+                MasterKey key{s.args.value(3).toString(), s.args.value(1).toString(), s.args.value(4).toString()};
+                key.paramNames = s.args.value(6).toStringList();
+                key.paramValues = s.args.value(7).toStringList();
+                masters.insert(s.args.value(0).toString(), key);
+                continue;
+            }
+            if (s.name == "addCellData" && stack.size() > 1) {
+                MasterKey &key = masters[stack.last()];
+                key.dataNames << s.args.value(0).toString();
+                key.dataValues << s.args.value(1).toString();
                 continue;
             }
             if (s.name == "addCellNumData") {
@@ -193,13 +222,18 @@ void replayLayout(oaPlugInCore *core, const MasterKey &target, const QList<Recor
                            a[2].toInt());
         } else if (s.name == "addCellRef") {
             const MasterKey m = masters.value(a[0].toString());
-            // The host hands a plain placement over as a placement of its device name.
-            core->saveCellrefMultiplier(m.lib, m.cell, m.view, a[1].toPoint(), a[2].toString(), a[3].toString(), {},
-                                        {}, {}, {});
+            // The host hands a via over as a via with the master's entries, a plain placement as a
+            // placement of its device name; both with the master's parameters.
+            if (m.isVia())
+                core->saveVia(m.lib, m.cell, m.view, a[1].toPoint(), a[2].toString(), a[3].toString(), m.dataNames,
+                              m.dataValues, {}, {});
+            else
+                core->saveCellrefMultiplier(m.lib, m.cell, m.view, a[1].toPoint(), a[2].toString(), a[3].toString(),
+                                            m.paramNames, m.paramValues, {}, {});
         } else if (s.name == "addCellRefArray") {
             const MasterKey m = masters.value(a[0].toString());
-            core->saveCellrefArray(m.lib, m.cell, m.view, a[1].toPoint(), a[6].toString(), a[7].toString(), {}, {},
-                                   a[2].toInt(), a[3].toInt(), a[4].toInt(), a[5].toInt());
+            core->saveCellrefArray(m.lib, m.cell, m.view, a[1].toPoint(), a[6].toString(), a[7].toString(),
+                                   m.paramNames, m.paramValues, a[2].toInt(), a[3].toInt(), a[4].toInt(), a[5].toInt());
         } else if (s.name == "prBoundary") {
             core->savePrBoundary(a[0].value<QPolygon>());
         }
@@ -363,6 +397,19 @@ protected:
     }
 
     void roundTripLayouts(const char *root, const char *dir, const QList<RealCell> &cells);
+
+    // A writable copy of the whole kit, its libraries defined through its own cds.lib (the
+    // technology library among them); false when the kit is absent.
+    bool useKitCopy()
+    {
+        const QString kit = oatest::samplesRoot();
+        if (kit.isEmpty())
+            return false;
+        const QString copy = tempPath(QStringLiteral("kit"));
+        copyTree(kit, copy);
+        writeFile(tempPath(QStringLiteral("work/lib.defs")), "INCLUDE " + copy.toUtf8() + "/cds.lib\n");
+        return true;
+    }
 
     StreamReader streams;
 };
@@ -900,4 +947,177 @@ TEST_F(SaveRoundTrip, PropertiesBelongToTheirOwnObjects)
     // Owners are table rows: the second instance is row 1, the second rectangle row 1, the design's
     // own properties belong to its top block.
     EXPECT_EQ(owned.join(QStringLiteral(", ")), QStringLiteral("color 26/0, color 26/1, note 61/0, w 18/1"));
+}
+
+// ---- placement parameters and vias -----------------------------------------------------------------
+
+namespace {
+
+// Each placement of the top content as the normalised line of its master (with the values or entries
+// the host hands back with it).
+QStringList placedMasters(const QList<RecordedSignal> &content, const QHash<QString, MasterKey> &masters)
+{
+    QStringList out;
+    for (const RecordedSignal &s : content)
+        if (s.name == "addCellRef" || s.name == "addCellRefArray")
+            out << masters.value(s.args.value(0).toString()).text();
+    return out;
+}
+
+} // namespace
+
+// A placement of a parameterised master keeps the values the host hands with it: the reload names
+// the variant the load named, with equal values (every placement came back with the defaults).
+TEST_F(SaveRoundTrip, ParameterisedPlacementsKeepTheirValues)
+{
+    if (!useKitCopy())
+        OATEST_REQUIRE_SAMPLES(oatest::samplesRoot());
+    const QString lib = QStringLiteral("aureo_scumv22"), cell = QStringLiteral("contact_pad"),
+                  view = QStringLiteral("layout");
+    QStringList names, types, defaults;
+    core->getPcellParameters(lib, cell, view, names, types, defaults);
+    ASSERT_EQ(names.size(), 2);
+    ASSERT_TRUE(names.contains(QStringLiteral("xSize")) && names.contains(QStringLiteral("ySize")));
+    ASSERT_EQ(defaults.join(QLatin1Char(',')).toStdString(), "200,200");
+    // The master's line with its values in the master's order.
+    const auto variant = [&](const QString &x, const QString &y) {
+        QString line = lib + QStringLiteral("/contact_pad/layout");
+        for (const QString &n : names)
+            line += QLatin1Char(' ') + n + QLatin1Char('=') + (n == QLatin1String("xSize") ? x : y);
+        return line;
+    };
+
+    core->saveLayout(lib, QStringLiteral("pads"), view, false, {}, {});
+    core->saveCellrefMultiplier(lib, cell, view, QPoint(0, 0), QString(), QStringLiteral("P1"), names,
+                                {QStringLiteral("250"), QStringLiteral("250")}, {}, {});
+    core->saveCellrefMultiplier(lib, cell, view, QPoint(1000, 0), QStringLiteral("R90"), QStringLiteral("P2"),
+                                {QStringLiteral("xSize")}, {QStringLiteral("312.5")}, {}, {});
+    core->saveCellrefArray(lib, cell, view, QPoint(0, 5000), QString(), QStringLiteral("A1"), names,
+                           {QStringLiteral("250"), QStringLiteral("250")}, 300, 300, 4, 12);
+    core->saveCellrefMultiplier(lib, cell, view, QPoint(0, -1000), QString(), QStringLiteral("P3"), {}, {}, {}, {});
+    core->saveClose();
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+
+    host.cells.clear();
+    const ReceivedCell back = openLayoutCell(MasterKey{lib, QStringLiteral("pads"), view});
+    EXPECT_EQ(lines(placedMasters(back.content, streams.masters)),
+              lines({variant("250", "250"), variant("312.5", "200"), variant("250", "250"), variant("200", "200")}));
+}
+
+// Standard vias come back as vias of their definition with their values: a via master the reader
+// names without a library was refused ("instance needs a lib/cell/view master reference"), and with
+// a library it was written as an instance of a cell that is not there.
+TEST_F(SaveRoundTrip, StandardViasComeBackAsViasOfTheirDefinition)
+{
+    if (!useKitCopy())
+        OATEST_REQUIRE_SAMPLES(oatest::samplesRoot());
+    const QString lib = QStringLiteral("aureo_scm3c");
+    const ReceivedCell first = openLayoutCell(MasterKey{lib, QStringLiteral("breakout"), QStringLiteral("layout")});
+    MasterKey via;
+    for (const QString &line : placedMasters(first.content, streams.masters))
+        for (const MasterKey &m : std::as_const(streams.masters))
+            if (m.isVia() && m.text() == line)
+                via = m;
+    ASSERT_TRUE(via.isVia()) << "breakout places no standard via";
+    ASSERT_TRUE(via.lib.isEmpty());
+
+    // The real cell, and vias of the same definition with values of their own and with none.
+    QStringList ownNames = via.dataNames, ownValues = via.dataValues;
+    ownValues[ownNames.indexOf(QStringLiteral("cutColumns"))] = QStringLiteral("3");
+    ownValues[ownNames.indexOf(QStringLiteral("cutRows"))] = QStringLiteral("2");
+    ownValues[ownNames.indexOf(QStringLiteral("cutSpacing"))] = QStringLiteral("500/700");
+    const MasterKey saved{lib, QStringLiteral("breakout_rt"), QStringLiteral("layout")};
+    host.recorder().clear();
+    replayLayout(core, saved, first.content, streams.masters);
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    core->saveLayout(lib, QStringLiteral("vias"), QStringLiteral("layout"), false, {}, {});
+    core->saveVia(QString(), via.cell, via.view, QPoint(100, 200), QStringLiteral("R90"), QStringLiteral("V1"),
+                  ownNames, ownValues, {}, {});
+    core->saveVia(QString(), via.cell, via.view, QPoint(-100, 0), QString(), QStringLiteral("V2"), {}, {}, {}, {});
+    core->saveClose();
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+
+    host.cells.clear();
+    const ReceivedCell back = openLayoutCell(saved);
+    EXPECT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    EXPECT_EQ(lines(normalisedLayout(back.content, streams.masters)),
+              lines(normalisedLayout(first.content, streams.masters)));
+
+    host.cells.clear();
+    const ReceivedCell vias = openLayoutCell(MasterKey{lib, QStringLiteral("vias"), QStringLiteral("layout")});
+    EXPECT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    const QStringList placed = placedMasters(vias.content, streams.masters);
+    ASSERT_EQ(placed.size(), 2);
+    MasterKey own = via;
+    own.dataValues = ownValues;
+    EXPECT_EQ(placed[0].toStdString(), own.text().toStdString());
+    // Without entries: the definition's own via.
+    EXPECT_TRUE(placed[1].startsWith(QStringLiteral("/") + via.cell + QStringLiteral("/layout oaType=oaStdVia oaViaDefName=")
+                                     + via.cell + QLatin1Char(' ')))
+        << placed[1].toStdString();
+}
+
+// A via has no name of its own: the reader names it by its table row ("V__<row>"), and a file whose
+// via table has free rows numbers them otherwise than the saved file, which has none.
+static QStringList withoutViaRows(QStringList lines)
+{
+    static const QRegularExpression row(QStringLiteral("\"V__[0-9]+\"\\)$"));
+    for (QString &line : lines)
+        line.replace(row, QStringLiteral("\"V__\")"));
+    return lines;
+}
+
+// Every layout of the real kit, loaded, saved as the host saves it and loaded again, gives back the
+// same shapes, placements, via placements and placement parameters.
+TEST_F(SaveRoundTrip, EveryKitLayoutReadsBackAsSaved)
+{
+    // What the layout save operations cannot carry, apart from properties: a text whose alignment
+    // the host has no number for, and a path of a style the host cannot hand over.
+    const QStringList beyondTheSave = {QStringLiteral("aureo_scm3c/contact_pad/layout"),
+                                       QStringLiteral("scm3c_outline/scm3c_chip/layout")};
+    if (!useKitCopy())
+        OATEST_REQUIRE_SAMPLES(oatest::samplesRoot());
+    QList<MasterKey> layouts;
+    for (const QString &lib : core->getLibraries())
+        for (const QString &cell : core->getCells(lib))
+            for (const QString &view : core->getViews(lib, cell))
+                if (core->getViewType(lib, cell, view) == QLatin1String("maskLayout"))
+                    layouts.append(MasterKey{lib, cell, view});
+    ASSERT_GT(layouts.size(), 100);
+    QStringList differing;
+    int beyond = 0;
+    for (const MasterKey &original : layouts) {
+        SCOPED_TRACE(original.text().toStdString());
+        host.cells.clear();
+        const ReceivedCell first = openLayoutCell(original);
+        const MasterKey saved{original.lib, original.cell + QStringLiteral("__rt"), original.view};
+        host.recorder().clear();
+        replayLayout(core, saved, first.content, streams.masters);
+        const QStringList saveErrors = errorsOf(host.log());
+        host.cells.clear();
+        const ReceivedCell back = openLayoutCell(saved);
+        // The layout save operations carry no shape or cell properties.
+        const QStringList before = withoutViaRows(normalisedLayout(first.content, streams.masters, LayoutProperties));
+        const QStringList after = withoutViaRows(normalisedLayout(back.content, streams.masters, LayoutProperties));
+        if (before != after && beyondTheSave.contains(original.text())) {
+            ++beyond;
+            continue;
+        }
+        if (!saveErrors.isEmpty() || before != after) {
+            qsizetype at = 0;
+            while (at < before.size() && at < after.size() && before[at] == after[at])
+                ++at;
+            differing << original.text() + QStringLiteral(": ") + saveErrors.join(QLatin1Char(' '))
+                             + QStringLiteral(" line %1 of %2/%3: %4 | %5")
+                                   .arg(at)
+                                   .arg(before.size())
+                                   .arg(after.size())
+                                   .arg(before.value(at).left(160), after.value(at).left(160));
+        }
+    }
+    EXPECT_TRUE(differing.isEmpty()) << differing.size() << " of " << layouts.size() << " layouts differ:\n"
+                                     << differing.join(QLatin1Char('\n')).toStdString();
+    std::printf("%lld of %lld kit layouts read back as saved, %d differ only in what the save cannot carry\n",
+                static_cast<long long>(layouts.size() - differing.size() - beyond),
+                static_cast<long long>(layouts.size()), beyond);
 }

@@ -3,7 +3,8 @@
 // A standard via on a via definition made since the technology was read has the technology saved
 // first, so that readers of the design find the definition. What the writer has no table for is not
 // written: text displays are written as the texts they show; properties of nets and terminals,
-// boundaries other than the PR boundary, groups and instance parameters are not written.
+// boundaries other than the PR boundary, groups, and instance parameters of the time and application
+// types are not written.
 #include "DesignState.h"
 #include "MasterTerms.h"
 #include "RecordProps.h"
@@ -125,6 +126,29 @@ oa::WriteShapeRecord shapeRecord(const oaShape *shape, const QHash<const oaNet *
     return s;
 }
 
+// A variant's parameters of the types parameter rows of instance headers keep.
+QList<oa::WriteParamRecord> paramRecords(const oaParamArray &params)
+{
+    QList<oa::WriteParamRecord> out;
+    for (oaUInt4 i = 0; i < params.getNumElements(); ++i) {
+        const oaParam &p = params[i];
+        oa::WriteParamRecord r;
+        r.name = p.name().text();
+        switch (p.getType()) {
+        case oacIntParamType: r.valueType = oa::ParamValueType::Int, r.intValue = p.getIntVal(); break;
+        case oacFloatParamType: r.valueType = oa::ParamValueType::Float, r.floatValue = p.getFloatVal(); break;
+        case oacStringParamType:
+            r.valueType = oa::ParamValueType::String, r.stringValue = p.stringVal().text();
+            break;
+        case oacDoubleParamType: r.valueType = oa::ParamValueType::Double, r.doubleValue = p.getDoubleVal(); break;
+        case oacBooleanParamType: r.valueType = oa::ParamValueType::Boolean, r.boolValue = p.getBooleanVal(); break;
+        default: continue;
+        }
+        out.append(r);
+    }
+    return out;
+}
+
 oa::WriteInstRecord instRecord(const oaInst *inst)
 {
     oa::WriteInstRecord r;
@@ -134,6 +158,8 @@ oa::WriteInstRecord instRecord(const oaInst *inst)
     r.libName = inst->libName.kitText();
     r.cellName = inst->cellName.kitText();
     r.viewName = inst->viewName.kitText();
+    if (inst->hasParams && inst->params)
+        r.params = paramRecords(*inst->params);
     switch (inst->getType()) {
     case oacArrayInstType: {
         const auto *a = static_cast<const oaArrayInst *>(inst);

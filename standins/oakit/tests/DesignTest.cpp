@@ -174,6 +174,47 @@ TEST_F(KitDesigns, AMadeDesignIsSavedThroughTheWriterAndReadsBackTheSame)
     design->close();
 }
 
+// An instance's parameters (a parameterised master's variant) reach the file and come back with it;
+// instances of equal parameters share them, others keep their own.
+TEST_F(KitDesigns, InstanceParametersAreSavedWithTheirInstances)
+{
+    const QByteArray lib = uniqueName("params");
+    oaLib::create(name(lib.constData()), str(path(QStringLiteral("params"))));
+    oaDesign *design = oaDesign::open(name(lib.constData()), name("top"), name("layout"),
+                                      oaViewType::get(oaReservedViewType(0)), 'w');
+    oaBlock *block = oaBlock::create(design);
+    oaParamArray pad;
+    pad.append(oaParam(oaString("xSize"), oaDouble(250)));
+    pad.append(oaParam(oaString("layer?"), oaString("SOI1")));
+    pad.append(oaParam(oaString("n"), oaInt4(4)));
+    oaParam on;
+    on.setName(oaString("on?"));
+    on.setBooleanVal(true);
+    pad.append(on);
+    oaParamArray other = pad;
+    other[0].setDoubleVal(200);
+    const struct {
+        const char *inst;
+        const oaParamArray *params;
+    } placed[] = {{"P1", &pad}, {"P2", &other}, {"P3", &pad}, {"P4", nullptr}};
+    for (const auto &p : placed)
+        oaScalarInst::create(block, name(lib.constData()), name("contact_pad"), name("layout"), name(p.inst),
+                             oaTransform(oaPoint(0, 0)), p.params);
+    design->save();
+    design->close();
+
+    design = oaDesign::open(name(lib.constData()), name("top"), name("layout"), 'r');
+    for (const auto &p : placed) {
+        SCOPED_TRACE(p.inst);
+        oaInst *back = oaInst::find(design->getTopBlock(), oaSimpleName(ns, p.inst));
+        ASSERT_NE(back, nullptr);
+        oaParamArray params;
+        back->getParams(params);
+        EXPECT_TRUE(params == (p.params ? *p.params : oaParamArray()));
+    }
+    design->close();
+}
+
 TEST_F(KitDesigns, SavesGoToTheViewOfExactlyTheirNameAndKeepTheirPurposes)
 {
     const QByteArray lib = uniqueName("exact");

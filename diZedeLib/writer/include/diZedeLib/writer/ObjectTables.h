@@ -31,6 +31,15 @@ QByteArray buildVectorInstDefTable(const QList<quint32> &names, const QList<quin
 // Properties, names, boundaries.
 QByteArray buildPropTable(const QList<WritePropRecord> &props, const QList<quint32> &nameOffsets,
                           const QList<quint32> &stringOffsets);
+// The values of one type (a property value type: 0 int, 2 float, 4 string and enum, 6 double, 8
+// boolean) of the records members names, as a value sub-table standing at phase (mod 8); string
+// values are given as string offsets per record.
+QByteArray buildValueSubTable(quint8 type, const QList<WritePropRecord> &props, const QList<quint32> &members,
+                              const QList<quint32> &stringOffsets, quint32 phase);
+// Parameter rows of instance headers: each header's values as a parameterised master's variant
+// keeps them. owners: per row, the 0-based instance-header row; offsets as for buildPropTable.
+QByteArray buildDesignParamTable(const QList<WriteParamRecord> &params, const QList<quint32> &owners,
+                                 const QList<quint32> &nameOffsets, const QList<quint32> &stringOffsets);
 QByteArray buildNameTable(const QList<quint32> &entries);
 QByteArray buildBoundaryTable(const QList<QList<ObjPoint>> &polygons, const QList<ObjBox> &boxes);
 

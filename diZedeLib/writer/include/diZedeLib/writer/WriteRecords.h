@@ -67,6 +67,26 @@ struct WriteShapeRecord {
     qint32 donutHoleRadius = 0; // clamped below the outer radius
 };
 
+// Parameter value types of WriteParamRecord::valueType, as parameter rows keep them.
+enum class ParamValueType : quint8 { Int = 0, Float = 1, String = 2, Double = 4, Boolean = 5 };
+
+// One parameter of a parameterised master's variant.
+struct WriteParamRecord {
+    QString name;
+    ParamValueType valueType = ParamValueType::String;
+    QString stringValue;
+    qint32 intValue = 0;
+    float floatValue = 0.0f;
+    double doubleValue = 0.0;
+    bool boolValue = false;
+    friend bool operator==(const WriteParamRecord &a, const WriteParamRecord &b)
+    {
+        return a.name == b.name && a.valueType == b.valueType && a.stringValue == b.stringValue
+               && a.intValue == b.intValue && a.floatValue == b.floatValue && a.doubleValue == b.doubleValue
+               && a.boolValue == b.boolValue;
+    }
+};
+
 // One instance or via placement.
 struct WriteInstRecord {
     quint8 kind = 0; // 0 scalar, 1 array, 2 vector, 3 vector bit
@@ -84,6 +104,8 @@ struct WriteInstRecord {
     qint32 rangeStart = 0;
     qint32 rangeStop = 0;
     qint32 bitIndex = 0;
+    // The values of a parameterised master's variant; instances with equal values share its header.
+    QList<WriteParamRecord> params;
 };
 
 // One placed via: a standard via of a technology's via definition, or a custom via, which names its

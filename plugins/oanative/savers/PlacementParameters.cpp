@@ -1,0 +1,163 @@
+// What a layout save stores for the host's placement parameters: a parameterised master's values,
+// and the via a placement of a via master stands for.
+#include "savers/PlacementParameters.h"
+
+#include "loaders/PcellNames.h"
+
+#include <diZedeLib/OaDbReader.h>
+
+#include <algorithm>
+#include <exception>
+#include <type_traits>
+
+namespace oanative {
+
+namespace {
+
+oa::ParamValueType typeOfName(const QString &type)
+{
+    if (type == QLatin1String("int"))
+        return oa::ParamValueType::Int;
+    if (type == QLatin1String("float"))
+        return oa::ParamValueType::Float;
+    if (type == QLatin1String("double"))
+        return oa::ParamValueType::Double;
+    if (type == QLatin1String("bool"))
+        return oa::ParamValueType::Boolean;
+    return oa::ParamValueType::String;
+}
+
+QString valueOf(const QStringList &names, const QStringList &values, const QString &key, bool *found = nullptr)
+{
+    const qsizetype at = names.indexOf(key);
+    const bool there = at >= 0 && at < values.size();
+    if (found)
+        *found = there;
+    return there ? values.at(at) : QString();
+}
+
+} // namespace
+
+oa::WriteParamRecord typedParameter(const QString &name, oa::ParamValueType type, const QString &text)
+{
+    oa::WriteParamRecord p;
+    p.name = name;
+    p.valueType = type;
+    bool ok = true;
+    switch (type) {
+    case oa::ParamValueType::Int: p.intValue = text.trimmed().toInt(&ok); break;
+    case oa::ParamValueType::Float: p.floatValue = text.trimmed().toFloat(&ok); break;
+    case oa::ParamValueType::Double: p.doubleValue = text.trimmed().toDouble(&ok); break;
+    case oa::ParamValueType::Boolean: p.boolValue = paramDefaultText(5, text) == QLatin1String("true"); break;
+    case oa::ParamValueType::String: p.stringValue = text; break;
+    }
+    if (!ok) {
+        p = oa::WriteParamRecord();
+        p.name = name;
+        p.stringValue = text;
+    }
+    return p;
+}
+
+QList<oa::WriteParamRecord> PlacementParameters::of(const QString &masterFile, const QStringList &names,
+                                                    const QStringList &values)
+{
+    if (names.isEmpty() || masterFile.isEmpty())
+        return {};
+    auto known = defaults.constFind(masterFile);
+    if (known == defaults.constEnd()) {
+        QList<Default> list;
+        oa::OaDbReader reader;
+        try {
+            // Only the masters whose variants the loader hands to the host carry parameters.
+            if (reader.open(masterFile) && isPcellEvaluatorName(reader.pcellSource())) {
+                const PcellParameters p = readPcellParameters(masterFile, &reader);
+                for (qsizetype i = 0; i < p.names.size(); ++i)
+                    list.append(Default{p.names.at(i), typeOfName(p.types.value(i)), p.values.value(i)});
+            }
+        } catch (const std::exception &) {
+            list.clear();
+        }
+        known = defaults.insert(masterFile, list);
+    }
+    if (known->isEmpty())
+        return {};
+    QList<oa::WriteParamRecord> out;
+    QStringList taken;
+    for (const Default &d : *known) {
+        bool given = false;
+        const QString value = valueOf(names, values, d.name, &given);
+        out.append(typedParameter(d.name, d.type, given ? value : d.value));
+        taken << d.name;
+    }
+    for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
+        if (!names.at(i).isEmpty() && !taken.contains(names.at(i))) {
+            out.append(typedParameter(names.at(i), oa::ParamValueType::String, values.at(i)));
+            taken << names.at(i);
+        }
+    return out;
+}
+
+std::optional<oa::WriteViaRecord> viaOfParameters(const QString &lib, const QString &cell, const QString &view,
+                                                  const QStringList &names, const QStringList &values)
+{
+    const QString type = valueOf(names, values, QStringLiteral("oaType"));
+    bool named = false;
+    const QString definition = valueOf(names, values, QStringLiteral("oaViaDefName"), &named);
+    const bool standard = type == QLatin1String("oaStdVia");
+    if ((!standard && type != QLatin1String("oaCustomVia")) || !named || definition.isEmpty())
+        return std::nullopt;
+    oa::WriteViaRecord via;
+    via.viaDefName = definition;
+    if (!standard) {
+        via.custom = true;
+        via.libName = lib;
+        via.cellName = cell;
+        via.viewName = view;
+        return via;
+    }
+    // Each value the entries give is the via's own (its bit of the mask cleared); the others stay
+    // with the definition.
+    oa::StdViaParams params;
+    const auto pair = [&](const char *key, qint32 (&out)[2], quint32 bit) {
+        bool given = false;
+        const QStringList parts = valueOf(names, values, QLatin1String(key), &given).split(QLatin1Char('/'));
+        bool okX = false, okY = false;
+        if (!given || parts.size() != 2)
+            return;
+        const qint32 x = parts.at(0).trimmed().toInt(&okX), y = parts.at(1).trimmed().toInt(&okY);
+        if (okX && okY) {
+            out[0] = x;
+            out[1] = y;
+            params.overrideMask &= ~bit;
+        }
+    };
+    const auto number = [&](const char *key, auto &out, quint32 bit) {
+        bool given = false, ok = false;
+        const quint32 v = valueOf(names, values, QLatin1String(key), &given).trimmed().toUInt(&ok);
+        if (given && ok) {
+            out = std::remove_reference_t<decltype(out)>(v);
+            params.overrideMask &= ~bit;
+        }
+    };
+    pair("layer1Enc", params.layer1Enc, oa::kOverrideLayer1Enc);
+    pair("layer2Enc", params.layer2Enc, oa::kOverrideLayer2Enc);
+    pair("implant1Enc", params.implant1Enc, oa::kOverrideImplant1Enc);
+    pair("implant2Enc", params.implant2Enc, oa::kOverrideImplant2Enc);
+    pair("layer1Offset", params.layer1Offset, oa::kOverrideLayer1Offset);
+    pair("layer2Offset", params.layer2Offset, oa::kOverrideLayer2Offset);
+    pair("cutSpacing", params.cutSpacing, oa::kOverrideCutSpacing);
+    pair("originOffset", params.originOffset, oa::kOverrideOriginOffset);
+    number("cutWidth", params.cutWidth, oa::kOverrideCutWidth);
+    number("cutHeight", params.cutHeight, oa::kOverrideCutHeight);
+    number("cutLayer", params.cutLayer, oa::kOverrideCutLayer);
+    number("cutColumns", params.cutColumns, oa::kOverrideCutColumns);
+    number("cutRows", params.cutRows, oa::kOverrideCutRows);
+    quint32 words[oa::StdViaParams::kWords];
+    params.toWords(words);
+    via.hasParams = true;
+    std::copy(std::begin(words), std::end(words), via.params.begin());
+    return via;
+}
+
+} // namespace oanative
