@@ -53,10 +53,11 @@ struct TextFields {
     // A text display (kinds 11..15) keeps no string: it shows an attribute of another object, which
     // the reader names by its table's type code and its 1-based row (0: none), and by the
     // attribute's code (-1: none). format: 0 the name, 1 the value, 2 both; -1 when not stored.
-    qint32 shownObject = 0;
+    // In this order they fill the room after the flags: a text takes 8 bytes more, not 16.
+    qint8 displayFormat = -1;
     qint16 shownObjectType = -1;
     qint16 shownAttribute = -1;
-    qint8 displayFormat = -1;
+    qint32 shownObject = 0;
 
     // The fields of a record that is no text.
     static const TextFields &none();
