@@ -1,6 +1,7 @@
 // The database text report: its entry, the file and header blocks, the table of contents, the
 // instance, shape and string listings, and the row writers the listings share.
 #include <diZedeLib/TextReport.h>
+#include <diZedeLib/TextDisplay.h>
 
 #include <diZedeLib/FormatVocabulary.h>
 
@@ -169,7 +170,36 @@ void writeInstances(const OaDbReaderImpl &h, QTextStream &out)
     }
 }
 
-void writeShapeLine(const OaDbReaderImpl &h, const ShapeRecord &s, bool design, QTextStream &out)
+// A text display as stored: the object and attribute it names, then what it shows where it can
+// be told, and how it is drawn.
+void writeTextDisplay(const OaDbReaderImpl &h, const TextDisplayNames &names, const ShapeRecord &s, QTextStream &out)
+{
+    const TextFields &f = s.textFields();
+    out << ", display of ";
+    if (f.shownObjectType >= 0)
+        out << objectTypeName(h.dbType, quint32(f.shownObjectType));
+    else
+        out << "no object";
+    out << " #" << f.shownObject << " attribute " << f.shownAttribute << " format " << int(f.displayFormat);
+    if (const std::optional<QString> shown = names.shown(s))
+        out << ", value: \"" << *shown << '"';
+    else
+        out << ", value unresolved";
+    out << ", height " << f.height << ", position (" << f.origin.x << ',' << f.origin.y << "), alignment "
+        << textAlignmentName(f.alignment);
+    if (const QString orientation = orientationName(f.orientation); !orientation.isEmpty())
+        out << ", orientation " << orientation;
+    out << " font '" << s.fontName() << '\'';
+    if (f.overbar)
+        out << " overbar";
+    if (f.visible)
+        out << " visible";
+    if (f.drafting)
+        out << " drafting";
+}
+
+void writeShapeLine(const OaDbReaderImpl &h, const TextDisplayNames &names, const ShapeRecord &s, bool design,
+                    QTextStream &out)
 {
     out << "shape #" << (qint64(s.row) + 1) << ' ' << shapeKindName(s.kind) << " ((" << s.box.x1 << ',' << s.box.y1
         << ") (" << s.box.x2 << ',' << s.box.y2 << "))";
@@ -177,7 +207,9 @@ void writeShapeLine(const OaDbReaderImpl &h, const ShapeRecord &s, bool design, 
         out << " on " << s.layer << '/' << (s.reservedPurpose ? -1 : s.purpose);
     if (design)
         writeShapeConnections(out, s, h.objectLists.nets, h.objectLists.pins, h.objectLists.terms);
-    if (s.kind == quint8(ShapeKind::Text) || s.kind == quint8(ShapeKind::EvalText)) {
+    if (isTextDisplayKind(s.kind)) {
+        writeTextDisplay(h, names, s, out);
+    } else if (s.kind == quint8(ShapeKind::Text) || s.kind == quint8(ShapeKind::EvalText)) {
         out << ", value: \"" << s.text() << "\", height " << s.height() << ", position (" << s.origin().x << ','
             << s.origin().y << "), alignment " << textAlignmentName(s.alignment());
         if (s.kind == quint8(ShapeKind::Text)) {
@@ -205,10 +237,11 @@ void writeShapes(const OaDbReaderImpl &h, QTextStream &out)
     const QMap<qint32, QList<PropRecord>> props =
         design ? groupShapeProps(h.objectLists.properties) : QMap<qint32, QList<PropRecord>>();
     QSet<qint32> shown;
+    const TextDisplayNames names(h.objectLists.terms, h.objectLists.nets);
     if (!shapes.isEmpty()) {
         out << kSeparator << "Shape : " << shapes.size() << " shapes (DBU)\n";
         for (const ShapeRecord &s : shapes) {
-            writeShapeLine(h, s, design, out);
+            writeShapeLine(h, names, s, design, out);
             const auto it = props.constFind(s.row);
             if (s.row == -1 || it == props.cend())
                 continue;

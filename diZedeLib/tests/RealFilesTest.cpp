@@ -7,8 +7,13 @@
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/StringTable.h>
+#include <diZedeLib/TextDisplay.h>
 
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +140,66 @@ TEST(RealFiles, KindsAndMaps)
         EXPECT_EQ(d.dataTblMap.value(0x24), 0xFFFFFFFFu) << c.file;
         EXPECT_FALSE(d.dataTblMap.contains(0)) << c.file;
     }
+}
+
+// The text displays of the kit (the terminal names of pins in schematics and layouts) show their
+// terminal's name inside their own box: the origin lies in the box, the box is as tall as the text
+// or a little taller, and a name of n characters spans about n times nine tenths of the height.
+TEST(RealFiles, TextDisplaysShowTheirTerminalInTheirBox)
+{
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
+    int displays = 0;
+    QSet<QString> views;
+    for (const QString &path : databaseFiles(root)) {
+        if (!path.endsWith(QLatin1String(".oa")) || QFileInfo(path).size() == 0)
+            continue;
+        OaDbReader r;
+        if (!r.open(path))
+            continue;
+        const TextDisplayNames names = textDisplayNames(r);
+        for (const ShapeRecord &s : r.shapes()) {
+            if (!isTextDisplayKind(s.kind))
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 shape #%2").arg(path).arg(s.row + 1).toStdString());
+            ++displays;
+            views.insert(path);
+            const std::optional<QString> shown = names.shown(s);
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_GE(s.origin().x, s.box.x1);
+            EXPECT_LE(s.origin().x, s.box.x2);
+            EXPECT_GE(s.origin().y, s.box.y1);
+            EXPECT_LE(s.origin().y, s.box.y2);
+            EXPECT_GE(qint64(s.box.y2) - s.box.y1, s.height());
+            EXPECT_LE(qint64(s.box.y2) - s.box.y1, 2 * s.height());
+            const double perCharacter = double(qint64(s.box.x2) - s.box.x1) / shown->size() / s.height();
+            EXPECT_GT(perCharacter, 0.6) << shown->toStdString();
+            EXPECT_LT(perCharacter, 1.3) << shown->toStdString();
+        }
+    }
+    // Terminal names in 16 views: 12 schematics and 4 layouts.
+    EXPECT_EQ(displays, 191);
+    EXPECT_EQ(views.size(), 16);
+}
+
+// One display by hand against its bytes: the resistor's second terminal, named in the middle of
+// its box on the layout.
+TEST(RealFiles, TextDisplayOfTheResistorLayout)
+{
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
+    OaDbReader r;
+    ASSERT_TRUE(r.open(root + QStringLiteral("/aureo_lib/resistor/layout/layout.oa")));
+    const QList<ShapeRecord> &shapes = r.shapes();
+    const auto it = std::find_if(shapes.cbegin(), shapes.cend(), [](const ShapeRecord &s) { return s.kind == 12; });
+    ASSERT_NE(it, shapes.cend());
+    EXPECT_EQ(it->row, 7);
+    EXPECT_EQ(it->box, (Box{2390, -100, 10010, 1500}));
+    EXPECT_EQ(it->origin(), (Point{6200, 700}));
+    EXPECT_EQ(it->height(), 1600);
+    EXPECT_EQ(it->alignment(), 4); // centre, centre
+    EXPECT_EQ(it->orientation(), 0);
+    EXPECT_EQ(textDisplayNames(r).shown(*it), QStringLiteral("TERM2"));
 }
 
 TEST(RealFiles, SkillPcellOfACrosshair)

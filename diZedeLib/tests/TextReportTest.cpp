@@ -375,6 +375,28 @@ TEST(TextReport, IsAuxiliaryAndKinds)
     EXPECT_EQ(managedFileKind("readme"), "readme");
 }
 
+// The pin names of a real schematic are attribute displays: each shows the terminal it names,
+// with its own place and drawing; the freed row between them is not listed.
+TEST(TextReport, RealSchematicShowsItsTextDisplays)
+{
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
+    OaDbReader r;
+    ASSERT_TRUE(r.open(root + "/aureo_lib/vertical_relay/schematic/sch.oa")) << r.lastError().toStdString();
+    const QString text = dumpText(r, ReportOptions());
+    for (const char *line :
+         {"shape #1 Shape ((-317,95) (-295,105)) on 229/237, display of Term #1 attribute 0 format 1, value: \"NO\", "
+          "height 10, position (-295,100), alignment center-right font 'stick' visible drafting\n",
+          "shape #2 Shape ((-328,-5) (-295,5)) on 229/237, display of Term #2 attribute 0 format 1, value: \"COM\", "
+          "height 10, position (-295,0), alignment center-right font 'stick' visible drafting\n",
+          "shape #5 Shape ((-151,94) (-95,105)) on 229/237, display of Term #3 attribute 0 format 1, value: "
+          "\"CTRL_P\", height 10, position (-95,100), alignment center-right font 'stick' visible drafting\n",
+          "shape #9 Shape ((-152,-6) (-95,5)) on 229/237, display of Term #4 attribute 0 format 1, value: "
+          "\"CTRL_N\", height 10, position (-95,0), alignment center-right font 'stick' visible drafting\n"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    EXPECT_FALSE(text.contains(QLatin1String("shape #7 ")));
+}
+
 // The largest real layout: every TOC entry is listed, and the listings are there.
 TEST(TextReport, RealLayoutListsEveryTocEntry)
 {

@@ -254,6 +254,8 @@ void ShapeTableReader::attach(const QByteArray &image, bool swapped)
         c = PathSegCache();
     m_segStyles.clear();
     m_textCache = TextCache();
+    for (DisplayCache &c : m_displayCaches)
+        c = DisplayCache();
     m_image = image;
     m_file = ByteView(m_image, swapped);
 }
@@ -309,6 +311,8 @@ ShapeTableReader::SubTableBounds ShapeTableReader::subTableBounds(const TableVie
 
 ShapeRecord ShapeTableReader::decodeTextShape(const TableView &t, qint64 i, quint8 k, const Box &rowBox)
 {
+    if (isTextDisplayKind(k))
+        return decodeTextDisplay(t, i, k, rowBox);
     const SubTableBounds &sub = k == code(ShapeKind::EvalText) ? m_evalTexts : m_plainTexts;
     ShapeRecord r;
     r.box = rowBox;
@@ -420,7 +424,8 @@ void ShapeTableReader::decodeShapeRows(const TableView &t)
         // no purpose either is dropped, unless it is a text.
         if (!resolved && r->layer == 0 && r->purpose == 0 && !isTextKind(k))
             continue;
-        if (isTextKind(k) && textRepeats.repeats(*r, shapes, qint32(shapes.size())))
+        // A display's shown text is not known here: only texts are told apart by their strings.
+        if (isTextKind(k) && !isTextDisplayKind(k) && textRepeats.repeats(*r, shapes, qint32(shapes.size())))
             continue;
         shapes.append(std::move(*r));
     }

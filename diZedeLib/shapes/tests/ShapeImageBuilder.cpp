@@ -3,6 +3,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace oa::testing {
 
 QByteArray u32le(quint32 v)
@@ -119,6 +121,35 @@ static QByteArray byteColumn(const QList<qint32> &values)
     return b;
 }
 
+// A text display sub-table as real files keep it: every column opens with two spare words and the
+// array marker; byte columns then hold a byte per row, sized columns their element width and words.
+static QByteArray displaySubTable(const QList<RowSpec> &rows, quint8 kind)
+{
+    const QByteArray lead = u32le(0) + u32le(0) + u32le(0xC8000000u);
+    QByteArray origins = lead, aligns = lead, orients = lead, fonts = lead, formats = lead;
+    QByteArray heights = lead + u32le(4), objects = heights, types = heights, attributes = heights;
+    QByteArray flagBytes;
+    const auto plusOne = [](qint32 v) { return u32le(quint32(v < 0 ? 0 : v + 1)); };
+    for (const RowSpec &r : rows) {
+        const bool mine = r.kind == kind;
+        origins += u32le(quint32(mine ? r.displayOrigin.x : 0)) + u32le(quint32(mine ? r.displayOrigin.y : 0));
+        aligns.append(char(mine ? r.alignment : 0));
+        orients.append(char(mine ? r.orientation : 0));
+        fonts.append(char(mine ? r.font : 0));
+        formats.append(char(mine ? r.displayFormat : 0));
+        flagBytes.append(char(mine ? 0x6 : 0));
+        heights += plusOne(mine && r.displayHeight > 0 ? r.displayHeight : -1);
+        objects += u32le(quint32(mine ? r.shownObject : 0));
+        types += plusOne(mine ? r.shownObjectType : -1);
+        attributes += plusOne(mine ? r.shownAttribute : -1);
+    }
+    // The flags: a sized run (size with its head, 1, a spare word) and a byte per row.
+    const QByteArray flags =
+        u32le(0) + u32le(0) + u32le(quint32(12 + flagBytes.size())) + u32le(1) + u32le(0) + flagBytes;
+    return tableBlock({{0x300, flags}, {0x302, origins}, {0x303, aligns}, {0x304, orients}, {0x305, fonts},
+                       {0x306, formats}, {0x307, heights}, {0x400, objects}, {0x401, types}, {0x402, attributes}});
+}
+
 ShapeImage buildShapeImage(const QList<LppSpec> &lpps, const QList<RowSpec> &rows)
 {
     ShapeImage out;
@@ -168,6 +199,10 @@ ShapeImage buildShapeImage(const QList<LppSpec> &lpps, const QList<RowSpec> &row
                                                    {0x302, columnArray(lppRefs)}, {0x304, boxes},
                                                    {0x30a, geometrySub(lines)}, {0x30b, geometrySub(paths)},
                                                    {0x30c, geometrySub(polys)}, {0x30e, textSub}};
+    for (quint8 kind = 11; kind <= 15; ++kind) {
+        if (std::any_of(rows.cbegin(), rows.cend(), [kind](const RowSpec &r) { return r.kind == kind; }))
+            shapeCols.append({0x310 + (kind - 11), displaySubTable(rows, kind)});
+    }
     QList<qint32> layerValues, purposeValues, headerValues;
     for (const LppSpec &l : lpps) {
         layerValues << l.layer + 1;

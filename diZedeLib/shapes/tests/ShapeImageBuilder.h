@@ -34,6 +34,14 @@ struct RowSpec {
     Point origin;
     qint32 height = 0;         // as meant (stored + 1)
     quint8 alignment = 0, orientation = 0, font = 5;
+    // Text displays (kinds 11..15) keep these in their kind's own sub-table, laid out as real files
+    // lay it out; origin, text and height above go to the plain-text sub-table as for every row.
+    Point displayOrigin;
+    qint32 displayHeight = 0;    // as meant (stored + 1)
+    qint32 shownObject = 0;      // 1-based row
+    qint32 shownObjectType = -1; // as meant (stored + 1)
+    qint32 shownAttribute = -1;  // as meant (stored + 1)
+    quint8 displayFormat = 1;
 };
 
 struct LppSpec {

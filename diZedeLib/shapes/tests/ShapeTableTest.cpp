@@ -171,6 +171,57 @@ TEST(ShapeTable, TextRepeatsAreDroppedPerLayer)
     EXPECT_EQ(r.shapes[2].text(), QStringLiteral("B"));
 }
 
+// Text displays keep their place, drawing and shown object in their kind's own sub-table: what the
+// plain-text sub-table holds at their row (here a string and a far-off place) is not theirs. Two
+// displays at one place are both kept: they show different objects.
+TEST(ShapeTable, TextDisplaysReadTheirOwnSubTable)
+{
+    const auto display = [](quint8 kind, Point at, qint32 object, qint32 type, qint32 attribute, quint8 align,
+                            quint8 orient) {
+        RowSpec r;
+        r.kind = kind;
+        r.box = {at.x - 47, at.y - 5, at.x, at.y + 5};
+        r.lpp = 3;
+        r.text = QStringLiteral("WRONG");
+        r.origin = {-1073741824, -1073741824};
+        r.height = 77;
+        r.displayOrigin = at;
+        r.displayHeight = 10;
+        r.alignment = align;
+        r.orientation = orient;
+        r.shownObject = object;
+        r.shownObjectType = type;
+        r.shownAttribute = attribute;
+        return r;
+    };
+    const QList<RowSpec> rows{rect({0, 0, 5, 5}), display(12, {-175, 10}, 2, 14, 0, 7, 0),
+                              display(12, {-175, 10}, 1, 14, 0, 7, 0), display(14, {300, -40}, 3, 18, 5, 1, 2)};
+    const ShapeDecodeResult r = decode(buildShapeImage(kLpps, rows));
+    ASSERT_EQ(r.shapes.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+        const RowSpec &want = rows[i];
+        const ShapeRecord &got = r.shapes[i];
+        const TextFields &f = got.textFields();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.box, want.box);
+        EXPECT_EQ(got.text(), QString());
+        EXPECT_EQ(got.origin(), want.displayOrigin);
+        EXPECT_EQ(got.height(), 10);
+        EXPECT_EQ(got.alignment(), want.alignment);
+        EXPECT_TRUE(got.alignmentSet());
+        EXPECT_EQ(got.orientation(), want.orientation);
+        EXPECT_EQ(got.fontName(), QStringLiteral("stick"));
+        EXPECT_TRUE(got.visible());
+        EXPECT_TRUE(got.drafting());
+        EXPECT_FALSE(got.overbar());
+        EXPECT_EQ(f.displayFormat, 1);
+        EXPECT_EQ(f.shownObject, want.shownObject);
+        EXPECT_EQ(f.shownObjectType, want.shownObjectType);
+        EXPECT_EQ(f.shownAttribute, want.shownAttribute);
+    }
+}
+
 TEST(ShapeTable, NoShapeTableStillGivesHeaders)
 {
     ShapeImage img = buildShapeImage(kLpps, {rect({0, 0, 1, 1})});
@@ -192,7 +243,14 @@ TEST(ShapeTable, TruncatedAndCorruptImages)
     poly.kind = 7;
     poly.box = {0, 0, 100, 50};
     poly.points = {{0, 0}, {0, 50}, {100, 50}, {100, 0}};
-    const ShapeImage img = buildShapeImage(kLpps, {rect({1, 2, 3, 4}), poly, text("T", {1, 1}, 1)});
+    RowSpec display;
+    display.kind = 12;
+    display.box = {0, 0, 30, 10};
+    display.displayOrigin = {30, 5};
+    display.shownObject = 1;
+    display.shownObjectType = 14;
+    display.shownAttribute = 0;
+    const ShapeImage img = buildShapeImage(kLpps, {rect({1, 2, 3, 4}), poly, text("T", {1, 1}, 1), display});
     for (qsizetype n = 0; n <= img.image.size(); n += 3) {
         ShapeImage cut = img;
         cut.image.truncate(n);

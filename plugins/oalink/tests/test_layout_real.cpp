@@ -66,14 +66,17 @@ TEST_P(LinkLayoutReal, EveryAureoLayoutStreamsAsTheNativePlugInStreamsIt)
                 shapes += lines.size();
         }
     }
-    // What is left after the variable-ended paths: rows the native plug-in sends as empty texts
-    // at the origin (text displays the reader decodes without their text), which the kit passes over.
+    // What is left after the variable-ended paths: the text displays of the pins of the resistor
+    // and of the contact pad (placed in ten layouts), which the native plug-in sends as the
+    // terminal names they show and the kit stand-in passes over (it makes no text displays yet).
     linkOnly.sort();
     nativeOnly.sort();
     const QStringList unexplainedLink = missingFrom(linkOnly, nativeOnly);
+    const QStringList displays{QStringLiteral("[resistor] addText(\"TERM2\", (6200,700), 1600, 9, 251, 5, \"\")"),
+                               QStringLiteral("[contact_pad] addText(\"Pad\", (110000,110000), 50000, 43, 0, 5, \"\")")};
     QStringList unexplainedNative;
     for (const QString &line : missingFrom(nativeOnly, linkOnly))
-        if (!line.section(QLatin1Char(' '), 2).startsWith(QLatin1String("addText(\"\", (0,0), 0, ")))
+        if (!displays.contains(line.section(QLatin1Char(' '), 1)))
             unexplainedNative << line;
     EXPECT_EQ(unexplainedLink, QStringList());
     EXPECT_EQ(unexplainedNative, QStringList());

@@ -5,6 +5,7 @@
 #include "oaNativePlugInMain.h"
 
 #include <diZedeLib/FormatVocabulary.h>
+#include <diZedeLib/TextDisplay.h>
 
 #include <QtCore/QObject>
 
@@ -21,7 +22,7 @@ constexpr int kBlockOwner = 61;
 // Shape kind codes.
 enum ShapeKind : quint8 {
     Arc = 0, Donut = 1, Dot = 2, Ellipse = 3, Line = 4, Path = 5, PathSeg = 6, Polygon = 7, Rect = 8,
-    FirstText = 9, LastText = 15
+    FirstText = 9, LastText = 10
 };
 
 // Folds a number the host cannot hold onto 0, once telling the host which number it was.
@@ -53,6 +54,19 @@ private:
     QSet<int> foldedLayers;
     QSet<int> foldedDatatypes;
 };
+
+// A text display as the text it shows, at its own place; false (nothing sent) when what it shows
+// cannot be told: no text is better than a wrong one.
+bool emitTextDisplay(oaNativePlugInMain *owner, const oa::ShapeRecord &s, const oa::TextDisplayNames &displays,
+                     int layer, int datatype)
+{
+    const std::optional<QString> shown = displays.shown(s);
+    if (!shown)
+        return false;
+    emit owner->addText(*shown, QPoint(s.origin().x, s.origin().y), s.height(), layer, datatype,
+                        textPresentation(s.alignment(), s.alignmentSet()), oa::orientationName(s.orientation()));
+    return true;
+}
 
 // outline: the room of the last outline handed over, reused when no receiver kept it.
 void emitShape(oaNativePlugInMain *owner, const oa::ShapeRecord &s, int layer, int datatype, bool verbose,
@@ -182,13 +196,19 @@ PropertyIndex::PropertyIndex(const QList<oa::PropRecord> &properties)
 }
 
 void emitShapes(oaNativePlugInMain *owner, const QList<oa::ShapeRecord> &shapes,
-                const QList<oa::PropRecord> &properties, const PropertyIndex &index, LayerLimits limits,
-                bool verbose)
+                const QList<oa::PropRecord> &properties, const PropertyIndex &index,
+                const oa::TextDisplayNames &displays, LayerLimits limits, bool verbose)
 {
     LayerFolder folder(owner, limits);
     QPolygon outline;
     for (const oa::ShapeRecord &s : shapes) {
-        emitShape(owner, s, folder.layer(s.layer), folder.datatype(s.purpose), verbose, outline);
+        if (oa::isTextDisplayKind(s.kind)) {
+            // The properties of a display that sends nothing would land on the shape before it.
+            if (!emitTextDisplay(owner, s, displays, folder.layer(s.layer), folder.datatype(s.purpose)))
+                continue;
+        } else {
+            emitShape(owner, s, folder.layer(s.layer), folder.datatype(s.purpose), verbose, outline);
+        }
         // A property names its shape by the row of the Shape table, which survives skipped rows.
         for (int p : index.owned(kShapeOwner, s.row))
             emit owner->addProperty(properties[p].name, properties[p].value);

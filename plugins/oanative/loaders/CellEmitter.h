@@ -1,6 +1,7 @@
 // Turns the decoded rows of one layout cell into the plug-in object's layout signals.
 #pragma once
 
+#include <diZedeLib/TextDisplay.h>
 #include <diZedeLib/shapes/ShapeRecord.h>
 #include <diZedeLib/tables/TableRecords.h>
 
@@ -49,11 +50,13 @@ private:
     QHash<quint64, QList<int>> byOwner;
 };
 
-// Emits one signal per shape, each followed by its properties. Layers and datatypes outside the
-// limits load as 0; each such number is reported once at level 2 rather than folded silently.
+// Emits one signal per shape, each followed by its properties; a text display sends the text it
+// shows (displays names what it shows), or nothing when that cannot be told. Layers and datatypes
+// outside the limits load as 0; each such number is reported once at level 2 rather than folded
+// silently.
 void emitShapes(oaNativePlugInMain *owner, const QList<oa::ShapeRecord> &shapes,
-                const QList<oa::PropRecord> &properties, const PropertyIndex &index, LayerLimits limits,
-                bool verbose);
+                const QList<oa::PropRecord> &properties, const PropertyIndex &index,
+                const oa::TextDisplayNames &displays, LayerLimits limits, bool verbose);
 // Emits addPin once per distinct pin or terminal name.
 void emitPins(oaNativePlugInMain *owner, const QList<oa::PinRecord> &pins, const QList<oa::TermRecord> &terms);
 // Emits the properties of the design's block as cell data.

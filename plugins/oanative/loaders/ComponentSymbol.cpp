@@ -10,6 +10,7 @@
 #include "loaders/SymbolGeometry.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/TextDisplay.h>
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -125,6 +126,7 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
 
     SymbolPorts ports(reader);
     const PropertyIndex index(properties);
+    const oa::TextDisplayNames displays = oa::textDisplayNames(reader);
     int maxX = 0, maxY = 0;
     for (const oa::ShapeRecord &s : reader.shapes()) {
         const QString fallback = layerDefaultColor(s.layer);
@@ -190,13 +192,15 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
                 emitLabelPort(owner, reader, s, ports);
             break;
         case 9:
-            emitSymbolText(owner, s, colour);
+            emitSymbolText(owner, s, colour, s.text());
             break;
         case 10:
             emitEvalText(owner, s, colour, colourDiffers, cell);
             break;
         case 12:
-            emitSymbolText(owner, s, QStringLiteral("wireColor"));
+            // An attribute display sends what it shows, or nothing when that cannot be told.
+            if (const std::optional<QString> shown = displays.shown(s))
+                emitSymbolText(owner, s, QStringLiteral("wireColor"), *shown);
             break;
         default:
             break;

@@ -17,8 +17,9 @@ class OaDbReader;
 void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const QString &cell,
                       oa::OaDbReader &reader, const QStringList &globalNets, bool verbose);
 
-// Text placement and labels of symbols.
-void emitSymbolText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour);
+// Text placement and labels of symbols; text is what the shape shows (a text display keeps no string).
+void emitSymbolText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour,
+                    const QString &text);
 void emitEvalText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour, bool colourDiffers,
                   const QString &cell);
 QString labelHeader(const oa::ShapeRecord &shape, const QString &colour, bool colourDiffers);

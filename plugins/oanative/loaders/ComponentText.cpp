@@ -6,15 +6,16 @@
 
 #include <diZedeLib/FormatVocabulary.h>
 
-void emitSymbolText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour)
+void emitSymbolText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour,
+                    const QString &text)
 {
     if (!shape.visible())
         return;
     QString orientation = oa::orientationName(shape.orientation());
     const int alignment = shape.alignmentSet() ? shape.alignment() : 2;
-    const QPoint offset = textAnchorOffset(shape.text(), shape.height(), alignment, orientation);
+    const QPoint offset = textAnchorOffset(text, shape.height(), alignment, orientation);
     emit owner->compText(QPoint(int(qint64(shape.origin().x) + offset.x()), int(qint64(shape.origin().y) + offset.y())),
-                         colour, shape.text(), shape.height());
+                         colour, text, shape.height());
     emit owner->setDataString(QStringLiteral("rotation"), orientation);
 }
 

@@ -298,7 +298,8 @@ QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, co
 
         const auto &properties = reader.properties();
         const PropertyIndex index(properties);
-        emitShapes(owner, reader.shapes(), properties, index, LayerLimits{layerLimit, datatypeLimit}, verbose);
+        emitShapes(owner, reader.shapes(), properties, index, oa::textDisplayNames(reader),
+                   LayerLimits{layerLimit, datatypeLimit}, verbose);
         emitPins(owner, reader.pins(), reader.terms());
         emitCellData(owner, properties, index);
         loadInstances(reader, libraryDir, topLibrary);

@@ -10,6 +10,7 @@
 #include "loaders/SymbolGeometry.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/TextDisplay.h>
 #include <diZedeLib/FormatVocabulary.h>
 
 #include <QtCore/QObject>
@@ -113,6 +114,7 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
             pinRowById.insert(int(pins[p].id), p);
     const QList<oa::TermRecord> &terms = reader.terms();
     const QList<oa::ShapeRecord> &shapes = reader.shapes();
+    const oa::TextDisplayNames displays = oa::textDisplayNames(reader);
     QSet<QString> emittedPorts; // host names
     QSet<QString> emittedRaw;   // the same terminals as the file names them
 
@@ -206,15 +208,20 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
             emit owner->addPort(boxCentre(s), name);
             break;
         }
-        default:
+        default: {
             if (s.kind > 15)
                 break;
+            // A text display sends what it shows, or nothing when that cannot be told.
+            const std::optional<QString> shown = oa::isTextDisplayKind(s.kind) ? displays.shown(s) : s.text();
+            if (!shown)
+                break;
             if (layer == kWireLayer)
-                emit owner->addWireLabel(QPoint(s.origin().x, s.origin().y), s.text(), labelOffset);
+                emit owner->addWireLabel(QPoint(s.origin().x, s.origin().y), *shown, labelOffset);
             else
-                emit owner->addText(QPoint(s.origin().x, s.origin().y), colour, s.text(), textRotation(s.orientation()),
+                emit owner->addText(QPoint(s.origin().x, s.origin().y), colour, *shown, textRotation(s.orientation()),
                                     s.height());
             break;
+        }
         }
     }
 }

@@ -26,7 +26,8 @@ protected:
 };
 
 // The bundled resistor, checked by hand against its bytes: two bodies on SOI1 (drawing and resID),
-// two 500-long contact segments 2000 wide, the pin boxes and the TERM1 label on the pin purpose.
+// two 500-long contact segments 2000 wide, the pin boxes, the TERM1 label on the pin purpose and
+// the name of TERM2 (an attribute display) in the middle of its box.
 TEST_F(LayoutLoading, BundledResistorGolden)
 {
     useLibDefs("INCLUDE " + testData(QStringLiteral("aureo-mini/lib.defs")).toUtf8() + "\n");
@@ -45,6 +46,7 @@ TEST_F(LayoutLoading, BundledResistorGolden)
         QStringLiteral("addBox(0, 0, 500, 2000, 9, 251)"),
         QStringLiteral("addText(\"TERM1\", (-3900,700), 1600, 9, 251, 5, \"\")"),
         QStringLiteral("addBox(1500, 0, 500, 2000, 9, 251)"),
+        QStringLiteral("addText(\"TERM2\", (6200,700), 1600, 9, 251, 5, \"\")"),
         QStringLiteral("addPin(\"TERM1\")"),
         QStringLiteral("addPin(\"TERM2\")"),
         QStringLiteral("endCell()"),

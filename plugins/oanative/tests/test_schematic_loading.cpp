@@ -103,8 +103,9 @@ protected:
 // Checked by hand against the rows of sch.oa: five design properties; three placements whose
 // masters lie in libraries this kit lacks: R0's two terminals (master positions 0 and 1, on TERM1
 // and TERM2) are named PLUS and MINUS by the list the design keeps for its master; the pins PIN0 and
-// PIN1 are the figures of the schematic's own pins, not instances with terminals; the empty pin-layer text; four
-// wires, the two from PIN0 to R0's upper end on TERM1 and the two from its lower end to PIN1 on TERM2.
+// PIN1 are the figures of the schematic's own pins, not instances with terminals; the names of the
+// terminals TERM1 and TERM2 beside the pins (attribute displays, at their own places); four wires,
+// the two from PIN0 to R0's upper end on TERM1 and the two from its lower end to PIN1 on TERM2.
 TEST_F(SchematicLoading, BundledResistorSchematicGolden)
 {
     useBundledKit();
@@ -123,8 +124,9 @@ TEST_F(SchematicLoading, BundledResistorSchematicGolden)
         QStringLiteral("setDataString(\"devicename\", \"PIN0\")"),
         QStringLiteral("addPlacement(\"symbolr@iopin\", \"basic.oa\", (-170,-30), \"\")"),
         QStringLiteral("setDataString(\"devicename\", \"PIN1\")"),
-        QStringLiteral("addText((0,0), \"pinColor\", \"\", 0, 0)"),
+        QStringLiteral("addText((-195,90), \"pinColor\", \"TERM1\", 0, 10)"),
         QStringLiteral("addWire([(-170,90) (-150,90)], \"TERM1\")"),
+        QStringLiteral("addText((-195,-30), \"pinColor\", \"TERM2\", 0, 10)"),
         QStringLiteral("addWire([(-150,60) (-150,90)], \"TERM1\")"),
         QStringLiteral("addWire([(-150,-30) (-150,0)], \"TERM2\")"),
         QStringLiteral("addWire([(-180,-30) (-150,-30)], \"TERM2\")"),

@@ -22,6 +22,10 @@ struct Box {
     friend bool operator!=(const Box &a, const Box &b) { return !(a == b); }
 };
 
+// True for the shape kinds (11..15) that show another object's attribute rather than a string of
+// their own: text displays.
+constexpr bool isTextDisplayKind(quint8 kind) { return kind >= 11 && kind <= 15; }
+
 // The name of a text font code: "euroStyle", "gothic", ... "milSpec", else "unknown".
 QString textFontName(quint32 code);
 
@@ -45,6 +49,15 @@ struct TextFields {
     bool visible : 1;
     bool drafting : 1;
     quint8 font : 4; // textFontName(); kNoFont: none
+
+    // A text display (kinds 11..15) keeps no string: it shows an attribute of another object, which
+    // the reader names by its table's type code and its 1-based row (0: none), and by the
+    // attribute's code (-1: none). format: 0 the name, 1 the value, 2 both; -1 when not stored.
+    // In this order they fill the room after the flags: a text takes 8 bytes more, not 16.
+    qint8 displayFormat = -1;
+    qint16 shownObjectType = -1;
+    qint16 shownAttribute = -1;
+    qint32 shownObject = 0;
 
     // The fields of a record that is no text.
     static const TextFields &none();

@@ -154,6 +154,21 @@ struct TextCache {
     qint64 flagsBase = -1, alignmentBase = -1, orientationBase = -1, fontBase = -1, positionBase = -1;
 };
 
+// One column of a text display sub-table: its elements from data on, width bytes each (8 for the
+// origins), up to end.
+struct DisplayColumn {
+    qint64 data = -1, end = -1;
+    int width = 0;
+};
+
+// The columns of one text display sub-table (kinds 11..15), found once per sub-table.
+struct DisplayCache {
+    qint64 start = -1, end = -1;
+    bool valid = false;
+    DisplayColumn flags, origins, alignments, orientations, fonts, formats, heights, objects, objectTypes,
+        attributes;
+};
+
 // One reader per shape decode. Not thread-safe; its results are meant to be moved out.
 class ShapeTableReader {
 public:
@@ -244,6 +259,10 @@ private:
     void readTextColumns(TextFields &fields, qint64 e, qint64 subEnd, bool &positionFound) const;
     bool locateIntColumn(quint64 member, ColumnRun &out) const;
     void loadTextSubTable(qint64 subStart, qint64 subEnd);
+    // Text displays (kinds 11..15): where they stand, how they are drawn and what they show.
+    ShapeRecord decodeTextDisplay(const TableView &table, qint64 row, quint8 kind, const Box &rowBox);
+    const DisplayCache &displayColumns(const TableView &table, quint8 kind);
+    DisplayColumn displayColumn(const NestedTable &sub, qint64 subEnd, quint64 member, bool sized) const;
 
     // Where the two text sub-tables of the Shape table lie, looked up once rather than per text row.
     struct SubTableBounds {
@@ -272,6 +291,7 @@ private:
     PathSegCache m_pathSegCaches[2]; // along an axis, diagonal
     QList<SegStyle> m_segStyles;
     TextCache m_textCache;
+    DisplayCache m_displayCaches[5]; // kinds 11..15
     TextFieldsPool m_textFields; // the texts of one Shape table share few allocations
 };
 
