@@ -12,18 +12,6 @@ using namespace oa;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Rectangles on eight layers, every tenth a triangle, so both the row columns and the point heap
 // grow past two million entries.
 WriteDesign largeDesign(int count)
@@ -52,9 +40,7 @@ WriteDesign largeDesign(int count)
 
 TEST(LargeCellRoundTrip, MoreThanTwoMillionShapesReadBackWhole)
 {
-    // Some 2 GB under the sanitizers: the row bounds themselves are covered by small images there.
-    if (kSanitized)
-        GTEST_SKIP() << "too large for a sanitizer build";
+    // Some 2 GB under the sanitizers, which the test machines have.
     constexpr int kShapes = 2'100'000;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
