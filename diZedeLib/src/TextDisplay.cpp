@@ -45,11 +45,16 @@ std::optional<QString> TextDisplayNames::shown(const ShapeRecord &s) const
 
 TextDisplayNames textDisplayNames(OaDbReader &reader)
 {
-    const QList<ShapeRecord> &shapes = reader.shapes();
-    const bool namesNet = std::any_of(shapes.cbegin(), shapes.cend(), [](const ShapeRecord &s) {
-        return isTextDisplayKind(s.kind) && s.textFields().shownObjectType == qint16(code(DesignCode::Net));
-    });
-    return TextDisplayNames(reader.terms(), namesNet ? reader.nets() : QList<NetRecord>());
+    // Most cells hold no display: their terminals and nets are not hashed.
+    bool namesTerm = false, namesNet = false;
+    for (const ShapeRecord &s : reader.shapes()) {
+        if (!isTextDisplayKind(s.kind))
+            continue;
+        namesTerm |= s.textFields().shownObjectType == qint16(code(DesignCode::Term));
+        namesNet |= s.textFields().shownObjectType == qint16(code(DesignCode::Net));
+    }
+    return TextDisplayNames(namesTerm ? reader.terms() : QList<TermRecord>(),
+                            namesNet ? reader.nets() : QList<NetRecord>());
 }
 
 } // namespace oa

@@ -142,9 +142,7 @@ void ShapeTableReader::readTextColumns(TextFields &r, qint64 e, qint64 subEnd, b
             r.text = s;
     }
     if (const std::optional<quint8> f = tc.flagsBase >= 0 ? sub.tryU8(addOffset(tc.flagsBase, e)) : std::nullopt) {
-        r.overbar = *f & 1;
-        r.visible = *f & 2;
-        r.drafting = *f & 4;
+        r.setStoredFlags(*f);
     }
     if (e < tc.heights.size())
         r.height = tc.heights.at(m_file, e);

@@ -127,11 +127,8 @@ ShapeRecord ShapeTableReader::decodeTextDisplay(const TableView &t, qint64 row, 
         f.font = *v;
     if (const std::optional<quint8> v = byteField(c.formats, 2))
         f.displayFormat = qint8(*v);
-    if (const std::optional<quint8> v = byteField(c.flags, 0xFF)) {
-        f.overbar = *v & 1;
-        f.visible = *v & 2;
-        f.drafting = *v & 4;
-    }
+    if (const std::optional<quint8> v = byteField(c.flags, 0xFF))
+        f.setStoredFlags(*v);
     // Heights are stored plus one (0 none).
     if (const std::optional<quint32> h = element(m_file, c.heights, e); h && *h > 0 && *h <= 0x7FFFFFFFu)
         f.height = qint32(*h - 1);

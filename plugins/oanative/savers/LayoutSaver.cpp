@@ -137,8 +137,14 @@ void LayoutSaver::saveText(int layer, int datatype, const QString &text, const Q
 
 QString LayoutSaver::masterFile(const QString &lib, const QString &cell, const QString &view)
 {
-    const QString dir = lib.isEmpty() ? savedLibraryDir : owner->resolveLibraryDir(lib, QString());
-    return dir.isEmpty() ? QString() : OaLibFs::designFileOf(dir, cell, view);
+    // Looked up once per master: a save places the same master many times.
+    const QString key = lib + QLatin1Char('/') + cell + QLatin1Char('/') + view;
+    auto known = masterFiles.constFind(key);
+    if (known == masterFiles.constEnd()) {
+        const QString dir = lib.isEmpty() ? savedLibraryDir : owner->resolveLibraryDir(lib, QString());
+        known = masterFiles.insert(key, dir.isEmpty() ? QString() : OaLibFs::designFileOf(dir, cell, view));
+    }
+    return *known;
 }
 
 void LayoutSaver::addPlacement(quint8 kind, const QString &lib, const QString &cell, const QString &view,
@@ -217,6 +223,7 @@ void LayoutSaver::abandon()
     active = false;
     target.clear();
     savedLibraryDir.clear();
+    masterFiles.clear();
     collected = oa::WriteDesign();
     parameters.clear();
 }

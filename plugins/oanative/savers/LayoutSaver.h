@@ -5,6 +5,7 @@
 
 #include <diZedeLib/writer/DesignWriter.h>
 
+#include <QtCore/QHash>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QStringList>
@@ -63,6 +64,7 @@ private:
     oaNativePlugInMain *owner;
     QString target;
     QString savedLibraryDir;
+    QHash<QString, QString> masterFiles; // by "lib/cell/view", found once per save
     oa::WriteDesign collected;
     oanative::PlacementParameters parameters;
 };

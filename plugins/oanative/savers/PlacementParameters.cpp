@@ -14,16 +14,13 @@ namespace oanative {
 
 namespace {
 
+// The writer's value type of a type name the loader gives (its codes are the writer's types).
 oa::ParamValueType typeOfName(const QString &type)
 {
-    if (type == QLatin1String("int"))
-        return oa::ParamValueType::Int;
-    if (type == QLatin1String("float"))
-        return oa::ParamValueType::Float;
-    if (type == QLatin1String("double"))
-        return oa::ParamValueType::Double;
-    if (type == QLatin1String("bool"))
-        return oa::ParamValueType::Boolean;
+    for (const oa::ParamValueType t : {oa::ParamValueType::Int, oa::ParamValueType::Float,
+                                       oa::ParamValueType::Double, oa::ParamValueType::Boolean})
+        if (paramTypeName(quint8(t)) == type)
+            return t;
     return oa::ParamValueType::String;
 }
 

@@ -39,6 +39,14 @@ struct TextFields {
     {
     }
 
+    // The flags byte as texts and text displays store it: bit 0 overbar, 1 visible, 2 drafting.
+    void setStoredFlags(quint8 flags)
+    {
+        overbar = flags & 1;
+        visible = flags & 2;
+        drafting = flags & 4;
+    }
+
     QString text;
     Point origin;
     qint32 height = 0;
