@@ -280,5 +280,19 @@ TEST_P(LinkLayoutRead, AnEvaluatorTheKitHasBuildsTheParameterisedCells)
               (QStringList{R"(reportError("Aborted.", 0, ""))", R"(reportError("can not create parametric cell", 1, ""))"}));
 }
 
+// A terminal name the file shows with a text display reaches the host as that text, and the
+// terminal gets no label of its own; a terminal named by a plain text is labelled as before.
+TEST_P(LinkLayoutRead, ATerminalNameTheFileDisplaysIsSentAsItsTextInsteadOfALabel)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    core->openLayout(QStringLiteral("mini"), QStringLiteral("resistor"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(linesOf(host, {"addText", "addPin"}),
+              (QStringList{"addPin(\"TERM1\")", "addText(\"TERM1\", (-3900,700), 1600, 9, 251, 5, \"\")",
+                           "addPin(\"TERM2\")", "addText(\"TERM2\", (6200,700), 1600, 9, 251, 5, \"\")",
+                           "addText(\"TERM1\", (250,1000), 0, 9, 251, 0, \"\")"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutRead, ::testing::ValuesIn(kOneRelease), releaseName);
 

@@ -66,18 +66,11 @@ TEST_P(LinkLayoutReal, EveryAureoLayoutStreamsAsTheNativePlugInStreamsIt)
                 shapes += lines.size();
         }
     }
-    // What is left after the variable-ended paths: the text displays of the pins of the resistor
-    // and of the contact pad (placed in ten layouts), which the native plug-in sends as the
-    // terminal names they show and the kit stand-in passes over (it makes no text displays yet).
+    // What is left after the variable-ended paths is the same in both.
     linkOnly.sort();
     nativeOnly.sort();
     const QStringList unexplainedLink = missingFrom(linkOnly, nativeOnly);
-    const QStringList displays{QStringLiteral("[resistor] addText(\"TERM2\", (6200,700), 1600, 9, 251, 5, \"\")"),
-                               QStringLiteral("[contact_pad] addText(\"Pad\", (110000,110000), 50000, 43, 0, 5, \"\")")};
-    QStringList unexplainedNative;
-    for (const QString &line : missingFrom(nativeOnly, linkOnly))
-        if (!displays.contains(line.section(QLatin1Char(' '), 1)))
-            unexplainedNative << line;
+    const QStringList unexplainedNative = missingFrom(nativeOnly, linkOnly);
     EXPECT_EQ(unexplainedLink, QStringList());
     EXPECT_EQ(unexplainedNative, QStringList());
     EXPECT_LE(nativeOnly.size() - linkOnly.size(), 40);
@@ -140,7 +133,7 @@ TEST_P(LinkLayoutRealBuilds, TheThreeBuildsSendTheSameStreams)
     const struct
     {
         const char *lib, *cell;
-    } views[] = {{"aureo_scm3c", "breakout"}, {"aureo_lib", "TOP"}, {"aureo_lib", "bridge"}};
+    } views[] = {{"aureo_scm3c", "breakout"}, {"aureo_lib", "TOP"}, {"aureo_lib", "bridge"}, {"aureo_lib", "resistor"}};
     for (const auto &v : views) {
         QList<QStringList> streams;
         for (const auto &h : hosts) {

@@ -210,6 +210,36 @@ TEST_P(LinkSchematic, TheSampleSchematicSymbolNetlistComponentAndDumpReadThrough
         EXPECT_FALSE(none.contains(QLatin1String(absent))) << absent;
 }
 
+// The terminal names a schematic shows with text displays: the data of the pins they name, in each
+// figure pass, and lines of their own in the dump, as does the layout's.
+TEST_P(LinkSchematic, TerminalNamesTheFilesDisplayReachTheSchematicAndTheDump)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString m = QStringLiteral("mini");
+    EXPECT_EQ(capturedOutput([&] { core->openSchematic(m, QStringLiteral("resistor"), QStringLiteral("schematic"), QString()); }),
+              QString());
+    const QStringList names{"setDataPointString(1, (-195,90), \"TERM1\")",
+                            "setDataPointString(1, (-195,-30), \"TERM2\")"};
+    EXPECT_EQ(linesOf(host, {"setDataPointString"}), names + names);
+
+    const struct
+    {
+        const char *view, *line;
+    } dumps[] = {
+        {"schematic", "shape AttrDisplay ((-242,85) (-195,95)) on 229/237, value: \"TERM1\", position (-195,90), height 10, "
+                      "alignment center-right, terminal name, to object ScalarTerm\n"},
+        {"schematic", "shape AttrDisplay ((-244,-35) (-195,-25)) on 229/237, value: \"TERM2\", position (-195,-30), height 10, "
+                      "alignment center-right, terminal name, to object ScalarTerm\n"},
+        {"layout", "shape AttrDisplay ((2390,-100) (10010,1500)) on 9/251, value: \"TERM2\", position (6200,700), height 1600, "
+                   "alignment center-center, terminal name, to object ScalarTerm\n"},
+    };
+    for (const auto &d : dumps) {
+        const QString dump = core->dumpView(m, QStringLiteral("resistor"), QString::fromLatin1(d.view));
+        EXPECT_TRUE(dump.contains(QLatin1String(d.line))) << dump.toStdString();
+    }
+}
+
 TEST_P(LinkSchematic, MissingViewsAreReportedInEachOperationsOwnFormAndNothingStaysOpen)
 {
     const QString lib = addSampleLibrary(QStringLiteral("mini"));

@@ -3,6 +3,8 @@
 #include "MasterTerms.h"
 #include "RecordProps.h"
 
+#include <diZedeLib/TextDisplay.h>
+#include <diZedeLib/Vocabulary.h>
 #include <diZedeLib/insts/InstRecords.h>
 #include <diZedeLib/tables/TableRecords.h>
 
@@ -16,6 +18,9 @@ namespace {
 
 // Owner types of property rows in design files.
 constexpr qint32 kNetOwner = 12, kTermOwner = 14, kInstHeaderOwner = 16, kInstOwner = 18, kShapeOwner = 26;
+
+// The stored kind of an attribute display among the text displays.
+constexpr quint8 kAttributeDisplayKind = 12;
 
 oaNet *newNetOfName(const oaName &name)
 {
@@ -113,6 +118,26 @@ T *track(BlockState &b, oaBlock *block, T *object)
     return b.adopt(std::unique_ptr<T>(object), block);
 }
 
+// The attribute display a text display row is, showing its terminal's or net's name; null for a
+// display whose text the reader cannot tell (no text is better than a wrong one).
+oaAttrDisplay *newDisplayOfRow(const oa::ShapeRecord &row, const oa::TextDisplayNames &names,
+                               const QHash<qint32, oaTerm *> &termById, const QHash<qint32, oaNet *> &netById)
+{
+    if (row.kind != kAttributeDisplayKind || !names.shown(row))
+        return nullptr;
+    const oa::TextFields &f = row.textFields();
+    oaObject *object = f.shownObjectType == qint16(oa::code(oa::DesignCode::Term))
+                           ? static_cast<oaObject *>(termById.value(f.shownObject, nullptr))
+                           : netById.value(f.shownObject, nullptr);
+    if (!object)
+        return nullptr;
+    auto *display = new oaAttrDisplay;
+    display->object = object;
+    display->attribute = f.shownAttribute;
+    display->format = oaTextDisplayFormat(f.displayFormat);
+    return display;
+}
+
 void loadRows(oaBlock *block, oa::OaDbReader &reader)
 {
     BlockState &b = block->state();
@@ -187,8 +212,10 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
     b.shapes.reserve(std::size_t(shapeRows.size()));
     b.owned.reserve(std::size_t(shapeRows.size() + instRows.size() + netRows.size() + termRows.size()
                                 + pinRows.size() + instTermRows.size() + viaRows.size()));
+    const oa::TextDisplayNames displayNames = oa::textDisplayNames(reader);
     for (const oa::ShapeRecord &row : shapeRows) {
-        oaShape *shape = newShapeOfKind(row.kind);
+        oaShape *shape = oa::isTextDisplayKind(row.kind) ? newDisplayOfRow(row, displayNames, termById, netById)
+                                                         : newShapeOfKind(row.kind);
         if (!shape)
             continue;
         track(b, block, shape);

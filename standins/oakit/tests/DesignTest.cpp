@@ -64,10 +64,10 @@ TEST_F(KitDesigns, ARealLayoutIsReadOntoTheReadersRowsWithoutCopies)
     ASSERT_TRUE(reader.open(sampleLibraryDir() + QStringLiteral("/resistor/layout/layout.oa")));
     reader.decodeTables(oa::kDecodeCellView);
     ASSERT_GT(reader.shapes().size(), 0);
-    // The stand-in makes no text displays (yet): every other row is one of its shapes.
-    const auto isShape = [](const oa::ShapeRecord &r) { return !oa::isTextDisplayKind(r.kind); };
-    EXPECT_EQ(block->getShapes().getCount(),
-              oaUInt4(std::count_if(reader.shapes().cbegin(), reader.shapes().cend(), isShape)));
+    // Every row is one of its shapes, the text display of TERM2 among them.
+    ASSERT_TRUE(std::any_of(reader.shapes().cbegin(), reader.shapes().cend(),
+                            [](const oa::ShapeRecord &r) { return oa::isTextDisplayKind(r.kind); }));
+    EXPECT_EQ(block->getShapes().getCount(), oaUInt4(reader.shapes().size()));
     EXPECT_EQ(block->getNets().getCount(), oaUInt4(reader.nets().size()));
 
     // Every shape stands on a row of the design's own reader.
@@ -75,8 +75,6 @@ TEST_F(KitDesigns, ARealLayoutIsReadOntoTheReadersRowsWithoutCopies)
     int i = 0;
     oaIter<oaShape> it(block->getShapes());
     while (oaShape *s = it.getNext()) {
-        while (i < rows.size() && !isShape(rows.at(i)))
-            ++i;
         ASSERT_LT(i, rows.size());
         EXPECT_EQ(&s->record(), &rows.at(i)) << i;
         EXPECT_EQ(s->getLayerNum(), oaLayerNum(reader.shapes().at(i).layer));
@@ -93,6 +91,59 @@ TEST_F(KitDesigns, ARealLayoutIsReadOntoTheReadersRowsWithoutCopies)
                     .endsWith(QStringLiteral("/resistor/gone does not exist")));
     EXPECT_FALSE(oaDesign::exists(name(lib.constData()), name("resistor"), name("gone")));
     EXPECT_TRUE(oaDesign::exists(name(lib.constData()), name("resistor"), name("schematic")));
+}
+
+// The terminal names real files show as text displays are the kit's attribute displays of those
+// terminals' names.
+TEST_F(KitDesigns, TheTerminalNamesRealFilesDisplayAreAttributeDisplaysOfTheirTerminals)
+{
+    const QByteArray lib = uniqueName("real");
+    oaLib::open(name(lib.constData()), str(sampleLibraryDir()));
+    const struct
+    {
+        const char *cell, *view;
+        int displays;
+        QString first; // the first display: text, origin, height, alignment, orientation, layer/purpose
+    } cases[] = {
+        {"resistor", "layout", 1, QStringLiteral("TERM2 (6200,700) 1600 4 0 9/251")},
+        {"resistor", "schematic", 2, QStringLiteral("TERM1 (-195,90) 10 7 0 229/237")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + '/' + c.view);
+        oaDesign *design = oaDesign::open(name(lib.constData()), name(c.cell), name(c.view), 'r');
+        oaBlock *block = design->getTopBlock();
+        ASSERT_NE(block, nullptr);
+        QStringList shown;
+        oaIter<oaShape> it(block->getShapes());
+        while (oaShape *s = it.getNext()) {
+            if (s->getType() != oacAttrDisplayType)
+                continue;
+            auto *display = static_cast<oaAttrDisplay *>(s);
+            ASSERT_NE(display->getObject(), nullptr);
+            EXPECT_EQ(display->getAttribute(), 0);
+            EXPECT_EQ(int(display->getFormat()), 1);
+            oaString value, termName;
+            display->getText(value);
+            ASSERT_TRUE(display->getObject()->getType() == oacScalarTermType);
+            static_cast<oaTerm *>(display->getObject())->getName(oaNativeNS(), termName);
+            EXPECT_EQ(text(value), text(termName));
+            EXPECT_TRUE(display->isVisible());
+            oaPoint origin;
+            display->getOrigin(origin);
+            shown << QStringLiteral("%1 (%2,%3) %4 %5 %6 %7/%8")
+                         .arg(text(value))
+                         .arg(origin.x())
+                         .arg(origin.y())
+                         .arg(display->getHeight())
+                         .arg(int(display->getAlignment()))
+                         .arg(int(display->getOrient()))
+                         .arg(display->getLayerNum())
+                         .arg(qint32(display->getPurposeNum()));
+        }
+        EXPECT_EQ(shown.size(), c.displays);
+        EXPECT_EQ(shown.value(0), c.first);
+        design->close();
+    }
 }
 
 TEST_F(KitDesigns, AMadeDesignIsSavedThroughTheWriterAndReadsBackTheSame)

@@ -62,9 +62,9 @@ TEST_F(KitAndNative, TheNativePlugInOpensWhatTheKitSaved)
     EXPECT_EQ(streamOf(native, QString::fromLatin1(lib), QStringLiteral("top")),
               (QStringList{"addBox(-10, -20, 40, 60, 3, 0)", "addPolygon([(0,0) (100,0) (50,80)], 4, 0)",
                            "addText(\"hello\", (7,8), 12, 5, 0, 8, \"\")", "prBoundary([(0,0) (100,0) (50,80)])"}));
-    QStringList original = streamOf(native, QStringLiteral("original"), QStringLiteral("resistor"));
-    // The stand-in keeps no text displays (yet): the copy it rewrote has lost the name of TERM2.
-    ASSERT_EQ(original.removeAll(QStringLiteral("addText(\"TERM2\", (6200,700), 1600, 9, 251, 5, \"\")")), 1);
+    const QStringList original = streamOf(native, QStringLiteral("original"), QStringLiteral("resistor"));
+    // The name of TERM2 the original shows with a text display, the rewritten copy as a text.
+    ASSERT_EQ(original.count(QStringLiteral("addText(\"TERM2\", (6200,700), 1600, 9, 251, 5, \"\")")), 1);
     QStringList rewritten = streamOf(native, QString::fromLatin1(copyName.bytes()), QStringLiteral("resistor"));
     ASSERT_FALSE(original.isEmpty());
     ASSERT_EQ(rewritten.size(), original.size() + 1);
