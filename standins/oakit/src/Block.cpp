@@ -16,9 +16,6 @@ using namespace oakit;
 
 namespace {
 
-// Owner types of property rows in design files.
-constexpr qint32 kNetOwner = 12, kTermOwner = 14, kInstHeaderOwner = 16, kInstOwner = 18, kShapeOwner = 26;
-
 // The stored kind of an attribute display among the text displays.
 constexpr quint8 kAttributeDisplayKind = 12;
 
@@ -44,18 +41,19 @@ oaTerm *newTermOfName(const oaName &name)
 
 oaShape *newShapeOfKind(quint8 kind)
 {
-    switch (kind) {
-    case 0: return new oaArc;
-    case 1: return new oaDonut;
-    case 2: return new oaDot;
-    case 3: return new oaEllipse;
-    case 4: return new oaLine;
-    case 5: // stored path segments are read as two-point paths
-    case 6: return new oaPath;
-    case 7: return new oaPolygon;
-    case 8: return new oaRect;
-    case 9: return new oaText;
-    case 10: return new oaEvalText;
+    using oa::ShapeKind;
+    switch (ShapeKind(kind)) {
+    case ShapeKind::Arc: return new oaArc;
+    case ShapeKind::Donut: return new oaDonut;
+    case ShapeKind::Dot: return new oaDot;
+    case ShapeKind::Ellipse: return new oaEllipse;
+    case ShapeKind::Line: return new oaLine;
+    case ShapeKind::Path: // stored path segments are read as two-point paths
+    case ShapeKind::PathSeg: return new oaPath;
+    case ShapeKind::Polygon: return new oaPolygon;
+    case ShapeKind::Rect: return new oaRect;
+    case ShapeKind::Text: return new oaText;
+    case ShapeKind::EvalText: return new oaEvalText;
     default: return nullptr;
     }
 }
@@ -138,22 +136,20 @@ oaAttrDisplay *newDisplayOfRow(const oa::ShapeRecord &row, const oa::TextDisplay
     return display;
 }
 
-void loadRows(oaBlock *block, oa::OaDbReader &reader)
+// The objects made so far, by the numbers other rows name them by.
+struct RowObjects
+{
+    QHash<qint32, oaNet *> netById;
+    QHash<qint32, oaTerm *> termById;
+    QHash<qint32, oaPin *> pinById;
+    // Rows are numbered densely from 0: a vector finds a shape by its row for its properties.
+    std::vector<oaShape *> shapeByRow;
+    QHash<qint32, oaInst *> instByRow;
+};
+
+void loadNets(oaBlock *block, const QList<oa::NetRecord> &netRows, RowObjects &objects)
 {
     BlockState &b = block->state();
-    const QList<oa::ShapeRecord> &shapeRows = reader.shapes();
-    const QList<oa::InstRecord> &instRows = reader.instances();
-    const QList<oa::ViaRecord> &viaRows = reader.vias();
-    const QList<oa::NetRecord> &netRows = reader.nets();
-    const QList<oa::TermRecord> &termRows = reader.terms();
-    const QList<oa::PinRecord> &pinRows = reader.pins();
-    const QList<oa::InstTermRecord> &instTermRows = reader.instTerms();
-    const QList<oa::ParamRecord> &paramRows = reader.designParams();
-    const QList<oa::PropRecord> &propRows = reader.properties();
-    const oa::ObjectTableLists &tables = reader.objectTables();
-    b.storedBox = reader.cellBoundingBox();
-
-    QHash<qint32, oaNet *> netById;
     for (const oa::NetRecord &row : netRows) {
         if (!row.inBlock && row.inModule)
             continue; // a net of the module only
@@ -165,10 +161,14 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         net->recordId = qint32(row.id);
         b.nets.push_back(net);
         b.netsByName.insert(nameKey(name), net);
-        netById.insert(qint32(row.id), net);
+        objects.netById.insert(qint32(row.id), net);
     }
+}
 
-    QHash<qint32, oaTerm *> termById;
+void loadTerms(oaBlock *block, const QList<oa::TermRecord> &termRows, const QList<oa::NetRecord> &netRows,
+               RowObjects &objects)
+{
+    BlockState &b = block->state();
     for (const oa::TermRecord &row : termRows) {
         if (!row.active || row.name.isEmpty())
             continue;
@@ -178,12 +178,12 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         term->termType = row.termType;
         b.terms.push_back(term);
         b.termsByName.insert(nameKey(name), term);
-        termById.insert(qint32(row.id), term);
+        objects.termById.insert(qint32(row.id), term);
     }
     // A net names its first terminal by row; a terminal of the same name as a net is on it too.
     for (const oa::NetRecord &row : netRows) {
-        oaNet *net = netById.value(qint32(row.id), nullptr);
-        oaTerm *term = net && row.firstTerm >= 0 ? termById.value(row.firstTerm + 1, nullptr) : nullptr;
+        oaNet *net = objects.netById.value(qint32(row.id), nullptr);
+        oaTerm *term = net && row.firstTerm >= 0 ? objects.termById.value(row.firstTerm + 1, nullptr) : nullptr;
         if (term && !term->net)
             term->net = net;
     }
@@ -193,10 +193,13 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         if (term->net)
             term->net->terms.push_back(term);
     }
+}
 
-    QHash<qint32, oaPin *> pinById;
+void loadPins(oaBlock *block, const QList<oa::PinRecord> &pinRows, RowObjects &objects)
+{
+    BlockState &b = block->state();
     for (const oa::PinRecord &row : pinRows) {
-        oaTerm *term = termById.value(row.term + 1, nullptr);
+        oaTerm *term = objects.termById.value(row.term + 1, nullptr);
         if (!term)
             continue;
         oaPin *pin = track(b, block, new oaPin);
@@ -204,65 +207,116 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         pin->term = term;
         term->pins.push_back(pin);
         b.pins.push_back(pin);
-        pinById.insert(qint32(row.id), pin);
+        objects.pinById.insert(qint32(row.id), pin);
     }
+}
 
-    // Rows are numbered densely from 0: a vector finds a shape by its row for its properties.
-    std::vector<oaShape *> shapeByRow;
-    b.shapes.reserve(std::size_t(shapeRows.size()));
-    b.owned.reserve(std::size_t(shapeRows.size() + instRows.size() + netRows.size() + termRows.size()
-                                + pinRows.size() + instTermRows.size() + viaRows.size()));
+void loadShapes(oaBlock *block, oa::OaDbReader &reader, RowObjects &objects)
+{
+    BlockState &b = block->state();
+    const QList<oa::ShapeRecord> &shapeRows = reader.shapes();
     const oa::TextDisplayNames displayNames = oa::textDisplayNames(reader);
     for (const oa::ShapeRecord &row : shapeRows) {
-        oaShape *shape = oa::isTextDisplayKind(row.kind) ? newDisplayOfRow(row, displayNames, termById, netById)
-                                                         : newShapeOfKind(row.kind);
+        oaShape *shape = oa::isTextDisplayKind(row.kind)
+                             ? newDisplayOfRow(row, displayNames, objects.termById, objects.netById)
+                             : newShapeOfKind(row.kind);
         if (!shape)
             continue;
         track(b, block, shape);
         shape->rec = &row;
-        if (row.kind == 0)
+        if (row.kind == oa::code(oa::ShapeKind::Arc))
             readArcAngles(static_cast<oaArc *>(shape), row);
-        else if (row.kind == 1)
+        else if (row.kind == oa::code(oa::ShapeKind::Donut))
             readDonutHole(static_cast<oaDonut *>(shape), row);
         if (row.assocKind == 1)
-            shape->net = netById.value(row.assocValue1(), nullptr);
+            shape->net = objects.netById.value(row.assocValue1(), nullptr);
         if (row.assocKind == 3) {
-            shape->pin = pinById.value(row.assocValue3(), nullptr);
+            shape->pin = objects.pinById.value(row.assocValue3(), nullptr);
             if (shape->pin) {
                 shape->pin->figs.push_back(shape);
                 shape->net = shape->pin->term->net; // a pin figure is on its terminal's net
             }
         }
         b.shapes.push_back(shape);
+        std::vector<oaShape *> &byRow = objects.shapeByRow;
         if (row.row >= 0 && row.row < qint32(shapeRows.size() * 2 + 16)) {
-            if (std::size_t(row.row) >= shapeByRow.size())
-                shapeByRow.resize(std::size_t(row.row) + 1, nullptr);
-            shapeByRow[std::size_t(row.row)] = shape;
+            if (std::size_t(row.row) >= byRow.size())
+                byRow.resize(std::size_t(row.row) + 1, nullptr);
+            byRow[std::size_t(row.row)] = shape;
         }
     }
+}
 
-    // A placed variant of a parameterised master keeps its values on its instance header.
-    QHash<qint32, QList<const oa::ParamRecord *>> headerParams;
-    for (const oa::ParamRecord &row : paramRows)
-        if (row.ownerType == kInstHeaderOwner && row.ownerIndex >= 0 && !row.name.isEmpty())
-            headerParams[row.ownerIndex].append(&row);
+// A placed variant of a parameterised master keeps its values on its instance header; instances
+// of one header share one set of them.
+class HeaderParams
+{
+public:
+    explicit HeaderParams(const QList<oa::ParamRecord> &paramRows)
+    {
+        for (const oa::ParamRecord &row : paramRows)
+            if (row.ownerType == qint32(oa::code(oa::DesignCode::InstHeader)) && row.ownerIndex >= 0
+                && !row.name.isEmpty())
+                rowsOfHeader[row.ownerIndex].append(&row);
+    }
 
-    // Parameters and master names are shared by the instances that have them in common.
-    QHash<qint32, std::shared_ptr<const oaParamArray>> paramsOfHeader;
-    const auto headerSet = [&](qint32 header) -> std::shared_ptr<const oaParamArray> {
-        const auto found = paramsOfHeader.constFind(header);
-        if (found != paramsOfHeader.constEnd())
+    // The set of a header (numbered from 0), null when it has none.
+    std::shared_ptr<const oaParamArray> of(qint32 header)
+    {
+        const auto found = sets.constFind(header);
+        if (found != sets.constEnd())
             return found.value();
         std::shared_ptr<const oaParamArray> set;
-        if (const auto rows = headerParams.constFind(header); rows != headerParams.constEnd()) {
+        if (const auto rows = rowsOfHeader.constFind(header); rows != rowsOfHeader.constEnd()) {
             auto array = std::make_shared<oaParamArray>();
             for (const oa::ParamRecord *p : rows.value())
                 array->append(paramOfInstanceRow(*p));
             set = array;
         }
-        paramsOfHeader.insert(header, set);
+        sets.insert(header, set);
         return set;
-    };
+    }
+
+private:
+    QHash<qint32, QList<const oa::ParamRecord *>> rowsOfHeader;
+    QHash<qint32, std::shared_ptr<const oaParamArray>> sets;
+};
+
+// The kit object of an instance row's kind: array, vector, vector bit or scalar instance.
+oaInst *newInstOfRow(const oa::InstRecord &row, const oaName &name)
+{
+    switch (row.kind) {
+    case 0: {
+        auto *array = new oaArrayInst;
+        array->dx = row.spacingX;
+        array->dy = row.spacingY;
+        array->rows = oaUInt4(std::max(1, row.rows));
+        array->cols = oaUInt4(std::max(1, row.columns));
+        return array;
+    }
+    case 2: {
+        auto *vector = new oaVectorInst;
+        std::tie(vector->start, vector->stop) = vectorRange(name);
+        return vector;
+    }
+    case 3: {
+        auto *bit = new oaVectorInstBit;
+        if (name.getType() == oacVectorBitNameType) {
+            const QByteArray t = name.text();
+            bit->bit = oaUInt4(t.mid(t.lastIndexOf('[') + 1).chopped(1).toUInt());
+        }
+        return bit;
+    }
+    default: return new oaScalarInst;
+    }
+}
+
+void loadInsts(oaBlock *block, const QList<oa::InstRecord> &instRows, const QList<oa::ParamRecord> &paramRows,
+               RowObjects &objects)
+{
+    BlockState &b = block->state();
+    // Parameters and master names are shared by the instances that have them in common.
+    HeaderParams headers(paramRows);
     QHash<QString, oaScalarName> names;
     const auto kitName = [&](const QString &text) -> const oaScalarName & {
         auto found = names.find(text);
@@ -270,40 +324,10 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
             found = names.insert(text, oaScalarName::fromKitText(text));
         return found.value();
     };
-
-    QHash<qint32, oaInst *> instByRow;
     QHash<QByteArray, oaVectorInstDef *> vectorDefs;
     for (const oa::InstRecord &row : instRows) {
         const oaName name(oaNativeNS(), row.name.toUtf8().constData());
-        oaInst *inst = nullptr;
-        switch (row.kind) {
-        case 0: {
-            auto *array = new oaArrayInst;
-            array->dx = row.spacingX;
-            array->dy = row.spacingY;
-            array->rows = oaUInt4(std::max(1, row.rows));
-            array->cols = oaUInt4(std::max(1, row.columns));
-            inst = array;
-            break;
-        }
-        case 2: {
-            auto *vector = new oaVectorInst;
-            std::tie(vector->start, vector->stop) = vectorRange(name);
-            inst = vector;
-            break;
-        }
-        case 3: {
-            auto *bit = new oaVectorInstBit;
-            if (name.getType() == oacVectorBitNameType) {
-                const QByteArray t = name.text();
-                bit->bit = oaUInt4(t.mid(t.lastIndexOf('[') + 1).chopped(1).toUInt());
-            }
-            inst = bit;
-            break;
-        }
-        default: inst = new oaScalarInst; break;
-        }
-        track(b, block, inst);
+        oaInst *inst = track(b, block, newInstOfRow(row, name));
         inst->rec = &row;
         inst->name = name;
         inst->origin = oaPoint(row.x, row.y);
@@ -312,11 +336,11 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         inst->cellName = kitName(row.cellName);
         inst->viewName = kitName(row.viewName);
         // The header set is numbered from 1; parameter rows name their header from 0.
-        inst->params = headerSet(row.headerIndex - 1);
+        inst->params = headers.of(row.headerIndex - 1);
         inst->hasParams = inst->params && inst->params->getNumElements() > 0;
         b.insts.push_back(inst);
         b.instsByName.insert(nameKey(name), inst);
-        instByRow.insert(row.row, inst);
+        objects.instByRow.insert(row.row, inst);
         if (row.kind == 2) {
             const QByteArray baseName = name.text().left(name.text().lastIndexOf('['));
             oaVectorInstDef *&def = vectorDefs[baseName];
@@ -328,15 +352,19 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
             def->insts.push_back(static_cast<oaVectorInst *>(inst));
         }
     }
+}
 
+void loadInstTerms(oaBlock *block, const QList<oa::InstTermRecord> &instTermRows, const RowObjects &objects)
+{
+    BlockState &b = block->state();
     MasterTermIndex masters;
     for (const oa::InstTermRecord &row : instTermRows) {
-        oaInst *inst = row.inBlock ? instByRow.value(row.inst, nullptr) : nullptr;
+        oaInst *inst = row.inBlock ? objects.instByRow.value(row.inst, nullptr) : nullptr;
         if (!inst)
             continue;
         oaInstTerm *it = track(b, block, new oaInstTerm);
         it->inst = inst;
-        it->net = netById.value(row.net, nullptr);
+        it->net = objects.netById.value(row.net, nullptr);
         it->masterTermPosition = row.term;
         const QStringList &masterTerms = inst->rec ? inst->rec->masterTerms : QStringList();
         // Without the names beside the instance, the master's own file names its terminals.
@@ -347,7 +375,11 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         if (it->net)
             it->net->instTerms.push_back(it);
     }
+}
 
+void loadVias(oaBlock *block, const QList<oa::ViaRecord> &viaRows)
+{
+    BlockState &b = block->state();
     for (const oa::ViaRecord &row : viaRows) {
         oaVia *via = nullptr;
         if (row.kind == 0) {
@@ -365,8 +397,12 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         via->orient = row.orientation;
         b.vias.push_back(via);
     }
+}
 
-    for (const oa::BoundaryRecord &row : tables.boundaries) {
+void loadBoundaries(oaBlock *block, const QList<oa::BoundaryRecord> &boundaryRows)
+{
+    BlockState &b = block->state();
+    for (const oa::BoundaryRecord &row : boundaryRows) {
         oaBoundary *boundary = nullptr;
         if (row.kind == 1) {
             boundary = track(b, block, new oaPRBoundary);
@@ -385,18 +421,51 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         }
         b.boundaries.push_back(boundary);
     }
+}
 
-    addRecordProps(propRows, [&](const oa::PropRecord &r) -> oaObject * {
-        switch (r.ownerType) {
-        case kShapeOwner:
-            return r.ownerIndex >= 0 && std::size_t(r.ownerIndex) < shapeByRow.size() ? shapeByRow[std::size_t(r.ownerIndex)]
-                                                                                         : nullptr;
-        case kInstOwner: return instByRow.value(r.ownerIndex, nullptr);
-        case kNetOwner: return netById.value(r.ownerIndex + 1, nullptr);
-        case kTermOwner: return termById.value(r.ownerIndex + 1, nullptr);
-        default: return nullptr;
-        }
-    });
+// The object a property row belongs to, null for one of an owner the kit does not hold.
+oaObject *propertyOwner(const oa::PropRecord &r, const RowObjects &objects)
+{
+    switch (oa::DesignCode(r.ownerType)) {
+    case oa::DesignCode::Shape:
+        return r.ownerIndex >= 0 && std::size_t(r.ownerIndex) < objects.shapeByRow.size()
+                   ? objects.shapeByRow[std::size_t(r.ownerIndex)]
+                   : nullptr;
+    case oa::DesignCode::Inst: return objects.instByRow.value(r.ownerIndex, nullptr);
+    case oa::DesignCode::Net: return objects.netById.value(r.ownerIndex + 1, nullptr);
+    case oa::DesignCode::Term: return objects.termById.value(r.ownerIndex + 1, nullptr);
+    default: return nullptr;
+    }
+}
+
+void loadRows(oaBlock *block, oa::OaDbReader &reader)
+{
+    BlockState &b = block->state();
+    const QList<oa::ShapeRecord> &shapeRows = reader.shapes();
+    const QList<oa::InstRecord> &instRows = reader.instances();
+    const QList<oa::ViaRecord> &viaRows = reader.vias();
+    const QList<oa::NetRecord> &netRows = reader.nets();
+    const QList<oa::TermRecord> &termRows = reader.terms();
+    const QList<oa::PinRecord> &pinRows = reader.pins();
+    const QList<oa::InstTermRecord> &instTermRows = reader.instTerms();
+    const QList<oa::ParamRecord> &paramRows = reader.designParams();
+    const QList<oa::PropRecord> &propRows = reader.properties();
+    const oa::ObjectTableLists &tables = reader.objectTables();
+    b.storedBox = reader.cellBoundingBox();
+
+    RowObjects objects;
+    loadNets(block, netRows, objects);
+    loadTerms(block, termRows, netRows, objects);
+    loadPins(block, pinRows, objects);
+    b.shapes.reserve(std::size_t(shapeRows.size()));
+    b.owned.reserve(std::size_t(shapeRows.size() + instRows.size() + netRows.size() + termRows.size()
+                                + pinRows.size() + instTermRows.size() + viaRows.size()));
+    loadShapes(block, reader, objects);
+    loadInsts(block, instRows, paramRows, objects);
+    loadInstTerms(block, instTermRows, objects);
+    loadVias(block, viaRows);
+    loadBoundaries(block, tables.boundaries);
+    addRecordProps(propRows, [&](const oa::PropRecord &r) { return propertyOwner(r, objects); });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "RecordProps.h"
 #include "TechState.h"
 
+#include <diZedeLib/Vocabulary.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <algorithm>
@@ -20,8 +21,10 @@ namespace OpenAccess_4::oakit {
 
 namespace {
 
-// Design properties sit on the top block (row 0), as real files keep them.
-constexpr qint32 kInstOwner = 18, kShapeOwner = 26, kBlockOwner = 61;
+// Owner types of property rows. Design properties sit on the top block (row 0), as real files keep them.
+constexpr qint32 kInstOwner = qint32(oa::code(oa::DesignCode::Inst));
+constexpr qint32 kShapeOwner = qint32(oa::code(oa::DesignCode::Shape));
+constexpr qint32 kBlockOwner = qint32(oa::code(oa::DesignCode::Block));
 
 oa::ObjPoint objPoint(const oa::Point &p) { return oa::ObjPoint{p.x, p.y}; }
 
