@@ -298,10 +298,7 @@ struct ComponentLoad
     {
         oaPointArray points;
         fig->getPoints(points);
-        QPolygon closed = toQPolygon(points);
-        if (!closed.isEmpty())
-            closed << closed.first();
-        emit plugin->compPolygon(closed, colour);
+        emit plugin->compPolygon(closedOutline(points), colour);
         pinPort(fig);
         trace("polygon\n");
     }

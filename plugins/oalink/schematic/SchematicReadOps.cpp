@@ -255,10 +255,7 @@ struct SchematicLoad
     {
         oaPointArray points;
         fig->getPoints(points);
-        QPolygon closed = pointsOf(points);
-        if (!closed.isEmpty())
-            closed << closed.first();
-        emit plugin->addPolygon(closed, colour);
+        emit plugin->addPolygon(closedOutline(points), colour);
         trace("polygon\n");
     }
 
