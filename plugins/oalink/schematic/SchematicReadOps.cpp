@@ -458,28 +458,12 @@ struct SchematicLoad
     }
 };
 
-// The object's active design and block name the view while it is read, and what they named before
-// (a save in progress) again afterwards: a closed design must not stay reachable through them.
-struct ActiveDesignScope
-{
-    oaPlugInMain *plugin;
-    oaDesign *design;
-    oaBlock *block;
-    explicit ActiveDesignScope(oaPlugInMain *p) : plugin(p), design(p->activeDesign), block(p->activeBlock) {}
-    ~ActiveDesignScope()
-    {
-        plugin->activeDesign = design;
-        plugin->activeBlock = block;
-    }
-};
-
 } // namespace
 
 void oaPlugInMain::openSchematic(QString lib, QString cell, QString view, QString libPath)
 {
     Failure failure;
     DesignOpens designs;
-    ActiveDesignScope active(this);
     const bool done = runCaught(
         [&] {
             initOpenAccess();
@@ -500,16 +484,15 @@ void oaPlugInMain::openSchematic(QString lib, QString cell, QString view, QStrin
                 if (!design)
                     throw tr("can not create parametric cell");
             }
-            activeDesign = design;
             announceCellIdentity(this, design);
             if (design->getViewType() == oaViewType::get(oaReservedViewType(2)))
                 emit reportError(QStringLiteral("Symbol opened as schematic, use the component-edit feature to "
                                                 "modify the symbol inside the OpenAccess database"),
                                  2, QString());
-            activeBlock = design->getTopBlock();
-            if (!activeBlock)
+            oaBlock *block = design->getTopBlock();
+            if (!block)
                 throw tr("no data");
-            SchematicLoad load{this, activeBlock, layerLimit};
+            SchematicLoad load{this, block, layerLimit};
             load.instancePass();
             load.figurePass1();
             load.figurePass2();
