@@ -1,8 +1,9 @@
 // Conversions between the host's values and the kit's, and the trace output of the plug-in.
 #include "Conversions.h"
 
+#include "PlugInTrace.h"
+
 #include <cstdarg>
-#include <cstdio>
 
 using namespace OpenAccess_4;
 
@@ -24,22 +25,18 @@ const oaNativeNS &nativeNS()
 
 void trace(const char *format, ...)
 {
-    if (!traceOn)
-        return;
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    PlugInTrace::printLine(traceOn, format, args);
     va_end(args);
-    std::fflush(stdout);
 }
 
 void printLine(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    PlugInTrace::printLine(true, format, args);
     va_end(args);
-    std::fflush(stdout);
 }
 
 QByteArray printable(const QString &text) { return text.toLatin1(); }

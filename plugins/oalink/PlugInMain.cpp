@@ -55,7 +55,9 @@ void oaPlugInMain::init(bool on)
     runPrinted("init", [&] {
         initOpenAccess();
         technologyWarnings = true;
-        activeTech = nullptr;
+        // The technology a via of the save in progress opened is not kept across an init.
+        if (save)
+            save->tech = nullptr;
         trace("oa init plugin done\n");
     });
 }

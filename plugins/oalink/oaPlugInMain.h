@@ -5,11 +5,13 @@
 #include "Conversions.h"
 #include "oaPlugInCore.h"
 #include "oaPlugInSignals.h"
+#include "shared/SaveSession.h"
 
 #include <oakit/oaKit.h>
 
-#include <QtCore/QHash>
 #include <QtCore/QObject>
+
+#include <memory>
 
 class oaPlugInMain : public QObject, public oaPlugInCore, public oaConvert
 {
@@ -39,31 +41,25 @@ public:
     void attachTclEngine(Tcl_Interp *interp);
     Tcl_Obj *toTclObject(OpenAccess_4::oaObject *object);
 
+    // --- the save in progress -----------------------------------------------------------------------
+    // Null between saves: a begin that succeeds starts one, its saveClose or the next begin ends it.
+    oalink::SaveSession *activeSave() const { return save.get(); }
+    // A begin's first step: a save begun before and never ended is given up, its design unsaved.
+    void abandonSave();
+    // A begin's last step, once the view is emptied and its names are set up: later steps go into it.
+    void startSave(std::unique_ptr<oalink::SaveSession> session);
     // The end of a layout, schematic or symbol save: saves and closes what the save opened.
     void closeActiveSave();
 
-    // --- fields: the host's settings and the state of an active save -------------------------------
-    // Every operation of the plug-in reads or writes them; they are public so that the helpers of
-    // the reading and writing operations can too.
+    // --- fields: the host's settings and what the reads learn for later saves ------------------------
+    // They are public so that the helpers of the reading and writing operations can use them.
     QString currentLibraryName;
     qint32 layerLimit = 256;
     qint32 datatypeLimit = 256;
     QString globalNetPattern;
     bool cellExistsAnswer = false;
-    OpenAccess_4::oaDesign *activeDesign = nullptr;
-    OpenAccess_4::oaBlock *activeBlock = nullptr;
-    OpenAccess_4::oaTech *activeTech = nullptr;
+    // The technology library of the last layer mapping read: a new layout view is attached to it.
     OpenAccess_4::oaScalarName techLibraryName;
-    OpenAccess_4::oaScalarInst *lastScalarInst = nullptr;
-    OpenAccess_4::oaVectorInst *lastVectorInst = nullptr;
-    OpenAccess_4::oaInst *currentInst = nullptr;
-    QHash<QString, OpenAccess_4::oaPin *> pinsByName;
-    QHash<QString, OpenAccess_4::oaTerm *> termsByName;
-    QHash<QString, OpenAccess_4::oaNet *> netsByName;
-    QHash<int, OpenAccess_4::oaPin *> pinsByNetId;
-    QHash<int, OpenAccess_4::oaTerm *> termsByNetId;
-    QHash<int, OpenAccess_4::oaNet *> netsById;
-    QHash<QString, int> deviceBitCounts;
     qint32 saveMode = 0;
     bool technologyWarnings = true;
 
@@ -71,6 +67,8 @@ signals:
     OA_PLUGIN_CORE_SIGNALS
 
 private:
+    std::unique_ptr<oalink::SaveSession> save;
+
     bool libraryOfExistingDesign(const QString &path, QString *libName, QString *libPath);
     void writeCellProperty(const char *operation, const QString &lib, const QString &cell, const char *property,
                            const char *appType, const QString &data, bool writeWhenEmpty);

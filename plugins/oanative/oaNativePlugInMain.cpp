@@ -1,6 +1,8 @@
 // The plug-in object's life: construction, init with the library ABI check, tracing, settings, Tcl.
 #include "oaNativePlugInMain.h"
 
+#include "PlugInTrace.h"
+
 #include <diZedeLib/Abi.h>
 
 #include <tcl.h>
@@ -27,13 +29,10 @@ oaNativePlugInMain::~oaNativePlugInMain() = default;
 
 void oaNativePlugInMain::trace(const char *format, ...) const
 {
-    if (!verbose)
-        return;
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    PlugInTrace::printLine(verbose, format, args);
     va_end(args);
-    std::fflush(stdout);
 }
 
 void oaNativePlugInMain::init(bool on)

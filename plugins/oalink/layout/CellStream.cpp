@@ -83,9 +83,52 @@ bool isNetLabel(const oaShape *shape, const oaString &text)
     return net == text;
 }
 
+void emitArc(oaPlugInMain *plugin, oaArc *arc, LayerPurpose lp)
+{
+    trace("arc, ");
+    oaPointArray points;
+    arc->getPoints(points, 16);
+    emit plugin->addPath(toQPolygon(points), lp.layer, lp.datatype, 0, 0, 0, 0);
+}
+
+void emitDonut(oaPlugInMain *plugin, oaDonut *donut, LayerPurpose lp)
+{
+    trace("donut, ");
+    oaPointArray points;
+    donut->convertToPolygon(points, 20);
+    emit plugin->addPolygon(toQPolygon(points), lp.layer, lp.datatype);
+}
+
+void emitDot(oaPlugInMain *plugin, const oaDot *dot, LayerPurpose lp)
+{
+    trace("dot, ");
+    oaPoint at;
+    dot->getLocation(at);
+    const int w = int(dot->getWidth()), h = int(dot->getHeight());
+    emit plugin->addBox(int(qint64(at.x()) - w / 2), int(qint64(at.y()) - h / 2), w, h, lp.layer, lp.datatype);
+}
+
+void emitEllipse(oaPlugInMain *plugin, oaEllipse *ellipse, LayerPurpose lp)
+{
+    trace("ellipse, ");
+    oaPointArray points;
+    ellipse->convertToPolygon(points, 32);
+    emit plugin->addPolygon(toQPolygon(points), lp.layer, lp.datatype);
+}
+
+void emitLine(oaPlugInMain *plugin, oaLine *line, LayerPurpose lp)
+{
+    trace("line, ");
+    oaPointArray points;
+    line->getPoints(points);
+    emit plugin->addPath(toQPolygon(points), lp.layer, lp.datatype, 0, 0, 0, 0);
+    emitPinName(plugin, line);
+}
+
 // Caps and extensions of a kit path style: round 2, extend 1, variable with its extensions.
 void emitPath(oaPlugInMain *plugin, const oaPath *path, LayerPurpose lp)
 {
+    trace("path, ");
     oaPointArray points;
     path->getPoints(points);
     const int style = int(path->getStyle());
@@ -93,10 +136,12 @@ void emitPath(oaPlugInMain *plugin, const oaPath *path, LayerPurpose lp)
     const int beginExt = style == 3 ? int(path->getBeginExt()) : 0;
     const int endExt = style == 3 ? int(path->getEndExt()) : 0;
     emit plugin->addPath(toQPolygon(points), lp.layer, lp.datatype, int(path->getWidth()), caps, beginExt, endExt);
+    emitPinName(plugin, path);
 }
 
 void emitPathSeg(oaPlugInMain *plugin, const oaPathSeg *seg, LayerPurpose lp)
 {
+    trace("path seg, ");
     oaPoint begin, end;
     seg->getPoints(begin, end);
     oaSegStyle style;
@@ -113,108 +158,80 @@ void emitPathSeg(oaPlugInMain *plugin, const oaPathSeg *seg, LayerPurpose lp)
     emit plugin->addPolygon(toQPolygon(boundary), lp.layer, lp.datatype);
 }
 
+void emitPolygon(oaPlugInMain *plugin, oaPolygon *polygon, LayerPurpose lp)
+{
+    trace("polygon, ");
+    oaPointArray points;
+    polygon->getPoints(points);
+    emit plugin->addPolygon(toQPolygon(points), lp.layer, lp.datatype);
+    emitPinName(plugin, polygon);
+}
+
+void emitRect(oaPlugInMain *plugin, oaShape *shape, LayerPurpose lp)
+{
+    oaBox box;
+    shape->getBBox(box);
+    emit plugin->addBox(box.left(), box.bottom(), int(box.getWidth()), int(box.getHeight()), lp.layer, lp.datatype);
+    trace("box %d %d, ", lp.layer, lp.datatype);
+    emitPinName(plugin, shape);
+}
+
+// A text or an evaluated text; the evaluated instance name is not shown.
+void emitTextShape(oaPlugInMain *plugin, oaShape *shape, LayerPurpose lp, QSet<QString> &labels)
+{
+    const auto *text = static_cast<oaText *>(shape);
+    oaString value;
+    text->getText(value);
+    const QString shown = textOf(value);
+    const bool evaluated = shape->getType() == oacEvalTextType;
+    trace(evaluated ? "eval text  \"%s\", " : "text  \"%s\", ", printable(shown).constData());
+    if (!evaluated || shown != QLatin1String("[@instanceName]"))
+        emitText(plugin, text, shown, lp);
+    if (isNetLabel(shape, value))
+        labels.insert(shown);
+}
+
+// A text display of any kind; an attribute display of a name labels its object.
+void emitTextDisplay(oaPlugInMain *plugin, oaShape *shape, LayerPurpose lp, QSet<QString> &labels)
+{
+    const auto *display = static_cast<oaTextDisplay *>(shape);
+    oaString value;
+    display->getText(value);
+    const QString shown = textOf(value);
+    trace("text  \"%s\", ", printable(shown).constData());
+    emitText(plugin, display, shown, lp);
+    if (shape->getType() == oacAttrDisplayType && static_cast<oaAttrDisplay *>(shape)->getAttribute() == 0)
+        labels.insert(shown);
+}
+
+void emitUnsupported(oaPlugInMain *plugin)
+{
+    emit plugin->reportError(oaPlugInMain::tr("unsupported shape(s)"), 1, QString());
+    trace("unsupported shape\n");
+}
+
 // The shape's signals; labels collects the texts that name their own net or an attribute's object.
 void emitShape(oaPlugInMain *plugin, oaShape *shape, QSet<QString> &labels)
 {
     const LayerPurpose lp = hostLayerPurpose(plugin, shape);
     switch (int(shape->getType())) {
-    case oacArcType: {
-        trace("arc, ");
-        oaPointArray points;
-        static_cast<oaArc *>(shape)->getPoints(points, 16);
-        emit plugin->addPath(toQPolygon(points), lp.layer, lp.datatype, 0, 0, 0, 0);
-        break;
-    }
-    case oacDonutType: {
-        trace("donut, ");
-        oaPointArray points;
-        static_cast<oaDonut *>(shape)->convertToPolygon(points, 20);
-        emit plugin->addPolygon(toQPolygon(points), lp.layer, lp.datatype);
-        break;
-    }
-    case oacDotType: {
-        trace("dot, ");
-        const auto *dot = static_cast<oaDot *>(shape);
-        oaPoint at;
-        dot->getLocation(at);
-        const int w = int(dot->getWidth()), h = int(dot->getHeight());
-        emit plugin->addBox(int(qint64(at.x()) - w / 2), int(qint64(at.y()) - h / 2), w, h, lp.layer, lp.datatype);
-        break;
-    }
-    case oacEllipseType: {
-        trace("ellipse, ");
-        oaPointArray points;
-        static_cast<oaEllipse *>(shape)->convertToPolygon(points, 32);
-        emit plugin->addPolygon(toQPolygon(points), lp.layer, lp.datatype);
-        break;
-    }
-    case oacLineType: {
-        trace("line, ");
-        oaPointArray points;
-        static_cast<oaLine *>(shape)->getPoints(points);
-        emit plugin->addPath(toQPolygon(points), lp.layer, lp.datatype, 0, 0, 0, 0);
-        emitPinName(plugin, shape);
-        break;
-    }
-    case oacPathType:
-        trace("path, ");
-        emitPath(plugin, static_cast<oaPath *>(shape), lp);
-        emitPinName(plugin, shape);
-        break;
-    case oacPathSegType:
-        trace("path seg, ");
-        emitPathSeg(plugin, static_cast<oaPathSeg *>(shape), lp);
-        break;
-    case oacPolygonType: {
-        trace("polygon, ");
-        oaPointArray points;
-        static_cast<oaPolygon *>(shape)->getPoints(points);
-        emit plugin->addPolygon(toQPolygon(points), lp.layer, lp.datatype);
-        emitPinName(plugin, shape);
-        break;
-    }
-    case oacRectType: {
-        oaBox box;
-        shape->getBBox(box);
-        emit plugin->addBox(box.left(), box.bottom(), int(box.getWidth()), int(box.getHeight()), lp.layer,
-                            lp.datatype);
-        trace("box %d %d, ", lp.layer, lp.datatype);
-        emitPinName(plugin, shape);
-        break;
-    }
+    case oacArcType: emitArc(plugin, static_cast<oaArc *>(shape), lp); break;
+    case oacDonutType: emitDonut(plugin, static_cast<oaDonut *>(shape), lp); break;
+    case oacDotType: emitDot(plugin, static_cast<oaDot *>(shape), lp); break;
+    case oacEllipseType: emitEllipse(plugin, static_cast<oaEllipse *>(shape), lp); break;
+    case oacLineType: emitLine(plugin, static_cast<oaLine *>(shape), lp); break;
+    case oacPathType: emitPath(plugin, static_cast<oaPath *>(shape), lp); break;
+    case oacPathSegType: emitPathSeg(plugin, static_cast<oaPathSeg *>(shape), lp); break;
+    case oacPolygonType: emitPolygon(plugin, static_cast<oaPolygon *>(shape), lp); break;
+    case oacRectType: emitRect(plugin, shape, lp); break;
     case oacTextType:
-    case oacEvalTextType: {
-        const auto *text = static_cast<oaText *>(shape);
-        oaString value;
-        text->getText(value);
-        const QString shown = textOf(value);
-        const bool evaluated = shape->getType() == oacEvalTextType;
-        trace(evaluated ? "eval text  \"%s\", " : "text  \"%s\", ", printable(shown).constData());
-        if (!evaluated || shown != QLatin1String("[@instanceName]"))
-            emitText(plugin, text, shown, lp);
-        if (isNetLabel(shape, value))
-            labels.insert(shown);
-        break;
-    }
+    case oacEvalTextType: emitTextShape(plugin, shape, lp, labels); break;
     case oacPropDisplayType:
     case oacTextOverrideType:
     case oacInstPropDisplayType:
     case oacInstAttrDisplayType:
-    case oacAttrDisplayType: {
-        const auto *display = static_cast<oaTextDisplay *>(shape);
-        oaString value;
-        display->getText(value);
-        const QString shown = textOf(value);
-        trace("text  \"%s\", ", printable(shown).constData());
-        emitText(plugin, display, shown, lp);
-        if (shape->getType() == oacAttrDisplayType && static_cast<oaAttrDisplay *>(shape)->getAttribute() == 0)
-            labels.insert(shown);
-        break;
-    }
-    default:
-        emit plugin->reportError(oaPlugInMain::tr("unsupported shape(s)"), 1, QString());
-        trace("unsupported shape\n");
-        break;
+    case oacAttrDisplayType: emitTextDisplay(plugin, shape, lp, labels); break;
+    default: emitUnsupported(plugin); break;
     }
     emitProperties(plugin, shape);
 }

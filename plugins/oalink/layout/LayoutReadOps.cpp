@@ -194,19 +194,17 @@ void *oaPlugInMain::findInstance(QString lib, QString cell, QString view, QStrin
     void *result = nullptr;
     // A failure gives no instance; nothing of the lookup stays open.
     runSilently([&] {
-        activeDesign = oaDesign::open(toOaScalarName(lib), toOaScalarName(cell), toOaScalarName(view), 'r');
-        if (!activeDesign)
+        oaDesign *design = oaDesign::open(toOaScalarName(lib), toOaScalarName(cell), toOaScalarName(view), 'r');
+        if (!design)
             return;
-        activeBlock = activeDesign->getTopBlock();
-        oaInst *found =
-            activeBlock ? oaInst::find(activeBlock, oaSimpleName(nativeNS(), inst.toLatin1().constData())) : nullptr;
+        oaBlock *block = design->getTopBlock();
+        oaInst *found = block ? oaInst::find(block, oaSimpleName(nativeNS(), inst.toLatin1().constData())) : nullptr;
+        // The design of a found instance stays open for the Tcl object.
         if (found) {
             result = toTclObject(found);
             return;
         }
-        activeDesign->close();
-        activeDesign = nullptr;
-        activeBlock = nullptr;
+        design->close();
     });
     return result;
 }

@@ -12,6 +12,6 @@ std::optional<OpenAccess_4::oaParamArray> placementParams(const OpenAccess_4::oa
                                                           const OpenAccess_4::oaScalarName &view,
                                                           const QStringList &names, const QStringList &values);
 
-// Connects terminal ports[i] of inst to the known net nets[i]; unknown nets are passed over.
-void connectInstTerms(oaPlugInMain *plugin, OpenAccess_4::oaInst *inst, const QStringList &ports,
+// Connects terminal ports[i] of inst to the save's net nets[i]; unknown nets are passed over.
+void connectInstTerms(const oalink::SaveSession &save, OpenAccess_4::oaInst *inst, const QStringList &ports,
                       const QStringList &nets);

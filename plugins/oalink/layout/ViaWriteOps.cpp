@@ -30,22 +30,22 @@ int integerValue(const QString &key, const QStringList &names, const QStringList
     return viaParameterValue(key, names, values, QStringLiteral("0/0")).toInt();
 }
 
-// Makes activeTech usable in mode: reopened in it, or the library's technology opened (created
-// when the library has none).
-void openTechForWrite(oaPlugInMain *plugin, oaChar mode)
+// Makes the save's technology usable in mode: reopened in it, or the library's technology opened
+// (created when the library has none).
+void openTechForWrite(SaveSession &save, oaChar mode)
 {
-    if (plugin->activeTech) {
-        if (plugin->activeTech->getMode() != mode)
-            plugin->activeTech->reopen(mode);
+    if (save.tech) {
+        if (save.tech->getMode() != mode)
+            save.tech->reopen(mode);
         return;
     }
-    if (!plugin->activeDesign)
+    if (!save.design)
         return;
-    oaLib *lib = plugin->activeDesign->getLib();
-    plugin->activeTech = oaTech::open(lib, mode);
-    if (!plugin->activeTech) {
+    oaLib *lib = save.design->getLib();
+    save.tech = oaTech::open(lib, mode);
+    if (!save.tech) {
         oaTech::create(lib);
-        plugin->activeTech = oaTech::open(lib, mode);
+        save.tech = oaTech::open(lib, mode);
     }
 }
 
@@ -80,7 +80,7 @@ void report(oaPlugInMain *plugin, const char *text, const QString &detail)
 }
 
 // The via of the host's placement, its definition made in the technology when missing.
-void saveKitVia(oaPlugInMain *plugin, const ViaKind &kind, const QString &lib, const QString &cell,
+void saveKitVia(oaPlugInMain *plugin, SaveSession &save, const ViaKind &kind, const QString &lib, const QString &cell,
                 const QString &view, const oaTransform &transform, const QStringList &names,
                 const QStringList &values)
 {
@@ -90,12 +90,12 @@ void saveKitVia(oaPlugInMain *plugin, const ViaKind &kind, const QString &lib, c
         return;
     }
     const QString defName = values[defAt];
-    openTechForWrite(plugin, 'r');
-    if (!plugin->activeTech) {
+    openTechForWrite(save, 'r');
+    if (!save.tech) {
         report(plugin, kind.techError, QString());
         return;
     }
-    oaViaDef *def = oaViaDef::find(plugin->activeTech, toOaString(defName));
+    oaViaDef *def = oaViaDef::find(save.tech, toOaString(defName));
     oaViaParam params;
     if (&kind == &kStdVia) {
         params.setLayer1Enc(vectorValue(QStringLiteral("layer1Enc"), names, values));
@@ -113,8 +113,8 @@ void saveKitVia(oaPlugInMain *plugin, const ViaKind &kind, const QString &lib, c
         params.setCutRows(oaUInt4(integerValue(QStringLiteral("cutRows"), names, values)));
     }
     if (!def) {
-        openTechForWrite(plugin, 'a');
-        oaTech *tech = plugin->activeTech;
+        openTechForWrite(save, 'a');
+        oaTech *tech = save.tech;
         if (!tech) {
             report(plugin, kind.techError, QString());
             return;
@@ -135,9 +135,9 @@ void saveKitVia(oaPlugInMain *plugin, const ViaKind &kind, const QString &lib, c
         return;
     }
     if (&kind == &kStdVia)
-        oaStdVia::create(plugin->activeBlock, static_cast<oaStdViaDef *>(def), transform, &params);
+        oaStdVia::create(save.block, static_cast<oaStdViaDef *>(def), transform, &params);
     else
-        oaCustomVia::create(plugin->activeBlock, static_cast<oaCustomViaDef *>(def), transform, nullptr);
+        oaCustomVia::create(save.block, static_cast<oaCustomViaDef *>(def), transform, nullptr);
 }
 
 } // namespace
@@ -146,9 +146,7 @@ void oaPlugInMain::saveVia(QString lib, QString cell, QString view, QPoint pos, 
                            QStringList paramNames, QStringList paramValues, QStringList ports, QStringList nets)
 {
     // A via needs an active layout save to go into.
-    if (!activeBlock)
-        return;
-    runSaveReported(this, "saveVia", SaveLoss::Object, [&] {
+    saveStep(this, "saveVia", [&](SaveSession &save) {
         const oaTransform transform = placementTransform(this, trans, pos);
         const qsizetype typeAt = paramNames.indexOf(QStringLiteral("oaType"));
         const QString type = typeAt >= 0 && typeAt < paramValues.size() ? paramValues[typeAt] : QString();
@@ -158,17 +156,17 @@ void oaPlugInMain::saveVia(QString lib, QString cell, QString view, QPoint pos, 
         if (kind) {
             paramNames.removeAt(typeAt);
             paramValues.removeAt(typeAt);
-            saveKitVia(this, *kind, lib, cell, view, transform, paramNames, paramValues);
+            saveKitVia(this, save, *kind, lib, cell, view, transform, paramNames, paramValues);
             return;
         }
         const oaScalarName l = toOaScalarName(lib), c = toOaScalarName(cell), v = toOaScalarName(view);
         const std::optional<oaParamArray> params = placementParams(l, c, v, paramNames, paramValues);
         const oaParamArray *p = params ? &*params : nullptr;
         if (name.isEmpty()) {
-            oaScalarInst::create(activeBlock, l, c, v, transform, p, 0, 0);
+            oaScalarInst::create(save.block, l, c, v, transform, p, 0, 0);
             return;
         }
-        oaInst *inst = oaScalarInst::create(activeBlock, l, c, v, toOaScalarName(name), transform, p, 0, 0);
-        connectInstTerms(this, inst, ports, nets);
+        oaInst *inst = oaScalarInst::create(save.block, l, c, v, toOaScalarName(name), transform, p, 0, 0);
+        connectInstTerms(save, inst, ports, nets);
     });
 }

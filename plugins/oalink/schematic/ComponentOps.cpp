@@ -196,130 +196,161 @@ struct ComponentLoad
 
     void figure(oaShape *fig)
     {
-        QString colour = symbolColour(int(fig->getLayerNum()));
         bool ownColour = false;
+        const QString colour = figureColour(fig, &ownColour);
+        switch (int(fig->getType())) {
+        case oacArcType: arc(static_cast<oaArc *>(fig), colour); break;
+        case oacDonutType: donut(static_cast<oaDonut *>(fig), colour); break;
+        case oacDotType: dot(static_cast<oaDot *>(fig), colour); break;
+        case oacEllipseType: ellipse(fig, colour); break;
+        case oacLineType: line(static_cast<oaLine *>(fig), colour); break;
+        case oacPathType: path(static_cast<oaPath *>(fig), colour); break;
+        case oacPathSegType: pathSeg(static_cast<oaPathSeg *>(fig), colour); break;
+        case oacPolygonType: polygon(static_cast<oaPolygon *>(fig), colour); break;
+        case oacRectType: rect(fig, colour); break;
+        case oacTextType:
+        case oacEvalTextType: textShape(static_cast<oaText *>(fig), colour, ownColour); break;
+        case oacAttrDisplayType: attributeDisplay(static_cast<oaAttrDisplay *>(fig)); break;
+        case oacPropDisplayType:
+        case oacTextOverrideType:
+        case oacInstPropDisplayType:
+        case oacInstAttrDisplayType: otherDisplay(static_cast<oaTextDisplay *>(fig)); break;
+        default: trace("unsupported shape\n"); break;
+        }
+    }
+
+    // The figure's colour: its layer's, or its own colour property (ownColour then says so).
+    static QString figureColour(const oaShape *fig, bool *ownColour)
+    {
+        QString colour = symbolColour(int(fig->getLayerNum()));
         oaIter<oaProp> props(fig->getProps());
         while (oaProp *prop = props.getNext()) {
             const QString name = propName(prop), value = propValueText(prop);
             trace("shape prop (%s): %s\n", printable(name).constData(), printable(value).constData());
             if (name == QLatin1String("color"))
-                colour = value, ownColour = true;
+                colour = value, *ownColour = true;
         }
-        oaBox box;
+        return colour;
+    }
+
+    void arc(oaArc *fig, const QString &colour)
+    {
         oaPointArray points;
-        switch (int(fig->getType())) {
-        case oacArcType:
-            static_cast<oaArc *>(fig)->getPoints(points, 16);
+        fig->getPoints(points, 16);
+        emit plugin->compPolyline(toQPolygon(points), colour);
+        trace("arc\n");
+    }
+
+    void donut(oaDonut *fig, const QString &colour)
+    {
+        oaPointArray points;
+        fig->convertToPolygon(points, 20);
+        emit plugin->compPolyline(toQPolygon(points), colour);
+        trace("donut\n");
+    }
+
+    void dot(oaDot *fig, const QString &colour)
+    {
+        oaPoint at;
+        fig->getLocation(at);
+        const QPoint corner(at.x() - fig->getWidth() / 2, at.y() - fig->getHeight() / 2);
+        emit plugin->compRect(corner, corner + QPoint(fig->getWidth(), fig->getHeight()), colour);
+        trace("dot\n");
+    }
+
+    void ellipse(oaShape *fig, const QString &colour)
+    {
+        oaBox box;
+        fig->getBBox(box);
+        emit plugin->compCircle(QPoint(box.left(), box.bottom()), QPoint(box.right(), box.top()), colour);
+        trace("ellipse\n");
+    }
+
+    void line(oaLine *fig, const QString &colour)
+    {
+        oaPointArray points;
+        fig->getPoints(points);
+        emit plugin->compPolyline(toQPolygon(points), colour);
+        trace("line\n");
+    }
+
+    void path(oaPath *fig, const QString &colour)
+    {
+        oaPointArray points;
+        fig->getPoints(points);
+        emit plugin->compPolyline(toQPolygon(points), colour);
+        if (fig->getWidth() > 0) {
+            fig->convertToPolygon(points);
             emit plugin->compPolyline(toQPolygon(points), colour);
-            trace("arc\n");
-            break;
-        case oacDonutType:
-            static_cast<oaDonut *>(fig)->convertToPolygon(points, 20);
-            emit plugin->compPolyline(toQPolygon(points), colour);
-            trace("donut\n");
-            break;
-        case oacDotType: {
-            auto *dot = static_cast<oaDot *>(fig);
-            oaPoint at;
-            dot->getLocation(at);
-            const QPoint corner(at.x() - dot->getWidth() / 2, at.y() - dot->getHeight() / 2);
-            emit plugin->compRect(corner, corner + QPoint(dot->getWidth(), dot->getHeight()), colour);
-            trace("dot\n");
-            break;
         }
-        case oacEllipseType:
-            fig->getBBox(box);
-            emit plugin->compCircle(QPoint(box.left(), box.bottom()), QPoint(box.right(), box.top()), colour);
-            trace("ellipse\n");
-            break;
-        case oacLineType:
-            static_cast<oaLine *>(fig)->getPoints(points);
-            emit plugin->compPolyline(toQPolygon(points), colour);
-            trace("line\n");
-            break;
-        case oacPathType: {
-            auto *path = static_cast<oaPath *>(fig);
-            path->getPoints(points);
-            emit plugin->compPolyline(toQPolygon(points), colour);
-            if (path->getWidth() > 0) {
-                path->convertToPolygon(points);
-                emit plugin->compPolyline(toQPolygon(points), colour);
-            }
-            trace("path\n");
-            break;
-        }
-        case oacPathSegType: {
-            oaPoint begin, end;
-            static_cast<oaPathSeg *>(fig)->getPoints(begin, end);
-            emit plugin->compPolyline(QPolygon{toQPoint(begin), toQPoint(end)}, colour);
-            trace("pathseg\n");
-            break;
-        }
-        case oacPolygonType: {
-            static_cast<oaPolygon *>(fig)->getPoints(points);
-            QPolygon polygon = toQPolygon(points);
-            if (!polygon.isEmpty())
-                polygon << polygon.first();
-            emit plugin->compPolygon(polygon, colour);
+        trace("path\n");
+    }
+
+    void pathSeg(oaPathSeg *fig, const QString &colour)
+    {
+        oaPoint begin, end;
+        fig->getPoints(begin, end);
+        emit plugin->compPolyline(QPolygon{toQPoint(begin), toQPoint(end)}, colour);
+        trace("pathseg\n");
+    }
+
+    void polygon(oaPolygon *fig, const QString &colour)
+    {
+        oaPointArray points;
+        fig->getPoints(points);
+        emit plugin->compPolygon(closedOutline(points), colour);
+        pinPort(fig);
+        trace("polygon\n");
+    }
+
+    void rect(oaShape *fig, const QString &colour)
+    {
+        oaBox box;
+        fig->getBBox(box);
+        right = std::max(right, int(box.right()));
+        topEdge = std::max(topEdge, int(box.top()));
+        trace("box (%d %d %d %d)\n", box.left(), box.bottom(), box.right(), box.top());
+        const QPoint lb(box.left(), box.bottom()), rt(box.right(), box.top());
+        oaPin *pin = fig->getPin();
+        if (!pin) {
+            emit plugin->compRect(lb, rt, colour);
+        } else if (pin->getTerm()) {
+            emit plugin->compPolygon(QPolygon{lb, QPoint(lb.x(), rt.y()), rt, QPoint(rt.x(), lb.y()), lb}, colour);
             pinPort(fig);
-            trace("polygon\n");
-            break;
         }
-        case oacRectType: {
-            fig->getBBox(box);
-            right = std::max(right, int(box.right()));
-            topEdge = std::max(topEdge, int(box.top()));
-            trace("box (%d %d %d %d)\n", box.left(), box.bottom(), box.right(), box.top());
-            const QPoint lb(box.left(), box.bottom()), rt(box.right(), box.top());
-            oaPin *pin = fig->getPin();
-            if (!pin) {
-                emit plugin->compRect(lb, rt, colour);
-            } else if (pin->getTerm()) {
-                emit plugin->compPolygon(QPolygon{lb, QPoint(lb.x(), rt.y()), rt, QPoint(rt.x(), lb.y()), lb}, colour);
-                pinPort(fig);
-            }
-            break;
+    }
+
+    void textShape(oaText *fig, const QString &colour, bool ownColour)
+    {
+        if (!fig->isVisible())
+            return;
+        if (int(fig->getType()) == oacEvalTextType) {
+            evaluatedText(fig, colour, ownColour);
+            return;
         }
-        case oacTextType:
-        case oacEvalTextType: {
-            auto *text = static_cast<oaText *>(fig);
-            if (!text->isVisible())
-                break;
-            if (int(fig->getType()) == oacEvalTextType) {
-                evaluatedText(text, colour, ownColour);
-                break;
-            }
-            oaString value;
-            text->getText(value);
-            const QString t = oaStringText(value);
-            placedText(t, text, colour);
-            trace("text (%s)\n", printable(t).constData());
-            break;
-        }
-        case oacAttrDisplayType: {
-            auto *display = static_cast<oaAttrDisplay *>(fig);
-            if (display->getAttribute() != 0)
-                break;
-            oaString value;
-            display->getText(value);
-            const QString t = oaStringText(value);
-            placedText(t, display, QStringLiteral("wireColor"));
-            trace("attribut display (%s)\n", printable(t).constData());
-            break;
-        }
-        case oacPropDisplayType:
-        case oacTextOverrideType:
-        case oacInstPropDisplayType:
-        case oacInstAttrDisplayType: {
-            oaString value;
-            static_cast<oaTextDisplay *>(fig)->getText(value);
-            trace("text other (%s)\n", printable(oaStringText(value)).constData());
-            break;
-        }
-        default:
-            trace("unsupported shape\n");
-            break;
-        }
+        oaString value;
+        fig->getText(value);
+        const QString t = oaStringText(value);
+        placedText(t, fig, colour);
+        trace("text (%s)\n", printable(t).constData());
+    }
+
+    void attributeDisplay(oaAttrDisplay *display)
+    {
+        if (display->getAttribute() != 0)
+            return;
+        oaString value;
+        display->getText(value);
+        const QString t = oaStringText(value);
+        placedText(t, display, QStringLiteral("wireColor"));
+        trace("attribut display (%s)\n", printable(t).constData());
+    }
+
+    void otherDisplay(oaTextDisplay *display)
+    {
+        oaString value;
+        display->getText(value);
+        trace("text other (%s)\n", printable(oaStringText(value)).constData());
     }
 
     template <class TextFig>

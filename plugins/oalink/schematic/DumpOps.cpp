@@ -197,6 +197,9 @@ public:
     QString report(oaPlugInMain *plugin, const QString &lib, const QString &cell, const QString &view);
 
 private:
+    static QString librarySections(oaLib *library, const oaScalarName &cellName, const oaScalarName &viewName);
+    bool designSections(DesignOpens &designs, const oaScalarName &libName, const oaScalarName &cellName,
+                        const oaScalarName &viewName, const QString &sections, QString &saved);
     QString blockSections();
     QString instanceLines();
     QString viaLines();
@@ -350,6 +353,97 @@ QString diZede::blockSections()
     return text;
 }
 
+namespace {
+
+// Asks for the access a report reads the library with, if none is held, for the guard to give back.
+void takeReadAccess(oaLib *library, AccessRelease &release)
+{
+    if (library->getAccessLevel() == oacNoneLibAccessLevel) {
+        release.lib = library;
+        library->getAccess(oaLibAccess(library->isWritable() ? oacWriteLibAccess : oacReadLibAccess), kAccessWait);
+    }
+}
+
+// Gives the access back here on the normal way; the guard gives it back after a failure.
+void giveBackAccess(oaLib *library, AccessRelease &release)
+{
+    if (release.lib) {
+        library->releaseAccess();
+        release.lib = nullptr;
+    }
+}
+
+} // namespace
+
+// The managed files and the view's, cell's and library's data properties.
+QString diZede::librarySections(oaLib *library, const oaScalarName &cellName, const oaScalarName &viewName)
+{
+    auto dataProps = [](oaDMData *opened) {
+        DataClose data;
+        data.data = opened;
+        return propertiesText(opened);
+    };
+    const QString libProps = oaLibDMData::exists(library) ? dataProps(oaLibDMData::open(library, 'r')) : QString();
+    const QString cellProps =
+        oaCellDMData::exists(library, cellName) ? dataProps(oaCellDMData::open(library, cellName, 'r')) : QString();
+    const QString viewProps = oaCellViewDMData::exists(library, cellName, viewName)
+                                  ? dataProps(oaCellViewDMData::open(library, cellName, viewName, 'r'))
+                                  : QString();
+    QString files;
+    if (oaCellView *cellView = oaCellView::find(library, cellName, viewName)) {
+        oaIter<oaDMFile> fileIter(cellView->getDMFiles());
+        while (oaDMFile *file = fileIter.getNext()) {
+            oaString name, path;
+            file->getName(name);
+            file->getPath(path);
+            files += QStringLiteral("%1 (%2)\n").arg(oaStringText(name), oaStringText(path));
+        }
+    }
+    return section("managed files:\n", files) + section("view properties:\n", viewProps)
+           + section("cell properties:\n", cellProps) + section("library properties:\n", libProps);
+}
+
+// The design's own lines before the library sections; saved holds the report as it stands at each
+// checkpoint. False when a parametric cell cannot be evaluated.
+bool diZede::designSections(DesignOpens &designs, const oaScalarName &libName, const oaScalarName &cellName,
+                            const oaScalarName &viewName, const QString &sections, QString &saved)
+{
+    QString body;
+    design = designs.openOrThrow(libName, cellName, viewName);
+    body += QStringLiteral("cell type: ") + kitName(design->getCellType().getName()) + QLatin1Char('\n');
+    oaString viewType;
+    design->getViewType()->getName(viewType);
+    body += QStringLiteral("view type: ") + oaStringText(viewType) + QLatin1Char('\n');
+    if (design->isSuperMaster()) {
+        oaString evaluator;
+        design->getPcellEvaluatorName(evaluator);
+        body += QStringLiteral("parametric cell with plugin '") + oaStringText(evaluator) + QStringLiteral("'\n");
+        saved = body + QStringLiteral("PLUGIN NOT FOUND!\n\n\n") + sections;
+        oaParamArray defaults;
+        design->getParams(defaults, true);
+        const QString list = paramListText(defaults);
+        if (!list.isEmpty())
+            body += QStringLiteral("default ") + list;
+        saved = body + sections;
+        designs.close(design);
+        design = designs.openSubMaster(libName, cellName, viewName, defaults);
+        // The kit evaluates no cell whose evaluator it does not have.
+        if (!design) {
+            saved = body + QStringLiteral("PLUGIN NOT FOUND!\n\n\n") + sections;
+            return false;
+        }
+    }
+    block = design->getTopBlock();
+    if (block) {
+        oaBox box;
+        block->getBBox(box);
+        body += QStringLiteral("bounding box: ") + boxText(box) + QLatin1Char('\n') + blockSections();
+    }
+    saved = body + sections;
+    designs.close(design);
+    return true;
+}
+
 QString diZede::report(oaPlugInMain *plugin, const QString &lib, const QString &cell, const QString &view)
 {
     QString saved; // the report as it stands at the last checkpoint
@@ -366,86 +460,19 @@ QString diZede::report(oaPlugInMain *plugin, const QString &lib, const QString &
                 saved = QStringLiteral("unknow library\n");
                 return;
             }
-            if (library->getAccessLevel() == oacNoneLibAccessLevel) {
-                release.lib = library;
-                library->getAccess(oaLibAccess(library->isWritable() ? oacWriteLibAccess : oacReadLibAccess),
-                                   kAccessWait);
-            }
+            takeReadAccess(library, release);
             if (oaTech::exists(library, false))
                 oaTech::open(library, 'r')->close();
-            auto dataProps = [](oaDMData *opened) {
-                DataClose data;
-                data.data = opened;
-                return propertiesText(opened);
-            };
-            const QString libProps =
-                oaLibDMData::exists(library) ? dataProps(oaLibDMData::open(library, 'r')) : QString();
-            const QString cellProps =
-                oaCellDMData::exists(library, cellName) ? dataProps(oaCellDMData::open(library, cellName, 'r')) : QString();
-            const QString viewProps = oaCellViewDMData::exists(library, cellName, viewName)
-                                          ? dataProps(oaCellViewDMData::open(library, cellName, viewName, 'r'))
-                                          : QString();
-            QString files;
-            if (oaCellView *cellView = oaCellView::find(library, cellName, viewName)) {
-                oaIter<oaDMFile> fileIter(cellView->getDMFiles());
-                while (oaDMFile *file = fileIter.getNext()) {
-                    oaString name, path;
-                    file->getName(name);
-                    file->getPath(path);
-                    files += QStringLiteral("%1 (%2)\n").arg(oaStringText(name), oaStringText(path));
-                }
-            }
-            const QString sections = section("managed files:\n", files) + section("view properties:\n", viewProps)
-                                     + section("cell properties:\n", cellProps)
-                                     + section("library properties:\n", libProps);
+            const QString sections = librarySections(library, cellName, viewName);
             saved = sections;
             if (!oaDesign::exists(libName, cellName, viewName)) {
-                if (release.lib) {
-                    library->releaseAccess();
-                    release.lib = nullptr;
-                }
+                giveBackAccess(library, release);
                 return;
             }
             PcellObserverGuard guard;
-            QString body;
-            design = designs.openOrThrow(libName, cellName, viewName);
-            body += QStringLiteral("cell type: ") + kitName(design->getCellType().getName()) + QLatin1Char('\n');
-            oaString viewType;
-            design->getViewType()->getName(viewType);
-            body += QStringLiteral("view type: ") + oaStringText(viewType) + QLatin1Char('\n');
-            if (design->isSuperMaster()) {
-                oaString evaluator;
-                design->getPcellEvaluatorName(evaluator);
-                body += QStringLiteral("parametric cell with plugin '") + oaStringText(evaluator)
-                        + QStringLiteral("'\n");
-                saved = body + QStringLiteral("PLUGIN NOT FOUND!\n\n\n") + sections;
-                oaParamArray defaults;
-                design->getParams(defaults, true);
-                const QString list = paramListText(defaults);
-                if (!list.isEmpty())
-                    body += QStringLiteral("default ") + list;
-                saved = body + sections;
-                designs.close(design);
-                design = designs.openSubMaster(libName, cellName, viewName, defaults);
-                // The kit evaluates no cell whose evaluator it does not have.
-                if (!design) {
-                    saved = body + QStringLiteral("PLUGIN NOT FOUND!\n\n\n") + sections;
-                    return;
-                }
-            }
-            block = design->getTopBlock();
-            if (block) {
-                oaBox box;
-                block->getBBox(box);
-                body += QStringLiteral("bounding box: ") + boxText(box) + QLatin1Char('\n') + blockSections();
-            }
-            saved = body + sections;
-            designs.close(design);
-            // Given back here on the normal way; the guard gives it back after a failure.
-            if (release.lib) {
-                library->releaseAccess();
-                release.lib = nullptr;
-            }
+            if (!designSections(designs, libName, cellName, viewName, sections, saved))
+                return;
+            giveBackAccess(library, release);
             trace("end dump \n");
         },
         &failure);

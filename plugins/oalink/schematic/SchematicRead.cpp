@@ -25,6 +25,14 @@ QString propValueText(const oaProp *prop)
     return oaStringText(value);
 }
 
+QPolygon closedOutline(const oaPointArray &points)
+{
+    QPolygon outline = toQPolygon(points);
+    if (!outline.isEmpty())
+        outline << outline.first();
+    return outline;
+}
+
 oaVectorInst *vectorInstOf(oaInst *inst, oaBlock *top, const QString &baseName)
 {
     if (int(inst->getType()) == oacVectorInstType)

@@ -8,12 +8,16 @@
 #include <oakit/oaKit.h>
 
 #include <QtCore/QString>
+#include <QtGui/QPolygon>
 
 namespace oalink {
 
 QString propName(const OpenAccess_4::oaProp *prop);
 // The value as text; an application value's bytes as Latin-1.
 QString propValueText(const OpenAccess_4::oaProp *prop);
+
+// A polygon's points with the first again at the end: the host draws the outline closed.
+QPolygon closedOutline(const OpenAccess_4::oaPointArray &points);
 
 // A super-master is read with its default parameters: the design given back is the evaluated one
 // (the first open is closed), null when the kit evaluates nothing.

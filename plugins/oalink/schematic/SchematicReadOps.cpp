@@ -150,131 +150,149 @@ struct SchematicLoad
     void drawing(oaShape *fig, const ShapeStyle &style)
     {
         const int layer = layerOf(fig);
-        const QString &colour = style.colour;
-        oaBox box;
         switch (int(fig->getType())) {
-        case oacArcType: {
-            auto *arc = static_cast<oaArc *>(fig);
-            arc->getEllipseBBox(box);
-            oaPointArray points;
-            arc->getPoints(points, 3);
-            QPolygon polygon{boxCentre(box)};
-            if (points.getNumElements() > 0)
-                polygon << toQPoint(points[0]) << toQPoint(points[points.getNumElements() - 1]);
-            emit plugin->addArc(polygon, colour);
-            trace("arc\n");
-            break;
-        }
-        case oacDonutType: {
-            oaPointArray points;
-            static_cast<oaDonut *>(fig)->convertToPolygon(points, 20);
-            emit plugin->addPolygon(pointsOf(points), colour);
-            trace("donut\n");
-            break;
-        }
-        case oacDotType: {
-            auto *dot = static_cast<oaDot *>(fig);
-            oaPoint at;
-            dot->getLocation(at);
-            const int w = dot->getWidth() / 2, h = dot->getHeight() / 2;
-            if (layer == kPinLayer)
-                emit plugin->addGround(toQPoint(at));
-            else if (dot->hasNet() || layer == kWireLayer)
-                emit plugin->addWireDot(toQPoint(at));
-            else
-                emit plugin->addRect(QPoint(at.x() - w, at.y() + h), QPoint(at.x() + w, at.y() - h), colour);
-            trace("dot\n");
-            break;
-        }
-        case oacEllipseType:
-            fig->getBBox(box);
-            if (layer == kWireLayer || fig->hasNet())
-                emit plugin->addWireDot(boxCentre(box));
-            else
-                emit plugin->addCircle(QPoint(box.left(), box.bottom()), QPoint(box.right(), box.top()), colour);
-            trace("ellipse\n");
-            break;
-        case oacLineType: {
-            oaPointArray points;
-            static_cast<oaLine *>(fig)->getPoints(points);
-            line(fig, pointsOf(points), layer, style);
-            trace("line\n");
-            break;
-        }
-        case oacPathType: {
-            auto *path = static_cast<oaPath *>(fig);
-            oaPointArray points;
-            if (oaNet *net = fig->getNet()) {
-                path->getPoints(points);
-                wireOrBus(pointsOf(points), net);
-            } else {
-                path->convertToPolygon(points);
-                emit plugin->addPolygon(pointsOf(points), colour);
-            }
-            trace("path\n");
-            break;
-        }
-        case oacPathSegType: {
-            oaPoint begin, end;
-            static_cast<oaPathSeg *>(fig)->getPoints(begin, end);
-            const QPolygon segment{toQPoint(begin), toQPoint(end)};
-            if (oaNet *net = fig->getNet())
-                wireOrBus(segment, net);
-            else
-                emit plugin->addPolyline(segment, colour);
-            trace("pathseg\n");
-            break;
-        }
-        case oacPolygonType: {
-            oaPointArray points;
-            static_cast<oaPolygon *>(fig)->getPoints(points);
-            QPolygon polygon = pointsOf(points);
-            if (!polygon.isEmpty())
-                polygon << polygon.first();
-            emit plugin->addPolygon(polygon, colour);
-            trace("polygon\n");
-            break;
-        }
-        case oacRectType:
-            fig->getBBox(box);
-            if (layer == kPinLayer)
-                pinRect(fig, boxCentre(box), style);
-            else
-                emit plugin->addRect(QPoint(box.left(), box.bottom()), QPoint(box.right(), box.top()), colour);
-            trace("box\n");
-            break;
-        case oacTextType:
-            break;
-        case oacEvalTextType: {
-            auto *text = static_cast<oaText *>(fig);
-            oaString value;
-            oaPoint origin;
-            text->getText(value);
-            text->getOrigin(origin);
-            emit plugin->addText(toQPoint(origin), colour, oaStringText(value), 0, text->getHeight());
-            trace("text %s\n", printable(oaStringText(value)).constData());
-            trace("text\n");
-            break;
-        }
-        case oacAttrDisplayType: {
-            auto *display = static_cast<oaAttrDisplay *>(fig);
-            const auto [text, origin] = displayed(display);
-            if (display->getAttribute() == 0)
-                emit plugin->setDataPointString(1, origin, text);
-            trace("attribute display (%d,%d) %s\n", origin.x(), origin.y(), printable(text).constData());
-            break;
-        }
+        case oacArcType: arc(static_cast<oaArc *>(fig), style.colour); break;
+        case oacDonutType: donut(static_cast<oaDonut *>(fig), style.colour); break;
+        case oacDotType: dot(static_cast<oaDot *>(fig), layer, style.colour); break;
+        case oacEllipseType: ellipse(fig, layer, style.colour); break;
+        case oacLineType: lineShape(static_cast<oaLine *>(fig), layer, style); break;
+        case oacPathType: path(static_cast<oaPath *>(fig), style.colour); break;
+        case oacPathSegType: pathSeg(static_cast<oaPathSeg *>(fig), style.colour); break;
+        case oacPolygonType: polygon(static_cast<oaPolygon *>(fig), style.colour); break;
+        case oacRectType: rect(fig, layer, style); break;
+        // Plain texts come in the second pass, once the drawing is there.
+        case oacTextType: break;
+        case oacEvalTextType: evaluatedText(static_cast<oaText *>(fig), style.colour); break;
+        case oacAttrDisplayType: attributeDisplay(static_cast<oaAttrDisplay *>(fig)); break;
         case oacPropDisplayType:
         case oacTextOverrideType:
         case oacInstPropDisplayType:
-        case oacInstAttrDisplayType:
-            trace("text other\n");
-            break;
-        default:
-            emit plugin->reportError(oaPlugInMain::tr("unsupported shape(s)"), 1, QString());
-            trace("unsupported shape\n");
-            break;
+        case oacInstAttrDisplayType: trace("text other\n"); break;
+        default: unsupported(); break;
         }
+    }
+
+    void arc(oaArc *fig, const QString &colour)
+    {
+        oaBox box;
+        fig->getEllipseBBox(box);
+        oaPointArray points;
+        fig->getPoints(points, 3);
+        QPolygon corners{boxCentre(box)};
+        if (points.getNumElements() > 0)
+            corners << toQPoint(points[0]) << toQPoint(points[points.getNumElements() - 1]);
+        emit plugin->addArc(corners, colour);
+        trace("arc\n");
+    }
+
+    void donut(oaDonut *fig, const QString &colour)
+    {
+        oaPointArray points;
+        fig->convertToPolygon(points, 20);
+        emit plugin->addPolygon(pointsOf(points), colour);
+        trace("donut\n");
+    }
+
+    void dot(oaDot *fig, int layer, const QString &colour)
+    {
+        oaPoint at;
+        fig->getLocation(at);
+        const int w = fig->getWidth() / 2, h = fig->getHeight() / 2;
+        if (layer == kPinLayer)
+            emit plugin->addGround(toQPoint(at));
+        else if (fig->hasNet() || layer == kWireLayer)
+            emit plugin->addWireDot(toQPoint(at));
+        else
+            emit plugin->addRect(QPoint(at.x() - w, at.y() + h), QPoint(at.x() + w, at.y() - h), colour);
+        trace("dot\n");
+    }
+
+    void ellipse(oaShape *fig, int layer, const QString &colour)
+    {
+        oaBox box;
+        fig->getBBox(box);
+        if (layer == kWireLayer || fig->hasNet())
+            emit plugin->addWireDot(boxCentre(box));
+        else
+            emit plugin->addCircle(QPoint(box.left(), box.bottom()), QPoint(box.right(), box.top()), colour);
+        trace("ellipse\n");
+    }
+
+    void lineShape(oaLine *fig, int layer, const ShapeStyle &style)
+    {
+        oaPointArray points;
+        fig->getPoints(points);
+        line(fig, pointsOf(points), layer, style);
+        trace("line\n");
+    }
+
+    void path(oaPath *fig, const QString &colour)
+    {
+        oaPointArray points;
+        if (oaNet *net = fig->getNet()) {
+            fig->getPoints(points);
+            wireOrBus(pointsOf(points), net);
+        } else {
+            fig->convertToPolygon(points);
+            emit plugin->addPolygon(pointsOf(points), colour);
+        }
+        trace("path\n");
+    }
+
+    void pathSeg(oaPathSeg *fig, const QString &colour)
+    {
+        oaPoint begin, end;
+        fig->getPoints(begin, end);
+        const QPolygon segment{toQPoint(begin), toQPoint(end)};
+        if (oaNet *net = fig->getNet())
+            wireOrBus(segment, net);
+        else
+            emit plugin->addPolyline(segment, colour);
+        trace("pathseg\n");
+    }
+
+    void polygon(oaPolygon *fig, const QString &colour)
+    {
+        oaPointArray points;
+        fig->getPoints(points);
+        emit plugin->addPolygon(closedOutline(points), colour);
+        trace("polygon\n");
+    }
+
+    void rect(oaShape *fig, int layer, const ShapeStyle &style)
+    {
+        oaBox box;
+        fig->getBBox(box);
+        if (layer == kPinLayer)
+            pinRect(fig, boxCentre(box), style);
+        else
+            emit plugin->addRect(QPoint(box.left(), box.bottom()), QPoint(box.right(), box.top()), style.colour);
+        trace("box\n");
+    }
+
+    void evaluatedText(oaText *text, const QString &colour)
+    {
+        oaString value;
+        oaPoint origin;
+        text->getText(value);
+        text->getOrigin(origin);
+        emit plugin->addText(toQPoint(origin), colour, oaStringText(value), 0, text->getHeight());
+        trace("text %s\n", printable(oaStringText(value)).constData());
+        trace("text\n");
+    }
+
+    void attributeDisplay(oaAttrDisplay *display)
+    {
+        const auto [text, origin] = displayed(display);
+        if (display->getAttribute() == 0)
+            emit plugin->setDataPointString(1, origin, text);
+        trace("attribute display (%d,%d) %s\n", origin.x(), origin.y(), printable(text).constData());
+    }
+
+    void unsupported()
+    {
+        emit plugin->reportError(oaPlugInMain::tr("unsupported shape(s)"), 1, QString());
+        trace("unsupported shape\n");
     }
 
     static std::pair<QString, QPoint> displayed(const oaTextDisplay *display)
@@ -440,28 +458,12 @@ struct SchematicLoad
     }
 };
 
-// The object's active design and block name the view while it is read, and what they named before
-// (a save in progress) again afterwards: a closed design must not stay reachable through them.
-struct ActiveDesignScope
-{
-    oaPlugInMain *plugin;
-    oaDesign *design;
-    oaBlock *block;
-    explicit ActiveDesignScope(oaPlugInMain *p) : plugin(p), design(p->activeDesign), block(p->activeBlock) {}
-    ~ActiveDesignScope()
-    {
-        plugin->activeDesign = design;
-        plugin->activeBlock = block;
-    }
-};
-
 } // namespace
 
 void oaPlugInMain::openSchematic(QString lib, QString cell, QString view, QString libPath)
 {
     Failure failure;
     DesignOpens designs;
-    ActiveDesignScope active(this);
     const bool done = runCaught(
         [&] {
             initOpenAccess();
@@ -482,16 +484,15 @@ void oaPlugInMain::openSchematic(QString lib, QString cell, QString view, QStrin
                 if (!design)
                     throw tr("can not create parametric cell");
             }
-            activeDesign = design;
             announceCellIdentity(this, design);
             if (design->getViewType() == oaViewType::get(oaReservedViewType(2)))
                 emit reportError(QStringLiteral("Symbol opened as schematic, use the component-edit feature to "
                                                 "modify the symbol inside the OpenAccess database"),
                                  2, QString());
-            activeBlock = design->getTopBlock();
-            if (!activeBlock)
+            oaBlock *block = design->getTopBlock();
+            if (!block)
                 throw tr("no data");
-            SchematicLoad load{this, activeBlock, layerLimit};
+            SchematicLoad load{this, block, layerLimit};
             load.instancePass();
             load.figurePass1();
             load.figurePass2();

@@ -10,6 +10,8 @@
 
 #include <QtCore/QCryptographicHash>
 
+#include <memory>
+
 using namespace OpenAccess_4;
 using namespace oalink;
 
@@ -87,16 +89,7 @@ int kitAlignment(int hostAlign) { return hostAlignToOa(hostAlign); }
 static void beginSchematicSave(oaPlugInMain *plugin, bool symbol, const QString &lib, const QString &cell,
                                const QString &view)
 {
-    if (plugin->activeDesign && plugin->activeDesign->isOpen())
-        runSilently([&] { plugin->activeDesign->close(); });
-    plugin->activeDesign = nullptr;
-    plugin->activeBlock = nullptr;
-    plugin->currentInst = nullptr;
-    plugin->lastScalarInst = nullptr;
-    plugin->lastVectorInst = nullptr;
-    plugin->pinsByNetId.clear();
-    plugin->termsByNetId.clear();
-    plugin->netsById.clear();
+    plugin->abandonSave();
     oaDesign *design = nullptr;
     try {
         const oaScalarName libName = toOaScalarName(lib), cellName = toOaScalarName(cell),
@@ -115,8 +108,10 @@ static void beginSchematicSave(oaPlugInMain *plugin, bool symbol, const QString 
         destroyAll(block->getNets(33), [](oaNet *n) { n->destroy(); });
         destroyAll(block->getShapes(), [](oaShape *s) { s->destroy(); });
         destroyAll(block->getInsts(2), [](oaInst *i) { i->destroy(); });
-        plugin->activeDesign = design;
-        plugin->activeBlock = block;
+        auto session = std::make_unique<SaveSession>();
+        session->design = design;
+        session->block = block;
+        plugin->startSave(std::move(session));
     } catch (...) {
         if (design)
             runSilently([&] {
@@ -145,14 +140,14 @@ void oaPlugInMain::saveSymbol(QString lib, QString cell, QString view)
 
 void oaPlugInMain::saveNet(int id, QString name, int kind)
 {
-    saveStep(this, "saveNet", [&] {
+    saveStep(this, "saveNet", [&](SaveSession &save) {
         QString base;
         int bit = 0;
         const bool busBit = busBitOf(name, &base, &bit);
         const oaScalarName baseName(nativeNS(), base.toUtf8().constData());
-        oaNet *net = busBit ? static_cast<oaNet *>(oaBusNetBit::create(activeBlock, baseName, oaUInt4(bit), 0, false, 0))
-                            : oaNet::create(activeBlock, toOaName(name), 0, false, 0);
-        netsById.insert(id, net);
+        oaNet *net = busBit ? static_cast<oaNet *>(oaBusNetBit::create(save.block, baseName, oaUInt4(bit), 0, false, 0))
+                            : oaNet::create(save.block, toOaName(name), 0, false, 0);
+        save.netsById.insert(id, net);
         if (kind == 2)
             net->setGlobal(true);
         if (kind != 1 && kind != 2)
@@ -160,15 +155,15 @@ void oaPlugInMain::saveNet(int id, QString name, int kind)
         oaTerm *term = busBit ? static_cast<oaTerm *>(oaBusTermBit::create(net, baseName, oaUInt4(bit), 2, 0))
                               : oaTerm::create(net, toOaName(name), 2, 0);
         oaPin *pin = oaPin::create(term, oaUInt4(0));
-        pinsByNetId.insert(id, pin);
-        termsByNetId.insert(id, term);
+        save.pinsByNetId.insert(id, pin);
+        save.termsByNetId.insert(id, term);
     });
 }
 
 void oaPlugInMain::saveGlobalNet(QString name)
 {
-    saveStep(this, "saveGlobalNet", [&] {
-        oaNet *net = oaNet::create(activeBlock, toOaName(name), 0, false, 0);
+    saveStep(this, "saveGlobalNet", [&](SaveSession &save) {
+        oaNet *net = oaNet::create(save.block, toOaName(name), 0, false, 0);
         net->setGlobal(true);
     });
 }
@@ -177,9 +172,9 @@ void oaPlugInMain::saveGlobalNet(QString name)
 
 void oaPlugInMain::saveWire(QPolygon points, int netId)
 {
-    saveStep(this, "saveWire", [&] {
-        oaLine *line = oaLine::create(activeBlock, layer(kWireLayer), purpose(kDrawingPurpose), toOaPointArray(points));
-        if (oaNet *net = netsById.value(netId, nullptr))
+    saveStep(this, "saveWire", [&](SaveSession &save) {
+        oaLine *line = oaLine::create(save.block, layer(kWireLayer), purpose(kDrawingPurpose), toOaPointArray(points));
+        if (oaNet *net = save.netsById.value(netId, nullptr))
             line->addToNet(net);
     });
 }
@@ -188,9 +183,9 @@ void oaPlugInMain::saveBus(QPolygon points, QString name)
 {
     if (points.size() < 2)
         return;
-    saveStep(this, "saveBus", [&] {
-        oaNet *net = name.isEmpty() ? nullptr : bundleNetOf(activeBlock, name);
-        oaLine *line = oaLine::create(activeBlock, layer(kWireLayer), purpose(kDrawingPurpose), toOaPointArray(points));
+    saveStep(this, "saveBus", [&](SaveSession &save) {
+        oaNet *net = name.isEmpty() ? nullptr : bundleNetOf(save.block, name);
+        oaLine *line = oaLine::create(save.block, layer(kWireLayer), purpose(kDrawingPurpose), toOaPointArray(points));
         if (net)
             line->addToNet(net);
         else
@@ -200,19 +195,19 @@ void oaPlugInMain::saveBus(QPolygon points, QString name)
 
 void oaPlugInMain::saveWireDot(QPoint pos, int netId)
 {
-    saveStep(this, "saveWireDot", [&] {
-        oaEllipse *dot = oaEllipse::create(activeBlock, layer(kWireLayer), purpose(kDrawingPurpose), boxAround(pos, 5));
+    saveStep(this, "saveWireDot", [&](SaveSession &save) {
+        oaEllipse *dot = oaEllipse::create(save.block, layer(kWireLayer), purpose(kDrawingPurpose), boxAround(pos, 5));
         if (saveMode == 0 && netId >= 0)
-            if (oaNet *net = netsById.value(netId, nullptr))
+            if (oaNet *net = save.netsById.value(netId, nullptr))
                 dot->addToNet(net);
     });
 }
 
 void oaPlugInMain::saveNetDot(int netId, QPoint pos)
 {
-    saveStep(this, "saveNetDot", [&] {
-        oaDot *dot = oaDot::create(activeBlock, layer(kPinLayer), purpose(kPlainPurpose), toOaPoint(pos), 0, 0);
-        if (oaNet *net = netsById.value(netId, nullptr)) {
+    saveStep(this, "saveNetDot", [&](SaveSession &save) {
+        oaDot *dot = oaDot::create(save.block, layer(kPinLayer), purpose(kPlainPurpose), toOaPoint(pos), 0, 0);
+        if (oaNet *net = save.netsById.value(netId, nullptr)) {
             dot->addToNet(net);
             net->setGlobal(true);
         }
@@ -221,17 +216,17 @@ void oaPlugInMain::saveNetDot(int netId, QPoint pos)
 
 void oaPlugInMain::saveWireLabel(QString name, QPoint pos, QPoint offset, int netId, int height)
 {
-    saveStep(this, "saveWireLabel", [&] {
+    saveStep(this, "saveWireLabel", [&](SaveSession &save) {
         oaText *text = nullptr;
         if (saveMode == 1) {
-            text = makeText(activeBlock, kWireLayer, kLabelPurpose, name, pos, wireLabelAlignment(name, offset, height),
+            text = makeText(save.block, kWireLayer, kLabelPurpose, name, pos, wireLabelAlignment(name, offset, height),
                             0, height);
         } else {
-            text = makeText(activeBlock, kWireLayer, kPlainPurpose, name, pos, 2, 0, height);
+            text = makeText(save.block, kWireLayer, kPlainPurpose, name, pos, 2, 0, height);
             stringProperty(text, "labelOffset", vectorToSpacedText(offset.x(), offset.y()));
         }
         if (netId >= 0)
-            if (oaNet *net = netsById.value(netId, nullptr))
+            if (oaNet *net = save.netsById.value(netId, nullptr))
                 text->addToNet(net);
     });
 }
@@ -243,8 +238,8 @@ void oaPlugInMain::saveColorPolygon(QPolygon points, QString color)
 {
     if (saveMode != 0 && saveMode != 1)
         return;
-    saveStep(this, "saveColorPolygon", [&] {
-        oaPolygon *polygon = oaPolygon::create(activeBlock, layer(kDrawingLayer),
+    saveStep(this, "saveColorPolygon", [&](SaveSession &save) {
+        oaPolygon *polygon = oaPolygon::create(save.block, layer(kDrawingLayer),
                                                purpose(saveMode == 1 ? kDrawingPurpose : kPlainPurpose),
                                                toOaPointArray(points));
         if (saveMode == 0)
@@ -256,8 +251,8 @@ void oaPlugInMain::saveColorLine(QPolygon points, QString color)
 {
     if (saveMode != 0 && saveMode != 1)
         return;
-    saveStep(this, "saveColorLine", [&] {
-        oaLine *line = oaLine::create(activeBlock, layer(kDrawingLayer),
+    saveStep(this, "saveColorLine", [&](SaveSession &save) {
+        oaLine *line = oaLine::create(save.block, layer(kDrawingLayer),
                                       purpose(saveMode == 1 ? kDrawingPurpose : kPlainPurpose), toOaPointArray(points));
         if (saveMode == 0)
             stringProperty(line, "color", color);
@@ -266,9 +261,9 @@ void oaPlugInMain::saveColorLine(QPolygon points, QString color)
 
 void oaPlugInMain::saveColorRect(int x1, int y1, int x2, int y2, QString color)
 {
-    saveStep(this, "saveColorRect", [&] {
+    saveStep(this, "saveColorRect", [&](SaveSession &save) {
         const bool onInstanceLayer = color.left(kInstanceLayerPrefix.size()) == kInstanceLayerPrefix;
-        oaRect *rect = oaRect::create(activeBlock, layer(onInstanceLayer ? kInstanceLayer : kDrawingLayer),
+        oaRect *rect = oaRect::create(save.block, layer(onInstanceLayer ? kInstanceLayer : kDrawingLayer),
                                       purpose(kPlainPurpose), oaBox(x1, y1, x2, y2));
         if (saveMode == 0)
             stringProperty(rect, "color", onInstanceLayer ? color.mid(kInstanceLayerPrefix.size()) : color);
@@ -277,9 +272,9 @@ void oaPlugInMain::saveColorRect(int x1, int y1, int x2, int y2, QString color)
 
 void oaPlugInMain::saveColorEllipse(int x1, int y1, int x2, int y2, QString color)
 {
-    saveStep(this, "saveColorEllipse", [&] {
+    saveStep(this, "saveColorEllipse", [&](SaveSession &save) {
         oaEllipse *ellipse =
-            oaEllipse::create(activeBlock, layer(kDrawingLayer), purpose(kPlainPurpose), oaBox(x1, y1, x2, y2));
+            oaEllipse::create(save.block, layer(kDrawingLayer), purpose(kPlainPurpose), oaBox(x1, y1, x2, y2));
         if (saveMode == 0)
             stringProperty(ellipse, "color", color);
     });
@@ -289,9 +284,9 @@ void oaPlugInMain::saveColorText(QString text, QPoint pos, QString color, int ro
 {
     if (saveMode != 0 && saveMode != 1)
         return;
-    saveStep(this, "saveColorText", [&] {
+    saveStep(this, "saveColorText", [&](SaveSession &save) {
         const int layerNum = saveMode == 1 && color == QLatin1String("pinColor") ? kPinLayer : kDrawingLayer;
-        oaText *shape = makeText(activeBlock, layerNum, kPlainPurpose, text, pos, 2, hostAngleToOrient(rotation),
+        oaText *shape = makeText(save.block, layerNum, kPlainPurpose, text, pos, 2, hostAngleToOrient(rotation),
                                  height < 1 ? 12 : height);
         if (saveMode == 0)
             stringProperty(shape, "color", color);
@@ -302,14 +297,14 @@ void oaPlugInMain::saveColorText(QString text, QPoint pos, QString color, int ro
 
 void oaPlugInMain::savePinInstance(int netId, QPoint pos, bool isGlobal, QString type, QString symbolName)
 {
-    saveStep(this, "savePinInstance", [&] {
+    saveStep(this, "savePinInstance", [&](SaveSession &save) {
         const PinTypes types = pinTypesOf(type);
-        oaNet *net = netsById.value(netId, nullptr);
+        oaNet *net = save.netsById.value(netId, nullptr);
         if (saveMode == 1) {
             const BasicPin pin = basicPinFor(type, symbolName);
             bool orthogonal = true;
             const oaTransform transform(toOaPoint(pos), oaOrient(parseOrientation(pin.orientation, &orthogonal)));
-            oaScalarInst::create(activeBlock, toOaScalarName(QStringLiteral("basic")), toOaScalarName(pin.cell),
+            oaScalarInst::create(save.block, toOaScalarName(QStringLiteral("basic")), toOaScalarName(pin.cell),
                                  toOaScalarName(QStringLiteral("symbol")), transform, nullptr, 0, 0);
             if (net)
                 net->setSigType(oaSigType(types.sigType));
@@ -318,7 +313,7 @@ void oaPlugInMain::savePinInstance(int netId, QPoint pos, bool isGlobal, QString
                     net->setGlobal(true);
                 return;
             }
-            if (oaTerm *term = termsByNetId.value(netId, nullptr)) {
+            if (oaTerm *term = save.termsByNetId.value(netId, nullptr)) {
                 term->setTermType(oaTermType(types.termType));
                 oaAttrDisplay::create(term, 0, layer(kPinLayer), purpose(kLabelPurpose), toOaPoint(pos),
                                       oaTextAlign(pinLabelAlignment(symbolName)), oaOrient(0), oaFont(kStickFont),
@@ -326,7 +321,7 @@ void oaPlugInMain::savePinInstance(int netId, QPoint pos, bool isGlobal, QString
             }
             return;
         }
-        oaRect *rect = oaRect::create(activeBlock, layer(kPinLayer), purpose(kPlainPurpose), boxAround(pos, 8));
+        oaRect *rect = oaRect::create(save.block, layer(kPinLayer), purpose(kPlainPurpose), boxAround(pos, 8));
         pinStyleProperties(rect, type, symbolName);
         if (isGlobal) {
             if (net) {
@@ -338,20 +333,20 @@ void oaPlugInMain::savePinInstance(int netId, QPoint pos, bool isGlobal, QString
         }
         if (net)
             net->setSigType(oaSigType(types.sigType));
-        if (oaPin *pin = pinsByNetId.value(netId, nullptr))
+        if (oaPin *pin = save.pinsByNetId.value(netId, nullptr))
             rect->addToPin(pin);
-        if (oaTerm *term = termsByNetId.value(netId, nullptr))
+        if (oaTerm *term = save.termsByNetId.value(netId, nullptr))
             term->setTermType(oaTermType(types.termType));
     });
 }
 
 void oaPlugInMain::busport(QString name, QPoint pos, bool isGlobal, QString type, QString symbolName)
 {
-    saveStep(this, "busport", [&] {
-        oaNet *net = bundleNetOf(activeBlock, name);
+    saveStep(this, "busport", [&](SaveSession &save) {
+        oaNet *net = bundleNetOf(save.block, name);
         if (!net)
             return;
-        oaRect *rect = oaRect::create(activeBlock, layer(kPinLayer), purpose(kPlainPurpose), boxAround(pos, 8));
+        oaRect *rect = oaRect::create(save.block, layer(kPinLayer), purpose(kPlainPurpose), boxAround(pos, 8));
         pinStyleProperties(rect, type, symbolName);
         if (isGlobal) {
             rect->addToNet(net);
@@ -359,7 +354,7 @@ void oaPlugInMain::busport(QString name, QPoint pos, bool isGlobal, QString type
             return;
         }
         const oaBundleName bundle = parseBundleName(name);
-        oaTerm *term = oaBundleTerm::find(activeBlock, bundle);
+        oaTerm *term = oaBundleTerm::find(save.block, bundle);
         if (!term)
             term = oaBundleTerm::create(net, bundle, 2, 0);
         if (!term)
@@ -381,11 +376,11 @@ template <class MakeFigure>
 static void saveTermFigure(oaPlugInMain *plugin, const char *operation, const QString &name, const QString &type,
                            QPoint anchor, MakeFigure makeFigure)
 {
-    saveStep(plugin, operation, [&] {
-        oaPinFig *figure = makeFigure(plugin->activeBlock);
-        addTypedTerminal(plugin->activeBlock, figure, name, type);
+    saveStep(plugin, operation, [&](SaveSession &save) {
+        oaPinFig *figure = makeFigure(save.block);
+        addTypedTerminal(save.block, figure, name, type);
         if (plugin->saveMode == 1)
-            makeEvalText(plugin->activeBlock, kTermLabelLayer, kTermLabelPurpose, termLabelText(name), anchor, 5, 0, 5);
+            makeEvalText(save.block, kTermLabelLayer, kTermLabelPurpose, termLabelText(name), anchor, 5, 0, 5);
     });
 }
 
@@ -422,9 +417,9 @@ void oaPlugInMain::saveTermRectLabel(int x1, int y1, int x2, int y2, QString nam
 
 void oaPlugInMain::saveEvalText(QString text, QPoint pos, QStringList paramNames)
 {
-    saveStep(this, "saveEvalText", [&] {
+    saveStep(this, "saveEvalText", [&](SaveSession &save) {
         oaString cellText;
-        activeDesign->getCellName(nativeNS(), cellText);
+        save.design->getCellName(nativeNS(), cellText);
         const QString cellName = oaStringText(cellText);
         QString plain;
         for (const QString &raw : text.split(QLatin1Char('\n'))) {
@@ -435,16 +430,16 @@ void oaPlugInMain::saveEvalText(QString text, QPoint pos, QStringList paramNames
                 continue;
             }
             if (saveMode == 0) {
-                oaEvalText *shape = makeEvalText(activeBlock, kEvalTextLayer, kPlainPurpose, line.text, line.pos,
+                oaEvalText *shape = makeEvalText(save.block, kEvalTextLayer, kPlainPurpose, line.text, line.pos,
                                                  kitAlignment(line.hostAlign), line.orient, line.height);
                 if (line.hasColour)
                     stringProperty(shape, "color", line.colour);
             } else if (saveMode == 1) {
-                makeEvalText(activeBlock, line.layer, line.purpose, line.text, line.pos, kitAlignment(line.hostAlign),
+                makeEvalText(save.block, line.layer, line.purpose, line.text, line.pos, kitAlignment(line.hostAlign),
                              line.orient, line.height);
             }
         }
         if (!plain.trimmed().isEmpty())
-            makeEvalText(activeBlock, kEvalTextLayer, kPlainPurpose, plain, pos, 2, 0, 12);
+            makeEvalText(save.block, kEvalTextLayer, kPlainPurpose, plain, pos, 2, 0, 12);
     });
 }

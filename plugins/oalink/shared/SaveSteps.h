@@ -40,15 +40,16 @@ bool runSaveReported(oaPlugInMain *plugin, const char *operation, SaveLoss loss,
     return false;
 }
 
-// A step of a save goes into the active block; without one (no begin, or a begin that failed)
-// there is nothing to add to. A failure is printed in the operation's own line, reported, and the
-// save goes on.
+// A step of a save goes into the save in progress, which body is given; without one (no begin, or
+// a begin that failed) there is nothing to add to. A failure is printed in the operation's own
+// line, reported, and the save goes on.
 template <class Body>
 void saveStep(oaPlugInMain *plugin, const char *operation, Body &&body)
 {
-    if (!plugin->activeBlock)
+    SaveSession *save = plugin->activeSave();
+    if (!save || !save->block)
         return;
-    runSaveReported(plugin, operation, SaveLoss::Object, body);
+    runSaveReported(plugin, operation, SaveLoss::Object, [&] { body(*save); });
 }
 
 } // namespace oalink

@@ -8,6 +8,7 @@
 #include "loaders/LoaderSupport.h"
 #include "loaders/TechnologyUnits.h"
 #include "oaNativePlugInMain.h"
+#include "PlugInTrace.h"
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
@@ -22,13 +23,10 @@ using namespace OaLibFs;
 
 void LayoutLoader::trace(const char *format, ...) const
 {
-    if (!verbose)
-        return;
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    PlugInTrace::printLine(verbose, format, args);
     va_end(args);
-    std::fflush(stdout);
 }
 
 QStringList LayoutLoader::getCells(const QString &libraryDir) const { return listCells(libraryDir); }
