@@ -13,14 +13,21 @@ template <size_t N> QString pick(const char *const (&names)[N], quint32 code, co
     return QString::fromLatin1(code < N ? names[code] : other);
 }
 
-const char *const kOrientations[] = {"", "R270", "R180", "R90", "R180M", "R270M", "M", "R90M"};
+const char *const kOrientations[] = {
+#define X(code, name, text) text,
+#include <diZedeLib/vocabulary/Orientations.def>
+#undef X
+};
 const char *const kShapeKinds[] = {
 #define X(code, name) #name,
 #include <diZedeLib/vocabulary/ShapeKinds.def>
 #undef X
 };
 const char *const kNetKinds[] = {"bundle", "bus", "busBit", "scalar"};
-const char *const kInstKinds[] = {"array", "scalar", "vector", "vectorBit"};
+const char *const kInstKinds[] = {
+#define INST(code, name, text) text,
+#include <diZedeLib/vocabulary/InstKinds.def>
+};
 const char *const kInstTermKinds[] = {"ref", "pos", "multiBitRef", "multiBitPos"};
 const char *const kSigTypes[] = {"signal", "power", "ground", "clock",  "tieoff",
                                  "tieHi",  "tieLo", "analog", "scan",   "reset"};
