@@ -132,27 +132,27 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
         const QString fallback = layerDefaultColor(s.layer);
         QString colour = fallback;
         // A property names its shape by the row of the Shape table, which survives skipped rows.
-        for (int p : index.owned(kShapeOwnerType, s.row))
+        for (int p : index.owned(oa::DesignCode::Shape, s.row))
             if (properties[p].name == QLatin1String("color") && !propertyText(properties[p]).isEmpty())
                 colour = propertyText(properties[p]);
         const bool colourDiffers = colour != fallback;
         switch (s.kind) {
-        case 0:
-        case 1:
-        case 4:
+        case oa::ShapeKind::Arc:
+        case oa::ShapeKind::Donut:
+        case oa::ShapeKind::Line:
             emit owner->compPolyline(shapePolygon(s), colour);
             break;
-        case 2: {
+        case oa::ShapeKind::Dot: {
             const qint64 w = qMax<qint64>(1, qint64(s.box.x2) - s.box.x1);
             const qint64 h = qMax<qint64>(1, qint64(s.box.y2) - s.box.y1);
             emit owner->compRect(QPoint(s.box.x1, s.box.y1), QPoint(clampInt(s.box.x1 + w), clampInt(s.box.y1 + h)),
                                  colour);
             break;
         }
-        case 3:
+        case oa::ShapeKind::Ellipse:
             emit owner->compCircle(QPoint(s.box.x1, s.box.y1), QPoint(s.box.x2, s.box.y2), colour);
             break;
-        case 5: {
+        case oa::ShapeKind::Path: {
             const QPolygon line = shapePolygon(s);
             emit owner->compPolyline(line, colour);
             if (s.widthSet && s.width >= 0 && line.size() >= 2) {
@@ -161,21 +161,21 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
             }
             break;
         }
-        case 6: {
+        case oa::ShapeKind::PathSeg: {
             QPolygon line = shapePolygon(s);
             if (s.points.size() >= 2)
                 line = line.mid(0, 2);
             emit owner->compPolyline(line, colour);
             break;
         }
-        case 7: {
+        case oa::ShapeKind::Polygon: {
             QPolygon polygon = shapePolygon(s);
             polygon << polygon.first();
             emit owner->compPolygon(polygon, colour);
             emitPinPort(owner, reader, s, ports);
             break;
         }
-        case 8:
+        case oa::ShapeKind::Rect:
             maxX = qMax(maxX, int(s.box.x2));
             maxY = qMax(maxY, int(s.box.y2));
             if (s.layer != kPinLayer) {
@@ -191,18 +191,21 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
             else
                 emitLabelPort(owner, reader, s, ports);
             break;
-        case 9:
+        case oa::ShapeKind::Text:
             emitSymbolText(owner, s, colour, s.text());
             break;
-        case 10:
+        case oa::ShapeKind::EvalText:
             emitEvalText(owner, s, colour, colourDiffers, cell);
             break;
-        case 12:
+        case oa::ShapeKind::AttrDisplay:
             // An attribute display sends what it shows, or nothing when that cannot be told.
             if (const std::optional<QString> shown = displays.shown(s))
                 emitSymbolText(owner, s, QStringLiteral("wireColor"), *shown);
             break;
-        default:
+        case oa::ShapeKind::PropDisplay: // not shown in symbols
+        case oa::ShapeKind::TextOverride:
+        case oa::ShapeKind::InstPropDisplay:
+        case oa::ShapeKind::InstAttrDisplay:
             break;
         }
     }

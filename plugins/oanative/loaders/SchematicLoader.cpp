@@ -25,15 +25,14 @@ namespace {
 
 const QString kComponentView = QStringLiteral("PlandrelComponent");
 
-
 int textRotation(quint8 orientation)
 {
     switch (orientation) {
-    case 1:
+    case oa::code(oa::Orientation::R90):
         return 90;
-    case 2:
+    case oa::code(oa::Orientation::R180):
         return 180;
-    case 3:
+    case oa::code(oa::Orientation::R270):
         return 270;
     default:
         return 0;
@@ -86,7 +85,7 @@ void SchematicLoader::loadPlacements(oa::OaDbReader &reader, const QString &lib)
             device = device.left(bracket);
         emit owner->setDataString(QStringLiteral("devicename"), device);
         // A vector instance keeps its range in the first two values of its vector sub-table.
-        if (inst.kind == 2 && inst.aux1 != -1 && inst.aux2 != -1)
+        if (inst.kind == oa::InstKind::Vector && inst.aux1 != -1 && inst.aux2 != -1)
             emit owner->upgradeToVectorPlacement(inst.aux1, inst.aux2);
         for (int k : termsOfInstance.value(instanceRow(instances, i))) {
             const oa::InstTermRecord &it = instTerms[k];
@@ -124,7 +123,7 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
         QPoint labelOffset(0, 0);
         bool isBus = false;
         // A property names its shape by the row of the Shape table, which survives skipped rows.
-        for (int p : index.owned(kShapeOwnerType, s.row)) {
+        for (int p : index.owned(oa::DesignCode::Shape, s.row)) {
             const oa::PropRecord &prop = properties[p];
             if (prop.name == QLatin1String("color"))
                 colour = propertyText(prop);
@@ -136,16 +135,16 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
         const QPoint lowLeft(s.box.x1, s.box.y1);
         const QPoint topRight(s.box.x2, s.box.y2);
         switch (s.kind) {
-        case 0: {
+        case oa::ShapeKind::Arc: {
             const QPolygon points = shapePolygon(s);
             if (points.size() >= 3)
                 emit owner->addArc(points, colour);
             break;
         }
-        case 1:
+        case oa::ShapeKind::Donut:
             emit owner->addPolygon(shapePolygon(s), colour);
             break;
-        case 2: {
+        case oa::ShapeKind::Dot: {
             const int w = qMax(1, s.box.x2 - s.box.x1);
             const int h = qMax(1, s.box.y2 - s.box.y1);
             const QPoint centre(s.box.x1 + w / 2, s.box.y1 + h / 2);
@@ -157,12 +156,12 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
                 emit owner->addRect(lowLeft, QPoint(s.box.x1 + w, s.box.y1 + h), colour);
             break;
         }
-        case 3:
+        case oa::ShapeKind::Ellipse:
             emit owner->addCircle(lowLeft, topRight, colour);
             break;
-        case 4:
-        case 5:
-        case 6:
+        case oa::ShapeKind::Line:
+        case oa::ShapeKind::Path:
+        case oa::ShapeKind::PathSeg:
             if (isBus)
                 emit owner->addBus(shapePolygon(s));
             else if (layer == kWireLayer)
@@ -170,13 +169,13 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
             else
                 emit owner->addPolyline(shapePolygon(s), colour);
             break;
-        case 7: {
+        case oa::ShapeKind::Polygon: {
             QPolygon points = shapePolygon(s);
             points << points.first();
             emit owner->addPolygon(points, colour);
             break;
         }
-        case 8: {
+        case oa::ShapeKind::Rect: {
             if (layer != kPinLayer) {
                 emit owner->addRect(lowLeft, topRight, colour);
                 break;
@@ -208,9 +207,13 @@ void SchematicLoader::loadShapes(oa::OaDbReader &reader)
             emit owner->addPort(boxCentre(s), name);
             break;
         }
-        default: {
-            if (s.kind > 15)
-                break;
+        case oa::ShapeKind::Text:
+        case oa::ShapeKind::EvalText:
+        case oa::ShapeKind::PropDisplay:
+        case oa::ShapeKind::AttrDisplay:
+        case oa::ShapeKind::TextOverride:
+        case oa::ShapeKind::InstPropDisplay:
+        case oa::ShapeKind::InstAttrDisplay: {
             // A text display sends what it shows, or nothing when that cannot be told.
             const std::optional<QString> shown = oa::isTextDisplayKind(s.kind) ? displays.shown(s) : s.text();
             if (!shown)

@@ -37,20 +37,20 @@ oaTerm *newTermOfName(const oaName &name)
     }
 }
 
-oaShape *newShapeOfKind(quint8 kind)
+oaShape *newShapeOfKind(oa::ShapeKind kind)
 {
     switch (kind) {
-    case 0: return new oaArc;
-    case 1: return new oaDonut;
-    case 2: return new oaDot;
-    case 3: return new oaEllipse;
-    case 4: return new oaLine;
-    case 5: // stored path segments are read as two-point paths
-    case 6: return new oaPath;
-    case 7: return new oaPolygon;
-    case 8: return new oaRect;
-    case 9: return new oaText;
-    case 10: return new oaEvalText;
+    case oa::ShapeKind::Arc: return new oaArc;
+    case oa::ShapeKind::Donut: return new oaDonut;
+    case oa::ShapeKind::Dot: return new oaDot;
+    case oa::ShapeKind::Ellipse: return new oaEllipse;
+    case oa::ShapeKind::Line: return new oaLine;
+    case oa::ShapeKind::Path: // stored path segments are read as two-point paths
+    case oa::ShapeKind::PathSeg: return new oaPath;
+    case oa::ShapeKind::Polygon: return new oaPolygon;
+    case oa::ShapeKind::Rect: return new oaRect;
+    case oa::ShapeKind::Text: return new oaText;
+    case oa::ShapeKind::EvalText: return new oaEvalText;
     default: return nullptr;
     }
 }
@@ -193,9 +193,9 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
             continue;
         track(b, block, shape);
         shape->rec = &row;
-        if (row.kind == 0)
+        if (row.kind == oa::ShapeKind::Arc)
             readArcAngles(static_cast<oaArc *>(shape), row);
-        else if (row.kind == 1)
+        else if (row.kind == oa::ShapeKind::Donut)
             readDonutHole(static_cast<oaDonut *>(shape), row);
         if (row.assocKind == 1)
             shape->net = netById.value(row.assocValue1(), nullptr);
@@ -250,7 +250,7 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         const oaName name(oaNativeNS(), row.name.toUtf8().constData());
         oaInst *inst = nullptr;
         switch (row.kind) {
-        case 0: {
+        case oa::InstKind::Array: {
             auto *array = new oaArrayInst;
             array->dx = row.spacingX;
             array->dy = row.spacingY;
@@ -259,13 +259,13 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
             inst = array;
             break;
         }
-        case 2: {
+        case oa::InstKind::Vector: {
             auto *vector = new oaVectorInst;
             std::tie(vector->start, vector->stop) = vectorRange(name);
             inst = vector;
             break;
         }
-        case 3: {
+        case oa::InstKind::VectorBit: {
             auto *bit = new oaVectorInstBit;
             if (name.getType() == oacVectorBitNameType) {
                 const QByteArray t = name.text();
@@ -290,7 +290,7 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
         b.insts.push_back(inst);
         b.instsByName.insert(nameKey(name), inst);
         instByRow.insert(row.row, inst);
-        if (row.kind == 2) {
+        if (row.kind == oa::InstKind::Vector) {
             const QByteArray baseName = name.text().left(name.text().lastIndexOf('['));
             oaVectorInstDef *&def = vectorDefs[baseName];
             if (!def) {
@@ -323,7 +323,7 @@ void loadRows(oaBlock *block, oa::OaDbReader &reader)
 
     for (const oa::ViaRecord &row : viaRows) {
         oaVia *via = nullptr;
-        if (row.kind == 0) {
+        if (row.kind == oa::ViaKind::Standard) {
             via = track(b, block, new oaStdVia);
         } else {
             auto *custom = track(b, block, new oaCustomVia);
