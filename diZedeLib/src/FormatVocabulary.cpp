@@ -50,6 +50,31 @@ const char *const kTechValueTypes[] = {
 
 quint32 u8(quint32 code) { return code & 0xffu; }
 
+// The name tables are indexed by code: their rows must run 0, 1, 2, ... in order.
+template <size_t N> constexpr bool dense(const quint8 (&codes)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        if (codes[i] != i)
+            return false;
+    return true;
+}
+constexpr quint8 kOrientationCodes[] = {
+#define X(code, name, text) code,
+#include <diZedeLib/vocabulary/Orientations.def>
+#undef X
+};
+constexpr quint8 kShapeKindCodes[] = {
+#define X(code, name) code,
+#include <diZedeLib/vocabulary/ShapeKinds.def>
+#undef X
+};
+constexpr quint8 kInstKindCodes[] = {
+#define INST(code, name, text) code,
+#include <diZedeLib/vocabulary/InstKinds.def>
+};
+static_assert(dense(kOrientationCodes) && dense(kShapeKindCodes) && dense(kInstKindCodes),
+              "a name table's rows run from code 0 without a gap");
+
 } // namespace
 
 QString orientationName(quint32 code) { return pick(kOrientations, u8(code), ""); }
