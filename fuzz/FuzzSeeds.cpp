@@ -357,13 +357,13 @@ void writeReportEdgeSeeds()
     d.strings = QList<oa::StringEntry>{{0, QString()}, {1, QString(300, QLatin1Char('x'))}};
     d.objectTables = {{0x101, quint32(oa::DesignCode::Shape), 0, 2, 2, true, {0x300, 0x301}, {}}};
     oa::ShapeRecord text;
-    text.kind = oa::code(oa::ShapeKind::Text);
+    text.kind = oa::ShapeKind::Text;
     text.box = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     text.assocKind = 3;
     text.assocValue = 1000;
     d.shapeLists.shapes = {text};
     oa::InstRecord inst;
-    inst.kind = 2;
+    inst.kind = oa::InstKind::Vector;
     inst.aux0 = 99;
     d.instanceLists.instances = {inst};
     oa::ObjectTableLists &o = d.objectLists;

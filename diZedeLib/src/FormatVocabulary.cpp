@@ -13,14 +13,21 @@ template <size_t N> QString pick(const char *const (&names)[N], quint32 code, co
     return QString::fromLatin1(code < N ? names[code] : other);
 }
 
-const char *const kOrientations[] = {"", "R270", "R180", "R90", "R180M", "R270M", "M", "R90M"};
+const char *const kOrientations[] = {
+#define X(code, name, text) text,
+#include <diZedeLib/vocabulary/Orientations.def>
+#undef X
+};
 const char *const kShapeKinds[] = {
 #define X(code, name) #name,
 #include <diZedeLib/vocabulary/ShapeKinds.def>
 #undef X
 };
 const char *const kNetKinds[] = {"bundle", "bus", "busBit", "scalar"};
-const char *const kInstKinds[] = {"array", "scalar", "vector", "vectorBit"};
+const char *const kInstKinds[] = {
+#define INST(code, name, text) text,
+#include <diZedeLib/vocabulary/InstKinds.def>
+};
 const char *const kInstTermKinds[] = {"ref", "pos", "multiBitRef", "multiBitPos"};
 const char *const kSigTypes[] = {"signal", "power", "ground", "clock",  "tieoff",
                                  "tieHi",  "tieLo", "analog", "scan",   "reset"};
@@ -42,6 +49,31 @@ const char *const kTechValueTypes[] = {
     "viaTopologyArray", "viaTopology2D", "string", "intRangeArray", "intRangeArray1D", "intRangeArray2D"};
 
 quint32 u8(quint32 code) { return code & 0xffu; }
+
+// The name tables are indexed by code: their rows must run 0, 1, 2, ... in order.
+template <size_t N> constexpr bool dense(const quint8 (&codes)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        if (codes[i] != i)
+            return false;
+    return true;
+}
+constexpr quint8 kOrientationCodes[] = {
+#define X(code, name, text) code,
+#include <diZedeLib/vocabulary/Orientations.def>
+#undef X
+};
+constexpr quint8 kShapeKindCodes[] = {
+#define X(code, name) code,
+#include <diZedeLib/vocabulary/ShapeKinds.def>
+#undef X
+};
+constexpr quint8 kInstKindCodes[] = {
+#define INST(code, name, text) code,
+#include <diZedeLib/vocabulary/InstKinds.def>
+};
+static_assert(dense(kOrientationCodes) && dense(kShapeKindCodes) && dense(kInstKindCodes),
+              "a name table's rows run from code 0 without a gap");
 
 } // namespace
 

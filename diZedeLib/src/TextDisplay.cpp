@@ -10,7 +10,6 @@ namespace oa {
 
 namespace {
 
-constexpr quint8 kAttributeDisplay = 12;
 constexpr qint16 kNameAttribute = 0;
 constexpr qint8 kValueFormat = 1; // the value alone, as the attribute displays of real files show it
 
@@ -29,7 +28,7 @@ TextDisplayNames::TextDisplayNames(const QList<TermRecord> &terms, const QList<N
 std::optional<QString> TextDisplayNames::shown(const ShapeRecord &s) const
 {
     const TextFields &f = s.textFields();
-    if (s.kind != kAttributeDisplay || f.shownAttribute != kNameAttribute || f.displayFormat != kValueFormat
+    if (s.kind != ShapeKind::AttrDisplay || f.shownAttribute != kNameAttribute || f.displayFormat != kValueFormat
         || f.shownObject <= 0)
         return std::nullopt;
     const QHash<quint32, QString> *names = f.shownObjectType == qint16(code(DesignCode::Term)) ? &m_terms

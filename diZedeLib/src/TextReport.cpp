@@ -124,7 +124,7 @@ QString bitText(qint32 bit) { return bit == -1 ? QStringLiteral("?") : QString::
 void writeVectorPart(const InstRecord &inst, const QList<VectorInstDefRecord> &defs, QTextStream &out)
 {
     const qint32 def = inst.aux0;
-    if (inst.kind == 2) {
+    if (inst.kind == InstKind::Vector) {
         const qint32 start = inst.aux1, stop = inst.aux2;
         if (def == -1 && start == -1 && stop == -1)
             return;
@@ -135,7 +135,7 @@ void writeVectorPart(const InstRecord &inst, const QList<VectorInstDefRecord> &d
             out << " vector defIndex=" << def;
         if (start != -1 || stop != -1)
             out << " [" << bitText(start) << ':' << bitText(stop) << ']';
-    } else if (inst.kind == 3) {
+    } else if (inst.kind == InstKind::VectorBit) {
         const qint32 bit = inst.aux3;
         if (def == -1 && bit == -1)
             return;
@@ -209,10 +209,10 @@ void writeShapeLine(const OaDbReaderImpl &h, const TextDisplayNames &names, cons
         writeShapeConnections(out, s, h.objectLists.nets, h.objectLists.pins, h.objectLists.terms);
     if (isTextDisplayKind(s.kind)) {
         writeTextDisplay(h, names, s, out);
-    } else if (s.kind == quint8(ShapeKind::Text) || s.kind == quint8(ShapeKind::EvalText)) {
+    } else if (s.kind == ShapeKind::Text || s.kind == ShapeKind::EvalText) {
         out << ", value: \"" << s.text() << "\", height " << s.height() << ", position (" << s.origin().x << ','
             << s.origin().y << "), alignment " << textAlignmentName(s.alignment());
-        if (s.kind == quint8(ShapeKind::Text)) {
+        if (s.kind == ShapeKind::Text) {
             out << " font '" << s.fontName() << '\'';
             if (s.overbar())
                 out << " overbar";

@@ -191,7 +191,7 @@ TEST(RealFiles, TextDisplayOfTheResistorLayout)
     OaDbReader r;
     ASSERT_TRUE(r.open(root + QStringLiteral("/aureo_lib/resistor/layout/layout.oa")));
     const QList<ShapeRecord> &shapes = r.shapes();
-    const auto it = std::find_if(shapes.cbegin(), shapes.cend(), [](const ShapeRecord &s) { return s.kind == 12; });
+    const auto it = std::find_if(shapes.cbegin(), shapes.cend(), [](const ShapeRecord &s) { return s.kind == ShapeKind::AttrDisplay; });
     ASSERT_NE(it, shapes.cend());
     EXPECT_EQ(it->row, 7);
     EXPECT_EQ(it->box, (Box{2390, -100, 10010, 1500}));

@@ -9,7 +9,7 @@ using namespace oa;
 
 namespace {
 
-ShapeRecord display(quint8 kind, qint32 object, qint16 type, qint16 attribute, qint8 format)
+ShapeRecord display(ShapeKind kind, qint32 object, qint16 type, qint16 attribute, qint8 format)
 {
     ShapeRecord r;
     r.kind = kind;
@@ -41,17 +41,17 @@ TEST(TextDisplay, ShowsTheNamedObjectsNameOrNothing)
         ShapeRecord shape;
         std::optional<QString> shown;
     } cases[] = {
-        {display(12, 2, 14, 0, 1), QStringLiteral("GND")},  // a terminal's name
-        {display(12, 1, 14, 0, 1), QStringLiteral("VBAT")},
-        {display(12, 2, 12, 0, 1), QStringLiteral("net7")}, // a net's name
-        {display(12, 3, 14, 0, 1), std::nullopt},           // a freed terminal
-        {display(12, 9, 14, 0, 1), std::nullopt},           // no such terminal
-        {display(12, 0, 14, 0, 1), std::nullopt},           // no object
-        {display(12, 2, 14, 1, 1), std::nullopt},           // another attribute
-        {display(12, 2, 14, 0, 0), std::nullopt},           // another form of display
-        {display(12, 2, 18, 0, 1), std::nullopt},           // an object type not told
-        {display(11, 2, 14, 0, 1), std::nullopt},           // a property display
-        {display(13, 2, 14, 0, 1), std::nullopt},
+        {display(ShapeKind::AttrDisplay, 2, 14, 0, 1), QStringLiteral("GND")},  // a terminal's name
+        {display(ShapeKind::AttrDisplay, 1, 14, 0, 1), QStringLiteral("VBAT")},
+        {display(ShapeKind::AttrDisplay, 2, 12, 0, 1), QStringLiteral("net7")}, // a net's name
+        {display(ShapeKind::AttrDisplay, 3, 14, 0, 1), std::nullopt},           // a freed terminal
+        {display(ShapeKind::AttrDisplay, 9, 14, 0, 1), std::nullopt},           // no such terminal
+        {display(ShapeKind::AttrDisplay, 0, 14, 0, 1), std::nullopt},           // no object
+        {display(ShapeKind::AttrDisplay, 2, 14, 1, 1), std::nullopt},           // another attribute
+        {display(ShapeKind::AttrDisplay, 2, 14, 0, 0), std::nullopt},           // another form of display
+        {display(ShapeKind::AttrDisplay, 2, 18, 0, 1), std::nullopt},           // an object type not told
+        {display(ShapeKind::PropDisplay, 2, 14, 0, 1), std::nullopt},           // a property display
+        {display(ShapeKind::TextOverride, 2, 14, 0, 1), std::nullopt},
         {ShapeRecord(), std::nullopt},                      // no text fields at all
     };
     for (const auto &c : cases) {

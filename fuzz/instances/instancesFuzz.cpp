@@ -10,7 +10,7 @@ PLANDREL_FUZZ_TARGET(instances)
     // (The lists as the step left them: an accessor would run a step that failed again.)
     const oa::InstViaDecodeResult &lists = reader.impl().instanceLists;
     for (const oa::InstRecord &inst : lists.instances)
-        FUZZ_CHECK(inst.row >= 0 && inst.kind <= 3);
+        FUZZ_CHECK(inst.row >= 0 && oa::code(inst.kind) <= 3);
     for (const oa::ViaRecord &via : lists.vias)
         FUZZ_CHECK(via.paramIndex == -1 || via.paramIndex >= 1);
     return 0;

@@ -275,6 +275,10 @@ public:
     quint8 byte() { return p_ != end_ ? *p_++ : 0; }
 
     template <class T> std::enable_if_t<std::is_integral_v<T>> operator()(T &value) { value = T(integer()); }
+    template <class T> std::enable_if_t<std::is_enum_v<T>> operator()(T &value)
+    {
+        value = T(std::underlying_type_t<T>(integer()));
+    }
     void operator()(bool &flag) { flag = integer() & 1; }
     void operator()(QString &text)
     {
@@ -369,6 +373,10 @@ public:
 
     void tag(quint8 t) { bytes.append(char(t)); }
     template <class T> std::enable_if_t<std::is_integral_v<T>> operator()(T &value) { integer(qint64(value), std::is_signed_v<T>); }
+    template <class T> std::enable_if_t<std::is_enum_v<T>> operator()(T &value)
+    {
+        integer(qint64(std::underlying_type_t<T>(value)), std::is_signed_v<std::underlying_type_t<T>>);
+    }
     void operator()(bool &flag) { integer(flag ? 1 : 0, false); }
     void operator()(QString &text)
     {

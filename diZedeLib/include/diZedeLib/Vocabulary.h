@@ -1,5 +1,5 @@
-// The format's vocabulary in one place: section ids, object type codes, shape kinds and member ids,
-// each written once in a .def table of vocabulary/ and used by the reader, the writer and the report.
+// The format's vocabulary in one place: section ids, object type codes, shape, instance and via
+// kinds, orientations, parameter owners and member ids, each written once in a .def table of vocabulary/ and used by the reader, the writer and the report.
 #pragma once
 
 #include <QtGlobal>
@@ -17,10 +17,41 @@ constexpr quint64 id(SectionId s) { return quint64(s); }
 // Shape kinds as stored in the flag word of a Shape-table row.
 enum class ShapeKind : quint8 {
 #define X(code, name) name = code,
+#define DISPLAY(code, name) name = code,
 #include <diZedeLib/vocabulary/ShapeKinds.def>
 #undef X
 };
 constexpr quint8 code(ShapeKind k) { return quint8(k); }
+
+// Instance kinds as stored in bits 0-1 of an instance row's kind word.
+enum class InstKind : quint8 {
+#define INST(code, name, text) name = code,
+#include <diZedeLib/vocabulary/InstKinds.def>
+};
+constexpr quint8 code(InstKind k) { return quint8(k); }
+
+// Via kinds as stored in bits 0-1 of a via row's kind word.
+enum class ViaKind : quint8 {
+#define VIA(code, name) name = code,
+#include <diZedeLib/vocabulary/InstKinds.def>
+};
+constexpr quint8 code(ViaKind k) { return quint8(k); }
+
+// Orientations as stored for instances, vias and texts (0..7).
+enum class Orientation : quint8 {
+#define X(code, name, text) name = code,
+#include <diZedeLib/vocabulary/Orientations.def>
+#undef X
+};
+constexpr quint8 code(Orientation o) { return quint8(o); }
+
+// What owns a parameter row, as bits 4-5 of its kind word store it.
+enum class ParamOwner : quint8 {
+#define X(code, name) name = code,
+#include <diZedeLib/vocabulary/ParamOwners.def>
+#undef X
+};
+constexpr quint8 code(ParamOwner o) { return quint8(o); }
 
 // Object type codes: the shared ones, then each numbering from 12 on.
 enum class CommonCode : quint32 {

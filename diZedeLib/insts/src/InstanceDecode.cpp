@@ -279,14 +279,14 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
     std::optional<quint16> flags;
     if (c.flagsAt != -1 && addOffset(c.flagsAt, 2 * i + 2) <= inst_.end())
         flags = file_.tryU16(c.flagsAt + 2 * i);
-    const quint8 kind = flags ? quint8(*flags & 0x3) : 1;
+    const InstKind kind = flags ? InstKind(*flags & 0x3) : InstKind::Scalar;
     if (traceRows_)
         std::fprintf(stderr, "row %2u status=0x%04x flags=0x%04x nameRef=%u hdrIdx=%u implicit=%d inBlock=%d\n",
                      unsigned(i), i < c.statuses.size() ? unsigned(c.statuses[i]) : 0u, unsigned(flags.value_or(0)),
                      i < c.nameRefs.size() ? unsigned(c.nameRefs[i]) : 0u,
                      i < c.refIndexes.size() ? unsigned(c.refIndexes[i]) : 0u, status.known && (status.bits & 0x100),
                      status.inBlock() ? 1 : 0);
-    if (status.hidden() || (flags.value_or(0) & 0x8000) || (status.known && !status.inBlock() && kind <= 1))
+    if (status.hidden() || (flags.value_or(0) & 0x8000) || (status.known && !status.inBlock() && (kind == InstKind::Array || kind == InstKind::Scalar)))
         return std::nullopt;
     InstRecord rec;
     rec.orientation = flags ? quint8((*flags >> 4) & 0xF) : 0;
@@ -308,10 +308,10 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
     rec.libName = master->lib;
     rec.cellName = master->cell;
     rec.viewName = master->view;
-    if (kind == 0)
+    if (kind == InstKind::Array)
         arrayParameters(i, rec);
-    else if (kind == 2 || kind == 3)
-        vectorValues(i, kind == 3, rec);
+    else if (kind == InstKind::Vector || kind == InstKind::VectorBit)
+        vectorValues(i, kind == InstKind::VectorBit, rec);
     rec.masterTerms = masterTerms_.value(qint64(h) - 1);
     rec.headerIndex = qint32(h);
     rec.row = qint32(i);

@@ -305,7 +305,7 @@ std::optional<ViaRecord> ViaDecoder::decodeRow(const ViaColumns &c, qint64 i)
             if (*flags & 0x8000)
                 return std::nullopt;
             rec.orientation = quint8((*flags >> 4) & 0xF);
-            rec.kind = quint8(*flags & 0x3);
+            rec.kind = ViaKind(*flags & 0x3);
         }
     }
     rec.name = QStringLiteral("V__%1").arg(i);
@@ -318,7 +318,7 @@ std::optional<ViaRecord> ViaDecoder::decodeRow(const ViaColumns &c, qint64 i)
     if (qAbs(qint64(rec.x)) > kMaxViaCoordinate || qAbs(qint64(rec.y)) > kMaxViaCoordinate)
         return std::nullopt;
     const quint32 w = headerRow(c, i);
-    if (rec.kind != 0) {
+    if (rec.kind != ViaKind::Standard) {
         const QString m = master_(w);
         if (m.isEmpty())
             return std::nullopt;

@@ -75,7 +75,7 @@ TEST(DecodeInstances, ScalarArrayVectorAndSkippedRowsInBothByteOrders)
         EXPECT_EQ(a.x, 100);
         EXPECT_EQ(a.y, -200);
         EXPECT_EQ(a.orientation, 3);
-        EXPECT_EQ(a.kind, 1);
+        EXPECT_EQ(a.kind, InstKind::Scalar);
         EXPECT_EQ(a.headerIndex, 1);
         EXPECT_EQ(a.row, 0);
         EXPECT_EQ(a.isArray, 0);
@@ -83,7 +83,7 @@ TEST(DecodeInstances, ScalarArrayVectorAndSkippedRowsInBothByteOrders)
         const InstRecord &b = r.instances[1];
         EXPECT_EQ(b.name, QStringLiteral("I__1"));
         EXPECT_EQ(b.libName + "/" + b.cellName + "/" + b.viewName, QStringLiteral("otherlib/nand/layout"));
-        EXPECT_EQ(b.kind, 0);
+        EXPECT_EQ(b.kind, InstKind::Array);
         EXPECT_EQ(b.headerIndex, 2);
         EXPECT_EQ(b.row, 1);
         EXPECT_EQ(b.isArray, 1);
@@ -93,7 +93,7 @@ TEST(DecodeInstances, ScalarArrayVectorAndSkippedRowsInBothByteOrders)
         EXPECT_EQ(b.columns, 4);
 
         const InstRecord &c = r.instances[2];
-        EXPECT_EQ(c.kind, 2);
+        EXPECT_EQ(c.kind, InstKind::Vector);
         EXPECT_EQ(c.x, 7);
         EXPECT_EQ(c.aux0, -1);
         EXPECT_EQ(c.row, 2); // the implicit row 3 is left out

@@ -94,7 +94,7 @@ qint64 checkDecoded(const QString &root, const QHash<QString, QString> &libs, co
     }
     for (const ViaRecord &via : r.vias) {
         const std::string where = path.toStdString() + " " + via.name.toStdString();
-        EXPECT_TRUE(via.kind == 0 ? !via.viaDefName.isEmpty() : libs.contains(via.libName)) << where;
+        EXPECT_TRUE(via.kind == ViaKind::Standard ? !via.viaDefName.isEmpty() : libs.contains(via.libName)) << where;
         EXPECT_LE(std::abs(qint64(via.x)), 100000000) << where;
         EXPECT_LE(std::abs(qint64(via.y)), 100000000) << where;
     }
@@ -173,7 +173,7 @@ TEST(RealInstances, HingePullerGolden)
         EXPECT_EQ(got.x, want[i].x);
         EXPECT_EQ(got.y, want[i].y);
         EXPECT_EQ(got.orientation, want[i].orientation);
-        EXPECT_EQ(got.kind, 1);
+        EXPECT_EQ(got.kind, InstKind::Scalar);
         EXPECT_EQ(got.headerIndex, want[i].headerIndex);
         EXPECT_EQ(got.isArray, 0);
     }
@@ -225,7 +225,7 @@ TEST(RealInstances, LargeStringTablesNameRealMastersAndVias)
             EXPECT_EQ(masters.value(QLatin1String(master)), count) << master;
         ASSERT_EQ(r.vias.size(), w.vias);
         for (const ViaRecord &via : r.vias) {
-            EXPECT_EQ(via.kind, 0) << via.name.toStdString();
+            EXPECT_EQ(via.kind, ViaKind::Standard) << via.name.toStdString();
             EXPECT_TRUE(vias.contains(via.viaDefName)) << via.name.toStdString() << " " << via.viaDefName.toStdString();
         }
     }
@@ -311,7 +311,7 @@ TEST(RealInstances, StandardViaBlocksBelongToTheirDefinitions)
         if (!decodeFile(path, r))
             continue;
         for (const ViaRecord &via : r.vias) {
-            if (via.kind != 0 || !via.hasParams)
+            if (via.kind != ViaKind::Standard || !via.hasParams)
                 continue;
             const std::string where = path.toStdString() + " " + via.name.toStdString();
             ++withParams;

@@ -60,7 +60,7 @@ TEST(DecodeVias, DefinitionAndMasterViasInBothByteOrders)
         ASSERT_EQ(r.vias.size(), 2) << swapped;
         const ViaRecord &a = r.vias[0];
         EXPECT_EQ(a.name, QStringLiteral("V__0"));
-        EXPECT_EQ(a.kind, 0);
+        EXPECT_EQ(a.kind, ViaKind::Standard);
         EXPECT_EQ(a.viaDefName, QStringLiteral("M1_M2"));
         EXPECT_EQ(a.x, 30);
         EXPECT_EQ(a.y, 40);
@@ -69,7 +69,7 @@ TEST(DecodeVias, DefinitionAndMasterViasInBothByteOrders)
         EXPECT_EQ(a.params.cutWidth, 101);
         EXPECT_EQ(a.params.overrideMask, 0x1000u);
         const ViaRecord &b = r.vias[1];
-        EXPECT_EQ(b.kind, 1);
+        EXPECT_EQ(b.kind, ViaKind::Custom);
         EXPECT_EQ(b.orientation, 1);
         EXPECT_EQ(b.libName + "/" + b.cellName + "/" + b.viewName, QStringLiteral("mylib/vcell/layout"));
         EXPECT_EQ(b.x, -50);

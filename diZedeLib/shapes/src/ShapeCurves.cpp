@@ -111,18 +111,18 @@ bool ShapeTableReader::readDonut(ShapeRecord &r, qint64 regionStart, qint64 tabl
 
 void ShapeTableReader::decodeCurvedShape(ShapeRecord &r, const TableView &table, qint64 row)
 {
-    if (r.kind == code(ShapeKind::Ellipse)) {
+    if (r.kind == ShapeKind::Ellipse) {
         r.points = ellipsePoints(r.box, 32);
         return;
     }
-    if (r.kind == code(ShapeKind::Arc)) {
+    if (r.kind == ShapeKind::Arc) {
         double a0 = 0, a1 = 0;
         if (readArcAngles(table, row, a0, a1))
             r.points = arcPoints(r.box, a0, a1, 16);
         return;
     }
     const qint64 regionStart = table.storedAt(member::Shape::Donuts);
-    if (r.kind != code(ShapeKind::Donut) || regionStart < 0)
+    if (r.kind != ShapeKind::Donut || regionStart < 0)
         return;
     const qint32 gi = geometryIndex(table, row);
     const qint64 g = gi != 0 ? qint64(gi) - 1 : row;

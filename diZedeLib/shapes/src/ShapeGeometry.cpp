@@ -322,19 +322,19 @@ void fixLinearShape(ShapeRecord &r, bool fromIndex)
     const Box &b = r.box;
     if (b.inverted())
         return;
-    if (r.kind == 4 && r.points.isEmpty()) {
+    if (r.kind == ShapeKind::Line && r.points.isEmpty()) {
         if (b.x1 == b.x2 || b.y1 == b.y2)
             r.points = {{b.x1, b.y1}, {b.x2, b.y2}};
         else
             r.points = {{b.x1, b.y2}, {b.x2, b.y1}};
         return;
     }
-    if (r.kind == 4 && !fromIndex && r.points.size() == 2 && b.x1 != b.x2 && b.y1 != b.y2
+    if (r.kind == ShapeKind::Line && !fromIndex && r.points.size() == 2 && b.x1 != b.x2 && b.y1 != b.y2
         && r.points[0] == Point{b.x1, b.y1} && r.points[1] == Point{b.x2, b.y2}) {
         r.points = {{b.x1, b.y2}, {b.x2, b.y1}};
         return;
     }
-    if (r.kind == 7 && !fromIndex && r.points.size() >= 3 && pointsBoundingBox(r.points) == b) {
+    if (r.kind == ShapeKind::Polygon && !fromIndex && r.points.size() >= 3 && pointsBoundingBox(r.points) == b) {
         const Point &first = r.points.first();
         const Point &last = r.points.last();
         if (last.x < first.x || (last.x == first.x && last.y < first.y))

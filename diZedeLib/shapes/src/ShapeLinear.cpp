@@ -403,7 +403,7 @@ ShapeRecord ShapeTableReader::decodeLinearShape(quint64 member, const TableView 
                                                 const Box &rowBox)
 {
     ShapeRecord r;
-    r.kind = kind;
+    r.kind = ShapeKind(kind);
     r.box = rowBox;
     if (!table.has(member))
         return r;

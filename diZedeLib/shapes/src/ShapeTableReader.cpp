@@ -324,7 +324,7 @@ ShapeRecord ShapeTableReader::decodeTextShape(const TableView &t, qint64 i, quin
         if (!plain.text().isEmpty())
             r = std::move(plain);
     }
-    r.kind = k;
+    r.kind = ShapeKind(k);
     return r;
 }
 
@@ -336,7 +336,7 @@ ShapeRecord ShapeTableReader::decodeLinearRow(const TableView &t, qint64 i, quin
     // Path segments come out as paths.
     const quint8 stored = k == code(ShapeKind::PathSeg) ? code(ShapeKind::Path) : k;
     ShapeRecord r;
-    r.kind = stored;
+    r.kind = ShapeKind(stored);
     r.box = rowBox;
     // A path segment keeps no points of its own: they follow from its box and style.
     if (k == code(ShapeKind::PathSeg) && decodePathSeg(r, t, i))
@@ -380,7 +380,7 @@ std::optional<ShapeRecord> ShapeTableReader::decodeShapeRow(const TableView &t, 
     } else if (linear) {
         r = decodeLinearRow(t, i, k, rowBox);
     } else {
-        r.kind = k;
+        r.kind = ShapeKind(k);
         r.box = rowBox;
         decodeCurvedShape(r, t, i);
     }

@@ -182,7 +182,7 @@ ShapeRecord ShapeTableReader::decodeTextRow(qint64 subStart, qint64 subEnd, qint
                                             const Box &rowBox)
 {
     ShapeRecord r;
-    r.kind = code(ShapeKind::Text);
+    r.kind = ShapeKind::Text;
     r.box = rowBox;
     qint64 e = qMax<qint64>(row, 0);
     const qint32 g = geometryIndex(table, e);

@@ -90,7 +90,7 @@ const DisplayCache &ShapeTableReader::displayColumns(const TableView &t, quint8 
 ShapeRecord ShapeTableReader::decodeTextDisplay(const TableView &t, qint64 row, quint8 kind, const Box &rowBox)
 {
     ShapeRecord r;
-    r.kind = kind;
+    r.kind = ShapeKind(kind);
     r.box = rowBox;
     TextFields &f = r.editText(m_textFields);
     f.font = kStickFont;

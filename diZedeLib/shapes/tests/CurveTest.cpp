@@ -46,12 +46,12 @@ TEST(Curves, BoxMatchRules)
 TEST(Curves, LinearFixUps)
 {
     ShapeRecord line;
-    line.kind = 4;
+    line.kind = ShapeKind::Line;
     line.box = {0, 0, 10, 20};
     fixLinearShape(line, false);
     EXPECT_EQ(line.points, (QList<Point>{{0, 20}, {10, 0}}));
     ShapeRecord poly;
-    poly.kind = 7;
+    poly.kind = ShapeKind::Polygon;
     poly.box = {0, 0, 10, 10};
     poly.points = {{10, 0}, {10, 10}, {0, 10}, {0, 0}};
     fixLinearShape(poly, false);

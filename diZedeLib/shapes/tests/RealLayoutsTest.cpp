@@ -79,7 +79,10 @@ Box grown(const Box &b, qint64 d)
 
 constexpr quint32 kMarkerTypeCode = 31; // markers (rule-check results) are figures of the cell too
 
-bool isText(const ShapeRecord &s) { return s.kind >= 9 && s.kind <= 15; }
+bool isText(const ShapeRecord &s)
+{
+    return s.kind == ShapeKind::Text || s.kind == ShapeKind::EvalText || isTextDisplayKind(s.kind);
+}
 
 // The extent of what a cell draws itself: shape boxes, and for texts (whose extent is only
 // estimated here) their origins. False when there is nothing.
@@ -127,7 +130,7 @@ TEST(RealLayouts, EveryPathHasItsCentreLine)
         ShapeDecodeResult r;
         ASSERT_TRUE(decodeFile(path, r)) << path.toStdString();
         for (const ShapeRecord &s : r.shapes) {
-            if (s.kind != 5 || s.box.inverted())
+            if (s.kind != ShapeKind::Path || s.box.inverted())
                 continue;
             ++paths;
             const std::string where = path.toStdString() + " row " + std::to_string(s.row);
@@ -183,16 +186,16 @@ TEST(RealLayouts, EveryShapeIsPlausible)
             const std::string where = path.toStdString() + " row " + std::to_string(s.row);
             EXPECT_TRUE(tech.contains(s.layer) || headerLayers.contains(s.layer)) << where << " layer " << s.layer;
             EXPECT_FALSE(s.box.inverted()) << where;
-            if (s.kind == 8) {
+            if (s.kind == ShapeKind::Rect) {
                 EXPECT_TRUE(s.box.x1 < s.box.x2 && s.box.y1 < s.box.y2) << where;
             }
-            if (s.kind == 9 || s.kind == 10) {
+            if (s.kind == ShapeKind::Text || s.kind == ShapeKind::EvalText) {
                 EXPECT_FALSE(s.text().isEmpty()) << where;
             }
-            if ((s.kind == 7 || s.kind == 4) && !s.points.isEmpty()) {
+            if ((s.kind == ShapeKind::Polygon || s.kind == ShapeKind::Line) && !s.points.isEmpty()) {
                 EXPECT_TRUE(contains(s.box, pointsBoundingBox(s.points))) << where;
             }
-            if (s.kind == 5 && !s.points.isEmpty()) {
+            if (s.kind == ShapeKind::Path && !s.points.isEmpty()) {
                 Box grown{s.box.x1 - 128, s.box.y1 - 128, s.box.x2 + 128, s.box.y2 + 128};
                 EXPECT_TRUE(contains(grown, pointsBoundingBox(s.points))) << where;
             }
@@ -214,7 +217,7 @@ TEST(RealLayouts, LetterNGolden)
     EXPECT_EQ(r.lppRows[0].layer, 9);
     EXPECT_TRUE(r.lppRows[0].reservedPurpose);
     ASSERT_EQ(r.shapes.size(), 3);
-    EXPECT_EQ(r.shapes[0].kind, 5);
+    EXPECT_EQ(r.shapes[0].kind, ShapeKind::Path);
     EXPECT_EQ(r.shapes[0].width, 4000);
     EXPECT_EQ(r.shapes[0].points, (QList<Point>{{13000, 2500}, {7000, 17500}}));
     EXPECT_EQ(r.shapes[1].box, (Box{12000, 0, 16000, 20000}));
@@ -233,7 +236,7 @@ TEST(RealLayouts, TextHeightsAreRound)
     ASSERT_TRUE(decodeFile(root + QStringLiteral("/aureo_test_structure/SquareInductor300n/layout_20um/layout.oa"), r));
     QStringList texts;
     for (const ShapeRecord &s : r.shapes) {
-        if (s.kind != 9)
+        if (s.kind != ShapeKind::Text)
             continue;
         texts << s.text();
         EXPECT_EQ(s.height() % 1000, 0) << s.text().toStdString() << " " << s.height();
@@ -257,7 +260,7 @@ TEST(RealLayouts, HingeSegmentsGolden)
     const QList<Box> boxes{{583000, 389000, 805000, 394000}, {800000, -5000, 805000, 394000},
                            {583000, -5000, 805000, 0}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(r.shapes[i].kind, 5);
+        EXPECT_EQ(r.shapes[i].kind, ShapeKind::Path);
         EXPECT_EQ(r.shapes[i].layer, 9);
         EXPECT_EQ(r.shapes[i].box, boxes[i]);
         EXPECT_EQ(r.shapes[i].width, 5000);
@@ -315,5 +318,5 @@ TEST(RealLayouts, ScaledTextCopiesKeepTheUnscaledBox)
     ASSERT_EQ(scaled.shapes().size(), 1);
     EXPECT_EQ(plain.shapes()[0].box, glyph);
     EXPECT_EQ(scaled.shapes()[0].box, (Box{300, 900, 2700, 3300}));
-    EXPECT_EQ(scaled.shapes()[0].kind, 7);
+    EXPECT_EQ(scaled.shapes()[0].kind, ShapeKind::Polygon);
 }

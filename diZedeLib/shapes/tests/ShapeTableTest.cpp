@@ -31,7 +31,7 @@ RowSpec rect(Box b, qint32 lpp = 1)
 RowSpec text(const QString &s, Point origin, qint32 lpp, qint32 height = 100)
 {
     RowSpec r;
-    r.kind = 9;
+    r.kind = code(ShapeKind::Text);
     r.text = s;
     r.origin = origin;
     r.box = {origin.x, origin.y, origin.x + 300, origin.y + 1000};
@@ -47,17 +47,17 @@ RowSpec text(const QString &s, Point origin, qint32 lpp, qint32 height = 100)
 TEST(ShapeTable, DecodesEachKind)
 {
     RowSpec poly;
-    poly.kind = 7;
+    poly.kind = code(ShapeKind::Polygon);
     poly.box = {0, 0, 100, 50};
     poly.points = {{0, 0}, {0, 50}, {100, 50}, {100, 0}};
     RowSpec path;
-    path.kind = 6; // PathSeg comes out as Path
+    path.kind = code(ShapeKind::PathSeg); // PathSeg comes out as Path
     path.box = {0, -10, 200, 10};
     path.points = {{0, 0}, {200, 0}};
     RowSpec ellipse = rect({0, 0, 10, 5});
-    ellipse.kind = 3;
+    ellipse.kind = code(ShapeKind::Ellipse);
     RowSpec dot = rect({5, 5, 5, 5});
-    dot.kind = 2;
+    dot.kind = code(ShapeKind::Dot);
     const ShapeImage img = buildShapeImage(kLpps, {rect({1, 2, 3, 4}), poly, path, ellipse, dot, text("VDD", {7, 8}, 3)});
     const ShapeDecodeResult r = decode(img);
     ASSERT_EQ(r.lppRows.size(), 3);
@@ -65,14 +65,14 @@ TEST(ShapeTable, DecodesEachKind)
     EXPECT_EQ(r.lppRows[2].purpose, 251);
     EXPECT_TRUE(r.lppRows[0].reservedPurpose);
     ASSERT_EQ(r.shapes.size(), 6);
-    EXPECT_EQ(r.shapes[0].kind, 8);
+    EXPECT_EQ(r.shapes[0].kind, ShapeKind::Rect);
     EXPECT_EQ(r.shapes[0].box, (Box{1, 2, 3, 4}));
     EXPECT_EQ(r.shapes[0].layer, 9);
     EXPECT_EQ(r.shapes[1].points, poly.points);
-    EXPECT_EQ(r.shapes[2].kind, 5);
+    EXPECT_EQ(r.shapes[2].kind, ShapeKind::Path);
     EXPECT_EQ(r.shapes[2].points, path.points);
     EXPECT_EQ(r.shapes[3].points.size(), 33);
-    EXPECT_EQ(r.shapes[4].kind, 2);
+    EXPECT_EQ(r.shapes[4].kind, ShapeKind::Dot);
     const ShapeRecord &t = r.shapes[5];
     EXPECT_EQ(t.text(), QStringLiteral("VDD"));
     EXPECT_EQ(t.origin(), (Point{7, 8}));
@@ -90,14 +90,14 @@ TEST(ShapeTable, RowsBeyondAndAmongTheCalibrationSamples)
     QList<RowSpec> rows;
     for (int i = 0; i < 45; ++i) {
         RowSpec poly;
-        poly.kind = 7;
+        poly.kind = code(ShapeKind::Polygon);
         const qint32 w = 10 + i, h = 5 + 2 * i;
         poly.box = {i, -i, i + w, h - i};
         poly.points = {{i, -i}, {i, h - i}, {i + w, h - i}, {i + w, -i}};
         poly.unused = i == 3;
         rows << poly;
         RowSpec path;
-        path.kind = 5;
+        path.kind = code(ShapeKind::Path);
         const qint32 y = 100000 * i;
         path.box = {0, y - 400, 50000 + i, y + 400};
         path.points = {{0, y}, {25000, y}, {50000 + i, y}};
@@ -117,7 +117,7 @@ TEST(ShapeTable, RowsWhoseOffsetsPointElsewhereFindTheirListsByBox)
     QList<QList<Point>> lists;
     for (int i = 0; i < 40; ++i) {
         RowSpec poly;
-        poly.kind = 7;
+        poly.kind = code(ShapeKind::Polygon);
         // Away from 0: the zero words before the point data would read as a list of this box.
         const qint32 x = 500 + 1000 * i, w = 10 + i;
         poly.box = {x, -i, x + w, 20 + i};
@@ -203,7 +203,7 @@ TEST(ShapeTable, TextDisplaysReadTheirOwnSubTable)
         const ShapeRecord &got = r.shapes[i];
         const TextFields &f = got.textFields();
         SCOPED_TRACE(i);
-        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(code(got.kind), want.kind);
         EXPECT_EQ(got.box, want.box);
         EXPECT_EQ(got.text(), QString());
         EXPECT_EQ(got.origin(), want.displayOrigin);
@@ -240,11 +240,11 @@ TEST(ShapeTable, NoShapeTableStillGivesHeaders)
 TEST(ShapeTable, TruncatedAndCorruptImages)
 {
     RowSpec poly;
-    poly.kind = 7;
+    poly.kind = code(ShapeKind::Polygon);
     poly.box = {0, 0, 100, 50};
     poly.points = {{0, 0}, {0, 50}, {100, 50}, {100, 0}};
     RowSpec display;
-    display.kind = 12;
+    display.kind = code(ShapeKind::AttrDisplay);
     display.box = {0, 0, 30, 10};
     display.displayOrigin = {30, 5};
     display.shownObject = 1;

@@ -27,6 +27,32 @@ TEST(Vocabulary, NamesAndFallbacks)
     EXPECT_EQ(orientationCode(QString()), 0);
 }
 
+// The enums carry the stored codes: the names the report prints and the host's orientation texts
+// come from the same rows.
+TEST(Vocabulary, EnumsAreTheStoredCodes)
+{
+    struct Case {
+        QString got, want;
+    } cases[] = {
+        {instKindName(InstKind::Array), "array"},          {instKindName(InstKind::Scalar), "scalar"},
+        {instKindName(InstKind::VectorBit), "vectorBit"},  {shapeKindName(ShapeKind::PathSeg), "PathSeg"},
+        {shapeKindName(ShapeKind::PropDisplay), "Shape"},  {orientationName(code(Orientation::R90)), "R270"},
+        {orientationName(code(Orientation::MX)), "M"},     {orientationName(code(Orientation::MXR90)), "R90M"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.got, c.want);
+    EXPECT_EQ(orientationCode(QStringLiteral("R90")), code(Orientation::R270));
+    EXPECT_EQ(code(InstKind::Scalar), 1);
+    EXPECT_EQ(code(ViaKind::Custom), 1);
+    EXPECT_EQ(code(ParamOwner::ViaHeader), 2);
+    EXPECT_EQ(code(ShapeKind::InstAttrDisplay), 15);
+    for (ShapeKind k : {ShapeKind::PropDisplay, ShapeKind::AttrDisplay, ShapeKind::TextOverride,
+                        ShapeKind::InstPropDisplay, ShapeKind::InstAttrDisplay})
+        EXPECT_TRUE(isTextDisplayKind(k)) << int(code(k));
+    EXPECT_FALSE(isTextDisplayKind(ShapeKind::EvalText));
+    EXPECT_FALSE(isTextDisplayKind(quint8(16)));
+}
+
 TEST(Vocabulary, OutlineFromPointsOrBox)
 {
     const Box box{0, 0, 10, 5};

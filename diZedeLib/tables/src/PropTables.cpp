@@ -350,13 +350,15 @@ namespace {
 // The owner type a parameter row's kind word names.
 qint32 paramOwnerType(bool tech, quint16 kind)
 {
-    const int c = (kind >> 4) & 3;
+    const ParamOwner c = ParamOwner((kind >> 4) & 3);
     if (tech)
-        return c == 0 ? qint32(TechCode::TechViaVariant) : -1;
-    return c == 0 ? qint32(DesignCode::DesignViaParam)
-         : c == 1 ? qint32(DesignCode::InstHeader)
-         : c == 2 ? qint32(DesignCode::ViaHeader)
-                  : -1;
+        return c == ParamOwner::ViaParam ? qint32(TechCode::TechViaVariant) : -1;
+    switch (c) {
+    case ParamOwner::ViaParam: return qint32(DesignCode::DesignViaParam);
+    case ParamOwner::InstHeader: return qint32(DesignCode::InstHeader);
+    case ParamOwner::ViaHeader: return qint32(DesignCode::ViaHeader);
+    }
+    return -1; // the fourth code owns nothing known
 }
 
 // Parameter rows: first along the chain that starts at member 0x303's word and follows member

@@ -387,7 +387,7 @@ TEST(RealViaDefs, EveryPlacedViaOfTheKitFindsADrawableDefinition)
         for (const ViaRecord &v : r.vias()) {
             ++vias;
             SCOPED_TRACE((path + " " + v.name).toStdString());
-            ASSERT_EQ(v.kind, 0); // the kit places standard vias only
+            ASSERT_EQ(v.kind, ViaKind::Standard); // the kit places standard vias only
             const ViaDefRecord *def = tech.findStdViaDef(v.viaDefName);
             ASSERT_NE(def, nullptr) << v.viaDefName.toStdString();
             EXPECT_NE(def->layer1, 0);

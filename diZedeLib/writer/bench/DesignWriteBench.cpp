@@ -31,7 +31,7 @@ int main(int argc, char **argv)
         for (qint64 i = 0; i < n; ++i) {
             oa::WriteShapeRecord s;
             const bool polygon = i % 7 == 0;
-            s.kind = quint8(polygon ? oa::WriteShapeKind::Polygon : oa::WriteShapeKind::Rect);
+            s.kind = polygon ? oa::WriteShapeKind::Polygon : oa::WriteShapeKind::Rect;
             s.layer = qint32(i % 5);
             s.box = {qint32(i), 0, qint32(i) + 10, 10};
             if (polygon)

@@ -20,16 +20,16 @@ QList<oa::WriteShapeRecord> makeFigures(int count, int pairs)
         switch (i % 4) {
         case 0: s.box = {x, y, x + 50, y + 80}; break;
         case 1:
-            s.kind = quint8(oa::WriteShapeKind::Polygon);
+            s.kind = oa::WriteShapeKind::Polygon;
             s.points = {{x, y}, {x, y + 40}, {x + 40, y + 40}, {x + 40, y}};
             break;
         case 2:
-            s.kind = quint8(oa::WriteShapeKind::Path);
+            s.kind = oa::WriteShapeKind::Path;
             s.points = {{x, y}, {x + 90, y}, {x + 90, y + 90}};
             s.width = 10;
             break;
         default:
-            s.kind = quint8(oa::WriteShapeKind::Line);
+            s.kind = oa::WriteShapeKind::Line;
             s.points = {{x, y}, {x + 30, y + 70}};
         }
         figs.append(s);

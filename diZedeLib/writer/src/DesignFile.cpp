@@ -165,13 +165,13 @@ void collectGlobalsAndVectors(DesignParts &p)
             p.globals.append(quint32(i));
     QHash<QString, quint32> vectorByKey;
     for (const WriteInstRecord &r : p.d.instances) {
-        if (r.kind != 2 && r.kind != 3) {
+        if (r.kind != InstKind::Vector && r.kind != InstKind::VectorBit) {
             p.vectorIndex.append(0);
             continue;
         }
         const QString key = !r.baseName.isEmpty() ? r.baseName : !r.name.isEmpty() ? r.name : QStringLiteral("V");
-        const quint32 low = quint32(r.kind == 2 ? r.rangeStart : r.bitIndex);
-        const quint32 high = quint32(r.kind == 2 ? r.rangeStop : r.bitIndex);
+        const quint32 low = quint32(r.kind == InstKind::Vector ? r.rangeStart : r.bitIndex);
+        const quint32 high = quint32(r.kind == InstKind::Vector ? r.rangeStop : r.bitIndex);
         const auto hit = vectorByKey.constFind(key);
         if (hit == vectorByKey.constEnd()) {
             vectorByKey.insert(key, quint32(p.vectorDefs.size()));
@@ -253,7 +253,7 @@ void collectNames(DesignParts &p)
     NameList &nl = p.nl;
     nl.add(p.d.cellName);
     for (const WriteShapeRecord &s : p.d.shapes)
-        if (s.kind == code(ShapeKind::Text) || s.kind == code(ShapeKind::EvalText))
+        if (s.kind == ShapeKind::Text || s.kind == ShapeKind::EvalText)
             nl.textPos.append(nl.add(s.text));
     for (const WriteInstRecord *m : p.masters) {
         nl.masterPos.append(nl.add(m->libName));
@@ -399,7 +399,7 @@ bool writeShapes(DesignParts &p, DesignImage &img)
     if (!hasShapes(p))
         return true;
     for (const WriteShapeRecord &s : p.d.shapes) {
-        if (s.kind == code(ShapeKind::Path) || s.kind == code(ShapeKind::Polygon) || s.kind == code(ShapeKind::Line)) {
+        if (s.kind == ShapeKind::Path || s.kind == ShapeKind::Polygon || s.kind == ShapeKind::Line) {
             if (!s.points.isEmpty())
                 p.bbox.grow(pointsBox(s.points));
         } else if (isWritableShapeKind(s.kind)) {

@@ -61,14 +61,14 @@ bool takeCensus(const QList<WriteShapeRecord> &figures, const QList<quint64> &te
 {
     for (const WriteShapeRecord &f : figures) {
         if (!isWritableShapeKind(f.kind)) {
-            errorText = QStringLiteral("unknown figure kind %1").arg(f.kind);
+            errorText = QStringLiteral("unknown figure kind %1").arg(code(f.kind));
             return false;
         }
-        if ((f.kind == code(ShapeKind::Path) || f.kind == code(ShapeKind::Polygon)) && f.points.size() < 2) {
+        if ((f.kind == ShapeKind::Path || f.kind == ShapeKind::Polygon) && f.points.size() < 2) {
             errorText = QStringLiteral("path/polygon shape needs >= 2 points");
             return false;
         }
-        ++census.perKind[f.kind];
+        ++census.perKind[code(f.kind)];
         census.points += f.points.size();
         census.hasLinks = census.hasLinks || f.net >= 0 || f.pin >= 0;
     }
@@ -106,7 +106,7 @@ void addDonut(ShapeWork &work, const WriteShapeRecord &f)
 // The figure's entry in its sub-table; answers the 1-based position there, or 0 for a kind without one.
 quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint64> &textOffsets)
 {
-    switch (ShapeKind(f.kind)) {
+    switch (f.kind) {
     case ShapeKind::Path:
         work.paths.append(PathRow{f.points, f.width, f.pathStyle, f.beginExt, f.endExt});
         return quint32(work.paths.size());
@@ -132,8 +132,17 @@ quint32 addFigure(ShapeWork &work, const WriteShapeRecord &f, const QList<quint6
     case ShapeKind::Donut:
         addDonut(work, f);
         return quint32(work.donutCentres.size());
-    default: return 0;
+    case ShapeKind::Dot:
+    case ShapeKind::Ellipse:
+    case ShapeKind::Rect: return 0; // the row's box is all of it
+    case ShapeKind::PathSeg: // never written (a path is), nor are displays
+    case ShapeKind::PropDisplay:
+    case ShapeKind::AttrDisplay:
+    case ShapeKind::TextOverride:
+    case ShapeKind::InstPropDisplay:
+    case ShapeKind::InstAttrDisplay: return 0;
     }
+    return 0;
 }
 
 template <typename T>
@@ -211,10 +220,10 @@ ShapeWork gather(const QList<WriteShapeRecord> &figures, const QList<quint64> &t
         ++pair.count;
         subIndex[i] = addFigure(work, f, textOffsets);
         lppIndex[i] = quint32(pairAt) + 1;
-        code[i] = f.kind;
+        code[i] = oa::code(f.kind);
         if (work.hasLinks) {
             const quint16 linkKind = f.net >= 0 ? 1 : f.pin >= 0 ? 3 : 0;
-            code[i] = quint16((f.kind & 0xF) | (linkKind << 5));
+            code[i] = quint16((oa::code(f.kind) & 0xF) | (linkKind << 5));
             linkValue[i] = f.net >= 0 ? quint32(f.net) + 1 : f.pin >= 0 ? quint32(f.pin) + 1 : 0;
         }
     }

@@ -33,16 +33,6 @@ BlockColumn nestedColumn(quint64 id, QList<QList<quint32>> columns, quint32 rows
     });
 }
 
-quint16 instTypeBits(quint8 kind)
-{
-    switch (kind) {
-    case 1: return 0;
-    case 2: return 2;
-    case 3: return 3;
-    default: return 1;
-    }
-}
-
 } // namespace
 
 QByteArray buildInstHeaderTable(const QList<quint64> &libOffsets, const QList<quint64> &cellOffsets,
@@ -76,20 +66,20 @@ QByteArray buildInstTable(const QList<WriteInstRecord> &instances, const QList<q
         const qint32 row = i < quint32(nameRows.size()) ? nameRows.at(i) : -1;
         names[i] = row < 0 ? 0 : 2 * quint32(row) + 1;
         origins[i] = r.origin;
-        flags[i] = quint16(instTypeBits(r.kind) | ((r.orientation & 15) << 4));
+        flags[i] = quint16(code(r.kind) | ((r.orientation & 15) << 4));
         status[i] = 32;
         const quint32 def = i < quint32(vectorDefIndex.size()) ? vectorDefIndex.at(i) : 0;
-        if (r.kind == 2) {
+        if (r.kind == InstKind::Vector) {
             vecPos[i] = ++vectors;
             vecDef.append(def);
             vecStart.append(quint32(r.rangeStart));
             vecStop.append(quint32(r.rangeStop));
-        } else if (r.kind == 3) {
+        } else if (r.kind == InstKind::VectorBit) {
             vecPos[i] = ++bits;
             bitDef.append(def);
             bitIndex.append(quint32(r.bitIndex));
         }
-        if (r.kind == 1) {
+        if (r.kind == InstKind::Array) {
             // The array sub-table keeps a row for every instance; without this link the reader would
             // take another member for the row and give the array a plain instance's step.
             vecPos[i] = i + 1;
@@ -97,8 +87,8 @@ QByteArray buildInstTable(const QList<WriteInstRecord> &instances, const QList<q
         }
         dxs.append(quint32(r.dx));
         dys.append(quint32(r.dy));
-        rowsCol.append(r.kind == 1 ? quint32(qMax(r.rows, 1)) + 1 : 1);
-        colsCol.append(r.kind == 1 ? quint32(qMax(r.columns, 1)) + 1 : 1);
+        rowsCol.append(r.kind == InstKind::Array ? quint32(qMax(r.rows, 1)) + 1 : 1);
+        colsCol.append(r.kind == InstKind::Array ? quint32(qMax(r.columns, 1)) + 1 : 1);
     }
     QList<BlockColumn> columns = {
         uintColumn(0x300, hdr),

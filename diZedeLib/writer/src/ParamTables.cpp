@@ -11,8 +11,8 @@ namespace oa {
 
 namespace {
 
-// Bits 4-5 of a row's kind word name what owns it: 1 an instance header.
-constexpr quint16 kInstHeaderOwnerKind = 0x10;
+// Bits 4-5 of a row's kind word name what owns it: here an instance header.
+constexpr quint16 kInstHeaderOwnerKind = quint16(code(ParamOwner::InstHeader) << 4);
 // The head of the row chain as real files leave it: none, so rows are taken in row order.
 constexpr quint32 kNoHead = 0xFFFFFFFFu;
 

@@ -115,7 +115,7 @@ bool collectMultiLppShapes(const QList<WriteShapeRecord> &figures, ShapeTables &
     QList<quint32> lppIndex;
     for (const WriteShapeRecord &f : figures) {
         const bool plain = f.net < 0 && f.pin < 0;
-        const bool rectOrEllipse = f.kind == code(ShapeKind::Rect) || f.kind == code(ShapeKind::Ellipse);
+        const bool rectOrEllipse = f.kind == ShapeKind::Rect || f.kind == ShapeKind::Ellipse;
         if (!plain || !rectOrEllipse)
             return false;
         const quint64 key = (quint64(quint32(f.layer)) << 32) | quint32(f.purpose);
@@ -131,7 +131,7 @@ bool collectMultiLppShapes(const QList<WriteShapeRecord> &figures, ShapeTables &
         row.box = uniteBoxes(row.box, f.box);
         ++row.count;
         boxes.append(f.box);
-        codes.append(f.kind);
+        codes.append(code(f.kind));
         lppIndex.append(quint32(*it) + 1);
     }
     if (rows.size() < 2 || rows.size() > 4)

@@ -30,7 +30,7 @@ QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRec
             return QStringLiteral("custom via %1 needs a lib/cell/view master reference").arg(v.viaDefName);
     }
     for (const WriteShapeRecord &s : shapes) {
-        if ((s.kind == code(ShapeKind::Path) || s.kind == code(ShapeKind::Polygon)) && s.points.size() < 2)
+        if ((s.kind == ShapeKind::Path || s.kind == ShapeKind::Polygon) && s.points.size() < 2)
             return QStringLiteral("path/polygon shape needs >= 2 points");
         // Readers take a figure's width and height as 32-bit numbers and drop one they overflow: it
         // would be written and never read back.
@@ -46,7 +46,7 @@ QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRec
         if (r.libName.isEmpty() || r.cellName.isEmpty() || r.viewName.isEmpty())
             return QStringLiteral("instance needs a lib/cell/view master reference");
         // Readers take an array's row and column counts (stored one up) up to 32767.
-        if (r.kind == 1 && (r.rows > kMaxArrayCount || r.columns > kMaxArrayCount))
+        if (r.kind == InstKind::Array && (r.rows > kMaxArrayCount || r.columns > kMaxArrayCount))
             return QStringLiteral("array %1 of %2 x %3 (at most %4 each)")
                 .arg(r.name)
                 .arg(r.rows)
@@ -82,10 +82,10 @@ bool plainDrawing(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRe
     const WriteShapeRecord &first = shapes.front();
     for (const WriteShapeRecord &s : shapes) {
         if (s.layer != first.layer || s.purpose != first.purpose || s.net >= 0 || s.pin >= 0
-            || (s.kind != code(ShapeKind::Rect) && s.kind != code(ShapeKind::Ellipse)))
+            || (s.kind != ShapeKind::Rect && s.kind != ShapeKind::Ellipse))
             return false;
         boxes.append(s.box);
-        codes.append(s.kind);
+        codes.append(code(s.kind));
     }
     return true;
 }

@@ -52,7 +52,7 @@ Toc tocOf(const QByteArray &b)
 WriteShapeRecord box(WriteShapeKind kind, qint32 layer, qint32 purpose, ObjBox b)
 {
     WriteShapeRecord s;
-    s.kind = quint8(kind);
+    s.kind = kind;
     s.layer = layer;
     s.purpose = purpose;
     s.box = b;
@@ -78,7 +78,7 @@ TEST(WriteDesign, RejectsInvalidRecordsBeforeTouchingTheDisk)
     {
         Case c{"polygon with one point", {}, "path/polygon shape needs >= 2 points"};
         WriteShapeRecord s;
-        s.kind = quint8(WriteShapeKind::Polygon);
+        s.kind = WriteShapeKind::Polygon;
         s.points = {{1, 1}};
         c.design.shapes = {box(WriteShapeKind::Rect, 1, 0, {0, 0, 1, 1}), s};
         cases.append(c);
@@ -106,7 +106,7 @@ TEST(WriteDesign, RejectsInvalidRecordsBeforeTouchingTheDisk)
     {
         Case c{"path whose width takes it past the range", {}, "a figure 2147483646 wide and 2147483746 high (at most 2147483647 each)"};
         WriteShapeRecord p;
-        p.kind = quint8(WriteShapeKind::Path);
+        p.kind = WriteShapeKind::Path;
         p.points = {{0, 0}, {0, 100}};
         p.width = std::numeric_limits<qint32>::max();
         c.design.shapes = {p};
@@ -115,7 +115,7 @@ TEST(WriteDesign, RejectsInvalidRecordsBeforeTouchingTheDisk)
     {
         Case c{"array of 32767 rows", {}, "array A0 of 32767 x 1 (at most 32766 each)"};
         WriteInstRecord r;
-        r.kind = 1;
+        r.kind = InstKind::Array;
         r.name = "A0";
         r.libName = "l";
         r.cellName = "c";
@@ -148,7 +148,7 @@ TEST(WriteDesign, RejectsInvalidRecordsBeforeTouchingTheDisk)
     WriteDesign d;
     d.cellName = "x";
     WriteShapeRecord line;
-    line.kind = quint8(WriteShapeKind::Line);
+    line.kind = WriteShapeKind::Line;
     line.points = {{3, 3}};
     d.shapes = {line};
     QString error;
@@ -317,7 +317,7 @@ TEST(WriteDesign, PlainDrawingGoesThroughTheSmallDatabase)
     r.decodeTables(kDecodeCellView);
     ASSERT_EQ(r.shapes().size(), 3);
     EXPECT_EQ(r.shapes().at(1).box.x1, -5);
-    EXPECT_EQ(r.shapes().at(2).kind, quint8(ShapeKind::Ellipse));
+    EXPECT_EQ(r.shapes().at(2).kind, ShapeKind::Ellipse);
     EXPECT_EQ(r.shapes().at(0).layer, 5);
 
     // One text more and the full assembly writes it: the string table then follows padding.

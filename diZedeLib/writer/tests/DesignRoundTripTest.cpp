@@ -21,14 +21,14 @@ namespace {
 WriteShapeRecord rect(qint32 layer, qint32 purpose, ObjBox box)
 {
     WriteShapeRecord s;
-    s.kind = quint8(WriteShapeKind::Rect);
+    s.kind = WriteShapeKind::Rect;
     s.layer = layer;
     s.purpose = purpose;
     s.box = box;
     return s;
 }
 
-WriteShapeRecord withPoints(quint8 kind, qint32 layer, QList<ObjPoint> pts)
+WriteShapeRecord withPoints(WriteShapeKind kind, qint32 layer, QList<ObjPoint> pts)
 {
     WriteShapeRecord s;
     s.kind = kind;
@@ -41,7 +41,7 @@ WriteShapeRecord withPoints(quint8 kind, qint32 layer, QList<ObjPoint> pts)
 WriteShapeRecord text(const QString &t, ObjPoint at, quint8 align, quint8 orient, quint8 font)
 {
     WriteShapeRecord s;
-    s.kind = quint8(WriteShapeKind::Text);
+    s.kind = WriteShapeKind::Text;
     s.layer = 7;
     s.purpose = 2;
     s.text = t;
@@ -60,31 +60,31 @@ WriteDesign catalogue()
     WriteDesign d;
     d.cellName = QStringLiteral("top");
     d.shapes.append(rect(1, 0, {-100, -200, 50, 60}));
-    d.shapes.append(withPoints(quint8(WriteShapeKind::Polygon), 2, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
-    d.shapes.append(withPoints(quint8(WriteShapeKind::Polygon), 2, {{0, 0}, {100, 30}, {-40, 90}}));
-    WriteShapeRecord path = withPoints(quint8(WriteShapeKind::Path), 3, {{0, 0}, {0, 500}, {300, 500}});
+    d.shapes.append(withPoints(WriteShapeKind::Polygon, 2, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+    d.shapes.append(withPoints(WriteShapeKind::Polygon, 2, {{0, 0}, {100, 30}, {-40, 90}}));
+    WriteShapeRecord path = withPoints(WriteShapeKind::Path, 3, {{0, 0}, {0, 500}, {300, 500}});
     path.width = 20;
     d.shapes.append(path);
-    WriteShapeRecord diag = withPoints(quint8(WriteShapeKind::Path), 3, {{-10, -10}, {200, 190}});
+    WriteShapeRecord diag = withPoints(WriteShapeKind::Path, 3, {{-10, -10}, {200, 190}});
     diag.width = 10;
     diag.pathStyle = 2;
     d.shapes.append(diag);
-    d.shapes.append(withPoints(quint8(WriteShapeKind::Line), 4, {{5, 5}, {50, -70}, {90, 10}}));
+    d.shapes.append(withPoints(WriteShapeKind::Line, 4, {{5, 5}, {50, -70}, {90, 10}}));
     for (quint8 a = 0; a < 9; ++a)
         d.shapes.append(text(QStringLiteral("t%1").arg(a), {10 * a, -20}, a, quint8(a % 8), quint8(a)));
     WriteShapeRecord ell = rect(5, 0, {0, 0, 40, 20});
-    ell.kind = quint8(WriteShapeKind::Ellipse);
+    ell.kind = WriteShapeKind::Ellipse;
     d.shapes.append(ell);
     WriteShapeRecord dot = rect(5, 0, {7, 8, 7, 8});
-    dot.kind = quint8(WriteShapeKind::Dot);
+    dot.kind = WriteShapeKind::Dot;
     d.shapes.append(dot);
     WriteShapeRecord arc = rect(6, 0, {0, 0, 100, 100});
-    arc.kind = quint8(WriteShapeKind::Arc);
+    arc.kind = WriteShapeKind::Arc;
     arc.arcStart = 0.0;
     arc.arcStop = 3.0;
     d.shapes.append(arc);
     WriteShapeRecord donut = rect(6, 0, {0, 0, 100, 100});
-    donut.kind = quint8(WriteShapeKind::Donut);
+    donut.kind = WriteShapeKind::Donut;
     donut.donutRadius = 50;
     donut.donutHoleRadius = 20;
     d.shapes.append(donut);
@@ -124,7 +124,7 @@ WriteDesign catalogue()
     b.orientation = 0;
     d.instances.append(b);
     WriteInstRecord arr = a;
-    arr.kind = 1;
+    arr.kind = InstKind::Array;
     arr.name = QStringLiteral("ARR");
     arr.rows = 2;
     arr.columns = 4;
@@ -132,14 +132,14 @@ WriteDesign catalogue()
     arr.dy = 40;
     d.instances.append(arr);
     WriteInstRecord vec = a;
-    vec.kind = 2;
+    vec.kind = InstKind::Vector;
     vec.name = vec.baseName = QStringLiteral("V");
     vec.rangeStart = 0;
     vec.rangeStop = 3;
     d.instances.append(vec);
     for (int bit : {3, 1}) {
         WriteInstRecord vb = a;
-        vb.kind = 3;
+        vb.kind = InstKind::VectorBit;
         vb.name = vb.baseName = QStringLiteral("B");
         vb.bitIndex = bit;
         vb.origin = {bit * 10, -bit};
@@ -202,9 +202,9 @@ protected:
 
 // File shape kind of each figure kind.
 // A figure comes back with the kind it was written with: the writer and files number kinds alike.
-bool isKind(quint8 kind, std::initializer_list<WriteShapeKind> kinds)
+bool isKind(WriteShapeKind kind, std::initializer_list<WriteShapeKind> kinds)
 {
-    return std::any_of(kinds.begin(), kinds.end(), [kind](WriteShapeKind k) { return kind == quint8(k); });
+    return std::any_of(kinds.begin(), kinds.end(), [kind](WriteShapeKind k) { return kind == k; });
 }
 
 TEST_P(DesignRoundTrip, ShapesComeBackAsWritten)
@@ -233,7 +233,7 @@ TEST_P(DesignRoundTrip, ShapesComeBackAsWritten)
                 EXPECT_EQ(s.points.at(k).y, w.points.at(k).y);
             }
         }
-        if (w.kind == quint8(WriteShapeKind::Text)) {
+        if (w.kind == WriteShapeKind::Text) {
             EXPECT_EQ(s.text(), w.text);
             EXPECT_EQ(s.origin().x, w.origin.x);
             EXPECT_EQ(s.origin().y, w.origin.y);
@@ -279,7 +279,7 @@ TEST_P(DesignRoundTrip, InstancesComeBackAsWritten)
         EXPECT_EQ(g.libName, w.libName);
         EXPECT_EQ(g.cellName, w.cellName);
         EXPECT_EQ(g.viewName, w.viewName);
-        if (w.kind == 1) {
+        if (w.kind == InstKind::Array) {
             EXPECT_EQ(g.rows, w.rows);
             EXPECT_EQ(g.columns, w.columns);
             EXPECT_EQ(g.spacingX, w.dx);
@@ -459,7 +459,7 @@ TEST_P(DesignRoundTrip, LastRowsKeepTheirGeometryIndex)
             const qint32 x = (i % 100) * 200, y = (i / 100) * 200;
             WriteShapeRecord s = rect(1 + i % 8, 0, {x, y, x + 100, y + 100});
             if (i % c.polygonEvery == c.polygonEvery - 1) {
-                s.kind = quint8(WriteShapeKind::Polygon);
+                s.kind = WriteShapeKind::Polygon;
                 s.points = {{x, y}, {x + 100, y}, {x + 50, y + 100}};
             }
             d.shapes.append(s);
@@ -479,10 +479,10 @@ TEST_P(DesignRoundTrip, OnePointLineSparesTheOtherLines)
 {
     WriteDesign d;
     d.cellName = QStringLiteral("lines");
-    d.shapes.append(withPoints(quint8(WriteShapeKind::Line), 1, {{0, 0}, {10, 20}}));
-    d.shapes.append(withPoints(quint8(WriteShapeKind::Line), 1, {{-5, 7}}));
-    d.shapes.append(withPoints(quint8(WriteShapeKind::Line), 1, {{100, 0}, {100, 50}, {180, 50}}));
-    WriteShapeRecord empty = withPoints(quint8(WriteShapeKind::Line), 1, {});
+    d.shapes.append(withPoints(WriteShapeKind::Line, 1, {{0, 0}, {10, 20}}));
+    d.shapes.append(withPoints(WriteShapeKind::Line, 1, {{-5, 7}}));
+    d.shapes.append(withPoints(WriteShapeKind::Line, 1, {{100, 0}, {100, 50}, {180, 50}}));
+    WriteShapeRecord empty = withPoints(WriteShapeKind::Line, 1, {});
     empty.box = {3, 4, 30, 40};
     d.shapes.append(empty);
     auto r = writeAndOpen(d);
@@ -507,7 +507,7 @@ TEST_P(DesignRoundTrip, ArraysAfterPlainInstancesKeepTheirSteps)
         w.name = QStringLiteral("I%1").arg(i);
         w.origin = {i * 100, 0};
         if (i == 2) {
-            w.kind = 1;
+            w.kind = InstKind::Array;
             w.rows = 3;
             w.columns = 5;
             w.dx = 20;

@@ -81,14 +81,14 @@ public:
         return pts;
     }
 
-    WriteShapeRecord figure(quint8 kind, int serial)
+    WriteShapeRecord figure(WriteShapeKind kind, int serial)
     {
         WriteShapeRecord f;
         f.kind = kind;
         f.layer = between(1, m_layers);
         f.purpose = between(0, m_purposes);
         f.box = box();
-        switch (WriteShapeKind(kind)) {
+        switch (kind) {
         case WriteShapeKind::Path:
             f.points = points(between(2, 7), between(0, 1) == 1);
             // A path drawn on one point has no centre line to find in its box.
@@ -161,7 +161,7 @@ void expectFigure(const WriteShapeRecord &w, const ShapeRecord &s)
     EXPECT_EQ(s.assocKind, w.net >= 0 ? 1 : w.pin >= 0 ? 3 : 0);
     EXPECT_EQ(s.assocValue1(), w.net >= 0 ? w.net + 1 : -1);
     EXPECT_EQ(s.assocValue3(), w.net < 0 && w.pin >= 0 ? w.pin + 1 : -1);
-    switch (WriteShapeKind(w.kind)) {
+    switch (w.kind) {
     case WriteShapeKind::Path: {
         EXPECT_EQ(s.points, asPoints(w.points));
         EXPECT_EQ(s.box, asBox(pathExtent(w.points, w.width, w.pathStyle, w.beginExt, w.endExt)));
@@ -215,7 +215,7 @@ TEST_P(FigureRoundTrip, EveryFigureComesBackEqual)
     // Every kind at least once, then a random mix (rows beyond four use the wider column forms).
     const int count = make.between(10, 70);
     for (int i = 0; i < count; ++i)
-        d.shapes.append(make.figure(quint8(kKinds[i < 10 ? i : make.between(0, 9)]), i));
+        d.shapes.append(make.figure(kKinds[i < 10 ? i : make.between(0, 9)], i));
     // Every third design links figures to nets and pins (ids across the one- and two-byte widths).
     if (GetParam() % 3 == 0) {
         for (WriteShapeRecord &f : d.shapes) {
@@ -238,7 +238,7 @@ TEST_P(FigureRoundTrip, EveryFigureComesBackEqual)
     ASSERT_EQ(shapes.size(), d.shapes.size());
     for (qsizetype i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "seed " << GetParam() << " figure " << i << " kind "
-                                        << int(d.shapes[i].kind));
+                                        << int(code(d.shapes[i].kind)));
         expectFigure(d.shapes.at(i), shapes.at(i));
     }
 }

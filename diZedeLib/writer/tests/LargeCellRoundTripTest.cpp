@@ -26,10 +26,10 @@ WriteDesign largeDesign(int count)
         s.purpose = 1;
         s.box = ObjBox{x, y, x + 10, y + 10};
         if (i % 10 == 9) {
-            s.kind = quint8(WriteShapeKind::Polygon);
+            s.kind = WriteShapeKind::Polygon;
             s.points = {{x, y}, {x + 10, y}, {x + 5, y + 10}};
         } else {
-            s.kind = quint8(WriteShapeKind::Rect);
+            s.kind = WriteShapeKind::Rect;
         }
         design.shapes.append(std::move(s));
     }

@@ -13,7 +13,7 @@ namespace {
 WriteShapeRecord figure(WriteShapeKind k, qint32 layer, qint32 purpose, qint32 at)
 {
     WriteShapeRecord s;
-    s.kind = quint8(k);
+    s.kind = k;
     s.layer = layer;
     s.purpose = purpose;
     s.box = {at, 0, at + 10, 20};

@@ -76,11 +76,11 @@ TEST(RealSample, RewriteOfASimpleLayoutIsShapedLikeTheOriginal)
         w.purpose = s.purpose;
         w.box = {s.box.x1, s.box.y1, s.box.x2, s.box.y2};
         w.kind = s.kind; // the writer numbers figure kinds as files do
-        if (s.kind == quint8(ShapeKind::Polygon)) {
+        if (s.kind == ShapeKind::Polygon) {
             for (const auto &p : s.points)
                 w.points.append({p.x, p.y});
         } else {
-            ASSERT_EQ(s.kind, quint8(ShapeKind::Rect)) << "sample holds a figure kind this test does not map";
+            ASSERT_EQ(s.kind, ShapeKind::Rect) << "sample holds a figure kind this test does not map";
         }
         d.shapes.append(w);
     }

@@ -27,7 +27,7 @@ WriteShapeRecord rect(qint32 layer, qint32 purpose, ObjBox box)
 WriteShapeRecord polygon(QList<ObjPoint> points)
 {
     WriteShapeRecord s;
-    s.kind = quint8(WriteShapeKind::Polygon);
+    s.kind = WriteShapeKind::Polygon;
     s.points = std::move(points);
     return s;
 }
@@ -108,7 +108,7 @@ TEST(ShapeTables, CollectMultiLppShapes)
 {
     ShapeTables t;
     QList<WriteShapeRecord> two = {rect(1, 0, {0, 0, 5, 5}), rect(1, 2, {-5, 0, 1, 9}), rect(1, 0, {2, -1, 3, 3})};
-    two[1].kind = quint8(WriteShapeKind::Ellipse);
+    two[1].kind = WriteShapeKind::Ellipse;
     ASSERT_TRUE(collectMultiLppShapes(two, t));
     const Directory d = readDirectory(t.layerHeader);
     // Two pairs on one layer give two entries with the same layer value.
@@ -123,7 +123,7 @@ TEST(ShapeTables, CollectMultiLppShapes)
     QList<WriteShapeRecord> withPin = two;
     withPin[2].pin = 1;
     QList<WriteShapeRecord> withPath = two;
-    withPath[1].kind = quint8(WriteShapeKind::Path);
+    withPath[1].kind = WriteShapeKind::Path;
     QList<WriteShapeRecord> five;
     for (int i = 0; i < 5; ++i)
         five << rect(i, 0, {0, 0, 1, 1});
@@ -247,10 +247,10 @@ TEST(GeneralShapes, FivePairsUseThePartForm)
 TEST(GeneralShapes, ArcsAndDonuts)
 {
     WriteShapeRecord arc = rect(0, 0, {-100, -100, 100, 100});
-    arc.kind = quint8(WriteShapeKind::Arc);
+    arc.kind = WriteShapeKind::Arc;
     arc.arcStart = arc.arcStop = 0.25;
     WriteShapeRecord donut = rect(0, 0, {0, 0, 10, 10});
-    donut.kind = quint8(WriteShapeKind::Donut);
+    donut.kind = WriteShapeKind::Donut;
     donut.donutHoleRadius = 9;
     const GeneralShapeTables t = general({arc, donut});
     const Directory d = readDirectory(t.shape);
@@ -285,22 +285,22 @@ TEST(GeneralShapes, BadInputIsRefusedWithAReason)
     t.shape = "keep";
     QString error;
     WriteShapeRecord odd = rect(0, 0, {});
-    odd.kind = 11;
+    odd.kind = ShapeKind::PropDisplay;
     EXPECT_FALSE(buildGeneralShapeTables({odd}, {}, t, error));
     EXPECT_EQ(error, QStringLiteral("unknown figure kind 11"));
-    odd.kind = quint8(ShapeKind::PathSeg); // segments are written as paths
+    odd.kind = ShapeKind::PathSeg; // segments are written as paths
     EXPECT_FALSE(buildGeneralShapeTables({odd}, {}, t, error));
     EXPECT_EQ(error, QStringLiteral("unknown figure kind 6"));
     EXPECT_FALSE(buildGeneralShapeTables({polygon({{1, 1}})}, {}, t, error));
     EXPECT_EQ(error, QStringLiteral("path/polygon shape needs >= 2 points"));
     WriteShapeRecord text = rect(0, 0, {});
-    text.kind = quint8(WriteShapeKind::Text);
+    text.kind = WriteShapeKind::Text;
     EXPECT_FALSE(buildGeneralShapeTables({text}, {}, t, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(t.shape, QByteArray("keep"));
     // A line without points keeps its box field.
     WriteShapeRecord line = rect(0, 0, {1, 2, 3, 4});
-    line.kind = quint8(WriteShapeKind::Line);
+    line.kind = WriteShapeKind::Line;
     const GeneralShapeTables lt = general({line});
     EXPECT_EQ(col(lt.shape, 0x304), spec("w1 M w1 w2 w3"));
     // No figures at all still give three sections.

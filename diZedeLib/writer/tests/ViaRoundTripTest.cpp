@@ -45,7 +45,7 @@ WriteViaRecord stdVia(const QString &def, ObjPoint at, quint8 orientation)
 WriteShapeRecord rect(ObjBox box)
 {
     WriteShapeRecord s;
-    s.kind = quint8(WriteShapeKind::Rect);
+    s.kind = WriteShapeKind::Rect;
     s.layer = 3;
     s.purpose = 1;
     s.box = box;
@@ -75,7 +75,7 @@ void expectSameVias(const QList<WriteViaRecord> &written, const QList<ViaRecord>
         EXPECT_EQ(r.x, w.origin.x);
         EXPECT_EQ(r.y, w.origin.y);
         EXPECT_EQ(r.orientation, w.orientation);
-        EXPECT_EQ(r.kind, w.custom ? 1 : 0);
+        EXPECT_EQ(r.kind, w.custom ? ViaKind::Custom : ViaKind::Standard);
         if (w.custom) {
             EXPECT_EQ(r.libName, w.libName);
             EXPECT_EQ(r.cellName, w.cellName);

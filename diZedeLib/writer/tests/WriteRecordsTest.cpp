@@ -11,7 +11,7 @@ TEST(WriteRecords, ShapeDefaults)
     EXPECT_EQ(s.font, 3);
     EXPECT_EQ(s.net, -1);
     EXPECT_EQ(s.pin, -1);
-    EXPECT_EQ(s.kind, quint8(WriteShapeKind::Rect));
+    EXPECT_EQ(s.kind, WriteShapeKind::Rect);
     EXPECT_EQ(s.box, ObjBox{});
     EXPECT_TRUE(s.points.isEmpty());
     EXPECT_EQ(s.width | s.beginExt | s.endExt | s.height | s.donutRadius | s.donutHoleRadius, 0);
@@ -27,7 +27,7 @@ TEST(WriteRecords, OtherDefaults)
     const WriteInstRecord i;
     EXPECT_EQ(i.rows, 1);
     EXPECT_EQ(i.columns, 1);
-    EXPECT_EQ(i.kind, 0);
+    EXPECT_EQ(i.kind, InstKind::Scalar);
     const WriteNetRecord n;
     EXPECT_EQ(n.flags, 3);
     EXPECT_EQ(n.sigType, 0);

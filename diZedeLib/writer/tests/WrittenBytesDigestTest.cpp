@@ -35,7 +35,7 @@ private:
 WriteShapeRecord figure(Draw &d, WriteShapeKind kind, qint32 layers, qint32 purposes, int serial)
 {
     WriteShapeRecord f;
-    f.kind = quint8(kind);
+    f.kind = kind;
     f.layer = d.between(0, layers - 1);
     f.purpose = d.between(0, purposes - 1);
     const qint32 x = d.between(-900000, 900000), y = d.between(-900000, 900000);
@@ -137,7 +137,7 @@ WriteDesign rectsAndPolygons(qint64 n, qint32 layers, int polygonEvery)
     for (qint64 i = 0; i < n; ++i) {
         WriteShapeRecord s;
         const bool polygon = polygonEvery > 0 && i % polygonEvery == 0;
-        s.kind = quint8(polygon ? WriteShapeKind::Polygon : WriteShapeKind::Rect);
+        s.kind = polygon ? WriteShapeKind::Polygon : WriteShapeKind::Rect;
         s.layer = qint32(i % layers);
         s.box = {qint32(i), 0, qint32(i) + 10, 10};
         if (polygon)
@@ -175,7 +175,7 @@ WriteDesign placements()
     a.origin = {-5, 7};
     a.orientation = 3;
     WriteInstRecord arr = a;
-    arr.kind = 1;
+    arr.kind = InstKind::Array;
     arr.name = QStringLiteral("ARR");
     arr.cellName = QStringLiteral("nand");
     arr.rows = 2;
@@ -183,15 +183,15 @@ WriteDesign placements()
     arr.dx = 30;
     arr.dy = 40;
     WriteInstRecord vec = a;
-    vec.kind = 2;
+    vec.kind = InstKind::Vector;
     vec.name = vec.baseName = QStringLiteral("V");
     vec.rangeStop = 3;
     WriteInstRecord bit = a;
-    bit.kind = 3;
+    bit.kind = InstKind::VectorBit;
     bit.name = bit.baseName = QStringLiteral("B");
     bit.bitIndex = 2;
     WriteInstRecord unnamed = arr;
-    unnamed.kind = 0;
+    unnamed.kind = InstKind::Scalar;
     unnamed.name.clear();
     out.instances << a << arr << vec << bit << unnamed;
     for (int i = 0; i < 4; ++i)

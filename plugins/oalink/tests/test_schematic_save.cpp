@@ -135,7 +135,7 @@ QStringList fileRows(const QString &file)
     QStringList rows;
     for (const oa::ShapeRecord &r : reader.shapes())
         rows << QStringLiteral("shape %1 %2/%3 \"%4\" at %5,%6 align %7 orient %8")
-                    .arg(r.kind)
+                    .arg(oa::code(r.kind))
                     .arg(r.layer)
                     .arg(r.reservedPurpose ? QStringLiteral("reserved") : QString::number(r.purpose))
                     .arg(r.text())

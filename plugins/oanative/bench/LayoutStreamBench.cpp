@@ -65,10 +65,10 @@ oa::WriteDesign syntheticDesign(int count)
         s.layer = 1 + i % 8;
         s.box = oa::ObjBox{x, y, x + 100, y + 100};
         if (i % 4 == 3) {
-            s.kind = quint8(oa::WriteShapeKind::Polygon);
+            s.kind = oa::WriteShapeKind::Polygon;
             s.points = {{x, y}, {x + 100, y}, {x + 50, y + 100}};
         } else {
-            s.kind = quint8(oa::WriteShapeKind::Rect);
+            s.kind = oa::WriteShapeKind::Rect;
         }
         design.shapes.append(s);
     }

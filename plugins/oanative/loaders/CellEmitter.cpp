@@ -15,16 +15,6 @@
 
 namespace {
 
-// Object type codes of a design's owners.
-constexpr int kShapeOwner = 26;
-constexpr int kBlockOwner = 61;
-
-// Shape kind codes.
-enum ShapeKind : quint8 {
-    Arc = 0, Donut = 1, Dot = 2, Ellipse = 3, Line = 4, Path = 5, PathSeg = 6, Polygon = 7, Rect = 8,
-    FirstText = 9, LastText = 10
-};
-
 // Folds a number the host cannot hold onto 0, once telling the host which number it was.
 class LayerFolder
 {
@@ -74,37 +64,43 @@ void emitShape(oaNativePlugInMain *owner, const oa::ShapeRecord &s, int layer, i
 {
     const oa::Box &b = s.box;
     switch (s.kind) {
-    case Arc:
-    case Line:
+    case oa::ShapeKind::Arc:
+    case oa::ShapeKind::Line:
         fillShapePolygon(s, outline);
         emit owner->addPath(outline, layer, datatype, 0, 0, 0, 0);
         return;
-    case Donut:
-    case Ellipse:
-    case Polygon:
+    case oa::ShapeKind::Donut:
+    case oa::ShapeKind::Ellipse:
+    case oa::ShapeKind::Polygon:
         fillShapePolygon(s, outline);
         emit owner->addPolygon(outline, layer, datatype);
         return;
-    case Dot:
+    case oa::ShapeKind::Dot:
         emit owner->addBox(b.x1, b.y1, int(std::clamp<qint64>(qint64(b.x2) - b.x1, 1, INT32_MAX)),
                            int(std::clamp<qint64>(qint64(b.y2) - b.y1, 1, INT32_MAX)), layer, datatype);
         return;
-    case Path:
-    case PathSeg:
+    case oa::ShapeKind::Path:
+    case oa::ShapeKind::PathSeg:
         fillShapePolygon(s, outline);
         emit owner->addPath(outline, layer, datatype, pathWidth(s), pathCaps(s.pathStyle), s.beginExt, s.endExt);
         return;
-    case Rect:
+    case oa::ShapeKind::Rect:
         emit owner->addBox(b.x1, b.y1, int(qint64(b.x2) - b.x1), int(qint64(b.y2) - b.y1), layer, datatype);
         return;
-    default:
-        break;
-    }
-    if (s.kind >= FirstText && s.kind <= LastText) {
+    case oa::ShapeKind::Text:
+    case oa::ShapeKind::EvalText:
         emit owner->addText(s.text(), QPoint(s.origin().x, s.origin().y), s.height(), layer, datatype,
                             textPresentation(s.alignment(), s.alignmentSet()), oa::orientationName(s.orientation()));
-    } else if (verbose) {
-        std::printf("zo22.xx unsupported shape subtype %u\n", unsigned(s.kind));
+        return;
+    case oa::ShapeKind::PropDisplay: // displays go through emitTextDisplay
+    case oa::ShapeKind::AttrDisplay:
+    case oa::ShapeKind::TextOverride:
+    case oa::ShapeKind::InstPropDisplay:
+    case oa::ShapeKind::InstAttrDisplay:
+        break;
+    }
+    if (verbose) {
+        std::printf("zo22.xx unsupported shape subtype %u\n", unsigned(oa::code(s.kind)));
         std::fflush(stdout);
     }
 }
@@ -210,7 +206,7 @@ void emitShapes(oaNativePlugInMain *owner, const QList<oa::ShapeRecord> &shapes,
             emitShape(owner, s, folder.layer(s.layer), folder.datatype(s.purpose), verbose, outline);
         }
         // A property names its shape by the row of the Shape table, which survives skipped rows.
-        for (int p : index.owned(kShapeOwner, s.row))
+        for (int p : index.owned(oa::DesignCode::Shape, s.row))
             emit owner->addProperty(properties[p].name, properties[p].value);
     }
 }
@@ -248,6 +244,6 @@ void emitPins(oaNativePlugInMain *owner, const QList<oa::PinRecord> &pins, const
 
 void emitCellData(oaNativePlugInMain *owner, const QList<oa::PropRecord> &properties, const PropertyIndex &index)
 {
-    for (int p : index.owned(kBlockOwner, 0))
+    for (int p : index.owned(oa::DesignCode::Block, 0))
         emit owner->addCellData(properties[p].name, properties[p].value);
 }

@@ -43,7 +43,10 @@ public:
     // Indexes into the property list of the named properties owned by (ownerType, ownerIndex). Const,
     // so that a loop over it reads it as it is: a loop over a non-const list detaches it at begin()
     // and at end(), a call into the allocator's path for every shape, even without properties.
-    const QList<int> owned(int ownerType, int ownerIndex) const { return byOwner.value(key(ownerType, ownerIndex)); }
+    const QList<int> owned(oa::DesignCode ownerType, int ownerIndex) const
+    {
+        return byOwner.value(key(int(oa::code(ownerType)), ownerIndex));
+    }
 
 private:
     static quint64 key(int type, int index) { return (quint64(quint32(type)) << 32) | quint32(index); }

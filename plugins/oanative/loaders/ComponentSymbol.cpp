@@ -5,7 +5,6 @@
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
 #include "loaders/LoaderSupport.h"
-#include "loaders/CellEmitter.h"
 #include "loaders/SchematicShapes.h"
 #include "loaders/SymbolGeometry.h"
 
@@ -106,12 +105,10 @@ void emitLabelPort(oaNativePlugInMain *owner, oa::OaDbReader &reader, const oa::
     ports.emitted.insert(term.name);
 }
 
-} // namespace
-
-void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const QString &cell,
-                      oa::OaDbReader &reader, const QStringList &globalNets, bool verbose)
+// The description data of the symbol's properties: the instance name prefix, and the model with
+// its port order when both are given.
+void emitDescriptionData(oaNativePlugInMain *owner, const QList<oa::PropRecord> &properties)
 {
-    const QList<oa::PropRecord> &properties = reader.properties();
     QString model, portOrder;
     for (const oa::PropRecord &p : properties) {
         if (p.name == QLatin1String("instNamePrefix"))
@@ -123,91 +120,154 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
     }
     if (!model.isEmpty() && !portOrder.isEmpty())
         emit owner->compData(model + QStringLiteral("-space#text-") + portOrder, 6);
+}
 
-    SymbolPorts ports(reader);
-    const PropertyIndex index(properties);
-    const oa::TextDisplayNames displays = oa::textDisplayNames(reader);
+// Sends the shapes of one symbol, one function per shape kind, and keeps the far corner of its
+// rectangles, where the extra ports and the offset go.
+class SymbolShapeSender
+{
+public:
+    SymbolShapeSender(oaNativePlugInMain *owner, oa::OaDbReader &reader, SymbolPorts &ports, const QString &cell)
+        : owner(owner), reader(reader), ports(ports), cell(cell), displays(oa::textDisplayNames(reader))
+    {
+    }
+
+    void send(const oa::ShapeRecord &s, const QString &colour, bool colourDiffers);
+
     int maxX = 0, maxY = 0;
+
+private:
+    void sendOutline(const oa::ShapeRecord &s, const QString &colour);
+    void sendDot(const oa::ShapeRecord &s, const QString &colour);
+    void sendEllipse(const oa::ShapeRecord &s, const QString &colour);
+    void sendPath(const oa::ShapeRecord &s, const QString &colour);
+    void sendPathSeg(const oa::ShapeRecord &s, const QString &colour);
+    void sendPolygon(const oa::ShapeRecord &s, const QString &colour);
+    void sendRect(const oa::ShapeRecord &s, const QString &colour);
+    void sendAttrDisplay(const oa::ShapeRecord &s);
+
+    oaNativePlugInMain *owner;
+    oa::OaDbReader &reader;
+    SymbolPorts &ports;
+    const QString &cell;
+    const oa::TextDisplayNames displays;
+};
+
+void SymbolShapeSender::send(const oa::ShapeRecord &s, const QString &colour, bool colourDiffers)
+{
+    switch (s.kind) {
+    case oa::ShapeKind::Arc:
+    case oa::ShapeKind::Donut:
+    case oa::ShapeKind::Line: return sendOutline(s, colour);
+    case oa::ShapeKind::Dot: return sendDot(s, colour);
+    case oa::ShapeKind::Ellipse: return sendEllipse(s, colour);
+    case oa::ShapeKind::Path: return sendPath(s, colour);
+    case oa::ShapeKind::PathSeg: return sendPathSeg(s, colour);
+    case oa::ShapeKind::Polygon: return sendPolygon(s, colour);
+    case oa::ShapeKind::Rect: return sendRect(s, colour);
+    case oa::ShapeKind::Text: return emitSymbolText(owner, s, colour, s.text());
+    case oa::ShapeKind::EvalText: return emitEvalText(owner, s, colour, colourDiffers, cell);
+    case oa::ShapeKind::AttrDisplay: return sendAttrDisplay(s);
+    case oa::ShapeKind::PropDisplay: // not shown in symbols
+    case oa::ShapeKind::TextOverride:
+    case oa::ShapeKind::InstPropDisplay:
+    case oa::ShapeKind::InstAttrDisplay: return;
+    }
+}
+
+// Arcs, donuts and lines: their outline as a polyline.
+void SymbolShapeSender::sendOutline(const oa::ShapeRecord &s, const QString &colour)
+{
+    emit owner->compPolyline(shapePolygon(s), colour);
+}
+
+void SymbolShapeSender::sendDot(const oa::ShapeRecord &s, const QString &colour)
+{
+    const qint64 w = qMax<qint64>(1, qint64(s.box.x2) - s.box.x1);
+    const qint64 h = qMax<qint64>(1, qint64(s.box.y2) - s.box.y1);
+    emit owner->compRect(QPoint(s.box.x1, s.box.y1), QPoint(clampInt(s.box.x1 + w), clampInt(s.box.y1 + h)), colour);
+}
+
+void SymbolShapeSender::sendEllipse(const oa::ShapeRecord &s, const QString &colour)
+{
+    emit owner->compCircle(QPoint(s.box.x1, s.box.y1), QPoint(s.box.x2, s.box.y2), colour);
+}
+
+// The centre line, then the outline of a path with a width.
+void SymbolShapeSender::sendPath(const oa::ShapeRecord &s, const QString &colour)
+{
+    const QPolygon line = shapePolygon(s);
+    emit owner->compPolyline(line, colour);
+    if (s.widthSet && s.width >= 0 && line.size() >= 2) {
+        const QPolygon outline = pathOutline(line, s.width);
+        emit owner->compPolyline(outline.isEmpty() ? line : outline, colour);
+    }
+}
+
+void SymbolShapeSender::sendPathSeg(const oa::ShapeRecord &s, const QString &colour)
+{
+    QPolygon line = shapePolygon(s);
+    if (s.points.size() >= 2)
+        line = line.mid(0, 2);
+    emit owner->compPolyline(line, colour);
+}
+
+// A polygon, closed, and the port of its pin when it is a pin figure.
+void SymbolShapeSender::sendPolygon(const oa::ShapeRecord &s, const QString &colour)
+{
+    QPolygon polygon = shapePolygon(s);
+    polygon << polygon.first();
+    emit owner->compPolygon(polygon, colour);
+    emitPinPort(owner, reader, s, ports);
+}
+
+// A rectangle; on the pin layer a closed outline and its port (of its pin, else of its label).
+void SymbolShapeSender::sendRect(const oa::ShapeRecord &s, const QString &colour)
+{
+    maxX = qMax(maxX, int(s.box.x2));
+    maxY = qMax(maxY, int(s.box.y2));
+    if (s.layer != kPinLayer) {
+        emit owner->compRect(QPoint(s.box.x1, s.box.y1), QPoint(s.box.x2, s.box.y2), colour);
+        return;
+    }
+    emit owner->compPolygon(QPolygon({QPoint(s.box.x1, s.box.y1), QPoint(s.box.x1, s.box.y2),
+                                      QPoint(s.box.x2, s.box.y2), QPoint(s.box.x2, s.box.y1),
+                                      QPoint(s.box.x1, s.box.y1)}),
+                            colour);
+    if (shapePinId(s) != -1)
+        emitPinPort(owner, reader, s, ports);
+    else
+        emitLabelPort(owner, reader, s, ports);
+}
+
+// An attribute display sends what it shows, or nothing when that cannot be told.
+void SymbolShapeSender::sendAttrDisplay(const oa::ShapeRecord &s)
+{
+    if (const std::optional<QString> shown = displays.shown(s))
+        emitSymbolText(owner, s, QStringLiteral("wireColor"), *shown);
+}
+
+// Each shape with its colour: the "color" property's when it gives one, else its layer's.
+void emitSymbolShapes(SymbolShapeSender &sender, oa::OaDbReader &reader)
+{
+    const QList<oa::PropRecord> &properties = reader.properties();
+    const PropertyIndex index(properties);
     for (const oa::ShapeRecord &s : reader.shapes()) {
         const QString fallback = layerDefaultColor(s.layer);
         QString colour = fallback;
         // A property names its shape by the row of the Shape table, which survives skipped rows.
-        for (int p : index.owned(kShapeOwnerType, s.row))
+        for (int p : index.owned(oa::DesignCode::Shape, s.row))
             if (properties[p].name == QLatin1String("color") && !propertyText(properties[p]).isEmpty())
                 colour = propertyText(properties[p]);
-        const bool colourDiffers = colour != fallback;
-        switch (s.kind) {
-        case 0:
-        case 1:
-        case 4:
-            emit owner->compPolyline(shapePolygon(s), colour);
-            break;
-        case 2: {
-            const qint64 w = qMax<qint64>(1, qint64(s.box.x2) - s.box.x1);
-            const qint64 h = qMax<qint64>(1, qint64(s.box.y2) - s.box.y1);
-            emit owner->compRect(QPoint(s.box.x1, s.box.y1), QPoint(clampInt(s.box.x1 + w), clampInt(s.box.y1 + h)),
-                                 colour);
-            break;
-        }
-        case 3:
-            emit owner->compCircle(QPoint(s.box.x1, s.box.y1), QPoint(s.box.x2, s.box.y2), colour);
-            break;
-        case 5: {
-            const QPolygon line = shapePolygon(s);
-            emit owner->compPolyline(line, colour);
-            if (s.widthSet && s.width >= 0 && line.size() >= 2) {
-                const QPolygon outline = pathOutline(line, s.width);
-                emit owner->compPolyline(outline.isEmpty() ? line : outline, colour);
-            }
-            break;
-        }
-        case 6: {
-            QPolygon line = shapePolygon(s);
-            if (s.points.size() >= 2)
-                line = line.mid(0, 2);
-            emit owner->compPolyline(line, colour);
-            break;
-        }
-        case 7: {
-            QPolygon polygon = shapePolygon(s);
-            polygon << polygon.first();
-            emit owner->compPolygon(polygon, colour);
-            emitPinPort(owner, reader, s, ports);
-            break;
-        }
-        case 8:
-            maxX = qMax(maxX, int(s.box.x2));
-            maxY = qMax(maxY, int(s.box.y2));
-            if (s.layer != kPinLayer) {
-                emit owner->compRect(QPoint(s.box.x1, s.box.y1), QPoint(s.box.x2, s.box.y2), colour);
-                break;
-            }
-            emit owner->compPolygon(QPolygon({QPoint(s.box.x1, s.box.y1), QPoint(s.box.x1, s.box.y2),
-                                              QPoint(s.box.x2, s.box.y2), QPoint(s.box.x2, s.box.y1),
-                                              QPoint(s.box.x1, s.box.y1)}),
-                                    colour);
-            if (shapePinId(s) != -1)
-                emitPinPort(owner, reader, s, ports);
-            else
-                emitLabelPort(owner, reader, s, ports);
-            break;
-        case 9:
-            emitSymbolText(owner, s, colour, s.text());
-            break;
-        case 10:
-            emitEvalText(owner, s, colour, colourDiffers, cell);
-            break;
-        case 12:
-            // An attribute display sends what it shows, or nothing when that cannot be told.
-            if (const std::optional<QString> shown = displays.shown(s))
-                emitSymbolText(owner, s, QStringLiteral("wireColor"), *shown);
-            break;
-        default:
-            break;
-        }
+        sender.send(s, colour, colour != fallback);
     }
-    emit owner->compOffset(QPoint(int(qMin<qint64>(qint64(maxX) + 4, 2147483647)), maxY));
+}
 
+// A port beside the symbol, at (x, y) and down from there, for every named terminal of a block net
+// and every global net that has none yet.
+void emitExtraPorts(oaNativePlugInMain *owner, oa::OaDbReader &reader, const QStringList &globalNets,
+                    SymbolPorts &ports, int maxX, int maxY)
+{
     QSet<QString> netNames;
     for (const oa::NetRecord &net : reader.nets())
         if (net.inBlock && !net.name.isEmpty())
@@ -226,6 +286,19 @@ void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const
     for (const QString &name : globalNets)
         if (!ports.emitted.contains(name))
             extraPort(name);
+}
+
+} // namespace
+
+void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const QString &cell,
+                      oa::OaDbReader &reader, const QStringList &globalNets, bool verbose)
+{
+    emitDescriptionData(owner, reader.properties());
+    SymbolPorts ports(reader);
+    SymbolShapeSender sender(owner, reader, ports, cell);
+    emitSymbolShapes(sender, reader);
+    emit owner->compOffset(QPoint(int(qMin<qint64>(qint64(sender.maxX) + 4, 2147483647)), sender.maxY));
+    emitExtraPorts(owner, reader, globalNets, ports, sender.maxX, sender.maxY);
     if (verbose)
         std::printf("zo22.xx component symbol loaded for %s (%s)\n", component.toUtf8().constData(),
                     cell.toUtf8().constData());

@@ -330,7 +330,7 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
         const char *suffix = "";
         if (!inst.isArray) {
             emit owner->addCellRef(name, origin, orientation, inst.name);
-        } else if (inst.kind == 0) {
+        } else if (inst.kind == oa::InstKind::Array) {
             emit owner->addCellRefArray(name, origin, inst.spacingX, inst.spacingY, inst.columns, inst.rows,
                                         orientation, inst.name);
             suffix = " [array]";

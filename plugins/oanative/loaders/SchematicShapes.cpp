@@ -87,7 +87,7 @@ bool liesInside(const QString &directory, const QString &path)
 QString nearbyLabel(const QList<oa::ShapeRecord> &shapes, QPoint centre)
 {
     for (const oa::ShapeRecord &s : shapes) {
-        if (s.kind != 9 || !s.visible() || s.text().isEmpty())
+        if (s.kind != oa::ShapeKind::Text || !s.visible() || s.text().isEmpty())
             continue;
         if (qAbs(qint64(s.origin().x) - centre.x()) <= 20 && qAbs(qint64(s.origin().y) - centre.y()) <= 20)
             return s.text();

@@ -22,9 +22,8 @@ class OaDbReader;
 constexpr int kWireLayer = 228;
 constexpr int kPinLayer = 229;
 // Owner type codes of properties.
-constexpr int kShapeOwnerType = 26;
-constexpr int kBlockOwnerType = 61;
-constexpr int kInstanceOwnerType = 18;
+constexpr int kBlockOwnerType = int(oa::DesignCode::Block);
+constexpr int kInstanceOwnerType = int(oa::DesignCode::Inst);
 
 // A named property of the design itself: owned by the top block, which real files also give
 // without an owner type.
@@ -52,7 +51,7 @@ bool openDesignQuietly(const QString &file, oa::OaDbReader &reader, QString *err
 bool liesInside(const QString &directory, const QString &path);
 
 // A pin figure whose pin the file does not name finds its terminal by the label beside it:
-// the text of the first visible plain text (kind 9) at most 20 from centre in x and in y.
+// the text of the first visible plain text at most 20 from centre in x and in y.
 QString nearbyLabel(const QList<oa::ShapeRecord> &shapes, QPoint centre);
 // The row of the first present, named terminal not in taken whose name is label (any such
 // terminal when label is empty); -1 when none.

@@ -76,7 +76,7 @@ void LayoutSaver::addShape(oa::WriteShapeRecord shape)
 void LayoutSaver::saveBox(const QRect &box, int layer, int datatype)
 {
     oa::WriteShapeRecord s;
-    s.kind = quint8(oa::WriteShapeKind::Rect);
+    s.kind = oa::WriteShapeKind::Rect;
     s.layer = layer;
     s.purpose = datatype;
     // The far edges lie one past QRect's right() and bottom() (taken as they are, every box would
@@ -91,7 +91,7 @@ void LayoutSaver::savePolygon(const QPolygon &points, int layer, int datatype)
     if (points.size() < 2)
         return;
     oa::WriteShapeRecord s;
-    s.kind = quint8(oa::WriteShapeKind::Polygon);
+    s.kind = oa::WriteShapeKind::Polygon;
     s.layer = layer;
     s.purpose = datatype;
     s.points = oanative::objPoints(points);
@@ -107,11 +107,11 @@ void LayoutSaver::savePath(const QPolygon &points, int width, int layer, int dat
     s.purpose = datatype;
     s.points = oanative::objPoints(points);
     if (width > 0) {
-        s.kind = quint8(oa::WriteShapeKind::Path);
+        s.kind = oa::WriteShapeKind::Path;
         s.width = width;
         s.pathStyle = pathStyle(pathType);
     } else {
-        s.kind = quint8(oa::WriteShapeKind::Line);
+        s.kind = oa::WriteShapeKind::Line;
     }
     addShape(std::move(s));
 }
@@ -120,7 +120,7 @@ void LayoutSaver::saveText(int layer, int datatype, const QString &text, const Q
                            const QString &trans, int height)
 {
     oa::WriteShapeRecord s;
-    s.kind = quint8(oa::WriteShapeKind::Text);
+    s.kind = oa::WriteShapeKind::Text;
     s.layer = layer;
     s.purpose = datatype;
     s.text = text;
@@ -147,7 +147,7 @@ QString LayoutSaver::masterFile(const QString &lib, const QString &cell, const Q
     return *known;
 }
 
-void LayoutSaver::addPlacement(quint8 kind, const QString &lib, const QString &cell, const QString &view,
+void LayoutSaver::addPlacement(oa::InstKind kind, const QString &lib, const QString &cell, const QString &view,
                                const QPoint &pos, const QString &trans, const QStringList &paramNames,
                                const QStringList &paramValues, oa::WriteInstRecord inst)
 {
@@ -180,7 +180,7 @@ void LayoutSaver::saveVia(const QString &lib, const QString &cell, const QString
     }
     oa::WriteInstRecord inst;
     inst.name = devicename;
-    addPlacement(0, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
+    addPlacement(oa::InstKind::Scalar, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
 }
 
 void LayoutSaver::saveCellrefArray(const QString &lib, const QString &cell, const QString &view, const QPoint &pos,
@@ -193,7 +193,7 @@ void LayoutSaver::saveCellrefArray(const QString &lib, const QString &cell, cons
     inst.dy = sy;
     inst.rows = std::max(ny, 1);
     inst.columns = std::max(nx, 1);
-    addPlacement(1, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
+    addPlacement(oa::InstKind::Array, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
 }
 
 void LayoutSaver::saveCellrefMultiplier(const QString &lib, const QString &cell, const QString &view,
@@ -204,12 +204,12 @@ void LayoutSaver::saveCellrefMultiplier(const QString &lib, const QString &cell,
     inst.name = devicename;
     if (devicename.isEmpty()) {
         // A placement without a device name belongs to no vector: a plain, unnamed instance.
-        addPlacement(0, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
+        addPlacement(oa::InstKind::Scalar, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
         return;
     }
     inst.baseName = devicename;
     inst.bitIndex = std::max(count, 0);
-    addPlacement(3, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
+    addPlacement(oa::InstKind::VectorBit, lib, cell, view, pos, trans, paramNames, paramValues, std::move(inst));
 }
 
 void LayoutSaver::savePrBoundary(const QPolygon &boundary)

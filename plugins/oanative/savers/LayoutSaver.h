@@ -55,7 +55,7 @@ public:
 
 private:
     void addShape(oa::WriteShapeRecord shape);
-    void addPlacement(quint8 kind, const QString &lib, const QString &cell, const QString &view,
+    void addPlacement(oa::InstKind kind, const QString &lib, const QString &cell, const QString &view,
                       const QPoint &pos, const QString &trans, const QStringList &paramNames,
                       const QStringList &paramValues, oa::WriteInstRecord inst);
     // The design file of a placed master; a master without a library lies in the saved library.

@@ -20,9 +20,9 @@ constexpr qint32 kInstanceLayer = 236;
 // is row 0, and the design's own properties belong to its top block, row 0 of the block table, as
 // in files that other tools write. (Counting owners from 1 attaches every property to the next
 // figure, and design properties with no row are not read back as the design's.)
-constexpr qint32 kInstanceOwner = 18;
-constexpr qint32 kShapeOwner = 26;
-constexpr qint32 kBlockOwner = 61;
+constexpr qint32 kInstanceOwner = qint32(oa::DesignCode::Inst);
+constexpr qint32 kShapeOwner = qint32(oa::DesignCode::Shape);
+constexpr qint32 kBlockOwner = qint32(oa::DesignCode::Block);
 
 // Value types of properties.
 constexpr quint8 kIntValue = 0;
@@ -63,7 +63,7 @@ quint8 termTypeForText(const QString &type)
 oa::WriteShapeRecord shape(oa::WriteShapeKind kind, qint32 layer)
 {
     oa::WriteShapeRecord s;
-    s.kind = quint8(kind);
+    s.kind = kind;
     s.layer = layer;
     return s;
 }
@@ -418,10 +418,10 @@ void SchematicSaver::saveColorText(const QString &text, const QPoint &pos, const
     s.height = height > 0 ? height : 12;
     s.alignment = 2;
     switch (((rotation % 360) + 360) % 360) {
-    case 90: s.orientation = 1; break;
-    case 180: s.orientation = 2; break;
-    case 270: s.orientation = 3; break;
-    default: s.orientation = 0; break;
+    case 90: s.orientation = oa::code(oa::Orientation::R90); break;
+    case 180: s.orientation = oa::code(oa::Orientation::R180); break;
+    case 270: s.orientation = oa::code(oa::Orientation::R270); break;
+    default: s.orientation = oa::code(oa::Orientation::R0); break;
     }
     s.box = textBox(pos, s.height, text, 0);
     addColored(std::move(s), color);
@@ -458,7 +458,7 @@ void SchematicSaver::saveInstance(const QString &lib, const QString &cell, const
     if (!active)
         return;
     oa::WriteInstRecord inst;
-    inst.kind = 0;
+    inst.kind = oa::InstKind::Scalar;
     inst.name = name;
     addInstance(std::move(inst), lib, cell, view, pos, trans);
 }
@@ -473,10 +473,10 @@ void SchematicSaver::saveVectorInstance(const QString &lib, const QString &cell,
     inst.name = name;
     inst.baseName = name;
     if (start == stop) {
-        inst.kind = 3;
+        inst.kind = oa::InstKind::VectorBit;
         inst.bitIndex = std::max(start, 0);
     } else {
-        inst.kind = 2;
+        inst.kind = oa::InstKind::Vector;
         inst.rangeStart = std::min(start, stop);
         inst.rangeStop = std::max(start, stop);
     }

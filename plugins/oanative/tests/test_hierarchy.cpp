@@ -64,7 +64,7 @@ LoadCheck checkLoad(const QList<RecordedSignal> &log, const QSet<QString> &hostC
 oa::WriteShapeRecord box(int x1, int y1, int x2, int y2)
 {
     oa::WriteShapeRecord shape;
-    shape.kind = 0;
+    shape.kind = oa::ShapeKind::Arc;
     shape.layer = 1;
     shape.purpose = 0;
     shape.box = oa::ObjBox{x1, y1, x2, y2};

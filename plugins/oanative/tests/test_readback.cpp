@@ -40,7 +40,7 @@ protected:
 oa::WriteShapeRecord box(qint32 layer, qint32 purpose, oa::ObjBox b)
 {
     oa::WriteShapeRecord s;
-    s.kind = quint8(oa::WriteShapeKind::Rect);
+    s.kind = oa::WriteShapeKind::Rect;
     s.layer = layer;
     s.purpose = purpose;
     s.box = b;
@@ -113,7 +113,7 @@ TEST_F(ReadBack, ArrayInstanceArrivesAsAnArray)
     write(QStringLiteral("leaf"), QStringLiteral("layout"), leaf);
     oa::WriteDesign top;
     oa::WriteInstRecord array;
-    array.kind = 1;
+    array.kind = oa::InstKind::Array;
     array.name = QStringLiteral("A0");
     array.libName = QStringLiteral("lib");
     array.cellName = QStringLiteral("leaf");
@@ -138,13 +138,13 @@ TEST_F(ReadBack, LayerPurposePairsArriveAsWritten)
     oa::WriteDesign top;
     top.shapes << box(9, 0, {500, 0, 1500, 2000}) << box(9, 14, {500, 0, 1500, 2000});
     oa::WriteShapeRecord path;
-    path.kind = quint8(oa::WriteShapeKind::Path);
+    path.kind = oa::WriteShapeKind::Path;
     path.layer = 9;
     path.points = {{0, 1000}, {500, 1000}};
     path.width = 2000;
     top.shapes << path << box(9, 251, {0, 0, 500, 2000}) << box(255, 0, {0, 0, 5, 5}) << box(3, 252, {0, 0, 6, 6});
     oa::WriteShapeRecord text;
-    text.kind = quint8(oa::WriteShapeKind::Text);
+    text.kind = oa::WriteShapeKind::Text;
     text.layer = 9;
     text.purpose = 251;
     text.text = QStringLiteral("VDD");

@@ -16,9 +16,6 @@ using namespace oakit;
 
 namespace {
 
-// The stored kind of an attribute display among the text displays.
-constexpr quint8 kAttributeDisplayKind = 12;
-
 oaNet *newNetOfName(const oaName &name)
 {
     switch (name.getType()) {
@@ -39,21 +36,20 @@ oaTerm *newTermOfName(const oaName &name)
     }
 }
 
-oaShape *newShapeOfKind(quint8 kind)
+oaShape *newShapeOfKind(oa::ShapeKind kind)
 {
-    using oa::ShapeKind;
-    switch (ShapeKind(kind)) {
-    case ShapeKind::Arc: return new oaArc;
-    case ShapeKind::Donut: return new oaDonut;
-    case ShapeKind::Dot: return new oaDot;
-    case ShapeKind::Ellipse: return new oaEllipse;
-    case ShapeKind::Line: return new oaLine;
-    case ShapeKind::Path: // stored path segments are read as two-point paths
-    case ShapeKind::PathSeg: return new oaPath;
-    case ShapeKind::Polygon: return new oaPolygon;
-    case ShapeKind::Rect: return new oaRect;
-    case ShapeKind::Text: return new oaText;
-    case ShapeKind::EvalText: return new oaEvalText;
+    switch (kind) {
+    case oa::ShapeKind::Arc: return new oaArc;
+    case oa::ShapeKind::Donut: return new oaDonut;
+    case oa::ShapeKind::Dot: return new oaDot;
+    case oa::ShapeKind::Ellipse: return new oaEllipse;
+    case oa::ShapeKind::Line: return new oaLine;
+    case oa::ShapeKind::Path: // stored path segments are read as two-point paths
+    case oa::ShapeKind::PathSeg: return new oaPath;
+    case oa::ShapeKind::Polygon: return new oaPolygon;
+    case oa::ShapeKind::Rect: return new oaRect;
+    case oa::ShapeKind::Text: return new oaText;
+    case oa::ShapeKind::EvalText: return new oaEvalText;
     default: return nullptr;
     }
 }
@@ -121,7 +117,7 @@ T *track(BlockState &b, oaBlock *block, T *object)
 oaAttrDisplay *newDisplayOfRow(const oa::ShapeRecord &row, const oa::TextDisplayNames &names,
                                const QHash<qint32, oaTerm *> &termById, const QHash<qint32, oaNet *> &netById)
 {
-    if (row.kind != kAttributeDisplayKind || !names.shown(row))
+    if (row.kind != oa::ShapeKind::AttrDisplay || !names.shown(row))
         return nullptr;
     const oa::TextFields &f = row.textFields();
     oaObject *object = f.shownObjectType == qint16(oa::code(oa::DesignCode::Term))
@@ -224,9 +220,9 @@ void loadShapes(oaBlock *block, oa::OaDbReader &reader, RowObjects &objects)
             continue;
         track(b, block, shape);
         shape->rec = &row;
-        if (row.kind == oa::code(oa::ShapeKind::Arc))
+        if (row.kind == oa::ShapeKind::Arc)
             readArcAngles(static_cast<oaArc *>(shape), row);
-        else if (row.kind == oa::code(oa::ShapeKind::Donut))
+        else if (row.kind == oa::ShapeKind::Donut)
             readDonutHole(static_cast<oaDonut *>(shape), row);
         if (row.assocKind == 1)
             shape->net = objects.netById.value(row.assocValue1(), nullptr);
@@ -286,7 +282,7 @@ private:
 oaInst *newInstOfRow(const oa::InstRecord &row, const oaName &name)
 {
     switch (row.kind) {
-    case 0: {
+    case oa::InstKind::Array: {
         auto *array = new oaArrayInst;
         array->dx = row.spacingX;
         array->dy = row.spacingY;
@@ -294,12 +290,12 @@ oaInst *newInstOfRow(const oa::InstRecord &row, const oaName &name)
         array->cols = oaUInt4(std::max(1, row.columns));
         return array;
     }
-    case 2: {
+    case oa::InstKind::Vector: {
         auto *vector = new oaVectorInst;
         std::tie(vector->start, vector->stop) = vectorRange(name);
         return vector;
     }
-    case 3: {
+    case oa::InstKind::VectorBit: {
         auto *bit = new oaVectorInstBit;
         if (name.getType() == oacVectorBitNameType) {
             const QByteArray t = name.text();
@@ -341,7 +337,7 @@ void loadInsts(oaBlock *block, const QList<oa::InstRecord> &instRows, const QLis
         b.insts.push_back(inst);
         b.instsByName.insert(nameKey(name), inst);
         objects.instByRow.insert(row.row, inst);
-        if (row.kind == 2) {
+        if (row.kind == oa::InstKind::Vector) {
             const QByteArray baseName = name.text().left(name.text().lastIndexOf('['));
             oaVectorInstDef *&def = vectorDefs[baseName];
             if (!def) {
@@ -382,7 +378,7 @@ void loadVias(oaBlock *block, const QList<oa::ViaRecord> &viaRows)
     BlockState &b = block->state();
     for (const oa::ViaRecord &row : viaRows) {
         oaVia *via = nullptr;
-        if (row.kind == 0) {
+        if (row.kind == oa::ViaKind::Standard) {
             via = track(b, block, new oaStdVia);
         } else {
             auto *custom = track(b, block, new oaCustomVia);

@@ -30,20 +30,20 @@ oa::ObjPoint objPoint(const oa::Point &p) { return oa::ObjPoint{p.x, p.y}; }
 
 oa::ObjBox objBox(const oa::Box &b) { return oa::ObjBox{b.x1, b.y1, b.x2, b.y2}; }
 
-quint8 writeKind(oaTypeEnum type)
+oa::WriteShapeKind writeKind(oaTypeEnum type)
 {
     switch (type) {
-    case oacRectType: return quint8(oa::WriteShapeKind::Rect);
+    case oacRectType: return oa::WriteShapeKind::Rect;
     case oacPathType:
-    case oacPathSegType: return quint8(oa::WriteShapeKind::Path);
-    case oacPolygonType: return quint8(oa::WriteShapeKind::Polygon);
-    case oacLineType: return quint8(oa::WriteShapeKind::Line);
-    case oacEllipseType: return quint8(oa::WriteShapeKind::Ellipse);
-    case oacDotType: return quint8(oa::WriteShapeKind::Dot);
-    case oacEvalTextType: return quint8(oa::WriteShapeKind::EvalText);
-    case oacArcType: return quint8(oa::WriteShapeKind::Arc);
-    case oacDonutType: return quint8(oa::WriteShapeKind::Donut);
-    default: return quint8(oa::WriteShapeKind::Text);
+    case oacPathSegType: return oa::WriteShapeKind::Path;
+    case oacPolygonType: return oa::WriteShapeKind::Polygon;
+    case oacLineType: return oa::WriteShapeKind::Line;
+    case oacEllipseType: return oa::WriteShapeKind::Ellipse;
+    case oacDotType: return oa::WriteShapeKind::Dot;
+    case oacEvalTextType: return oa::WriteShapeKind::EvalText;
+    case oacArcType: return oa::WriteShapeKind::Arc;
+    case oacDonutType: return oa::WriteShapeKind::Donut;
+    default: return oa::WriteShapeKind::Text;
     }
 }
 
@@ -166,7 +166,7 @@ oa::WriteInstRecord instRecord(const oaInst *inst)
     switch (inst->getType()) {
     case oacArrayInstType: {
         const auto *a = static_cast<const oaArrayInst *>(inst);
-        r.kind = 1;
+        r.kind = oa::InstKind::Array;
         r.dx = a->dx;
         r.dy = a->dy;
         r.rows = qint32(a->rows);
@@ -175,7 +175,7 @@ oa::WriteInstRecord instRecord(const oaInst *inst)
     }
     case oacVectorInstType: {
         const auto *v = static_cast<const oaVectorInst *>(inst);
-        r.kind = 2;
+        r.kind = oa::InstKind::Vector;
         r.baseName = QString::fromUtf8(inst->name.text().left(inst->name.text().lastIndexOf('[')));
         r.rangeStart = qint32(v->start);
         r.rangeStop = qint32(v->stop);
@@ -183,12 +183,12 @@ oa::WriteInstRecord instRecord(const oaInst *inst)
     }
     case oacVectorInstBitType: {
         const auto *b = static_cast<const oaVectorInstBit *>(inst);
-        r.kind = 3;
+        r.kind = oa::InstKind::VectorBit;
         r.baseName = QString::fromUtf8(inst->name.text().left(inst->name.text().lastIndexOf('[')));
         r.bitIndex = qint32(b->bit);
         break;
     }
-    default: r.kind = 0; break;
+    default: r.kind = oa::InstKind::Scalar; break;
     }
     return r;
 }

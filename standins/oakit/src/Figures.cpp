@@ -166,7 +166,7 @@ void registerShape(oaBlock *block, oaShape *shape)
 }
 
 template <class S>
-S *newShape(oaBlock *block, quint8 kind, oaLayerNum layer, oaPurposeNum purpose, oa::ShapeRecord row)
+S *newShape(oaBlock *block, oa::ShapeKind kind, oaLayerNum layer, oaPurposeNum purpose, oa::ShapeRecord row)
 {
     kitCall();
     writableDesignOf(block);
@@ -268,12 +268,12 @@ void oaPinFig::removeFromPin()
     pin = nullptr;
 }
 
-oaType oaShape::getType() const { return typeOfKind(rec->kind); }
+oaType oaShape::getType() const { return typeOfKind(oa::code(rec->kind)); }
 
 void oaShape::getBBox(oaBox &out) const
 {
     kitCall();
-    if (rec->box.inverted() && (rec->kind == 9 || rec->kind == 10))
+    if (rec->box.inverted() && (rec->kind == oa::ShapeKind::Text || rec->kind == oa::ShapeKind::EvalText))
         out = oaBox(rec->origin().x, rec->origin().y, rec->origin().x, rec->origin().y);
     else
         out = kitBox(rec->box);
@@ -301,7 +301,7 @@ oaRect *oaRect::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, c
 {
     oa::ShapeRecord row;
     row.box = boxOf(box);
-    return newShape<oaRect>(block, 8, layer, purpose, std::move(row));
+    return newShape<oaRect>(block, oa::ShapeKind::Rect, layer, purpose, std::move(row));
 }
 
 oaPolygon *oaPolygon::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, const oaPointArray &points)
@@ -313,7 +313,7 @@ oaPolygon *oaPolygon::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purp
     oa::ShapeRecord row;
     row.points = rowPoints(points);
     row.box = pointsBox(row.points, 0);
-    return newShape<oaPolygon>(block, 7, layer, purpose, std::move(row));
+    return newShape<oaPolygon>(block, oa::ShapeKind::Polygon, layer, purpose, std::move(row));
 }
 
 void oaPolygon::getPoints(oaPointArray &out) const
@@ -337,7 +337,7 @@ oaLine *oaLine::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, c
     oa::ShapeRecord row;
     row.points = rowPoints(points);
     row.box = pointsBox(row.points, 0);
-    return newShape<oaLine>(block, 4, layer, purpose, std::move(row));
+    return newShape<oaLine>(block, oa::ShapeKind::Line, layer, purpose, std::move(row));
 }
 
 void oaLine::getPoints(oaPointArray &out) const
@@ -361,7 +361,7 @@ oaPath *oaPath::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, o
     row.pathStyle = quint8(style.value());
     row.beginExt = quint8(std::min<oaDist>(beginExt, 255));
     row.endExt = quint8(std::min<oaDist>(endExt, 255));
-    oaPath *path = newShape<oaPath>(block, 5, layer, purpose, std::move(row));
+    oaPath *path = newShape<oaPath>(block, oa::ShapeKind::Path, layer, purpose, std::move(row));
     return path;
 }
 
@@ -417,7 +417,7 @@ oaPathSeg *oaPathSeg::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purp
     row.box = pointsBox(row.points, style.getWidth() / 2);
     row.width = qint32(style.getWidth());
     row.widthSet = true;
-    oaPathSeg *seg = newShape<oaPathSeg>(block, 6, layer, purpose, std::move(row));
+    oaPathSeg *seg = newShape<oaPathSeg>(block, oa::ShapeKind::PathSeg, layer, purpose, std::move(row));
     seg->style = style;
     return seg;
 }
@@ -444,7 +444,7 @@ oaDot *oaDot::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, con
     const std::int64_t x = location.x(), y = location.y();
     row.box = oa::Box{clampCoord(x - width / 2), clampCoord(y - height / 2), clampCoord(x - width / 2 + width),
                       clampCoord(y - height / 2 + height)};
-    return newShape<oaDot>(block, 2, layer, purpose, std::move(row));
+    return newShape<oaDot>(block, oa::ShapeKind::Dot, layer, purpose, std::move(row));
 }
 
 void oaDot::getLocation(oaPoint &out) const
@@ -469,7 +469,7 @@ oaEllipse *oaEllipse::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purp
 {
     oa::ShapeRecord row;
     row.box = boxOf(box);
-    return newShape<oaEllipse>(block, 3, layer, purpose, std::move(row));
+    return newShape<oaEllipse>(block, oa::ShapeKind::Ellipse, layer, purpose, std::move(row));
 }
 
 void oaEllipse::convertToPolygon(oaPointArray &out, oaUInt4 numSegments) const
@@ -483,7 +483,7 @@ oaArc *oaArc::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, con
 {
     oa::ShapeRecord row;
     row.box = boxOf(ellipseBox);
-    oaArc *arc = newShape<oaArc>(block, 0, layer, purpose, std::move(row));
+    oaArc *arc = newShape<oaArc>(block, oa::ShapeKind::Arc, layer, purpose, std::move(row));
     arc->startAngle = startAngle;
     arc->stopAngle = stopAngle;
     return arc;
@@ -511,7 +511,7 @@ oaDonut *oaDonut::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose,
     oa::ShapeRecord row;
     const std::int64_t x = center.x(), y = center.y(), r = radius;
     row.box = oa::Box{clampCoord(x - r), clampCoord(y - r), clampCoord(x + r), clampCoord(y + r)};
-    oaDonut *donut = newShape<oaDonut>(block, 1, layer, purpose, std::move(row));
+    oaDonut *donut = newShape<oaDonut>(block, oa::ShapeKind::Donut, layer, purpose, std::move(row));
     donut->holeRadius = holeRadius;
     return donut;
 }
@@ -580,7 +580,7 @@ oaText *oaText::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, c
                        const oaPoint &origin, const oaTextAlign &align, const oaOrient &orient, const oaFont &font,
                        oaDist height, oaBoolean overbar, oaBoolean visible, oaBoolean drafting)
 {
-    return newShape<oaText>(block, 9, layer, purpose,
+    return newShape<oaText>(block, oa::ShapeKind::Text, layer, purpose,
                             textRow(text, origin, align, orient, font, height, overbar, visible, drafting));
 }
 
@@ -643,7 +643,7 @@ oaEvalText *oaEvalText::create(oaBlock *block, oaLayerNum layer, oaPurposeNum pu
                                const oaFont &font, oaDist height, const oaString &evaluator, oaBoolean overbar,
                                oaBoolean visible, oaBoolean drafting)
 {
-    oaEvalText *t = newShape<oaEvalText>(block, 10, layer, purpose,
+    oaEvalText *t = newShape<oaEvalText>(block, oa::ShapeKind::EvalText, layer, purpose,
                                          textRow(text, origin, align, orient, font, height, overbar, visible, drafting));
     t->evaluator = evaluator;
     return t;
@@ -722,7 +722,7 @@ oaAttrDisplay *oaAttrDisplay::create(oaObject *object, int attribute, oaLayerNum
     else if (const auto *inst = dynamic_cast<const oaInst *>(object))
         name = inst->name;
     oaAttrDisplay *display =
-        newShape<oaAttrDisplay>(owned->block, 9, layer, purpose,
+        newShape<oaAttrDisplay>(owned->block, oa::ShapeKind::Text, layer, purpose,
                                    textRow(oaString(name.text()), origin, align, orient, font, height, overbar,
                                            visible, drafting));
     display->object = object;

@@ -1,6 +1,8 @@
 // Decoded instances and vias of a design file, and the standard-via parameter block.
 #pragma once
 
+#include <diZedeLib/Vocabulary.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,23 +62,23 @@ struct InstRecord {
     QString name;          // "I__<row>" unless the file names it
     qint32 x = 0, y = 0;   // origin
     quint8 orientation = 0; // code for orientationName
-    quint8 kind = 1;        // 0 array, 1 scalar, 2 vector, 3 vector bit
+    InstKind kind = InstKind::Scalar;
     QString libName, cellName, viewName;
     quint8 isArray = 0;
     qint32 spacingX = 0, spacingY = 0;
     qint32 rows = 0, columns = 0;
-    qint32 aux0 = -1, aux1 = -1, aux2 = -1, aux3 = -1; // sub-table values of kinds 2 and 3
+    qint32 aux0 = -1, aux1 = -1, aux2 = -1, aux3 = -1; // sub-table values of vectors and vector bits
     qint32 headerIndex = -1; // 1-based row of the instance-header table
     qint32 row = -1;         // 0-based row of the instance table: what owner indexes of properties name
     QStringList masterTerms; // the master's terminal names in order as this design keeps them, or empty
 };
 
-// One placed via: of a via definition (kind 0) or of a master cell view.
+// One placed via: of a via definition (a standard via) or of a master cell view.
 struct ViaRecord {
     QString name; // "V__<row>" unless the file names it
     qint32 x = 0, y = 0;
     quint8 orientation = 0;
-    quint8 kind = 1;
+    ViaKind kind = ViaKind::Custom;
     QString libName, cellName, viewName;
     QString viaDefName;
     qint32 paramIndex = -1; // 1-based row of the via-parameter list

@@ -1,6 +1,7 @@
 // Plain records of the shape step: shapes, layer-purpose header rows and layer header rows.
 #pragma once
 
+#include <diZedeLib/Vocabulary.h>
 #include <diZedeLib/shapes/PointList.h>
 
 #include <QAtomicInt>
@@ -22,9 +23,13 @@ struct Box {
     friend bool operator!=(const Box &a, const Box &b) { return !(a == b); }
 };
 
-// True for the shape kinds (11..15) that show another object's attribute rather than a string of
-// their own: text displays.
-constexpr bool isTextDisplayKind(quint8 kind) { return kind >= 11 && kind <= 15; }
+// True for the shape kinds (PropDisplay..InstAttrDisplay) that show another object's attribute
+// rather than a string of their own: text displays.
+constexpr bool isTextDisplayKind(quint8 kind)
+{
+    return kind >= code(ShapeKind::PropDisplay) && kind <= code(ShapeKind::InstAttrDisplay);
+}
+constexpr bool isTextDisplayKind(ShapeKind kind) { return isTextDisplayKind(code(kind)); }
 
 // The name of a text font code: "euroStyle", "gothic", ... "milSpec", else "unknown".
 QString textFontName(quint32 code);
@@ -58,7 +63,7 @@ struct TextFields {
     bool drafting : 1;
     quint8 font : 4; // textFontName(); kNoFont: none
 
-    // A text display (kinds 11..15) keeps no string: it shows an attribute of another object, which
+    // A text display keeps no string: it shows an attribute of another object, which
     // the reader names by its table's type code and its 1-based row (0: none), and by the
     // attribute's code (-1: none). format: 0 the name, 1 the value, 2 both; -1 when not stored.
     // In this order they fill the room after the flags: a text takes 8 bytes more, not 16.
@@ -160,7 +165,7 @@ struct ShapeRecord {
     qint32 purpose = 0;
     qint32 assocValue = -1; // the value of assocKind
     qint32 width = 0;
-    quint8 kind = 0; // shapeKindName(); PathSeg rows come out as Path
+    ShapeKind kind = ShapeKind::Arc; // PathSeg rows come out as Path
     quint8 beginExt = 0;
     quint8 endExt = 0;
     quint8 pathStyle : 3; // 0 truncate, 1 extend, 2 round, 3 variable, 4 custom

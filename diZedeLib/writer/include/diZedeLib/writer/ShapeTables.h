@@ -44,9 +44,9 @@ ObjBox pointsBox(const QList<ObjPoint> &points);
 // polygon or line, else its own box. Inline: it is asked for every figure, three times per write.
 inline ObjBox figureExtent(const WriteShapeRecord &f)
 {
-    if (f.kind == code(ShapeKind::Path) && !f.points.isEmpty())
+    if (f.kind == ShapeKind::Path && !f.points.isEmpty())
         return pathExtent(f.points, f.width, f.pathStyle, f.beginExt, f.endExt);
-    if ((f.kind == code(ShapeKind::Polygon) || f.kind == code(ShapeKind::Line)) && !f.points.isEmpty())
+    if ((f.kind == ShapeKind::Polygon || f.kind == ShapeKind::Line) && !f.points.isEmpty())
         return pointsBox(f.points);
     return f.box;
 }

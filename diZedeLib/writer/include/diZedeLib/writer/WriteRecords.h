@@ -36,14 +36,14 @@ struct ObjBox {
 using WriteShapeKind = ShapeKind;
 
 // True for the kinds the writer writes: every shape kind but path segments.
-constexpr bool isWritableShapeKind(quint8 kind)
+constexpr bool isWritableShapeKind(ShapeKind kind)
 {
-    return kind <= code(ShapeKind::EvalText) && kind != code(ShapeKind::PathSeg);
+    return code(kind) <= code(ShapeKind::EvalText) && kind != ShapeKind::PathSeg;
 }
 
 // One figure. Fields unused by a kind keep their defaults.
 struct WriteShapeRecord {
-    quint8 kind = code(ShapeKind::Rect);
+    ShapeKind kind = ShapeKind::Rect;
     qint32 layer = 0;
     qint32 purpose = 0;
     ObjBox box;
@@ -89,7 +89,7 @@ struct WriteParamRecord {
 
 // One instance or via placement.
 struct WriteInstRecord {
-    quint8 kind = 0; // 0 scalar, 1 array, 2 vector, 3 vector bit
+    InstKind kind = InstKind::Scalar;
     QString name;
     ObjPoint origin;
     quint8 orientation = 0;
