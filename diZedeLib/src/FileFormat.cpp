@@ -165,6 +165,13 @@ void parseToc(ByteReader &reader, DbHeader &header)
     }
 }
 
+std::optional<ByteView> sectionView(const ByteView &file, const FileTocEntry &e)
+{
+    if (e.empty || !file.contains(e.offset, extentOf(e.size)))
+        return std::nullopt;
+    return file.sub(e.offset, extentOf(e.size));
+}
+
 const FileTocEntry *firstTocEntry(const QList<FileTocEntry> &toc, quint64 dataID)
 {
     for (const FileTocEntry &e : toc)
