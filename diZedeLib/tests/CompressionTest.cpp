@@ -290,4 +290,19 @@ TEST(Compression, WholeDatabaseHeaderProblems)
     putU32(img, 16, 0, false);
     EXPECT_FALSE(expandWholeDatabase(img, false, 0x101, error));
     EXPECT_EQ(error, "missing file TOC");
+    // A table of contents that does not read, or lists nothing: each says why.
+    const struct {
+        const char *what;
+        QByteArray image;
+        const char *error;
+    } cases[] = {
+        {"too short for a TOC", QByteArray(8, '\0'), "read past end of file (need 4 at 16 of 8)"},
+        {"no entries", good.left(20) + QByteArray(4, '\0'), "missing database header section"},
+    };
+    for (const auto &c : cases) {
+        img = c.image;
+        error.clear();
+        EXPECT_FALSE(expandWholeDatabase(img, false, 0x101, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
 }

@@ -8,7 +8,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
 
 namespace oa {
 
@@ -45,10 +44,7 @@ qint64 prBoundaryRow(const TableView &t, quint32 rows)
         return -1;
     const char *word = bytes.bytesAt(first, limit - first);
     for (qint64 p = first; p + 4 <= limit; p += 4, word += 4) {
-        quint32 v;
-        std::memcpy(&v, word, 4);
-        if (bytes.swapped())
-            v = swap32(v);
+        const quint32 v = bytes.decode<quint32>(word);
         if (v < rows)
             return v;
     }

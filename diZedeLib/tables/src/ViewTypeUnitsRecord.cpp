@@ -16,9 +16,10 @@ std::optional<QByteArray> headerSection(const QByteArray &image, const QList<Fil
     for (const FileTocEntry &e : toc) {
         if (e.dataID != id || e.empty || !e.inHeaderBody)
             continue;
-        if (e.offset < 0 || e.offset > image.size() || e.size > quint64(image.size() - e.offset))
+        const std::optional<ByteView> section = sectionView(ByteView(image), e);
+        if (!section)
             return std::nullopt;
-        return image.mid(e.offset, qsizetype(e.size));
+        return image.mid(section->begin(), section->size());
     }
     return std::nullopt;
 }

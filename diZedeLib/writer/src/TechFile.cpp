@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <exception>
+#include <iterator>
 
 namespace oa {
 
@@ -119,6 +120,128 @@ QString planSections(const WriteTechnology &tech, const TechBase *base, QList<Pl
     return QString();
 }
 
+// What the section builders share: the technology, the file it carries over, the header and its
+// sub-sections, and the names the tables refer to with their string offsets.
+struct TechParts {
+    const WriteTechnology &tech;
+    const TechBase &base;
+    bool carry;
+    QByteArray header;
+    QList<SubSection> subs;
+    QList<QString> names; // layers, purposes, then via definitions
+    QList<quint64> offsets;
+    QString &errorText;
+
+    // The stored name references of count names from first on (0 for a free row).
+    QList<quint32> refs(qsizetype first, qsizetype count) const
+    {
+        QList<quint32> out;
+        for (qsizetype i = first; i < first + count; ++i)
+            out.append(names.at(i).isEmpty() ? 0 : quint32(offsets.at(i)) + 1);
+        return out;
+    }
+};
+
+using TechSectionBuilder = bool (*)(TechParts &, const PlannedSection &, DesignImage &);
+
+bool writeTechHeader(TechParts &t, const PlannedSection &p, DesignImage &img)
+{
+    // The header's inner words are read 8-aligned from the file's start: it keeps its place on the
+    // 8-byte grid.
+    if (t.carry && (img.size() - t.base.headerOffset) % 8 != 0) {
+        t.errorText = QStringLiteral("cannot carry over the technology's file: its header is placed "
+                                     "otherwise");
+        return false;
+    }
+    img.append(p.id, t.header, false);
+    for (const SubSection &s : t.subs)
+        img.set(s.id, quint64(s.offset), quint64(s.size));
+    return true;
+}
+
+bool writeTechStrings(TechParts &t, const PlannedSection &p, DesignImage &img)
+{
+    img.padTo8();
+    const qint64 start = img.size();
+    buildUtf8StringTable(t.offsets, img.bytes(), t.names, t.base.stringData, t.base.stringFillers);
+    img.set(p.id, quint64(start), quint64(img.size() - start));
+    return true;
+}
+
+bool writeTechNames(TechParts &, const PlannedSection &p, DesignImage &img)
+{
+    img.append(p.id, storedEmptyNameTable(), true);
+    return true;
+}
+
+bool writeLayers(TechParts &t, const PlannedSection &p, DesignImage &img)
+{
+    img.append(p.id, buildTechLayerTable(t.tech.layers, t.refs(0, t.tech.layers.size())), true);
+    return true;
+}
+
+bool writePurposes(TechParts &t, const PlannedSection &p, DesignImage &img)
+{
+    const WriteTechnology &tech = t.tech;
+    img.append(p.id, buildTechPurposeTable(tech.purposes, t.refs(tech.layers.size(), tech.purposes.size())), true);
+    return true;
+}
+
+bool writeViaDefs(TechParts &t, const PlannedSection &p, DesignImage &img)
+{
+    const WriteTechnology &tech = t.tech;
+    // Definitions name their layers by Layer row (1-based).
+    QHash<quint32, quint32> rowOfNumber;
+    for (qsizetype i = 0; i < tech.layers.size(); ++i)
+        if (!tech.layers.at(i).name.isEmpty())
+            rowOfNumber.insert(tech.layers.at(i).number, quint32(i) + 1);
+    QList<quint32> first, second;
+    for (const WriteViaDef &d : tech.viaDefs) {
+        first.append(d.layer1 < 0 ? 0 : rowOfNumber.value(quint32(d.layer1)));
+        second.append(d.layer2 < 0 ? 0 : rowOfNumber.value(quint32(d.layer2)));
+    }
+    img.append(p.id,
+               buildTechViaDefTable(tech.viaDefs, t.refs(tech.layers.size() + tech.purposes.size(), tech.viaDefs.size()),
+                                    first, second),
+               true);
+    return true;
+}
+
+bool writeCarried(TechParts &t, const PlannedSection &p, DesignImage &img)
+{
+    // Blocks find their directories 8-aligned from the file's start: a carried block keeps its
+    // place on the grid.
+    img.padTo8();
+    img.bytes().append(qsizetype(p.base.offset % 8), '\0');
+    img.append(p.id, t.tech.base.mid(qsizetype(p.base.offset), qsizetype(p.base.size)), true);
+    return true;
+}
+
+bool writeEmpty(TechParts &, const PlannedSection &p, DesignImage &img)
+{
+    img.set(p.id, p.base.empty ? p.base.offset : ~0ull, 0);
+    return true;
+}
+
+// One builder per kind of section, in the order of Part.
+const TechSectionBuilder kTechBuilders[] = {writeTechHeader, writeTechStrings, writeTechNames, writeLayers,
+                                            writePurposes,   writeViaDefs,     writeCarried,   writeEmpty};
+static_assert(std::size(kTechBuilders) == size_t(Part::Empty) + 1, "a builder for every part");
+
+// The TOC ids in file order: the header's sub-sections follow it, the end marker ends the list.
+QList<quint64> tocIds(const QList<PlannedSection> &plan, const QList<SubSection> &subs)
+{
+    QList<quint64> ids;
+    for (const PlannedSection &p : plan) {
+        ids.append(p.id);
+        if (p.part == Part::Header)
+            for (const SubSection &s : subs)
+                ids.append(s.id);
+    }
+    ids.append(id(SectionId::EODMarker));
+    return ids;
+}
+
 } // namespace
 
 bool assembleTechFile(const WriteTechnology &tech, quint64 seconds, QByteArray &image, QString &errorText)
@@ -141,93 +264,23 @@ bool assembleTechFile(const WriteTechnology &tech, quint64 seconds, QByteArray &
         errorText = QStringLiteral("cannot carry over the technology's file: %1").arg(errorText);
         return false;
     }
-    QList<SubSection> subs;
-    const QByteArray header = carry ? base.header : techHeader(tech.viewTypeUnits, seconds, subs);
+    TechParts t{tech, base, carry, {}, {}, {}, {}, errorText};
+    t.header = carry ? base.header : techHeader(tech.viewTypeUnits, seconds, t.subs);
     if (carry)
         for (const BaseSection &s : base.toc)
             if (s.inHeader)
-                subs.append({s.id, qsizetype(s.offset), qsizetype(s.size)});
-
-    QList<quint64> ids;
-    for (const PlannedSection &p : plan) {
-        ids.append(p.id);
-        if (p.part == Part::Header)
-            for (const SubSection &s : subs)
-                ids.append(s.id);
-    }
-    ids.append(id(SectionId::EODMarker));
-
-    QList<QString> names;
+                t.subs.append({s.id, qsizetype(s.offset), qsizetype(s.size)});
     for (const WriteTechLayer &l : tech.layers)
-        names.append(l.name);
+        t.names.append(l.name);
     for (const WriteTechPurpose &p : tech.purposes)
-        names.append(p.name);
+        t.names.append(p.name);
     for (const WriteViaDef &d : tech.viaDefs)
-        names.append(d.name);
-    QList<quint64> offsets;
-    const auto refs = [&](qsizetype first, qsizetype count) {
-        QList<quint32> out;
-        for (qsizetype i = first; i < first + count; ++i)
-            out.append(names.at(i).isEmpty() ? 0 : quint32(offsets.at(i)) + 1);
-        return out;
-    };
+        t.names.append(d.name);
 
-    DesignImage img(ids, false, quint16(DbType::Tech));
-    for (const PlannedSection &p : plan) {
-        switch (p.part) {
-        case Part::Header:
-            // The header's inner words are read 8-aligned from the file's start: it keeps its place
-            // on the 8-byte grid.
-            if (carry && (img.size() - base.headerOffset) % 8 != 0) {
-                errorText = QStringLiteral("cannot carry over the technology's file: its header is placed "
-                                           "otherwise");
-                return false;
-            }
-            img.append(p.id, header, false);
-            for (const SubSection &s : subs)
-                img.set(s.id, quint64(s.offset), quint64(s.size));
-            break;
-        case Part::Strings: {
-            img.padTo8();
-            const qint64 start = img.size();
-            buildUtf8StringTable(offsets, img.bytes(), names, base.stringData, base.stringFillers);
-            img.set(p.id, quint64(start), quint64(img.size() - start));
-            break;
-        }
-        case Part::Names: img.append(p.id, storedEmptyNameTable(), true); break;
-        case Part::Layers:
-            img.append(p.id, buildTechLayerTable(tech.layers, refs(0, tech.layers.size())), true);
-            break;
-        case Part::Purposes:
-            img.append(p.id, buildTechPurposeTable(tech.purposes, refs(tech.layers.size(), tech.purposes.size())), true);
-            break;
-        case Part::ViaDefs: {
-            // Definitions name their layers by Layer row (1-based).
-            QHash<quint32, quint32> rowOfNumber;
-            for (qsizetype i = 0; i < tech.layers.size(); ++i)
-                if (!tech.layers.at(i).name.isEmpty())
-                    rowOfNumber.insert(tech.layers.at(i).number, quint32(i) + 1);
-            QList<quint32> first, second;
-            for (const WriteViaDef &d : tech.viaDefs) {
-                first.append(d.layer1 < 0 ? 0 : rowOfNumber.value(quint32(d.layer1)));
-                second.append(d.layer2 < 0 ? 0 : rowOfNumber.value(quint32(d.layer2)));
-            }
-            img.append(p.id,
-                       buildTechViaDefTable(tech.viaDefs, refs(tech.layers.size() + tech.purposes.size(), tech.viaDefs.size()),
-                                            first, second),
-                       true);
-            break;
-        }
-        case Part::Carried:
-            // Blocks find their directories 8-aligned from the file's start: a carried block keeps
-            // its place on the grid.
-            img.padTo8();
-            img.bytes().append(qsizetype(p.base.offset % 8), '\0');
-            img.append(p.id, tech.base.mid(qsizetype(p.base.offset), qsizetype(p.base.size)), true);
-            break;
-        case Part::Empty: img.set(p.id, p.base.empty ? p.base.offset : ~0ull, 0); break;
-        }
-    }
+    DesignImage img(tocIds(plan, t.subs), false, quint16(DbType::Tech));
+    for (const PlannedSection &p : plan)
+        if (!kTechBuilders[size_t(p.part)](t, p, img))
+            return false;
     image = img.finish();
     return true;
 }

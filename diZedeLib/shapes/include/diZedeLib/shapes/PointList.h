@@ -1,6 +1,8 @@
 // The points of one decoded shape, held in one pointer-sized handle.
 #pragma once
 
+#include <diZedeLib/Geometry.h>
+
 #include <QList>
 #include <QtGlobal>
 
@@ -12,14 +14,6 @@
 #include <new>
 
 namespace oa {
-
-// A point in database units.
-struct Point {
-    qint32 x = 0;
-    qint32 y = 0;
-    friend bool operator==(const Point &a, const Point &b) { return a.x == b.x && a.y == b.y; }
-    friend bool operator!=(const Point &a, const Point &b) { return !(a == b); }
-};
 
 // Most shapes of a large cell are rectangles without points: an empty list is one null pointer,
 // and a list with points is one allocation holding its size, its capacity and the points. Copies

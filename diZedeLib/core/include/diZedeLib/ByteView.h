@@ -88,20 +88,26 @@ public:
     // n bytes at pos as stored (no byte order applies), for texts and byte runs; throws like u32At.
     const char *bytesAt(qint64 pos, qint64 n) const;
 
-private:
-    template <class T> T load(qint64 pos) const
+    // The value of type T stored at p in a file of this byte order: for long runs taken in one go
+    // with bytesAt, whose elements are then decoded without a check each. p is not checked.
+    template <class T> static T decode(const char *p, bool swapped)
     {
+        static_assert(std::is_arithmetic_v<T>, "plain values only");
         using U = std::conditional_t<sizeof(T) == 8, quint64,
                                      std::conditional_t<sizeof(T) == 4, quint32,
                                                         std::conditional_t<sizeof(T) == 2, quint16, quint8>>>;
         U u;
-        std::memcpy(&u, m_data + pos, sizeof u);
-        if (m_swapped && sizeof u > 1)
+        std::memcpy(&u, p, sizeof u);
+        if (swapped && sizeof u > 1)
             u = swapU(u);
         T v;
         std::memcpy(&v, &u, sizeof v);
         return v;
     }
+    template <class T> T decode(const char *p) const { return decode<T>(p, m_swapped); }
+
+private:
+    template <class T> T load(qint64 pos) const { return decode<T>(m_data + pos, m_swapped); }
     template <class T> T checked(qint64 pos) const
     {
         if (!contains(pos, qint64(sizeof(T))))
@@ -132,6 +138,9 @@ inline std::optional<quint32> ByteView::tryElement(qint64 base, qint64 width, qi
     default: return std::nullopt;
     }
 }
+
+// Writes a u64 at p in file order, for in-place rewrites; the caller has checked the bounds.
+void storeU64(char *p, quint64 v, bool swapped);
 
 // The word that opens a column array: its top two bits are set.
 inline bool isArrayMarker(quint32 word) { return (word & 0xC0000000u) == 0xC0000000u; }

@@ -5,7 +5,6 @@
 #include <diZedeLib/Vocabulary.h>
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 namespace oa {
@@ -214,9 +213,7 @@ DirectoryInPlace::DirectoryInPlace(const ByteView &file, qint64 blockStart, qint
 
 quint64 DirectoryInPlace::word(qint64 i) const
 {
-    quint64 v;
-    std::memcpy(&v, m_arrays + 8 * i, 8);
-    return m_swapped ? swap64(v) : v;
+    return ByteView::decode<quint64>(m_arrays + 8 * i, m_swapped);
 }
 
 qint64 DirectoryInPlace::offsetAt(quint32 j) const
@@ -356,15 +353,7 @@ void readRun(const ColumnReaderRules &rules, const ByteView &file, qint64 first,
     const char *bytes = file.bytesAt(first, (count - 1) * step + qint64(sizeof(T)));
     const bool swapped = file.swapped();
     const auto load = [&](qint64 i) {
-        T v;
-        std::memcpy(&v, bytes + i * step, sizeof v);
-        if constexpr (sizeof(T) == 2)
-            v = swapped ? swap16(v) : v;
-        else if constexpr (sizeof(T) == 4)
-            v = swapped ? swap32(v) : v;
-        else if constexpr (sizeof(T) == 8)
-            v = swapped ? swap64(v) : v;
-        return quint32(v);
+        return quint32(ByteView::decode<T>(bytes + i * step, swapped));
     };
     if (!rules.minusOne) {
         for (qint64 i = 0; i < count; ++i)

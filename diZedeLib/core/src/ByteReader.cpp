@@ -6,17 +6,9 @@
 
 namespace oa {
 
-void storeU64(char *p, quint64 v, bool swapped)
-{
-    if (swapped)
-        v = swap64(v);
-    std::memcpy(p, &v, 8);
-}
-
 void ByteReader::require(qint64 n) const
 {
-    // Compare against what is left rather than adding, so huge n cannot overflow.
-    if (pos < 0 || n < 0 || pos > size() || n > size() - pos)
+    if (!view().contains(pos, n))
         throw OaError(QStringLiteral("read past end of file (need %1 at %2 of %3)").arg(n).arg(pos).arg(size()));
 }
 
@@ -29,35 +21,25 @@ void ByteReader::requireArray(quint64 count, qint64 width) const
     }
 }
 
-const char *ByteReader::readBytes(qint64 n)
+qint64 ByteReader::take(qint64 n)
 {
     require(n);
-    const char *p = image.constData() + pos;
     pos += n;
-    return p;
+    return pos - n;
+}
+
+const char *ByteReader::readBytes(qint64 n)
+{
+    const qint64 at = take(n);
+    return view().bytesAt(at, n);
 }
 
 // The cursor's checked reads, decoded by the byte view of the image.
-quint16 ByteReader::readU16()
-{
-    require(2);
-    pos += 2;
-    return ByteView(image, swapped).u16At(pos - 2);
-}
+quint16 ByteReader::readU16() { return view().u16At(take(2)); }
 
-quint32 ByteReader::readU32()
-{
-    require(4);
-    pos += 4;
-    return ByteView(image, swapped).u32At(pos - 4);
-}
+quint32 ByteReader::readU32() { return view().u32At(take(4)); }
 
-quint64 ByteReader::readU64()
-{
-    require(8);
-    pos += 8;
-    return ByteView(image, swapped).u64At(pos - 8);
-}
+quint64 ByteReader::readU64() { return view().u64At(take(8)); }
 
 quint64 ByteReader::readU64Aligned()
 {
@@ -69,7 +51,7 @@ quint64 ByteReader::readU64Aligned()
 QString ByteReader::readCString()
 {
     const qint64 start = pos;
-    if (start < 0 || start >= size())
+    if (!view().contains(start, 1))
         throw OaError(QStringLiteral("unterminated string at offset %1").arg(start));
     const char *base = image.constData();
     const void *nul = std::memchr(base + start, 0, size_t(size() - start));

@@ -25,12 +25,13 @@ QString incompleteDecodeReason(const OaDbReader &reader)
     if (!d.warning.isEmpty())
         return d.warning;
     const qint64 fileSize = d.fileImage.size();
+    const ByteView file(d.fileImage);
     for (const FileTocEntry &e : d.toc) {
         // The end marker is never read; a compressed file keeps it after the compressed body, where
         // its entry counted in the expanded image does not point.
         if (e.empty || e.dataID == id(SectionId::EODMarker))
             continue;
-        if (e.offset < 0 || e.offset > fileSize || e.size > quint64(fileSize - e.offset))
+        if (!sectionView(file, e))
             return QStringLiteral("section %1 (%2) lies beyond the end of the file (offset %3, size %4, file %5 bytes)")
                 .arg(hex(e.dataID), dataIdName(e.dataID))
                 .arg(e.offset)

@@ -2,8 +2,6 @@
 #include <diZedeLib/FileFormat.h>
 #include <diZedeLib/OaError.h>
 
-#include <cstring>
-
 namespace oa {
 
 QString dbTypeName(quint16 dbType)
@@ -61,7 +59,7 @@ void checkHeader(ByteReader &reader, DbHeader &header)
     const quint32 word = ByteView(reader.image).u32At(0);
     if (word == kByteOrderWord)
         reader.swapped = false;
-    else if (word == swap32(kByteOrderWord))
+    else if (ByteView(reader.image, true).u32At(0) == kByteOrderWord)
         reader.swapped = true;
     else
         throw OaError(QStringLiteral("bad magic 0x%1 (not an OpenAccess database)").arg(word, 8, 16, QLatin1Char('0')));
@@ -89,11 +87,8 @@ void readRawToc(ByteReader &reader, RawToc &out)
     const char *words = reader.readBytes(24 * qint64(out.count));
     for (QList<quint64> *list : {&out.ids, &out.offsets, &out.sizes}) {
         list->resize(out.count);
-        std::memcpy(list->data(), words, 8 * size_t(out.count));
-        if (reader.swapped) {
-            for (quint64 &v : *list)
-                v = swap64(v);
-        }
+        for (quint32 i = 0; i < out.count; ++i)
+            (*list)[i] = ByteView::decode<quint64>(words + 8 * qint64(i), reader.swapped);
         words += 8 * qint64(out.count);
     }
 }
@@ -168,6 +163,13 @@ void parseToc(ByteReader &reader, DbHeader &header)
             e.inHeaderBody = true;
         }
     }
+}
+
+std::optional<ByteView> sectionView(const ByteView &file, const FileTocEntry &e)
+{
+    if (e.empty || !file.contains(e.offset, extentOf(e.size)))
+        return std::nullopt;
+    return file.sub(e.offset, extentOf(e.size));
 }
 
 const FileTocEntry *firstTocEntry(const QList<FileTocEntry> &toc, quint64 dataID)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace oa {
 
 // Flag bits of dataIDs.
@@ -85,6 +87,9 @@ void checkHeader(ByteReader &reader, DbHeader &header);
 void parseToc(ByteReader &reader, DbHeader &header);
 // Reads the header sub-sections into header; throws OaError at the first unreadable one.
 void readHeaderFields(ByteReader &reader, DbHeader &header);
+// The bytes of entry e as their own view of file: absent when the entry is empty or does not lie
+// wholly inside the file.
+std::optional<ByteView> sectionView(const ByteView &file, const FileTocEntry &e);
 // The first TOC entry with dataID, or null.
 const FileTocEntry *firstTocEntry(const QList<FileTocEntry> &toc, quint64 dataID);
 // The u32 at the first entry with dataID; false when absent or empty. Throws on a short image.

@@ -1,8 +1,8 @@
 // Names of the small enumerations stored in database files, and the outline of a boundary.
 #pragma once
 
+#include <diZedeLib/Geometry.h>
 #include <diZedeLib/Vocabulary.h>
-#include <diZedeLib/shapes/ShapeRecord.h>
 
 #include <QList>
 #include <QString>

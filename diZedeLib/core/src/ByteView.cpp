@@ -3,6 +3,7 @@
 #include <diZedeLib/OaError.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace oa {
 
@@ -12,6 +13,13 @@ quint32 swap32(quint32 v)
     return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
 }
 quint64 swap64(quint64 v) { return (quint64(swap32(quint32(v))) << 32) | swap32(quint32(v >> 32)); }
+
+void storeU64(char *p, quint64 v, bool swapped)
+{
+    if (swapped)
+        v = swap64(v);
+    std::memcpy(p, &v, 8);
+}
 
 ByteView ByteView::sub(qint64 pos, qint64 n) const
 {

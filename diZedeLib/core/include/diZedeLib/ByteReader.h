@@ -11,7 +11,8 @@
 namespace oa {
 
 // A value type: copying it shares the image (QByteArray is implicitly shared).
-// Every read checks "pos and size within the image" first and throws OaError otherwise.
+// A cursor on the byte view of the image: every read checks "pos and size within the view" first
+// (ByteView::contains, the one bounds check) and throws OaError otherwise.
 struct ByteReader {
     QByteArray image;
     qint64 pos = 0;
@@ -21,6 +22,8 @@ struct ByteReader {
     explicit ByteReader(const QByteArray &img, bool swap = false) : image(img), swapped(swap) {}
 
     qint64 size() const { return image.size(); }
+    // The whole image in the file's byte order; the reads below decode through it.
+    ByteView view() const { return ByteView(image, swapped); }
     // Bytes left from pos to the end of the image (0 when pos lies outside).
     qint64 remaining() const { return pos < 0 || pos > size() ? 0 : size() - pos; }
 
@@ -40,9 +43,10 @@ struct ByteReader {
 
     // Checks that count elements of width bytes fit in what is left, without overflow.
     void requireArray(quint64 count, qint64 width) const;
-};
 
-// Writes a u64 at p in file order, for in-place rewrites; the caller has checked the bounds.
-void storeU64(char *p, quint64 v, bool swapped);
+private:
+    // pos before advancing it by n checked bytes.
+    qint64 take(qint64 n);
+};
 
 } // namespace oa

@@ -99,21 +99,18 @@ bool expandWholeDatabase(QByteArray &image, bool swapped, quint32 zFlags, QStrin
         error = QStringLiteral("not a whole-database compressed file");
         return false;
     }
-    if (image.size() < 8)
-        return false;
     RawToc raw;
     try {
         ByteReader reader(image, swapped);
         readRawToc(reader, raw);
-    } catch (const OaError &) {
+    } catch (const OaError &e) {
+        error = e.message();
         return false;
     }
     if (raw.capacity == 0) {
         error = QStringLiteral("missing file TOC");
         return false;
     }
-    if (raw.count == 0)
-        return false;
     qint64 h = -1;
     quint64 s = 0;
     bool found = false;

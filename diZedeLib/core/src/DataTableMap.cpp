@@ -105,11 +105,13 @@ namespace {
 // cannot make indexing quadratic in the file size.
 struct ReadBudget {
     qint64 left;
-    void spend(qint64 bytes)
+    // False, spending nothing, when bytes are more than is left.
+    bool spend(qint64 bytes)
     {
         if (bytes > left)
-            throw OaError(QStringLiteral("object-table index read limit reached"));
+            return false;
         left -= bytes;
+        return true;
     }
 };
 
@@ -121,7 +123,9 @@ void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInf
     if (!d)
         return;
     const quint32 columns = d->columnCount();
-    budget.spend(16 * qint64(columns));
+    // Past the read budget the entry stays incomplete; the other tables are still indexed.
+    if (!budget.spend(16 * qint64(columns)))
+        return;
     info.members = TableMembers(image, file.swapped(), d->idsAt(), columns);
     // Where members 2 and 3 and the boxes lie: the last listing with a column counts, as in a read
     // directory.
@@ -151,7 +155,8 @@ void indexOneTable(const QByteArray &image, const ByteView &file, ObjectTableInf
     const qint64 first = addOffset(boxes, 8);
     const quint64 count = info.usedSlots - 1;
     const quint64 fit = std::min<quint64>(count, quint64(std::max<qint64>(0, file.end() - first)) / 16);
-    budget.spend(16 * qint64(fit));
+    if (!budget.spend(16 * qint64(fit)))
+        return;
     info.shapeBoxes = ShapeBoxList(image, file.swapped(), first, qsizetype(fit));
 }
 
@@ -202,11 +207,7 @@ void indexObjectTables(ByteReader &reader, const DbHeader &header, DataTableInde
         info.dataID = e.dataID;
         info.typeCode = code.value();
         info.offset = e.offset;
-        try {
-            indexOneTable(reader.image, file, info, budget);
-        } catch (const OaError &) {
-            // Past the read budget the entry stays incomplete; the other tables are still indexed.
-        }
+        indexOneTable(reader.image, file, info, budget);
         index.objectTables.append(std::move(info));
     }
 }

@@ -30,12 +30,10 @@ void forEachCandidate(const OaDbReaderImpl &r, quint64 minSize, quint64 maxSize,
 {
     if (r.dbType != quint16(DbType::Design))
         return;
-    const qint64 imageSize = r.fileImage.size();
-    qint64 budget = 2 * imageSize + (qint64(1) << 16);
+    const ByteView file(r.fileImage);
+    qint64 budget = 2 * file.size() + (qint64(1) << 16);
     for (const FileTocEntry &e : r.toc) {
-        if (e.empty || e.size < minSize || e.size > maxSize)
-            continue;
-        if (e.offset < 0 || e.offset > imageSize - qint64(e.size))
+        if (e.empty || e.size < minSize || e.size > maxSize || !sectionView(file, e))
             continue;
         const bool dataId = (e.dataID & 0xff00u) != 0 || (e.dataID & 0xffu) > 47 || e.dataID == id(SectionId::AppData);
         if (!dataId || r.dataTblMap.contains(e.dataID))
