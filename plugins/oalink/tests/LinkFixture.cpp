@@ -162,4 +162,15 @@ void LinkTest::registerEvaluator(const QString &name, Evaluate evaluate)
     install(name.toUtf8().constData(), evaluate);
 }
 
+QString LinkTest::addFigure(const char *lib, const char *cell, const char *view, const Figure &f)
+{
+    using Add = const char *(*)(const char *, const char *, const char *, int, const char *, const char *, unsigned,
+                                unsigned, int, int, int);
+    auto add = reinterpret_cast<Add>(::dlsym(handle, "oaKitAddFigure"));
+    if (!add)
+        return QStringLiteral("the kit has no oaKitAddFigure");
+    const char *message = add(lib, cell, view, f.type, f.object, f.text, f.layer, f.purpose, f.x, f.y, f.size);
+    return message ? QString::fromUtf8(message) : QString();
+}
+
 } // namespace linktest

@@ -76,6 +76,26 @@ protected:
     bool faultPending();
     // Installs a test's evaluator in the loaded copy's kit (oaKitRegisterEvaluator of oaKitTesting.h).
     void registerEvaluator(const QString &name, Evaluate evaluate);
+    // Adds an object of that kit code to a design in the loaded copy's kit, which keeps the design
+    // open for the plug-in (oaKitAddFigure of oaKitTesting.h); the kit's message, empty when added.
+    enum FigureCode
+    {
+        kPathSeg = 17,
+        kPropDisplay = 22,
+        kAttrDisplay,
+        kTextOverride,
+        kInstPropDisplay,
+        kInstAttrDisplay,
+        kScalarInst = 47
+    };
+    struct Figure
+    {
+        int type;
+        const char *object, *text;
+        unsigned layer, purpose;
+        int x, y, size;
+    };
+    QString addFigure(const char *lib, const char *cell, const char *view, const Figure &figure);
 
     QTemporaryDir dir;
     TestHost host;

@@ -294,5 +294,59 @@ TEST_P(LinkLayoutRead, ATerminalNameTheFileDisplaysIsSentAsItsTextInsteadOfALabe
                            "addText(\"TERM1\", (250,1000), 0, 9, 251, 0, \"\")"}));
 }
 
+// Figures a program adds through the kit to an open layout (path segments and each kind of text
+// display, those of an instance included) reach the host as the layout's own paths and texts.
+TEST_P(LinkLayoutRead, FiguresAProgramAddsThroughTheKitReachTheHost)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    const struct
+    {
+        const char *cell;
+        Figure figure;
+    } added[] = {
+        {"probe_pad", {kPropDisplay, "", "pad=P1", 9, 251, 0, 0, 1000}},
+        {"ProbePad2", {kPathSeg, "", "", 9, 251, 0, 5000, 2000}},
+        {"ProbePad2", {kPathSeg, "", "1 1", 9, 251, 0, 6000, 2000}},
+        {"ProbePad2", {kPathSeg, "", "0 1", 9, 251, 0, 7000, 2000}},
+        {"ProbePad2", {kPropDisplay, "", "corner=NE", 9, 251, 100, 200, 500}},
+        {"ProbePad2", {kAttrDisplay, "PAD", "", 9, 251, 300, 400, 600}},
+        {"ProbePad2", {kScalarInst, "I1", "probe_pad", 0, 0, 20000, 0, 0}},
+        {"ProbePad2", {kTextOverride, "", "", 9, 251, 500, 600, 700}},
+        {"ProbePad2", {kInstPropDisplay, "", "role=probe", 9, 251, 700, 800, 800}},
+        {"ProbePad2", {kInstAttrDisplay, "", "", 9, 251, 900, 1000, 900}},
+    };
+    for (const auto &a : added)
+        ASSERT_EQ(addFigure("mini", a.cell, "layout", a.figure), QString()) << a.cell << ' ' << a.figure.type;
+    const QString trace = capturedOutput([&] {
+        core->init(true); // with traces
+        core->openLayout(QStringLiteral("mini"), QStringLiteral("ProbePad2"), QStringLiteral("layout"), QString());
+        core->init(false);
+    });
+    EXPECT_TRUE(trace.contains(QStringLiteral("path seg, path seg, path seg, text  \"corner=NE\", text  \"PAD\", "
+                                              "text  \"pad=P1\", text  \"role=probe\", text  \"probe_pad\", ")))
+        << trace.toStdString();
+    // A segment with one extended end is sent as its outline; the instance's displays show its
+    // master's text display, its property and its master's name.
+    EXPECT_EQ(linesOf(host, {"addPath", "addPolygon", "addText", "addCellRef", "reportError"}),
+              (QStringList{"addPath([(0,5000) (2000,5000)], 9, 251, 200, 0, 0, 0)",
+                           "addPath([(0,6000) (2000,6000)], 9, 251, 200, 2, 0, 0)",
+                           "addPolygon([(0,7100) (2100,7100) (2100,6900) (0,6900)], 9, 251)",
+                           "addText(\"corner=NE\", (100,200), 500, 9, 251, 0, \"\")",
+                           "addText(\"PAD\", (300,400), 600, 9, 251, 0, \"\")",
+                           "addText(\"pad=P1\", (500,600), 700, 9, 251, 0, \"\")",
+                           "addText(\"role=probe\", (700,800), 800, 9, 251, 0, \"\")",
+                           "addText(\"probe_pad\", (900,1000), 900, 9, 251, 0, \"\")",
+                           "addCellRef(\"probe_pad\", (20000,0), \"\", \"I1\")"}));
+    const QString dump = core->dumpView(QStringLiteral("mini"), QStringLiteral("ProbePad2"), QStringLiteral("layout"));
+    for (const char *line : {"shape PropDisplay ((100,-300) (2800,200)) on 9/251, value: \"corner=NE\", position (100,200), "
+                             "height 500, alignment upper-left\n",
+                             "shape AttrDisplay ((300,-200) (1380,400)) on 9/251, value: \"PAD\", position (300,400), "
+                             "height 600, alignment upper-left, terminal name, to object ScalarTerm\n",
+                             "shape TextOverride ((500,-100) (3020,600)) on 9/251\n"})
+        EXPECT_TRUE(dump.contains(QLatin1String(line))) << dump.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutRead, ::testing::ValuesIn(kOneRelease), releaseName);
 

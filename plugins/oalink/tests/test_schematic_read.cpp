@@ -5,6 +5,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QMap>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 using namespace linktest;
@@ -240,6 +241,84 @@ TEST_P(LinkSchematic, TerminalNamesTheFilesDisplayReachTheSchematicAndTheDump)
     }
 }
 
+// Figures a program adds through the kit to an open schematic and symbol (path segments and the
+// kinds of text display no sample file holds) reach the host, the component and the dump.
+TEST_P(LinkSchematic, FiguresAProgramAddsThroughTheKitReachTheSchematicComponentAndDump)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const struct
+    {
+        const char *view;
+        Figure figure;
+    } added[] = {
+        {"schematic", {kPathSeg, "TERM1", "", 228, 0xffffffff, -170, 120, 20}},
+        {"schematic", {kPropDisplay, "TERM2", "note=hello", 229, 237, -100, 30, 10}},
+        {"schematic", {kAttrDisplay, "TERM1", "net", 229, 237, -100, 100, 10}},
+        {"schematic", {kAttrDisplay, "D[0:3]", "", 229, 237, -100, -50, 10}},
+        {"schematic", {kInstPropDisplay, "R0", "r", 236, 237, -140, 60, 8}},
+        {"schematic", {kInstAttrDisplay, "R0", "", 236, 237, -140, 40, 8}},
+        {"symbol", {kPathSeg, "", "", 231, 0xffffffff, 0, 20, 40}},
+        {"symbol", {kPropDisplay, "", "model=rpoly", 230, 237, 5, 30, 6}},
+        {"symbol", {kAttrDisplay, "TERM1", "", 229, 237, -5, 5, 6}},
+    };
+    for (const auto &a : added)
+        ASSERT_EQ(addFigure("mini", "resistor", a.view, a.figure), QString()) << a.view << ' ' << a.figure.type;
+
+    const QString m = QStringLiteral("mini"), cell = QStringLiteral("resistor");
+    const QString schTrace = capturedOutput([&] {
+        core->init(true); // with traces
+        core->openSchematic(m, cell, QStringLiteral("schematic"), QString());
+    });
+    EXPECT_TRUE(schTrace.contains(QStringLiteral("line\npathseg\ntext other\nattribute display (-100,100) TERM1\n"
+                                                 "attribute display (-100,-50) D[0:3]\ntext other\ntext other\n")))
+        << schTrace.toStdString();
+    // Each figure pass: every name display gives the pass's own data; the second tells nets and buses apart.
+    const QStringList files{"setDataPointString(1, (-195,90), \"TERM1\")", "setDataPointString(1, (-195,-30), \"TERM2\")"};
+    const QStringList firstPass{"setDataPointString(1, (-100,100), \"TERM1\")",
+                                "setDataPointString(1, (-100,-50), \"D[0:3]\")"};
+    const QStringList secondPass{"setDataPointString(2, (-100,100), \"TERM1\")",
+                                 "setDataPointString(3, (-100,-50), \"D<0:3>\")"};
+    EXPECT_EQ(linesOf(host, {"setDataPointString"}), files + firstPass + files + secondPass);
+    EXPECT_EQ(linesOf(host, {"setDataString"}).filter(QRegularExpression(QStringLiteral("height|offset"))),
+              (QStringList{"setDataString(\"height\", \"10\")", "setDataString(\"offsetX\", \"0\")",
+                           "setDataString(\"offsetY\", \"0\")"}));
+    EXPECT_EQ(linesOf(host, {"addWire"}).filter(QStringLiteral("120")),
+              QStringList{"addWire([(-170,120) (-150,120)], \"TERM1\")"});
+
+    host.recorder().clear();
+    const QString compTrace = capturedOutput([&] {
+        core->loadComponent(cell, m);
+        core->init(false);
+    });
+    EXPECT_TRUE(compTrace.contains(QStringLiteral("pathseg\ntext other (model=rpoly)\nattribut display (TERM1)\n")))
+        << compTrace.toStdString();
+    const QStringList component = linesOf(host, {"compPolyline", "compText"});
+    EXPECT_TRUE(component.contains(QStringLiteral("compPolyline([(0,20) (40,20)], \"deviceColor\")"))) << component.join('\n').toStdString();
+    EXPECT_EQ(component.last(), QStringLiteral("compText((-5,-1), \"wireColor\", \"TERM1\", 6)"));
+
+    const struct
+    {
+        const char *view, *line;
+    } dumps[] = {
+        {"schematic", "shape PathSeg ((-171,119) (-149,121)) on 228/-1, on net TERM1\n"},
+        {"schematic", "shape PropDisplay ((-100,20) (-40,30)) on 229/237, value: \"note=hello\", position (-100,30), "
+                      "height 10, alignment upper-left\n"},
+        {"schematic", "shape AttrDisplay ((-100,90) (-70,100)) on 229/237, value: \"TERM1\", position (-100,100), "
+                      "height 10, alignment upper-left, terminal name, to object ScalarNet\n"},
+        {"schematic", "value: \"D[0:3]\", position (-100,-50), height 10, alignment upper-left, terminal name, "
+                      "to object BusTerm\n"},
+        {"schematic", "shape InstPropDisplay ((-140,52) (-64,60)) on 236/237\n"},
+        {"schematic", "shape InstAttrDisplay ((-140,32) (-126,40)) on 236/237\n"},
+        {"symbol", "shape PropDisplay ((5,24) (44,30)) on 230/237, value: \"model=rpoly\", position (5,30), height 6, "
+                   "alignment upper-left\n"},
+    };
+    for (const auto &d : dumps) {
+        const QString dump = core->dumpView(m, cell, QString::fromLatin1(d.view));
+        EXPECT_TRUE(dump.contains(QLatin1String(d.line))) << dump.toStdString();
+    }
+}
+
 TEST_P(LinkSchematic, MissingViewsAreReportedInEachOperationsOwnFormAndNothingStaysOpen)
 {
     const QString lib = addSampleLibrary(QStringLiteral("mini"));
@@ -265,3 +344,4 @@ TEST_P(LinkSchematic, MissingViewsAreReportedInEachOperationsOwnFormAndNothingSt
 
 INSTANTIATE_TEST_SUITE_P(OneBuild, LinkSchematicReal, ::testing::ValuesIn(kOneRelease), releaseName);
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkSchematic, ::testing::ValuesIn(kReleases), releaseName);
+

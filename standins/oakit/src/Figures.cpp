@@ -574,6 +574,31 @@ oaFont fontOfName(const QString &name)
     return oaFont();
 }
 
+// What a property display shows of its property in that format.
+oaString propDisplayText(const oaProp *prop, const oaTextDisplayFormat &format)
+{
+    oaString name, value;
+    prop->getName(name);
+    prop->getValue(value);
+    switch (format.value()) {
+    case 0: return name;
+    case 1: return value;
+    default: return oaString(name.bytes() + '=' + value.bytes());
+    }
+}
+
+// The block a display of this object goes in: the object's own, or the top block of a design.
+oaBlock *displayBlock(const oaObject *object, const char *what)
+{
+    if (const auto *owned = dynamic_cast<const oaBlockObject *>(object); owned && owned->isValid() && owned->block)
+        return owned->block;
+    if (const auto *design = dynamic_cast<const oaDesign *>(object); design && design->isValid())
+        if (oaBlock *top = design->getTopBlock())
+            return top;
+    kitCall();
+    fail(QStringLiteral("%1 needs an object of a block").arg(QLatin1String(what)));
+}
+
 } // namespace
 
 oaText *oaText::create(oaBlock *block, oaLayerNum layer, oaPurposeNum purpose, const oaString &text,
@@ -665,6 +690,15 @@ void oaTextDisplay::getText(oaString &out) const
         out = oaString(name.text());
         return;
     }
+    const oaProp *prop = nullptr;
+    if (const auto *shown = dynamic_cast<const oaPropDisplay *>(this))
+        prop = shown->prop;
+    else if (const auto *shown = dynamic_cast<const oaInstPropDisplay *>(this))
+        prop = shown->prop;
+    if (prop && prop->isValid()) {
+        out = propDisplayText(prop, format);
+        return;
+    }
     out = toKitString(rec->text());
 }
 
@@ -726,6 +760,76 @@ oaAttrDisplay *oaAttrDisplay::create(oaObject *object, int attribute, oaLayerNum
                                    textRow(oaString(name.text()), origin, align, orient, font, height, overbar,
                                            visible, drafting));
     display->object = object;
+    display->attribute = attribute;
+    display->format = format;
+    return display;
+}
+
+oaPropDisplay *oaPropDisplay::create(oaProp *prop, oaLayerNum layer, oaPurposeNum purpose, const oaPoint &origin,
+                                     const oaTextAlign &align, const oaOrient &orient, const oaFont &font,
+                                     oaDist height, const oaTextDisplayFormat &format, oaBoolean overbar,
+                                     oaBoolean visible, oaBoolean drafting)
+{
+    oaBlock *block = displayBlock(prop && prop->isValid() ? prop->owner : nullptr, "a property display");
+    auto *display = newShape<oaPropDisplay>(block, 9, layer, purpose,
+                                            textRow(propDisplayText(prop, format), origin, align, orient, font,
+                                                    height, overbar, visible, drafting));
+    display->prop = prop;
+    display->format = format;
+    return display;
+}
+
+oaTextOverride *oaTextOverride::create(oaInst *inst, oaTextDisplay *masterDisplay, oaLayerNum layer,
+                                       oaPurposeNum purpose, const oaPoint &origin, const oaTextAlign &align,
+                                       const oaOrient &orient, const oaFont &font, oaDist height, oaBoolean overbar,
+                                       oaBoolean visible, oaBoolean drafting)
+{
+    oaBlock *block = displayBlock(inst, "a text override");
+    if (!masterDisplay || !masterDisplay->isValid()) {
+        kitCall();
+        fail(QStringLiteral("a text override needs a text display of the instance's master"));
+    }
+    oaString text;
+    masterDisplay->getText(text);
+    auto *display = newShape<oaTextOverride>(block, 9, layer, purpose,
+                                             textRow(text, origin, align, orient, font, height, overbar, visible,
+                                                     drafting));
+    display->inst = inst;
+    display->masterDisplay = masterDisplay;
+    display->format = masterDisplay->format;
+    return display;
+}
+
+oaInstPropDisplay *oaInstPropDisplay::create(oaInst *inst, oaProp *prop, oaLayerNum layer, oaPurposeNum purpose,
+                                             const oaPoint &origin, const oaTextAlign &align, const oaOrient &orient,
+                                             const oaFont &font, oaDist height, const oaTextDisplayFormat &format,
+                                             oaBoolean overbar, oaBoolean visible, oaBoolean drafting)
+{
+    oaBlock *block = displayBlock(inst, "an instance property display");
+    if (!prop || !prop->isValid()) {
+        kitCall();
+        fail(QStringLiteral("an instance property display needs a property"));
+    }
+    auto *display = newShape<oaInstPropDisplay>(block, 9, layer, purpose,
+                                                textRow(propDisplayText(prop, format), origin, align, orient, font,
+                                                        height, overbar, visible, drafting));
+    display->inst = inst;
+    display->prop = prop;
+    display->format = format;
+    return display;
+}
+
+oaInstAttrDisplay *oaInstAttrDisplay::create(oaInst *inst, int attribute, oaLayerNum layer, oaPurposeNum purpose,
+                                             const oaPoint &origin, const oaTextAlign &align, const oaOrient &orient,
+                                             const oaFont &font, oaDist height, const oaTextDisplayFormat &format,
+                                             oaBoolean overbar, oaBoolean visible, oaBoolean drafting)
+{
+    oaBlock *block = displayBlock(inst, "an instance attribute display");
+    const oaString shown = attribute == 0 ? oaString(inst->cellName.bytes()) : oaString();
+    auto *display = newShape<oaInstAttrDisplay>(block, 9, layer, purpose,
+                                                textRow(shown, origin, align, orient, font, height, overbar, visible,
+                                                        drafting));
+    display->inst = inst;
     display->attribute = attribute;
     display->format = format;
     return display;

@@ -235,6 +235,60 @@ TEST_F(KitDesigns, AMadeDesignIsSavedThroughTheWriterAndReadsBackTheSame)
 
 // An instance's parameters (a parameterised master's variant) reach the file and come back with it;
 // instances of equal parameters share them, others keep their own.
+// Every kind of text display is made by its own create function and shows what it displays: a
+// property display its property's current value, a text override its master display's text.
+TEST_F(KitDesigns, EveryKindOfTextDisplayIsMadeAndShowsWhatItDisplays)
+{
+    const QByteArray lib = uniqueName("displays");
+    oaLib::create(name(lib.constData()), str(path(QStringLiteral("displays"))));
+    const oaViewType *layout = oaViewType::get(oaReservedViewType(0));
+    oaDesign *leaf = oaDesign::open(name(lib.constData()), name("leaf"), name("layout"), layout, 'w');
+    oaBlock *leafBlock = oaBlock::create(leaf);
+    oaStringProp *model = oaStringProp::create(leaf, oaString("model"), oaString("nch"));
+    oaPropDisplay *shown = oaPropDisplay::create(model, 1, 2, oaPoint(0, 0), oaTextAlign(0), oaOrient(0), oaFont(),
+                                                 10, oaTextDisplayFormat(2));
+    oaDesign *top = oaDesign::open(name(lib.constData()), name("top"), name("layout"), layout, 'w');
+    oaBlock *block = oaBlock::create(top);
+    oaScalarInst *inst = oaScalarInst::create(block, name(lib.constData()), name("leaf"), name("layout"), name("I1"),
+                                              oaTransform(oaPoint(0, 0)));
+    oaStringProp *role = oaStringProp::create(inst, oaString("role"), oaString("load"));
+    const oaPoint at(5, 5);
+    const oaTextDisplay *made[] = {
+        oaTextOverride::create(inst, shown, 1, 2, at, oaTextAlign(0), oaOrient(0), oaFont(), 10),
+        oaInstPropDisplay::create(inst, role, 1, 2, at, oaTextAlign(0), oaOrient(0), oaFont(), 10,
+                                  oaTextDisplayFormat(1)),
+        oaInstAttrDisplay::create(inst, 0, 1, 2, at, oaTextAlign(0), oaOrient(0), oaFont(), 10, oaTextDisplayFormat(1)),
+    };
+    model->setValue(oaString("pch"));
+    const struct
+    {
+        const oaTextDisplay *display;
+        const char *type, *text;
+    } cases[] = {
+        {shown, "PropDisplay", "model=pch"},
+        {made[0], "TextOverride", "model=nch"},
+        {made[1], "InstPropDisplay", "load"},
+        {made[2], "InstAttrDisplay", "leaf"},
+    };
+    for (const auto &c : cases) {
+        oaString value;
+        c.display->getText(value);
+        EXPECT_EQ(text(c.display->getType().getName()), QLatin1String(c.type));
+        EXPECT_EQ(text(value), QLatin1String(c.text)) << c.type;
+    }
+    EXPECT_EQ(shown->getBlock(), leafBlock);
+    EXPECT_EQ(made[0]->getBlock(), block);
+    EXPECT_TRUE(kitFailure([&] {
+                    oaTextOverride::create(inst, nullptr, 1, 2, at, oaTextAlign(0), oaOrient(0), oaFont(), 10);
+                }).startsWith(QStringLiteral("a text override needs a text display")));
+    EXPECT_TRUE(kitFailure([&] {
+                    oaPropDisplay::create(nullptr, 1, 2, at, oaTextAlign(0), oaOrient(0), oaFont(), 10,
+                                          oaTextDisplayFormat(0));
+                }).startsWith(QStringLiteral("a property display needs an object of a block")));
+    top->close();
+    leaf->close();
+}
+
 TEST_F(KitDesigns, InstanceParametersAreSavedWithTheirInstances)
 {
     const QByteArray lib = uniqueName("params");

@@ -360,25 +360,66 @@ public:
     int attribute = 0;
 };
 
+// Shows a property: its name, its value or "name=value", as the format says.
 class oaPropDisplay : public oaTextDisplay
 {
 public:
     oaType getType() const override { return oacPropDisplayType; }
+    static oaPropDisplay *create(oaProp *prop, oaLayerNum layer, oaPurposeNum purpose, const oaPoint &origin,
+                                 const oaTextAlign &align, const oaOrient &orient, const oaFont &font, oaDist height,
+                                 const oaTextDisplayFormat &format, oaBoolean overbar = false,
+                                 oaBoolean visible = true, oaBoolean drafting = true);
+    oaProp *getProp() const { return prop; }
+
+    oaProp *prop = nullptr;
 };
+
+// Shows, for one instance, a text display of its master (the master's text at another place).
 class oaTextOverride : public oaTextDisplay
 {
 public:
     oaType getType() const override { return oacTextOverrideType; }
+    static oaTextOverride *create(oaInst *inst, oaTextDisplay *masterDisplay, oaLayerNum layer, oaPurposeNum purpose,
+                                  const oaPoint &origin, const oaTextAlign &align, const oaOrient &orient,
+                                  const oaFont &font, oaDist height, oaBoolean overbar = false,
+                                  oaBoolean visible = true, oaBoolean drafting = true);
+    oaInst *getInst() const { return inst; }
+    oaTextDisplay *getTextDisplay() const { return masterDisplay; }
+
+    oaInst *inst = nullptr;
+    oaTextDisplay *masterDisplay = nullptr;
 };
+
+// Shows a property of an instance.
 class oaInstPropDisplay : public oaTextDisplay
 {
 public:
     oaType getType() const override { return oacInstPropDisplayType; }
+    static oaInstPropDisplay *create(oaInst *inst, oaProp *prop, oaLayerNum layer, oaPurposeNum purpose,
+                                     const oaPoint &origin, const oaTextAlign &align, const oaOrient &orient,
+                                     const oaFont &font, oaDist height, const oaTextDisplayFormat &format,
+                                     oaBoolean overbar = false, oaBoolean visible = true, oaBoolean drafting = true);
+    oaInst *getInst() const { return inst; }
+    oaProp *getProp() const { return prop; }
+
+    oaInst *inst = nullptr;
+    oaProp *prop = nullptr;
 };
+
+// Shows an attribute of an instance's master; attribute 0 is the master's cell name.
 class oaInstAttrDisplay : public oaTextDisplay
 {
 public:
     oaType getType() const override { return oacInstAttrDisplayType; }
+    static oaInstAttrDisplay *create(oaInst *inst, int attribute, oaLayerNum layer, oaPurposeNum purpose,
+                                     const oaPoint &origin, const oaTextAlign &align, const oaOrient &orient,
+                                     const oaFont &font, oaDist height, const oaTextDisplayFormat &format,
+                                     oaBoolean overbar = false, oaBoolean visible = true, oaBoolean drafting = true);
+    oaInst *getInst() const { return inst; }
+    int getAttribute() const { return attribute; }
+
+    oaInst *inst = nullptr;
+    int attribute = 0;
 };
 
 // Instances and vias: placements of a master.
