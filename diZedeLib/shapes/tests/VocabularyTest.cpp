@@ -1,5 +1,6 @@
 // Names of the stored enumerations and the boundary outline.
 #include <diZedeLib/FormatVocabulary.h>
+#include <diZedeLib/shapes/ShapeRecord.h>
 
 #include <gtest/gtest.h>
 

@@ -84,7 +84,7 @@ oaBlock *makeBlock(oaDesign *design);
 
 // A new shape of kind (the file's shape kinds 0 arc .. 10 evaluated text) on a row of its own.
 template <class S>
-S *newShape(oaBlock *block, quint8 kind, oaLayerNum layer, oaPurposeNum purpose, oa::ShapeRecord row);
+S *newShape(oaBlock *block, oa::ShapeKind kind, oaLayerNum layer, oaPurposeNum purpose, oa::ShapeRecord row);
 oa::ShapeRecord &newRow(oaBlock *block);
 void registerShape(oaBlock *block, oaShape *shape);
 

@@ -771,7 +771,7 @@ oaPropDisplay *oaPropDisplay::create(oaProp *prop, oaLayerNum layer, oaPurposeNu
                                      oaBoolean visible, oaBoolean drafting)
 {
     oaBlock *block = displayBlock(prop && prop->isValid() ? prop->owner : nullptr, "a property display");
-    auto *display = newShape<oaPropDisplay>(block, 9, layer, purpose,
+    auto *display = newShape<oaPropDisplay>(block, oa::ShapeKind::Text, layer, purpose,
                                             textRow(propDisplayText(prop, format), origin, align, orient, font,
                                                     height, overbar, visible, drafting));
     display->prop = prop;
@@ -791,7 +791,7 @@ oaTextOverride *oaTextOverride::create(oaInst *inst, oaTextDisplay *masterDispla
     }
     oaString text;
     masterDisplay->getText(text);
-    auto *display = newShape<oaTextOverride>(block, 9, layer, purpose,
+    auto *display = newShape<oaTextOverride>(block, oa::ShapeKind::Text, layer, purpose,
                                              textRow(text, origin, align, orient, font, height, overbar, visible,
                                                      drafting));
     display->inst = inst;
@@ -810,7 +810,7 @@ oaInstPropDisplay *oaInstPropDisplay::create(oaInst *inst, oaProp *prop, oaLayer
         kitCall();
         fail(QStringLiteral("an instance property display needs a property"));
     }
-    auto *display = newShape<oaInstPropDisplay>(block, 9, layer, purpose,
+    auto *display = newShape<oaInstPropDisplay>(block, oa::ShapeKind::Text, layer, purpose,
                                                 textRow(propDisplayText(prop, format), origin, align, orient, font,
                                                         height, overbar, visible, drafting));
     display->inst = inst;
@@ -826,7 +826,7 @@ oaInstAttrDisplay *oaInstAttrDisplay::create(oaInst *inst, int attribute, oaLaye
 {
     oaBlock *block = displayBlock(inst, "an instance attribute display");
     const oaString shown = attribute == 0 ? oaString(inst->cellName.bytes()) : oaString();
-    auto *display = newShape<oaInstAttrDisplay>(block, 9, layer, purpose,
+    auto *display = newShape<oaInstAttrDisplay>(block, oa::ShapeKind::Text, layer, purpose,
                                                 textRow(shown, origin, align, orient, font, height, overbar, visible,
                                                         drafting));
     display->inst = inst;
