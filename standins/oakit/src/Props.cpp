@@ -96,11 +96,25 @@ struct PlainProp : oaProp
 {
 };
 
+// A property read from a file is an object of its kind's class, as one a program creates, so the
+// kind's own find and casts hold for it.
+std::unique_ptr<oaProp> newPropOfKind(oaTypeEnum kind)
+{
+    switch (kind) {
+    case oacStringPropType: return std::make_unique<oaStringProp>();
+    case oacIntPropType: return std::make_unique<oaIntProp>();
+    case oacDoublePropType: return std::make_unique<oaDoubleProp>();
+    case oacBooleanPropType: return std::make_unique<oaBooleanProp>();
+    case oacAppPropType: return std::make_unique<oaAppProp>();
+    default: return std::make_unique<PlainProp>();
+    }
+}
+
 } // namespace
 
 oaProp *addProp(oaObject *owner, oaTypeEnum kind, const QString &name, const QString &text)
 {
-    auto prop = std::unique_ptr<oaProp>(new PlainProp);
+    std::unique_ptr<oaProp> prop = newPropOfKind(kind);
     prop->name = toKitString(name);
     prop->kind = kind;
     prop->owner = owner;

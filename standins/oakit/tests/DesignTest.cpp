@@ -215,6 +215,22 @@ TEST_F(KitDesigns, AMadeDesignIsSavedThroughTheWriterAndReadsBackTheSame)
     EXPECT_EQ(origin, oaPoint(100, 200));
     EXPECT_EQ(back->getOrient(), 6);
     EXPECT_EQ(back->getProps().getCount(), 1u);
+    // Properties read from the file are objects of their kind's class, as created ones are.
+    oaIter<oaProp> instProps(back->getProps());
+    oaProp *width = instProps.getNext();
+    ASSERT_NE(width, nullptr);
+    ASSERT_EQ(width->getType(), oacDoublePropType);
+    EXPECT_EQ(dynamic_cast<oaDoubleProp *>(width) ? dynamic_cast<oaDoubleProp *>(width)->getValue() : 0.0, 1.5);
+    EXPECT_EQ(oaStringProp::find(back, oaString("w")), nullptr);
+    oaIter<oaShape> shapes(block->getShapes());
+    oaStringProp *color = nullptr;
+    while (oaShape *s = shapes.getNext())
+        if (s->getType() == oacRectType)
+            color = oaStringProp::find(s, oaString("color"));
+    ASSERT_NE(color, nullptr);
+    oaString colorValue;
+    color->getValue(colorValue);
+    EXPECT_EQ(text(colorValue), QStringLiteral("red"));
     oaTerm *t = oaTerm::find(block, oaName(name("VDD")));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(int(t->getTermType()), 1);
