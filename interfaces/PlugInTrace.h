@@ -17,4 +17,14 @@ inline void printLine(bool on, const char *format, va_list args)
     std::fflush(stdout);
 }
 
+// The same with the arguments in place, for a trace line written where it is decided.
+inline void print(bool on, const char *format, ...) __attribute__((format(printf, 2, 3)));
+inline void print(bool on, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    printLine(on, format, args);
+    va_end(args);
+}
+
 } // namespace PlugInTrace

@@ -3,6 +3,7 @@
 
 #include "loaders/LoaderSupport.h"
 #include "oaNativePlugInMain.h"
+#include "PlugInTrace.h"
 
 #include <diZedeLib/FormatVocabulary.h>
 #include <diZedeLib/TextDisplay.h>
@@ -99,10 +100,7 @@ void emitShape(oaNativePlugInMain *owner, const oa::ShapeRecord &s, int layer, i
     case oa::ShapeKind::InstAttrDisplay:
         break;
     }
-    if (verbose) {
-        std::printf("zo22.xx unsupported shape subtype %u\n", unsigned(oa::code(s.kind)));
-        std::fflush(stdout);
-    }
+    PlugInTrace::print(verbose, "zo22.xx unsupported shape subtype %u\n", unsigned(oa::code(s.kind)));
 }
 
 } // namespace

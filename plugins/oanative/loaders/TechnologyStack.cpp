@@ -2,6 +2,7 @@
 #include "loaders/TechnologyStack.h"
 
 #include "oaNativePlugInMain.h"
+#include "PlugInTrace.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>
@@ -61,12 +62,9 @@ void emitTechnology(oaNativePlugInMain *owner, const QList<TechLayerName> &names
             continue;
         const QString material = materialName(row->material);
         const QString direction = routingDirectionName(row->direction);
-        if (verbose) {
-            std::printf("zo22.xx tech layer %d mask %d %s mat=%s dir=%s w=%d s=%d\n", row->number, it.key(),
-                        row->name.toUtf8().constData(), material.toUtf8().constData(),
-                        direction.toUtf8().constData(), row->minWidth, row->minSpacing);
-            std::fflush(stdout);
-        }
+        PlugInTrace::print(verbose, "zo22.xx tech layer %d mask %d %s mat=%s dir=%s w=%d s=%d\n", row->number,
+                           it.key(), row->name.toUtf8().constData(), material.toUtf8().constData(),
+                           direction.toUtf8().constData(), row->minWidth, row->minSpacing);
         if (first) {
             emit owner->removeTechnologyLayer();
             first = false;

@@ -3,6 +3,7 @@
 
 #include "LibraryDirs.h"
 #include "oaNativePlugInMain.h"
+#include "PlugInTrace.h"
 #include "savers/SaveTarget.h"
 
 #include <algorithm>
@@ -60,10 +61,7 @@ bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QStr
             }
         }
     }
-    if (verbose) {
-        std::printf("zo22.xx: saveLayout -> %s\n", target.toUtf8().constData());
-        std::fflush(stdout);
-    }
+    PlugInTrace::print(verbose, "zo22.xx: saveLayout -> %s\n", target.toUtf8().constData());
     return true;
 }
 

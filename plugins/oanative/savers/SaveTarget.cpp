@@ -3,6 +3,7 @@
 
 #include "LibraryDirs.h"
 #include "oaNativePlugInMain.h"
+#include "PlugInTrace.h"
 
 #include <diZedeLib/FormatVocabulary.h>
 
@@ -41,10 +42,7 @@ void reportSaveFailure(oaNativePlugInMain *owner, const QString &cause)
 
 void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, const QString &cause)
 {
-    if (verbose) {
-        std::printf(traceFormat, cause.toUtf8().constData());
-        std::fflush(stdout);
-    }
+    PlugInTrace::print(verbose, traceFormat, cause.toUtf8().constData());
     reportSaveFailure(owner, cause);
 }
 

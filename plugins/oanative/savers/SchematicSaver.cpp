@@ -1,8 +1,9 @@
 // Collects a schematic or symbol view the host saves as write records and writes it on saveClose.
 #include "savers/SchematicSaver.h"
 
-#include "oaNativePlugInMain.h"
 #include "loaders/LoaderSupport.h"
+#include "oaNativePlugInMain.h"
+#include "PlugInTrace.h"
 #include "savers/SaveTarget.h"
 
 #include <algorithm>
@@ -94,10 +95,7 @@ bool SchematicSaver::begin(const char *what, const QString &fileName, const QStr
     }
     active = true;
     collected.cellName = cell;
-    if (verbose) {
-        std::printf("zo22.xx: save%s -> %s\n", what, target.toUtf8().constData());
-        std::fflush(stdout);
-    }
+    PlugInTrace::print(verbose, "zo22.xx: save%s -> %s\n", what, target.toUtf8().constData());
     return true;
 }
 
