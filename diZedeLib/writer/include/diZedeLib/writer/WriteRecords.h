@@ -1,6 +1,7 @@
 // Plain value records that the savers fill and the database writer reads.
 #pragma once
 
+#include <diZedeLib/Geometry.h>
 #include <diZedeLib/Vocabulary.h>
 
 #include <QList>
@@ -11,12 +12,8 @@
 
 namespace oa {
 
-struct ObjPoint {
-    qint32 x = 0;
-    qint32 y = 0;
-    friend bool operator==(const ObjPoint &a, const ObjPoint &b) { return a.x == b.x && a.y == b.y; }
-    friend bool operator!=(const ObjPoint &a, const ObjPoint &b) { return !(a == b); }
-};
+// The savers' points are the library's points.
+using ObjPoint = Point;
 
 // One corner and the opposite corner, as the producer reported them (never reordered).
 struct ObjBox {
