@@ -1,9 +1,7 @@
 // The background-image host stand-in.
 #include "BackgroundHost.h"
 
-#include <QtCore/QEventLoop>
 #include <QtCore/QJsonObject>
-#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -123,24 +121,6 @@ void BackgroundHost::dragImageCentreTo(QPointF design)
 void BackgroundHost::closeWindow()
 {
     window.reset();
-}
-
-bool BackgroundHost::waitUntil(const std::function<bool()> &predicate, int timeoutMs)
-{
-    // A running event loop polled every millisecond: sockets and timers of the plug-in and of an
-    // in-process simulator all make progress while we wait.
-    if (predicate())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (predicate())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check.start(1);
-    loop.exec();
-    return predicate();
 }
 
 bool BackgroundHost::click(const char *name)

@@ -16,7 +16,6 @@
 #include <QtGui/QTransform>
 #include <QtWidgets/QWidget>
 
-#include <functional>
 #include <memory>
 
 
@@ -84,9 +83,6 @@ public:
     {
         return dockedPanel ? dockedPanel->findChild<T *>(QLatin1String(name)) : nullptr;
     }
-    // Runs the event loop until `predicate` holds; false after `timeoutMs`.
-    static bool waitUntil(const std::function<bool()> &predicate, int timeoutMs);
-
     // Clicks a push or radio button of the panel; false when there is no such enabled button.
     bool click(const char *name);
 

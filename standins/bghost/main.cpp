@@ -1,6 +1,7 @@
 // plandrel-bg-host: drives the semview plug-in the way the layout editor would, against a microscope
 // server (the simulator in demos): load, activate, connect, receive a frame, save the pictures.
 #include "BackgroundHost.h"
+#include "EventWait.h"
 #include "TestPattern.h"
 
 #include <QtCore/QCommandLineParser>
@@ -122,7 +123,7 @@ int main(int argc, char **argv)
     QLabel *status = host.control<QLabel>("statusDisplay");
     QElapsedTimer clock;
     clock.start();
-    const bool framed = BackgroundHost::waitUntil(
+    const bool framed = waitUntil(
         [&] { return !host.image.isNull() && semsim::frameMismatch(host.image, 0).isEmpty(); }, timeoutMs);
     say(QStringLiteral("status: ") + status->text());
     if (!framed) {
@@ -135,7 +136,7 @@ int main(int argc, char **argv)
             .arg(host.image.width())
             .arg(host.image.height()));
     // The first placement follows the view field's first answer.
-    BackgroundHost::waitUntil([&] { return host.placement.scaleX != 1; }, timeoutMs);
+    waitUntil([&] { return host.placement.scaleX != 1; }, timeoutMs);
     const QPointF centre = host.imageCentre();
     say(QStringLiteral("placement: %1 design units per pixel, image centre (%2, %3), detectors: %4")
             .arg(host.placement.scaleX, 0, 'g', 6)

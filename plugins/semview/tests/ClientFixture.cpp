@@ -1,11 +1,10 @@
 // Client-against-simulator fixture.
 #include "ClientFixture.h"
 
+#include "EventWait.h"
 #include "TestPattern.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QEventLoop>
-#include <QtCore/QTimer>
 
 void ClientFixture::SetUp()
 {
@@ -36,20 +35,7 @@ bool ClientFixture::connectClient(int timeoutMs)
 
 bool ClientFixture::waitFor(const std::function<bool()> &predicate, int timeoutMs)
 {
-    // A running event loop, not QTest::qWaitFor: that one sleeps between passes, and a peer that writes a
-    // byte per turn of the loop would then crawl.
-    if (predicate())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (predicate())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check.start(1);
-    loop.exec();
-    return predicate();
+    return waitUntil(predicate, timeoutMs);
 }
 
 bool ClientFixture::waitReceived(const QByteArray &name, qsizetype count, int timeoutMs)

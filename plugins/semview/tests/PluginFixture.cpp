@@ -1,6 +1,8 @@
 // Plug-in fixture.
 #include "PluginFixture.h"
 
+#include "EventWait.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
 #include <QtGui/QPolygonF>
@@ -71,7 +73,7 @@ bool PluginFixture::activateAndConnect()
 
 bool PluginFixture::waitFor(const std::function<bool()> &predicate, int timeoutMs)
 {
-    return BackgroundHost::waitUntil(predicate, timeoutMs);
+    return waitUntil(predicate, timeoutMs);
 }
 
 bool PluginFixture::waitReceived(const QByteArray &name, qsizetype count, int timeoutMs)

@@ -6,6 +6,8 @@
 
 #include <HostApiTable.h>
 
+#include <array>
+
 
 namespace sb {
 
@@ -34,17 +36,11 @@ template <int K> struct ClassMembers : BindingClass
     static constexpr bool complete = false;
 };
 
-// Handle kinds of the classes named in member rows.
+// Handle kinds of the classes named in member rows: a class's row position in HostClasses.def.
 namespace kind {
 enum : int {
-    backgroundModule = 0, barcodeModule = 1, booleanHandler = 2, cell = 3, cell3d = 4, cellList = 5,
-    cellList3d = 6, component = 7, components = 8, console = 9, doubleList = 10, drawingField = 11,
-    drawingField3d = 12, drc = 13, element = 14, element3d = 15, elementList = 16, elementList3d = 17,
-    extractionModule = 18, intList = 19, layer = 20, layerTranslator = 21, layers = 22, layout = 23,
-    layout3d = 24, macro = 25, netList = 26, netListDevice = 27, netListModule = 28, ngspice = 29,
-    plotData = 30, pointArray = 31, process = 32, project = 33, pythonEnv = 34, sElement = 35,
-    sElementList = 36, schematic = 37, schematicDisplay = 38, setup = 39, sheet = 40, sheetList = 41,
-    strans = 42, stringList = 43, symbol = 44, textDisplay = 45, textEdit = 46, view3dModule = 47
+#define PLANDREL_HOST_CLASS(name, ...) name,
+#include <HostClasses.def>
 };
 }
 
@@ -59,29 +55,45 @@ struct ModuleClass
     int kind;
 };
 
-inline constexpr ModuleClass moduleClasses[] = {
+// The value classes come first, then the host-object classes at their places of HostClasses.def.
+inline constexpr ModuleClass moduleValueClasses[] = {
     {"QPoint", -1}, {"point", -1}, {"QRect", -1}, {"rect", -1}, {"QColor", -1},
     {"pointerInt", -1}, {"pointerDouble", -1},
-    {"strans", kind::strans}, {"intList", kind::intList}, {"doubleList", kind::doubleList},
-    {"stringList", kind::stringList}, {"pointArray", kind::pointArray}, {"layer", kind::layer},
-    {"layers", kind::layers}, {"layerTranslator", kind::layerTranslator}, {"project", kind::project},
-    {"setup", kind::setup}, {"cellList", kind::cellList}, {"elementList", kind::elementList},
-    {"element", kind::element}, {"cell", kind::cell}, {"drawingField", kind::drawingField},
-    {"layout", kind::layout}, {"booleanHandler", kind::booleanHandler}, {"drc", kind::drc},
-    {"backgroundModule", kind::backgroundModule}, {"barcodeModule", kind::barcodeModule},
-    {"extractionModule", kind::extractionModule}, {"view3dModule", kind::view3dModule},
-    {"netListModule", kind::netListModule}, {"process", kind::process},
-    {"netListDevice", kind::netListDevice}, {"netList", kind::netList},
-    {"sElementList", kind::sElementList}, {"sElement", kind::sElement}, {"component", kind::component},
-    {"components", kind::components}, {"symbol", kind::symbol}, {"plotData", kind::plotData},
-    {"sheetList", kind::sheetList}, {"sheet", kind::sheet}, {"schematicDisplay", kind::schematicDisplay},
-    {"schematic", kind::schematic}, {"console", kind::console}, {"textDisplay", kind::textDisplay},
-    {"textEdit", kind::textEdit}, {"elementList3d", kind::elementList3d},
-    {"element3d", kind::element3d}, {"cellList3d", kind::cellList3d}, {"cell3d", kind::cell3d},
-    {"drawingField3d", kind::drawingField3d}, {"layout3d", kind::layout3d}, {"macro", kind::macro},
-    {"ngspice", kind::ngspice}, {"pythonEnv", kind::pythonEnv},
 };
-constexpr int moduleClassCount = int(sizeof(moduleClasses) / sizeof(moduleClasses[0]));
+constexpr int moduleValueClassCount = int(sizeof(moduleValueClasses) / sizeof(moduleValueClasses[0]));
+
+// Each host-object class's place among the host-object classes of the module, by handle kind.
+inline constexpr int hostClassPlaces[] = {
+#define PLANDREL_HOST_CLASS(name, first, last, createSlots, deleter, registered) registered,
+#include <HostClasses.def>
+};
+
+// True when every place from 0 to the last is taken by exactly one class.
+constexpr bool hostClassPlacesAreDistinct()
+{
+    for (int place = 0; place < HostClassCount; ++place) {
+        int taken = 0;
+        for (int p : hostClassPlaces)
+            taken += p == place;
+        if (taken != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(hostClassPlacesAreDistinct(), "HostClasses.def: every registration place is taken once");
+
+constexpr std::array<ModuleClass, std::size_t(moduleValueClassCount + HostClassCount)> makeModuleClasses()
+{
+    std::array<ModuleClass, std::size_t(moduleValueClassCount + HostClassCount)> all{};
+    for (int i = 0; i < moduleValueClassCount; ++i)
+        all[std::size_t(i)] = moduleValueClasses[i];
+    for (int k = 0; k < HostClassCount; ++k)
+        all[std::size_t(moduleValueClassCount + hostClassPlaces[k])] = {hostClassRuns[k].name, k};
+    return all;
+}
+
+inline constexpr auto moduleClasses = makeModuleClasses();
+constexpr int moduleClassCount = int(moduleClasses.size());
 
 constexpr bool isReservedSlot(int slot)
 {
