@@ -399,7 +399,7 @@ void ShapeTableReader::decodeShapeRows(const TableView &t)
     // Room for every row with a shape kind, at most: the kinds column holds one byte per row.
     shapes.reserve(std::count_if(kinds.cbegin(), kinds.cbegin() + qMin<qint64>(rows, kinds.size()),
                                  [](quint8 k) { return k != 0xFF; }));
-    adviseLargePagesForFill(shapes.data(), qint64(shapes.capacity()) * qint64(sizeof(ShapeRecord)));
+    adviseLargePages(shapes.constData(), qint64(shapes.capacity()) * qint64(sizeof(ShapeRecord)));
     const qint64 texts = std::count_if(kinds.cbegin(), kinds.cend(), isTextKind);
     TextRepeats textRepeats(texts);
     m_textFields.reset(texts);

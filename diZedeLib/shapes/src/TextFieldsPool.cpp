@@ -23,7 +23,7 @@ TextFieldsBlock *newBlock(qsizetype n)
     void *room = std::malloc(bytes);
     if (!room)
         throw std::bad_alloc();
-    adviseLargePagesForFill(room, qint64(bytes));
+    adviseLargePages(room, qint64(bytes));
     TextFieldsBlock *block = new (room) TextFieldsBlock;
     block->ref.storeRelaxed(1);
     return block;

@@ -50,18 +50,4 @@ inline void prefaultPages(void *data, qint64 bytes)
 #endif
 }
 
-// For a buffer of a decoded list that is filled whole right after: large pages as adviseLargePages
-// asks, but a buffer past a hundred megabytes gets its small pages made in one call first and the
-// advice after (the system joins them into large pages later, in the background). Faulting large
-// pages in one by one is what made a decode's kernel time grow several times faster than the list
-// (8M shapes: 32 times the kernel time of 1M); pages made at once cost the same per page at every
-// size. Below that size the advice alone is cheaper: the large pages save more than they cost.
-inline void adviseLargePagesForFill(void *data, qint64 bytes)
-{
-    constexpr qint64 kSmallPagesFirst = qint64(100) << 20;
-    if (bytes >= kSmallPagesFirst)
-        prefaultPages(data, bytes);
-    adviseLargePages(data, bytes);
-}
-
 } // namespace oa
