@@ -62,8 +62,6 @@ QPoint boxCentre(const oaBox &box)
     return QPoint(int((qint64(box.left()) + box.right()) / 2), int((qint64(box.bottom()) + box.top()) / 2));
 }
 
-QPolygon pointsOf(const oaPointArray &points) { return toQPolygon(points); }
-
 // Table A: plain texts, by character count.
 QPoint plainTextOffset(int kitAlign, int chars, int height)
 {
@@ -189,7 +187,7 @@ struct SchematicLoad
     {
         oaPointArray points;
         fig->convertToPolygon(points, 20);
-        emit plugin->addPolygon(pointsOf(points), colour);
+        emit plugin->addPolygon(toQPolygon(points), colour);
         trace("donut\n");
     }
 
@@ -222,7 +220,7 @@ struct SchematicLoad
     {
         oaPointArray points;
         fig->getPoints(points);
-        line(fig, pointsOf(points), layer, style);
+        line(fig, toQPolygon(points), layer, style);
         trace("line\n");
     }
 
@@ -231,10 +229,10 @@ struct SchematicLoad
         oaPointArray points;
         if (oaNet *net = fig->getNet()) {
             fig->getPoints(points);
-            wireOrBus(pointsOf(points), net);
+            wireOrBus(toQPolygon(points), net);
         } else {
             fig->convertToPolygon(points);
-            emit plugin->addPolygon(pointsOf(points), colour);
+            emit plugin->addPolygon(toQPolygon(points), colour);
         }
         trace("path\n");
     }

@@ -28,13 +28,9 @@ oaProp *nameValueProp(oaObject *owner, const char *text)
     const QByteArray nameValue(text);
     const int at = nameValue.indexOf('=');
     if (at < 0) {
-        oaIter<oaProp> props(owner->getProps());
-        while (oaProp *prop = props.getNext()) {
-            oaString name;
-            prop->getName(name);
-            if (name.bytes() == nameValue)
-                return prop;
-        }
+        const oakit::PropList *list = owner->propListIfAny();
+        if (oaProp *prop = list ? list->find(nameValue) : nullptr)
+            return prop;
         fail(QStringLiteral("no property %1").arg(QString::fromUtf8(nameValue)));
     }
     return oaStringProp::create(owner, oaString(nameValue.left(at)), oaString(nameValue.mid(at + 1)));
