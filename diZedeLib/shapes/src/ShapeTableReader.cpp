@@ -20,33 +20,24 @@ bool isTextKind(quint8 k) { return k >= 9 && k <= 15; }
 
 // Texts repeat in the file: a repeat has the same place, layer-purpose and string as the last text
 // kept at that place and layer-purpose. The table holds indexes into the kept shapes (open
-// addressing) rather than copies of keys and strings: a layout may hold a million texts.
+// addressing) rather than copies of keys and strings: a layout may hold a million texts. Each slot
+// also keeps the upper half of its place's hash, so that a probe past another place compares that
+// tag instead of reading a kept shape and its text fields, which lie anywhere in memory: those two
+// reads were most of the time a large layout's texts took.
 class TextRepeats {
 public:
     explicit TextRepeats(qint64 expected)
     {
         qint64 capacity = 16;
-        while (capacity < 2 * expected && capacity < (qint64(1) << 30))
+        while (capacity * 3 < 4 * expected && capacity < (qint64(1) << 30))
             capacity *= 2;
-        m_slots.assign(size_t(capacity), -1);
+        m_slots.reserve(size_t(capacity));
+        adviseLargePages(m_slots.data(), capacity * qint64(sizeof(Slot))); // probed at random
+        m_slots.assign(size_t(capacity), Slot{});
     }
 
-    // True when r repeats the last text kept at its place; otherwise index (where r will be kept)
-    // becomes that last text.
-    bool repeats(const ShapeRecord &r, const QList<ShapeRecord> &kept, qint32 index)
-    {
-        if ((m_used + 1) * 2 > qint64(m_slots.size()))
-            grow(kept); // before r takes a slot: every slot then names a kept shape
-        qint32 &slot = m_slots[find(r, kept)];
-        if (slot < 0)
-            ++m_used;
-        else if (kept[slot].text() == r.text())
-            return true;
-        slot = index;
-        return false;
-    }
-
-private:
+    // Where r's place is hashed to: a batch of texts asks for their slots early (prefetch), then
+    // checks them in order.
     static quint64 placeHash(const ShapeRecord &r)
     {
         const Point o = r.origin();
@@ -55,31 +46,77 @@ private:
             * 0xC2B2AE3D27D4EB4Full;
         return h ^ (h >> 31);
     }
+    void prefetch(quint64 hash) const { __builtin_prefetch(&m_slots[size_t(hash) & (m_slots.size() - 1)]); }
+
+    // True when r (whose place hashes to hash) repeats the last text kept at its place; otherwise
+    // index (where r will be kept) becomes that last text.
+    bool repeats(const ShapeRecord &r, quint64 hash, const QList<ShapeRecord> &kept, qint32 index)
+    {
+        if ((m_used + 1) * 4 > qint64(m_slots.size()) * 3)
+            grow(kept); // before r takes a slot: every slot then names a kept shape
+        Slot &slot = m_slots[find(r, hash, kept)];
+        if (slot.index < 0)
+            ++m_used;
+        else if (kept[slot.index].text() == r.text())
+            return true;
+        slot = {index, tagOf(hash)};
+        return false;
+    }
+
+private:
+    struct Slot {
+        qint32 index = -1; // into the kept shapes; -1: free
+        quint32 tag = 0;
+    };
+
+    static quint32 tagOf(quint64 hash) { return quint32(hash >> 32); }
     static bool samePlace(const ShapeRecord &a, const ShapeRecord &b)
     {
         return a.origin() == b.origin() && a.layer == b.layer && a.purpose == b.purpose
             && a.reservedPurpose == b.reservedPurpose;
     }
-    size_t find(const ShapeRecord &r, const QList<ShapeRecord> &kept) const
+    size_t find(const ShapeRecord &r, quint64 hash, const QList<ShapeRecord> &kept) const
     {
         const size_t mask = m_slots.size() - 1;
-        size_t at = size_t(placeHash(r)) & mask;
-        while (m_slots[at] >= 0 && !samePlace(kept[m_slots[at]], r))
+        const quint32 tag = tagOf(hash);
+        size_t at = size_t(hash) & mask;
+        while (m_slots[at].index >= 0 && (m_slots[at].tag != tag || !samePlace(kept[m_slots[at].index], r)))
             at = (at + 1) & mask;
         return at;
     }
     void grow(const QList<ShapeRecord> &kept)
     {
-        std::vector<qint32> old(m_slots.size() * 2, -1);
+        std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
-        for (qint32 index : old)
-            if (index >= 0)
-                m_slots[find(kept[index], kept)] = index;
+        for (const Slot &s : old) {
+            if (s.index < 0)
+                continue;
+            const ShapeRecord &r = kept[s.index];
+            const quint64 hash = placeHash(r);
+            m_slots[find(r, hash, kept)] = {s.index, tagOf(hash)};
+        }
     }
 
-    std::vector<qint32> m_slots;
+    std::vector<Slot> m_slots;
     qint64 m_used = 0;
 };
+
+// Removes the shapes at the ascending positions at, keeping the others in their order.
+void leaveOut(QList<ShapeRecord> &shapes, const std::vector<qint32> &at)
+{
+    if (at.empty())
+        return;
+    qsizetype to = at.front();
+    size_t next = 0;
+    for (qsizetype from = at.front(); from < shapes.size(); ++from) {
+        if (next < at.size() && at[next] == from) {
+            ++next;
+            continue;
+        }
+        shapes[to++] = std::move(shapes[from]);
+    }
+    shapes.resize(to);
+}
 
 // The first rows elements of readColumnLoose(file, start, end, out), the rest not decoded (a narrow
 // column read to its full extent gives several elements per row). The head is tried first: with
@@ -389,6 +426,29 @@ std::optional<ShapeRecord> ShapeTableReader::decodeShapeRow(const TableView &t, 
     return r;
 }
 
+std::optional<ShapeRecord> ShapeTableReader::keptShapeRow(const TableView &t, qint64 i, quint8 k,
+                                                          const QList<qint32> &lppRef)
+{
+    std::optional<ShapeRecord> r = k == 0xFF ? std::nullopt : decodeShapeRow(t, i, k);
+    if (!r)
+        return std::nullopt;
+    bool resolved = false;
+    resolveLayer(i, lppRef, *r, resolved);
+    const auto [assocKind, assocValue] = association(t, i);
+    if (assocKind >= 1 && assocKind <= 3) {
+        r->assocKind = assocKind;
+        r->assocValue = assocValue;
+    }
+    if (!r->hasLpp)
+        return std::nullopt;
+    r->row = qint32(i);
+    // Layer 0 is a real layer; only a row whose layer could not be resolved at all and that has
+    // no purpose either is dropped, unless it is a text.
+    if (!resolved && r->layer == 0 && r->purpose == 0 && !isTextKind(k))
+        return std::nullopt;
+    return r;
+}
+
 void ShapeTableReader::decodeShapeRows(const TableView &t)
 {
     const qint64 rows = rowsOf(t);
@@ -405,30 +465,42 @@ void ShapeTableReader::decodeShapeRows(const TableView &t)
     m_textFields.reset(texts);
     m_plainTexts = subTableBounds(t, member::Shape::Texts);
     m_evalTexts = subTableBounds(t, member::Shape::EvalTexts);
+    // Texts are checked for repeats a batch behind: a text is kept at once and its slot in the repeat
+    // table fetched, and only when a batch of them waits are they checked, in row order, those that
+    // repeat marked to be left out. A large layout's texts otherwise wait on memory once each.
+    struct WaitingText {
+        qint32 at; // in shapes
+        quint64 placeHash;
+    };
+    constexpr int kBatch = 32;
+    std::array<WaitingText, kBatch> waiting{};
+    int waitingCount = 0;
+    std::vector<qint32> repeated; // in shapes, ascending
+    const auto checkWaiting = [&] {
+        for (int w = 0; w < waitingCount; ++w) {
+            const WaitingText &text = waiting[size_t(w)];
+            if (textRepeats.repeats(shapes[text.at], text.placeHash, shapes, text.at))
+                repeated.push_back(text.at);
+        }
+        waitingCount = 0;
+    };
     for (qint64 i = 0; i < rows; ++i) {
         const quint8 k = i < kinds.size() ? kinds[i] : 0xFF;
-        std::optional<ShapeRecord> r = k == 0xFF ? std::nullopt : decodeShapeRow(t, i, k);
+        std::optional<ShapeRecord> r = keptShapeRow(t, i, k, lppRef);
         if (!r)
             continue;
-        bool resolved = false;
-        resolveLayer(i, lppRef, *r, resolved);
-        const auto [assocKind, assocValue] = association(t, i);
-        if (assocKind >= 1 && assocKind <= 3) {
-            r->assocKind = assocKind;
-            r->assocValue = assocValue;
-        }
-        if (!r->hasLpp)
-            continue;
-        r->row = qint32(i);
-        // Layer 0 is a real layer; only a row whose layer could not be resolved at all and that has
-        // no purpose either is dropped, unless it is a text.
-        if (!resolved && r->layer == 0 && r->purpose == 0 && !isTextKind(k))
-            continue;
-        // A display's shown text is not known here: only texts are told apart by their strings.
-        if (isTextKind(k) && !isTextDisplayKind(k) && textRepeats.repeats(*r, shapes, qint32(shapes.size())))
-            continue;
         shapes.append(std::move(*r));
+        // A display's shown text is not known here: only texts are told apart by their strings.
+        if (!isTextKind(k) || isTextDisplayKind(k))
+            continue;
+        const quint64 hash = TextRepeats::placeHash(shapes.constLast());
+        textRepeats.prefetch(hash);
+        waiting[size_t(waitingCount)] = {qint32(shapes.size() - 1), hash};
+        if (++waitingCount == kBatch)
+            checkWaiting();
     }
+    checkWaiting();
+    leaveOut(shapes, repeated);
     m_textFields.reset();
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace oa;
 using namespace oa::testing;
 
@@ -169,6 +171,37 @@ TEST(ShapeTable, TextRepeatsAreDroppedPerLayer)
     ASSERT_EQ(r.shapes.size(), 3);
     EXPECT_EQ(r.shapes[1].layer, 13);
     EXPECT_EQ(r.shapes[2].text(), QStringLiteral("B"));
+}
+
+// Many texts at a few places, over several hundred rows: a repeat is dropped only when the last
+// text kept at its place and layer has its string, also when the two lie close together in the
+// file, far apart, or with other places' texts and other shapes between them.
+TEST(ShapeTable, TextRepeatsAreTheLastKeptAtTheirPlaceOverManyRows)
+{
+    QList<RowSpec> rows;
+    QList<qint32> want; // rows expected to be kept
+    std::map<std::pair<qint32, qint32>, QString> lastKept; // (place, layer-purpose) -> string
+    for (qint32 i = 0; i < 400; ++i) {
+        if (i % 5 == 0) {
+            rows.append(rect({i, 0, i + 5, 5}));
+            want.append(i);
+            continue;
+        }
+        const qint32 place = (i * 7) % 23, lpp = i % 3 == 0 ? 3 : 1;
+        const QString s = (i / 11) % 3 == 0 ? QStringLiteral("A") : QStringLiteral("B");
+        rows.append(text(s, {place * 10, -place}, lpp));
+        QString &last = lastKept[{place, lpp}];
+        if (last != s) {
+            last = s;
+            want.append(i);
+        }
+    }
+    const ShapeDecodeResult r = decode(buildShapeImage(kLpps, rows));
+    QList<qint32> kept;
+    for (const ShapeRecord &shape : r.shapes)
+        kept.append(shape.row);
+    EXPECT_EQ(kept, want);
+    ASSERT_LT(want.size(), 300); // the case holds repeats
 }
 
 // Text displays keep their place, drawing and shown object in their kind's own sub-table: what the

@@ -199,6 +199,9 @@ private:
     void decodeLppHeaders(const TableView &table);
     void decodeShapeRows(const TableView &table);
     std::optional<ShapeRecord> decodeShapeRow(const TableView &table, qint64 row, quint8 kind);
+    // Row row decoded, its layer resolved, unless it is left out (every check but text repeats).
+    std::optional<ShapeRecord> keptShapeRow(const TableView &table, qint64 row, quint8 kind,
+                                            const QList<qint32> &lppRef);
     ShapeRecord decodeTextShape(const TableView &table, qint64 row, quint8 kind, const Box &rowBox);
     ShapeRecord decodeLinearRow(const TableView &table, qint64 row, quint8 kind, const Box &rowBox);
     QList<qint32> readLppRefs(const TableView &table) const;
