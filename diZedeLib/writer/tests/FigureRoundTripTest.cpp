@@ -16,8 +16,6 @@ using namespace oa;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Every figure kind the writer writes.
 constexpr WriteShapeKind kKinds[10] = {WriteShapeKind::Rect,     WriteShapeKind::Path, WriteShapeKind::Polygon,
                                        WriteShapeKind::Text,     WriteShapeKind::Line, WriteShapeKind::Ellipse,
