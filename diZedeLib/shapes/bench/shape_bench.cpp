@@ -15,6 +15,7 @@
 // diZedeShapesBench --peak n: one decode of n rows and what the resident set grows by while it runs.
 #include "ShapeImageBuilder.h"
 
+#include <diZedeLib/LargePages.h>
 #include <diZedeLib/shapes/ShapeDecode.h>
 
 #include <QElapsedTimer>
@@ -117,9 +118,7 @@ double readyMemoryFor(const ShapeImage &img)
     void *m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED)
         return 0;
-#ifdef MADV_HUGEPAGE
-    madvise(m, bytes, MADV_HUGEPAGE);
-#endif
+    adviseLargePages(m, qint64(bytes)); // as the decode's own lists are
     const ThreadUsage u0 = threadUsage();
     std::memset(m, 1, bytes);
     const ThreadUsage u1 = threadUsage();
