@@ -64,11 +64,19 @@ void printSettings()
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// What the command line asks for.
+struct RunOptions
 {
-    QApplication app(argc, argv);
+    QString pluginFile;
+    QString serverHost;
+    QString serverPort;
+    QString outDir;
+    QString settingsDir; // empty: a temporary one
+    int timeoutMs = 20000;
+};
+
+RunOptions parseOptions(const QApplication &app)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Loads the semview plug-in like the layout editor, connects it to a microscope server, waits for one "
@@ -90,76 +98,110 @@ int main(int argc, char **argv)
     parser.addOptions({pluginOption, hostOption, portOption, outOption, settingsOption, timeoutOption});
     parser.process(app);
 
-    QTemporaryDir scratch;
-    useSettingsIn(parser.isSet(settingsOption) ? parser.value(settingsOption) : scratch.path());
-    const int timeoutMs = qBound(1, parser.value(timeoutOption).toInt(), 600) * 1000;
+    RunOptions options;
+    options.pluginFile = parser.value(pluginOption);
+    options.serverHost = parser.value(hostOption);
+    options.serverPort = parser.value(portOption);
+    options.outDir = parser.value(outOption);
+    options.settingsDir = parser.value(settingsOption);
+    options.timeoutMs = qBound(1, parser.value(timeoutOption).toInt(), 600) * 1000;
+    return options;
+}
 
-    BackgroundHost host;
+bool fail(const QString &reason)
+{
+    fprintf(stderr, "plandrel-bg-host: %s\n", qPrintable(reason));
+    return false;
+}
+
+// Loads the plug-in, activates it and checks that it docked its panel.
+bool loadAndActivate(BackgroundHost &host, const QString &pluginFile)
+{
     QString error;
-    if (!host.load(parser.value(pluginOption), &error)) {
-        fprintf(stderr, "plandrel-bg-host: %s\n", qPrintable(error));
-        return 1;
-    }
-    say(QStringLiteral("loaded %1: metadata %2, class %3").arg(parser.value(pluginOption), host.metadataIid(),
-                                                               host.metadataClassName()));
+    if (!host.load(pluginFile, &error))
+        return fail(error);
+    say(QStringLiteral("loaded %1: metadata %2, class %3").arg(pluginFile, host.metadataIid(), host.metadataClassName()));
     printCasts(host.object());
     say(QStringLiteral("plug-in name: ") + host.plugin()->pluginName());
 
     host.plugin()->setUnitScale(1e-9);
     host.activate();
-    if (!host.panel()) {
-        fprintf(stderr, "plandrel-bg-host: the plug-in added no panel\n");
-        return 1;
-    }
+    if (!host.panel())
+        return fail(QStringLiteral("the plug-in added no panel"));
     say(QStringLiteral("activated: panel \"%1\" docked").arg(host.panelName));
+    return true;
+}
 
-    // The user's steps on the panel: server address, live image, connect.
-    host.control<QLineEdit>("host")->setText(parser.value(hostOption));
-    host.control<QSpinBox>("port")->setValue(parser.value(portOption).toInt());
+// The user's steps on the panel (server address, live image, connect), then the wait for the
+// simulator's first whole frame and the placement that follows the view field's first answer.
+bool connectAndReceiveFrame(BackgroundHost &host, const RunOptions &options)
+{
+    host.control<QLineEdit>("host")->setText(options.serverHost);
+    host.control<QSpinBox>("port")->setValue(options.serverPort.toInt());
     host.click("displayLive");
-    say(QStringLiteral("connecting to %1:%2").arg(parser.value(hostOption), parser.value(portOption)));
+    say(QStringLiteral("connecting to %1:%2").arg(options.serverHost, options.serverPort));
     host.click("connectButton");
 
     QLabel *status = host.control<QLabel>("statusDisplay");
     QElapsedTimer clock;
     clock.start();
     const bool framed = waitUntil(
-        [&] { return !host.image.isNull() && semsim::frameMismatch(host.image, 0).isEmpty(); }, timeoutMs);
+        [&] { return !host.image.isNull() && semsim::frameMismatch(host.image, 0).isEmpty(); }, options.timeoutMs);
     say(QStringLiteral("status: ") + status->text());
-    if (!framed) {
-        fprintf(stderr, "plandrel-bg-host: no whole frame within %d s (%s)\n", timeoutMs / 1000,
-                qPrintable(host.image.isNull() ? QStringLiteral("no image") : semsim::frameMismatch(host.image, 0)));
-        return 1;
-    }
+    if (!framed)
+        return fail(QStringLiteral("no whole frame within %1 s (%2)")
+                        .arg(options.timeoutMs / 1000)
+                        .arg(host.image.isNull() ? QStringLiteral("no image") : semsim::frameMismatch(host.image, 0)));
     say(QStringLiteral("frame received after %1 ms: %2 x %3 pixels, equal to the simulator's frame 0")
             .arg(clock.elapsed())
             .arg(host.image.width())
             .arg(host.image.height()));
-    // The first placement follows the view field's first answer.
-    waitUntil([&] { return host.placement.scaleX != 1; }, timeoutMs);
+    waitUntil([&] { return host.placement.scaleX != 1; }, options.timeoutMs);
     const QPointF centre = host.imageCentre();
     say(QStringLiteral("placement: %1 design units per pixel, image centre (%2, %3), detectors: %4")
             .arg(host.placement.scaleX, 0, 'g', 6)
             .arg(centre.x(), 0, 'f', 0)
             .arg(centre.y(), 0, 'f', 0)
             .arg(host.control<QComboBox>("detector")->count()));
+    return true;
+}
 
-    QDir out(parser.value(outOption));
+bool savePictures(BackgroundHost &host, const QString &outDir)
+{
+    QDir out(outDir);
     out.mkpath(QStringLiteral("."));
     const QString imageFile = out.filePath(QStringLiteral("semview-background.png"));
     const QString panelFile = out.filePath(QStringLiteral("semview-panel.png"));
     // Laid out as the docked window would show it, without asking the platform for a window.
     host.hostWindow()->adjustSize();
-    if (!host.image.save(imageFile) || !host.panel()->grab().save(panelFile)) {
-        fprintf(stderr, "plandrel-bg-host: cannot write the pictures into %s\n", qPrintable(out.absolutePath()));
-        return 1;
-    }
+    if (!host.image.save(imageFile) || !host.panel()->grab().save(panelFile))
+        return fail(QStringLiteral("cannot write the pictures into %1").arg(out.absolutePath()));
     say(QStringLiteral("saved %1 and %2").arg(imageFile, panelFile));
+    return true;
+}
 
+void printSignalCounts(const BackgroundHost &host)
+{
     QStringList counts;
     for (const char *signal : {"imageUpdate", "posUpdate", "addWidget", "centerImage", "requestView"})
         counts << QStringLiteral("%1 %2").arg(QLatin1String(signal)).arg(host.count(signal));
     say(QStringLiteral("signals: ") + counts.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const RunOptions options = parseOptions(app);
+    QTemporaryDir scratch;
+    useSettingsIn(options.settingsDir.isEmpty() ? scratch.path() : options.settingsDir);
+
+    BackgroundHost host;
+    if (!loadAndActivate(host, options.pluginFile) || !connectAndReceiveFrame(host, options)
+        || !savePictures(host, options.outDir))
+        return 1;
+    printSignalCounts(host);
 
     host.destroyObject();
     say(QStringLiteral("plug-in closed; settings written:"));
