@@ -33,6 +33,85 @@ BlockColumn nestedColumn(quint64 id, QList<QList<quint32>> columns, quint32 rows
     });
 }
 
+// The instance table's columns. The first block's columns are sized to the table's capacity (a power
+// of two of at least 8); the array, vector and bit columns hold what their rows need.
+struct InstColumns
+{
+    quint32 rows = 0;
+    QList<quint32> header, names, status, vectorPos;
+    QList<ObjPoint> origins;
+    QList<quint16> flags;
+    QList<quint32> dxs, dys, arrayRows, arrayColumns;
+    QList<quint32> vecDef, vecStart, vecStop, bitDef, bitIndex;
+    bool anyArray = false;
+    quint32 vectors = 0, bits = 0;
+};
+
+quint32 tableCapacity(quint32 rows)
+{
+    quint32 capacity = 8;
+    while (capacity < rows && capacity < 0x80000000u)
+        capacity *= 2;
+    return capacity;
+}
+
+InstColumns collectInstColumns(const QList<WriteInstRecord> &instances, const QList<quint32> &masterIndex,
+                               const QList<qint32> &nameRows, const QList<quint32> &vectorDefIndex)
+{
+    InstColumns c;
+    c.rows = quint32(instances.size());
+    const quint32 capacity = tableCapacity(c.rows);
+    c.header = c.names = c.status = c.vectorPos = QList<quint32>(capacity, 0);
+    c.origins = QList<ObjPoint>(capacity);
+    c.flags = QList<quint16>(capacity, 1);
+    for (quint32 i = 0; i < c.rows; ++i) {
+        const WriteInstRecord &r = instances.at(i);
+        c.header[i] = (i < quint32(masterIndex.size()) ? masterIndex.at(i) : 0) + 1;
+        const qint32 row = i < quint32(nameRows.size()) ? nameRows.at(i) : -1;
+        c.names[i] = row < 0 ? 0 : 2 * quint32(row) + 1;
+        c.origins[i] = r.origin;
+        c.flags[i] = quint16(code(r.kind) | ((r.orientation & 15) << 4));
+        c.status[i] = 32;
+        const quint32 def = i < quint32(vectorDefIndex.size()) ? vectorDefIndex.at(i) : 0;
+        if (r.kind == InstKind::Vector) {
+            c.vectorPos[i] = ++c.vectors;
+            c.vecDef.append(def);
+            c.vecStart.append(quint32(r.rangeStart));
+            c.vecStop.append(quint32(r.rangeStop));
+        } else if (r.kind == InstKind::VectorBit) {
+            c.vectorPos[i] = ++c.bits;
+            c.bitDef.append(def);
+            c.bitIndex.append(quint32(r.bitIndex));
+        }
+        if (r.kind == InstKind::Array) {
+            // The array sub-table keeps a row for every instance; without this link the reader would
+            // take another member for the row and give the array a plain instance's step.
+            c.vectorPos[i] = i + 1;
+            c.anyArray = true;
+        }
+        c.dxs.append(quint32(r.dx));
+        c.dys.append(quint32(r.dy));
+        c.arrayRows.append(r.kind == InstKind::Array ? quint32(qMax(r.rows, 1)) + 1 : 1);
+        c.arrayColumns.append(r.kind == InstKind::Array ? quint32(qMax(r.columns, 1)) + 1 : 1);
+    }
+    return c;
+}
+
+// The array sub-table: steps and counts of every row, placed at the parent's current phase.
+BlockColumn arrayColumn(const InstColumns &c)
+{
+    return emitterColumn(0x40c, [rows = c.rows, dxs = c.dxs, dys = c.dys, arrayRows = c.arrayRows,
+                                 arrayColumns = c.arrayColumns](ByteWriter &w) {
+        const QList<BlockColumn> inner = {
+            emitterColumn(0x300, [dxs](ByteWriter &v) { writeU32List(v, dxs); }),
+            emitterColumn(0x301, [dys](ByteWriter &v) { writeU32List(v, dys); }),
+            uintColumn(0x302, arrayRows),
+            uintColumn(0x303, arrayColumns),
+        };
+        w.bytes(writeColumnBlock(rows, inner, 0, 0, quint32(w.size() % 8), false));
+    });
+}
+
 } // namespace
 
 QByteArray buildInstHeaderTable(const QList<quint64> &libOffsets, const QList<quint64> &cellOffsets,
@@ -49,85 +128,36 @@ QByteArray buildInstHeaderTable(const QList<quint64> &libOffsets, const QList<qu
 QByteArray buildInstTable(const QList<WriteInstRecord> &instances, const QList<quint32> &masterIndex,
                           const QList<qint32> &nameRows, const QList<quint32> &vectorDefIndex)
 {
-    const quint32 n = quint32(instances.size());
-    quint32 m = 8;
-    while (m < n && m < 0x80000000u)
-        m *= 2;
-    QList<quint32> hdr(m, 0), names(m, 0), status(m, 0), vecPos(m, 0);
-    QList<ObjPoint> origins(m);
-    QList<quint16> flags(m, 1);
-    QList<quint32> dxs, dys, rowsCol, colsCol;
-    QList<quint32> vecDef, vecStart, vecStop, bitDef, bitIndex;
-    bool anyArray = false;
-    quint32 vectors = 0, bits = 0;
-    for (quint32 i = 0; i < n; ++i) {
-        const WriteInstRecord &r = instances.at(i);
-        hdr[i] = (i < quint32(masterIndex.size()) ? masterIndex.at(i) : 0) + 1;
-        const qint32 row = i < quint32(nameRows.size()) ? nameRows.at(i) : -1;
-        names[i] = row < 0 ? 0 : 2 * quint32(row) + 1;
-        origins[i] = r.origin;
-        flags[i] = quint16(code(r.kind) | ((r.orientation & 15) << 4));
-        status[i] = 32;
-        const quint32 def = i < quint32(vectorDefIndex.size()) ? vectorDefIndex.at(i) : 0;
-        if (r.kind == InstKind::Vector) {
-            vecPos[i] = ++vectors;
-            vecDef.append(def);
-            vecStart.append(quint32(r.rangeStart));
-            vecStop.append(quint32(r.rangeStop));
-        } else if (r.kind == InstKind::VectorBit) {
-            vecPos[i] = ++bits;
-            bitDef.append(def);
-            bitIndex.append(quint32(r.bitIndex));
-        }
-        if (r.kind == InstKind::Array) {
-            // The array sub-table keeps a row for every instance; without this link the reader would
-            // take another member for the row and give the array a plain instance's step.
-            vecPos[i] = i + 1;
-            anyArray = true;
-        }
-        dxs.append(quint32(r.dx));
-        dys.append(quint32(r.dy));
-        rowsCol.append(r.kind == InstKind::Array ? quint32(qMax(r.rows, 1)) + 1 : 1);
-        colsCol.append(r.kind == InstKind::Array ? quint32(qMax(r.columns, 1)) + 1 : 1);
-    }
+    const InstColumns c = collectInstColumns(instances, masterIndex, nameRows, vectorDefIndex);
     QList<BlockColumn> columns = {
-        uintColumn(0x300, hdr),
+        uintColumn(0x300, c.header),
         emitterColumn(0x301,
-                      [origins](ByteWriter &w) {
+                      [origins = c.origins](ByteWriter &w) {
                           w.zeros(8);
                           for (const ObjPoint &p : origins) {
                               w.i32(p.x);
                               w.i32(p.y);
                           }
                       }),
-        uintColumn(0x407, names),
+        uintColumn(0x407, c.names),
         emitterColumn(0x103,
-                      [flags](ByteWriter &w) {
+                      [flags = c.flags](ByteWriter &w) {
                           w.zeros(20);
                           for (quint16 f : flags)
                               w.u16(f);
                           w.padTo(4);
                       }),
-        uintColumn(0x400, status),
+        uintColumn(0x400, c.status),
     };
-    if (vectors || bits || anyArray)
-        columns.append(uintColumn(0x104, vecPos));
-    if (anyArray) {
-        columns.append(emitterColumn(0x40c, [=](ByteWriter &w) {
-            const QList<BlockColumn> inner = {
-                emitterColumn(0x300, [dxs](ByteWriter &v) { writeU32List(v, dxs); }),
-                emitterColumn(0x301, [dys](ByteWriter &v) { writeU32List(v, dys); }),
-                uintColumn(0x302, rowsCol),
-                uintColumn(0x303, colsCol),
-            };
-            w.bytes(writeColumnBlock(n, inner, 0, 0, quint32(w.size() % 8), false));
-        }));
-    }
-    if (vectors)
-        columns.append(nestedColumn(0x40a, {vecDef, vecStart, vecStop}, vectors));
-    if (bits)
-        columns.append(nestedColumn(0x40b, {bitDef, bitIndex}, bits));
-    return writeColumnBlock(n, columns, 0, 0, 0, false);
+    if (c.vectors || c.bits || c.anyArray)
+        columns.append(uintColumn(0x104, c.vectorPos));
+    if (c.anyArray)
+        columns.append(arrayColumn(c));
+    if (c.vectors)
+        columns.append(nestedColumn(0x40a, {c.vecDef, c.vecStart, c.vecStop}, c.vectors));
+    if (c.bits)
+        columns.append(nestedColumn(0x40b, {c.bitDef, c.bitIndex}, c.bits));
+    return writeColumnBlock(c.rows, columns, 0, 0, 0, false);
 }
 
 QByteArray buildVectorInstDefTable(const QList<quint32> &names, const QList<quint32> &starts,
