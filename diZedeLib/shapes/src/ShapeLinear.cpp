@@ -67,6 +67,114 @@ qint64 pointHeapStart(const ByteView &file, const GeometrySubTableIndex &ix)
     return d + used <= qMin<qint64>(ix.regionEnd, file.end()) ? d : -1;
 }
 
+// How many samples fit at a base, exactly and tolerantly.
+struct Agreement {
+    qsizetype exact = 0;
+    qsizetype tolerant = 0;
+    qsizetype of(bool tolerantMatch) const { return tolerantMatch ? tolerant : exact; }
+};
+
+// The samples' point lists decoded at one base after another: one decode of each sample tells both
+// kinds of agreement. The lists of the last base tried are kept, one room per sample, so the rows
+// of the samples take them rather than decode them again when that base is chosen.
+class BaseTrials
+{
+public:
+    BaseTrials(const ByteView &file, const GeometrySubTableIndex &ix, QList<Sample> samples)
+        : m_file(file), m_ix(ix), m_samples(std::move(samples)), m_lists(size_t(m_samples.size())),
+          m_fits(size_t(m_samples.size()), PointsFit::None)
+    {
+    }
+
+    const QList<Sample> &samples() const { return m_samples; }
+    // A base is taken when at least half the samples agree on it.
+    qsizetype need() const { return qMax<qsizetype>(1, m_samples.size() / 2); }
+
+    Agreement agreeing(qint64 base)
+    {
+        Agreement a;
+        for (qsizetype i = 0; i < m_samples.size(); ++i) {
+            const Sample &s = m_samples[i];
+            const qint64 p = m_ix.regionStart + s.offset + base;
+            m_fits[i] = inRegion(m_ix, p) ? decodeFit(m_file, p, s.desc, s.box, m_lists[i]) : PointsFit::None;
+            a.exact += m_fits[i] == PointsFit::Exact;
+            a.tolerant += m_fits[i] != PointsFit::None;
+        }
+        return a;
+    }
+
+    void settle(GeometrySubTableIndex &ix, qint64 base, bool lastTried)
+    {
+        ix.dataBase = base;
+        ix.dataBaseKnown = true;
+        for (qsizetype i = 0; lastTried && i < m_samples.size(); ++i) {
+            if (m_fits[i] != PointsFit::None)
+                ix.calibrated.push_back({m_samples[i].row, m_samples[i].g, m_samples[i].box,
+                                         m_fits[i] == PointsFit::Exact, std::move(m_lists[i])});
+        }
+    }
+
+private:
+    const ByteView &m_file;
+    const GeometrySubTableIndex &m_ix;
+    QList<Sample> m_samples;
+    std::vector<PointList> m_lists;
+    std::vector<PointsFit> m_fits;
+};
+
+// The bases worth trying first: none, and the point heap's start as the format lays it out.
+QList<qint64> likelyBases(const ByteView &file, const GeometrySubTableIndex &ix)
+{
+    QList<qint64> bases{0};
+    // Offsets count from 1 (0 is "no data"), so the heap's first byte is offset 1: D - 1 is the
+    // base. D itself is one byte late, where a list can still fit its box.
+    const qint64 d = pointHeapStart(file, ix);
+    if (d >= 0)
+        bases << d - ix.regionStart - 1 << d - ix.regionStart;
+    return bases;
+}
+
+// The base most samples agree on, exact matches before tolerant ones (a shifted base may fit a few
+// boxes by chance; ties do not replace), or -1 when none reaches the need.
+qsizetype mostAgreedBase(const QList<Agreement> &agreements, qsizetype need)
+{
+    for (bool tolerant : {false, true}) {
+        qsizetype best = 0, chosen = -1;
+        for (qsizetype b = 0; b < agreements.size(); ++b) {
+            const qsizetype n = agreements[b].of(tolerant);
+            if (n >= need && n > best) {
+                best = n;
+                chosen = b;
+            }
+        }
+        if (chosen >= 0)
+            return chosen;
+    }
+    return -1;
+}
+
+// The bounded scan after the index arrays for a place where the first sample's list decodes, each
+// such place tried as a base; the budget is shared with the rest of the table's searches.
+void scanForBase(const ByteView &file, GeometrySubTableIndex &ix, BaseTrials &trials, qint64 &budget)
+{
+    const Sample &first = trials.samples().first();
+    const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kCalibrationScan);
+    PointList probe; // one room for every try
+    ix.scanStarts.cover(file, ix.arraysEnd, scanEnd);
+    for (bool tolerant : {false, true}) {
+        const Box area = searchArea(first.box, tolerant);
+        for (qint64 k = ix.arraysEnd; k + 2 <= scanEnd && budget-- > 0; ++k) {
+            if (!ix.scanStarts.mayLieIn(k, area) || !decodeMatching(file, k, first.desc, first.box, tolerant, probe))
+                continue;
+            const qint64 base = k - first.offset - ix.regionStart;
+            if (trials.agreeing(base).of(tolerant) >= trials.need()) {
+                trials.settle(ix, base, true);
+                return;
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool ShapeTableReader::readGeometryIndexArrays(qint64 start, qint64 end, qint64 rows, GeometrySubTableIndex &ix) const
@@ -182,85 +290,22 @@ void ShapeTableReader::calibrateGeometryBase(GeometrySubTableIndex &ix, quint8 k
     if (samples.isEmpty())
         return;
 
-    QList<qint64> bases{0};
-    // Offsets count from 1 (0 is "no data"), so the heap's first byte is offset 1: D - 1 is the
-    // base. D itself is one byte late, where a list can still fit its box.
-    const qint64 d = pointHeapStart(m_file, ix);
-    if (d >= 0)
-        bases << d - ix.regionStart - 1 << d - ix.regionStart;
-    const qsizetype need = qMax<qsizetype>(1, samples.size() / 2);
-    // How many samples fit at a base, exactly and tolerantly: one decode of each sample tells both.
-    // The lists of the last base tried are kept, one room per sample.
-    struct Agreement {
-        qsizetype exact = 0;
-        qsizetype tolerant = 0;
-        qsizetype of(bool tolerantMatch) const { return tolerantMatch ? tolerant : exact; }
-    };
-    std::vector<PointList> lists(size_t(samples.size()));
-    std::vector<PointsFit> fits(size_t(samples.size()), PointsFit::None);
-    const auto agreeing = [&](qint64 base) {
-        Agreement a;
-        for (qsizetype i = 0; i < samples.size(); ++i) {
-            const Sample &s = samples[i];
-            const qint64 p = ix.regionStart + s.offset + base;
-            fits[i] = inRegion(ix, p) ? decodeFit(m_file, p, s.desc, s.box, lists[i]) : PointsFit::None;
-            a.exact += fits[i] == PointsFit::Exact;
-            a.tolerant += fits[i] != PointsFit::None;
-        }
-        return a;
-    };
-    // The rows of the samples take their lists rather than decode them again, when the base chosen
-    // is the last one tried.
-    const auto settle = [&](qint64 base, bool lastTried) {
-        ix.dataBase = base;
-        ix.dataBaseKnown = true;
-        for (qsizetype i = 0; lastTried && i < samples.size(); ++i) {
-            if (fits[i] != PointsFit::None)
-                ix.calibrated.push_back({samples[i].row, samples[i].g, samples[i].box, fits[i] == PointsFit::Exact,
-                                         std::move(lists[i])});
-        }
-    };
-    // The base most samples agree on wins, exact matches before tolerant ones; a shifted base may
-    // fit a few boxes by chance. A base that every sample fits exactly wins at once: a later one
-    // could only tie, and ties do not replace.
+    BaseTrials trials(m_file, ix, std::move(samples));
+    const QList<qint64> bases = likelyBases(m_file, ix);
     QList<Agreement> agreements;
     for (qint64 base : bases) {
-        agreements.append(agreeing(base));
-        if (agreements.last().exact == samples.size()) {
-            settle(base, true);
+        agreements.append(trials.agreeing(base));
+        // A base that every sample fits exactly wins at once: a later one could only tie.
+        if (agreements.last().exact == trials.samples().size()) {
+            trials.settle(ix, base, true);
             return;
         }
     }
-    for (bool tolerant : {false, true}) {
-        qsizetype best = 0, chosen = -1;
-        for (qsizetype b = 0; b < bases.size(); ++b) {
-            const qsizetype n = agreements[b].of(tolerant);
-            if (n >= need && n > best) {
-                best = n;
-                chosen = b;
-            }
-        }
-        if (chosen >= 0) {
-            settle(bases[chosen], chosen == bases.size() - 1);
-            return;
-        }
-    }
-    const Sample &first = samples.first();
-    const qint64 scanEnd = qMin(ix.regionEnd, ix.arraysEnd + kCalibrationScan);
-    PointList probe; // one room for every try
-    ix.scanStarts.cover(m_file, ix.arraysEnd, scanEnd);
-    for (bool tolerant : {false, true}) {
-        const Box area = searchArea(first.box, tolerant);
-        for (qint64 k = ix.arraysEnd; k + 2 <= scanEnd && m_searchBudget-- > 0; ++k) {
-            if (!ix.scanStarts.mayLieIn(k, area) || !decodeMatching(m_file, k, first.desc, first.box, tolerant, probe))
-                continue;
-            const qint64 base = k - first.offset - ix.regionStart;
-            if (agreeing(base).of(tolerant) >= need) {
-                settle(base, true);
-                return;
-            }
-        }
-    }
+    const qsizetype chosen = mostAgreedBase(agreements, trials.need());
+    if (chosen >= 0)
+        trials.settle(ix, bases[chosen], chosen == bases.size() - 1);
+    else
+        scanForBase(m_file, ix, trials, m_searchBudget);
 }
 
 bool ShapeTableReader::geometryPoints(GeometrySubTableIndex &ix, qint64 row, qint64 g, const Box &rowBox,
