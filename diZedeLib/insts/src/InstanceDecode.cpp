@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -16,13 +17,31 @@ using namespace instdetail;
 
 namespace {
 
+// The decoder's debug channels (DIZEDE_DEBUG_INSTTOC, DIZEDE_DEBUG_INSTROWS): lines to standard error
+// when the variable is set, all through this one printer.
+bool debugChannelOn(const char *variable) { return std::getenv(variable) != nullptr; }
+
+__attribute__((format(printf, 1, 2))) void debugLine(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
 void traceDirectory(const char *title, const ColumnDirectory &map)
 {
-    std::fprintf(stderr, "%s numUsed=%u colOff/colSize:\n", title, map.columnCount());
-    for (const ColumnEntry &e : map.entries())
-        if (e.offset >= 0)
-            std::fprintf(stderr, "  id=0x%llx off=%lld size=%llu\n", (unsigned long long)e.member,
-                         (long long)e.offset, (unsigned long long)-1);
+    debugLine("%s numUsed=%u colOff/colSize:", title, map.columnCount());
+    for (const ColumnEntry &e : map.entries()) {
+        if (e.offset < 0)
+            continue;
+        if (map.withSizes())
+            debugLine("  id=0x%llx off=%lld size=%llu", (unsigned long long)e.member, (long long)e.offset,
+                      (unsigned long long)e.size);
+        else
+            debugLine("  id=0x%llx off=%lld size=none", (unsigned long long)e.member, (long long)e.offset);
+    }
 }
 
 // What a row's status half-word says (unknown when the status column is too short).
@@ -105,7 +124,7 @@ private:
     QHash<quint32, MasterParts> masterParts_;
     QList<QStringList> masterTerms_;
     // Asked once per table: the environment is searched in full on every call.
-    const bool traceRows_ = std::getenv("DIZEDE_DEBUG_INSTROWS") != nullptr;
+    const bool traceRows_ = debugChannelOn("DIZEDE_DEBUG_INSTROWS");
 };
 
 qint64 InstanceDecoder::columnEnd(qint64 stored, quint64 fallback) const
@@ -281,7 +300,7 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
         flags = file_.tryU16(c.flagsAt + 2 * i);
     const InstKind kind = flags ? InstKind(*flags & 0x3) : InstKind::Scalar;
     if (traceRows_)
-        std::fprintf(stderr, "row %2u status=0x%04x flags=0x%04x nameRef=%u hdrIdx=%u implicit=%d inBlock=%d\n",
+        debugLine("row %2u status=0x%04x flags=0x%04x nameRef=%u hdrIdx=%u implicit=%d inBlock=%d",
                      unsigned(i), i < c.statuses.size() ? unsigned(c.statuses[i]) : 0u, unsigned(flags.value_or(0)),
                      i < c.nameRefs.size() ? unsigned(c.nameRefs[i]) : 0u,
                      i < c.refIndexes.size() ? unsigned(c.refIndexes[i]) : 0u, status.known && (status.bits & 0x100),
@@ -339,7 +358,7 @@ void decodeInstances(InstanceTableReader &reader, const FileTocEntry &instEntry,
     // Without a header directory masters come from fixed positions.
     const TableView header = reader.table(headerEntry).value_or(
         TableView(reader.file(), headerEntry.offset, addSize(headerEntry.offset, headerEntry.size), {}));
-    if (std::getenv("DIZEDE_DEBUG_INSTTOC")) {
+    if (debugChannelOn("DIZEDE_DEBUG_INSTTOC")) {
         traceDirectory("instToc", inst->directory());
         traceDirectory("ihToc", header.directory());
     }
