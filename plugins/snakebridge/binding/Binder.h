@@ -289,18 +289,28 @@ struct ClassBinder
     }
     template <class T> void bind(const Row<RowKind::Property, T()> &row)
     {
-        cls.def_property(row.name, py::cpp_function(typename Calls::template Getter<T>{row.slot}, py::is_method(cls)),
-                         py::cpp_function(typename Calls::template Setter<T>{row.slot + 1}, py::is_method(cls)));
+        cls.def_property(row.name, accessor(row.name, typename Calls::template Getter<T>{row.slot}, py::is_method(cls)),
+                         accessor(row.name, typename Calls::template Setter<T>{row.slot + 1}, py::is_method(cls)));
     }
     template <class T> void bind(const Row<RowKind::ReadOnlyProperty, T()> &row)
     {
         cls.def_property_readonly(row.name,
-                                  py::cpp_function(typename Calls::template Getter<T>{row.slot}, py::is_method(cls)));
+                                  accessor(row.name, typename Calls::template Getter<T>{row.slot}, py::is_method(cls)));
     }
     template <class T> void bind(const Row<RowKind::StaticProperty, T()> &row)
     {
-        cls.def_property_static(row.name, py::cpp_function(typename Calls::template StaticGetter<T>{row.slot}),
-                                py::cpp_function(typename Calls::template StaticSetter<T>{row.slot + 1}));
+        cls.def_property_static(row.name, accessor(row.name, typename Calls::template StaticGetter<T>{row.slot}),
+                                accessor(row.name, typename Calls::template StaticSetter<T>{row.slot + 1}));
+    }
+
+    // A property's getter and setter are named "class.property": a value that does not convert raises the
+    // binding library's TypeError under that name, with the signature that shows the type the property
+    // takes, as a method's error names the method.
+    template <class Call, class... Extra>
+    static py::cpp_function accessor(const char *property, Call call, const Extra &...extra)
+    {
+        const std::string name = std::string(hostClassRuns[K].name) + '.' + property;
+        return py::cpp_function(std::move(call), py::name(name.c_str()), extra...);
     }
 };
 

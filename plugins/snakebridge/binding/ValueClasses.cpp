@@ -114,16 +114,19 @@ void registerQColor(py::module_ &m)
         .def("blue", &QColor::blue);
 }
 
+// self of a cell's members: an object of the cell's class (or a subclass), so the signature names the
+// class and any other object is the binding library's usual mismatch.
+template <class T>
+using CellSelf = CellArg<PointerCell<T>, NonePolicy::TypeError>;
+
 // The value a cell points to. A cell made by cls.__new__(cls) holds no pointer yet (the binding library
 // would hand out its uninitialised memory): a TypeError, never a write through it.
 template <class T>
-static T &cellValue(py::handle self)
+static T &cellValue(const CellSelf<T> &self)
 {
-    bool found = false;
-    PointerCell<T> *cell = py::detail::boundValue<PointerCell<T>>(self, found);
-    if (!cell)
+    if (self.missing)
         throw py::type_error("the pointer object was not initialised: its __init__ did not run");
-    return *cell->valuePointer;
+    return *self.pointer;
 }
 
 template <class T>
@@ -132,9 +135,9 @@ static void registerPointerCell(py::module_ &m, const char *name)
     using Cell = PointerCell<T>;
     py::class_<Cell>(m, name)
         .def(py::init<>())
-        .def("assign", [](py::handle self, T v) { cellValue<T>(self) = v; })
-        .def("value", [](py::handle self) { return cellValue<T>(self); })
-        .def("cast", [](py::handle self) { return cellValue<T>(self); })
+        .def("assign", [](const CellSelf<T> &self, T v) { cellValue<T>(self) = v; })
+        .def("value", [](const CellSelf<T> &self) { return cellValue<T>(self); })
+        .def("cast", [](const CellSelf<T> &self) { return cellValue<T>(self); })
         .def_static("frompointer", [](T v) { return std::unique_ptr<Cell>(Cell::wrapping(v)); });
 }
 

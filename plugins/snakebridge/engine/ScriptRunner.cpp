@@ -1,8 +1,9 @@
 // Script runs in the shared __main__ namespace with stdout and stderr captured together, an empty
-// stdin, exit codes from SystemExit, and the syntax check through compile().
+// stdin and an empty descriptor 0, exit codes from SystemExit, and the syntax check through compile().
 #include "ScriptRunner.h"
 
 #include "../binding/Casters.h"
+#include "EmptyStandardInput.h"
 #include "HostApi.h"
 
 #include <pybind11/pybind11.h>
@@ -150,6 +151,7 @@ ScriptOutcome runScript(const QString &fileName)
 
     py::gil_scoped_acquire gil;
     const ScriptRunScope running;
+    const EmptyStandardInput noHostInput;
     try {
         py::module_ sys = py::module_::import("sys");
         py::object buffer = py::module_::import("io").attr("StringIO")();

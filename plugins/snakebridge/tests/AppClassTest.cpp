@@ -82,7 +82,9 @@ const std::vector<BehaviourCase> layersCases = {
     {"signature texts",
      "print(P.layers.num.__doc__.strip())\nprint(P.layers.__dict__['displayedLayers'].fget.__doc__.strip())\n"
      "print(P.layers.__dict__['displayedLayers'].fset.__doc__.strip())",
-     "num(arg0: int) -> object\n(arg0: object) -> int\n(arg0: object, arg1: int) -> None\n", q({})},
+     "num(arg0: int) -> object\nlayers.displayedLayers(arg0: object) -> int\n"
+     "layers.displayedLayers(arg0: object, arg1: int) -> None\n",
+     q({})},
 };
 
 const std::vector<BehaviourCase> editorCases = {
@@ -109,8 +111,9 @@ const std::vector<BehaviourCase> editorCases = {
     {"signature texts",
      "print(P.textEdit.needPlandrel.__doc__.strip())\nprint(P.textEdit.drawing.fget.__doc__.strip())\n"
      "print(P.textEdit.drawing.fset.__doc__.strip())",
-     "needPlandrel(self: PlandrelPy.textEdit, newOne: bool = False) -> None\n(self: PlandrelPy.textEdit) -> object\n"
-     "(self: PlandrelPy.textEdit, arg0: PlandrelPy.textDisplay) -> None\n",
+     "needPlandrel(self: PlandrelPy.textEdit, newOne: bool = False) -> None\n"
+     "textEdit.drawing(self: PlandrelPy.textEdit) -> object\n"
+     "textEdit.drawing(self: PlandrelPy.textEdit, arg0: PlandrelPy.textDisplay) -> None\n",
      q({})},
 };
 

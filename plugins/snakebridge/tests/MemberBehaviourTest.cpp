@@ -185,3 +185,80 @@ TEST_F(MemberBehaviourTest, SignaturesNameThePythonClassesTheyTake)
         EXPECT_TRUE(doc.contains(QLatin1String(c.signature))) << c.member << ": " << doc.toStdString();
     }
 }
+
+// A value that a property does not take raises a TypeError that names the class and the property and shows
+// the type the property takes; nothing reaches the host. A value it takes still reaches the setter.
+TEST_F(MemberBehaviourTest, AWrongValueForAPropertyNamesTheClassThePropertyAndItsType)
+{
+    const struct
+    {
+        const char *assignment;
+        const char *property;
+        const char *signature;
+    } cases[] = {
+        {"P.setup.fontSize = 1.5", "setup.fontSize", "(arg0: object, arg1: int) -> None"},
+        {"P.setup.font = None", "setup.font", "(arg0: object, arg1: str) -> None"},
+        {"P.setup.macroPath = 'ab'", "setup.macroPath", "(arg0: object, arg1: list[str]) -> None"},
+        {"D.activeLayer = 'metal1'", "drawingField.activeLayer", "(self: PlandrelPy.drawingField, arg0: int) -> None"},
+        {"D.fileType = 3", "drawingField.fileType", "(self: PlandrelPy.drawingField, arg0: str) -> None"},
+        {"D.gridauto = 'yes'", "drawingField.gridauto", "(self: PlandrelPy.drawingField, arg0: bool) -> None"},
+        {"D.databaseunits = '0.001'", "drawingField.databaseunits",
+         "(self: PlandrelPy.drawingField, arg0: float) -> None"},
+        {"D.currentCell = L", "drawingField.currentCell",
+         "(self: PlandrelPy.drawingField, arg0: PlandrelPy.cell) -> None"},
+        {"L.drcTool = 5", "layout.drcTool", "(self: PlandrelPy.layout, arg0: PlandrelPy.drc) -> None"},
+    };
+    fake->setResult(4, 1);
+    fake->setResult(7, 2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.assignment);
+        QString output;
+        const QStringList calls = callsOf(QStringLiteral("import PlandrelPy as P\n"
+                                                         "L = P.project.currentLayout(); D = L.drawing\n"
+                                                         "try:\n"
+                                                         "    %1; print('taken')\n"
+                                                         "except TypeError as e:\n"
+                                                         "    print('\\n'.join(str(e).splitlines()[:2]))\n")
+                                              .arg(QLatin1String(c.assignment)),
+                                          &output);
+        EXPECT_EQ(output, QStringLiteral("%1(): incompatible function arguments. The following argument types are "
+                                         "supported:\n    1. %2\n")
+                              .arg(QLatin1String(c.property), QLatin1String(c.signature)));
+        EXPECT_EQ(calls, q({"4()", "7(#1)"}));
+    }
+    EXPECT_EQ(
+        callsOf(QStringLiteral("import PlandrelPy as P\n"
+                               "L = P.project.currentLayout(); D = L.drawing\n"
+                               "P.setup.fontSize = 12; D.activeLayer = 5; D.fileType = 'gds'; D.gridauto = True\n")),
+        q({"4()", "7(#1)", "1308(12)", "566(#2,5)", "572(#2,\"gds\")", "588(#2,true)"}));
+}
+
+// Every writable property, static or not, names itself when given a value that no conversion takes.
+TEST_F(MemberBehaviourTest, EveryPropertyNamesItselfInItsTypeError)
+{
+    QString output;
+    const QStringList calls = callsOf(
+        QStringLiteral(
+            "import PlandrelPy as P\n"
+            "class Nothing:\n"
+            "    def __bool__(self): raise TypeError('no truth value')\n"
+            "count, unnamed = 0, []\n"
+            "for cname, cls in vars(P).items():\n"
+            "    if not isinstance(cls, type):\n"
+            "        continue\n"
+            "    for name, member in vars(cls).items():\n"
+            "        if not isinstance(member, property) or member.fset is None:\n"
+            "            continue\n"
+            "        count += 1\n"
+            "        static = type(member).__name__ == 'pybind11_static_property'\n"
+            "        target = cls if static else cls.__new__(cls)\n"
+            "        try:\n"
+            "            setattr(target, name, Nothing()); unnamed.append(cname + '.' + name)\n"
+            "        except TypeError as e:\n"
+            "            if not str(e).startswith(cname + '.' + name + '(): incompatible function arguments'):\n"
+            "                unnamed.append(cname + '.' + name)\n"
+            "print(count, unnamed)\n"),
+        &output);
+    EXPECT_EQ(output, QStringLiteral("219 []\n"));
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(' ').toStdString();
+}

@@ -265,6 +265,6 @@ TEST_F(SchematicTest, ASetterOfSheetListNamesTheClassRegisteredAfterIt)
     EXPECT_EQ(py(QStringLiteral("import PlandrelPy as P\n"
                                 "print(P.sheetList.thisSheet.fset.__doc__.strip())\n"
                                 "print(P.sheetList.nextSheet.fset.__doc__.strip())\n")),
-              QStringLiteral("(self: PlandrelPy.sheetList, arg0: PlandrelPy.sheet) -> None\n"
-                             "(self: PlandrelPy.sheetList, arg0: PlandrelPy.sheetList) -> None\n"));
+              QStringLiteral("sheetList.thisSheet(self: PlandrelPy.sheetList, arg0: PlandrelPy.sheet) -> None\n"
+                             "sheetList.nextSheet(self: PlandrelPy.sheetList, arg0: PlandrelPy.sheetList) -> None\n"));
 }

@@ -1,5 +1,7 @@
 // Script runs through the test host: output and exit codes, SystemExit, errors and tracebacks, missing
-// files, notifications, stream restore, shared __main__, syntax check, C extensions, site hook.
+// files, notifications, stream restore, the host's standard input, shared __main__, syntax check, C
+// extensions, site hook.
+#include "HostInputPipe.h"
 #include "PluginFixture.h"
 
 #include <QDir>
@@ -215,6 +217,42 @@ TEST_F(ScriptRunTest, InputReadsAnEmptyStreamNotTheHostsStandardInput)
     const QString eof = QStringLiteral("== %1 (exit code 0)\nname? EOFError: EOF when reading a line\n").arg(reads);
     EXPECT_EQ(out.count(eof), 2) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("== %1 (exit code 0)\ntyped\n").arg(replaces))) << out.toStdString();
+}
+
+// The host's standard input is a pipe holding lines: during a run every way a script has to descriptor 0
+// reads nothing, however the run ends and whatever the script did to the descriptor, and afterwards the
+// host still finds its descriptor 0 and reads every line.
+TEST_F(ScriptRunTest, DescriptorZeroReadsEmptyDuringARunAndIsTheHostsAgainAfterIt)
+{
+    const QByteArray hostLines("host line 1\nhost line 2\n");
+    const HostInputPipe hostInput(hostLines);
+    ASSERT_TRUE(hostInput.ready());
+    const ScriptCase cases[] = {
+        {"Python's own stream, the descriptor and a child process",
+         "import os, subprocess, sys\n"
+         "child = subprocess.run(['sh', '-c', 'read x; echo \"[$x]\"'], stdout=subprocess.PIPE).stdout\n"
+         "print(repr(sys.__stdin__.readline()), os.read(0, 10), child)\n",
+         0, "'' b'' b'[]\\n'\n"},
+        {"input() ends at once", "try:\n    input()\nexcept EOFError:\n    print('EOFError')\n", 0, "EOFError\n"},
+        {"a thread of the script",
+         "import os, threading\nt = threading.Thread(target=lambda: print(os.read(0, 10)))\nt.start(); t.join()\n", 0,
+         "b''\n"},
+        {"an error after a read", "import os\nos.read(0, 4)\nraise ValueError('v')\n", 1,
+         "\nValueError: v\n\nAt:\n  $FILE(3): <module>\n"},
+        {"an exit after a read", "import os, sys\nos.read(0, 4)\nsys.exit(3)\n", 3, ""},
+        {"the script closes the descriptor", "import os\nos.close(0)\n", 0, ""},
+        {"the script points the descriptor elsewhere", "import os\nos.dup2(os.open(os.devnull, os.O_RDONLY), 0)\n", 0,
+         ""},
+    };
+    for (const ScriptCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = driver()->writeScript(QString::fromUtf8(c.source));
+        const hostapi::ScriptRun r = driver()->runFile(file);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.output, QString::fromUtf8(c.output).replace(QStringLiteral("$FILE"), file));
+        EXPECT_TRUE(hostInput.inPlace());
+    }
+    EXPECT_EQ(hostInput.rest(), hostLines);
 }
 
 TEST_F(ScriptRunTest, RunsShareMainAndSetTheirFileName)

@@ -73,6 +73,48 @@ TEST_F(ValueClassTest, ACellWhoseInitDidNotRunRaisesInsteadOfWritingThroughGarba
               QStringLiteral("the pointer object was not initialised: its __init__ did not run\n").repeated(6));
 }
 
+// help() names the cell's class as self of its members, and an object of any other class (the other cell
+// class, an int, None) is refused with the binding library's usual TypeError; a subclass object is a cell.
+TEST_F(ValueClassTest, CellMembersTakeAnObjectOfTheirClassAsSelf)
+{
+    const struct
+    {
+        const char *member;
+        const char *args; // a value for assign
+        const char *other;
+        const char *signature;
+    } cases[] = {
+        {"pointerInt.value", "", "pointerDouble", "value(self: PlandrelPy.pointerInt) -> int"},
+        {"pointerInt.assign", "1", "pointerDouble", "assign(self: PlandrelPy.pointerInt, arg0: int) -> None"},
+        {"pointerInt.cast", "", "pointerDouble", "cast(self: PlandrelPy.pointerInt) -> int"},
+        {"pointerDouble.value", "", "pointerInt", "value(self: PlandrelPy.pointerDouble) -> float"},
+        {"pointerDouble.assign", "1.5", "pointerInt", "assign(self: PlandrelPy.pointerDouble, arg0: float) -> None"},
+        {"pointerDouble.cast", "", "pointerInt", "cast(self: PlandrelPy.pointerDouble) -> float"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.member);
+        const QString signature = QString::fromUtf8(c.signature);
+        const QString refused =
+            QStringLiteral("['%1(): incompatible function arguments. The following argument "
+                           "types are supported:', '    1. (%2']\n")
+                .arg(signature.section(QLatin1Char('('), 0, 0), signature.section(QLatin1Char('('), 1));
+        EXPECT_EQ(py(QStringLiteral("import PlandrelPy as P\n"
+                                    "print(P.%1.__doc__.splitlines()[0])\n"
+                                    "for wrong in (P.%2(), 5, None):\n"
+                                    "    try:\n"
+                                    "        P.%1(wrong, %3); print('no error')\n"
+                                    "    except TypeError as e:\n"
+                                    "        print(str(e).splitlines()[0:2])\n")
+                         .arg(QLatin1String(c.member), QLatin1String(c.other), QLatin1String(c.args))),
+                  signature + QLatin1Char('\n') + refused.repeated(3));
+    }
+    EXPECT_EQ(py(QStringLiteral("import PlandrelPy as P\n"
+                                "class Mine(P.pointerDouble):\n"
+                                "    pass\n"
+                                "m = Mine(); m.assign(2.5); print(m.value(), m.cast())\n")),
+              QStringLiteral("2.5 2.5\n"));
+}
+
 TEST_F(ValueClassTest, PointDistancesAskTheHost)
 {
     fake->setResult(HostApiSlot::PointLength, 5.0);
