@@ -10,6 +10,7 @@
 #include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/FormatVocabulary.h>
@@ -87,7 +88,13 @@ LayoutLoader::DecodedTechnology LayoutLoader::openedTechnology(const QString &te
         if (missing)
             *missing = tech.reader->impl().fileMissing;
         tech.reader.reset();
+        return tech;
     }
+    // A technology cut short or damaged would map only some layers, or none, and lose via
+    // definitions: it is not used, as a file that does not open.
+    tech.problem = oa::indexedIncompleteDecodeReason(*tech.reader);
+    if (!tech.problem.isEmpty())
+        tech.reader.reset();
     return tech;
 }
 
@@ -202,11 +209,17 @@ std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, cons
     if (cached != cache.units.constEnd())
         return *cached;
     if (!tech.file.isEmpty() && !cache.technologyUnits.contains(tech.file)) {
-        // The layer map of this load opened the file already: its reader answers.
+        // The layer map of this load opened the file already: its reader answers, and a file it
+        // refused gives no units either.
         const auto decoded = cache.decodedTechnologies.constFind(tech.file);
-        cache.technologyUnits.insert(tech.file, decoded != cache.decodedTechnologies.constEnd() && decoded->reader
-                                                    ? readTechnologyUnits(*decoded->reader)
-                                                    : readTechnologyUnits(tech.file));
+        TechnologyUnits units;
+        if (decoded == cache.decodedTechnologies.constEnd())
+            units = readTechnologyUnits(tech.file);
+        else if (decoded->reader)
+            units = readTechnologyUnits(*decoded->reader);
+        else
+            units.problem = decoded->problem;
+        cache.technologyUnits.insert(tech.file, units);
     }
     const TechnologyUnits technology = cache.technologyUnits.value(tech.file);
     const HostUnits units = hostUnitsOf(technology, viewType);
