@@ -6,6 +6,7 @@
 #include "loaders/DataSideFile.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/LoaderSupport.h"
+#include "loaders/TechnologyLibrary.h"
 #include "loaders/TechnologyUnits.h"
 #include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
@@ -148,12 +149,7 @@ LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDi
     tech.shownAs = joinPath(libraryDir, QStringLiteral("tech.db"));
     if (!tech.file.isEmpty())
         return tech;
-    QHash<QString, QString> properties;
-    QString error;
-    readDataDm(joinPath(libraryDir, QStringLiteral("data.dm")), properties, error);
-    QString name = properties.value(QStringLiteral("techLibName")).trimmed();
-    if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2).trimmed();
+    const QString name = attachedTechnologyLibrary(libraryDir);
     if (name.isEmpty())
         return tech;
     tech.library = name;
@@ -171,6 +167,7 @@ void LayoutLoader::loadLayerMap(const QString &libraryDir, const QString &lib)
 {
     const QString libName = lib.isEmpty() ? libraryNameOfPath(libraryDir) : lib;
     const Technology tech = technologyOf(libraryDir, lib);
+    mappedTechnology.clear();
     if (tech.file.isEmpty()) {
         if (technologyWarnings) {
             const QString detail = libName == tech.library
@@ -187,6 +184,7 @@ void LayoutLoader::loadLayerMap(const QString &libraryDir, const QString &lib)
             emit owner->reportError(decoded.problem, 2, QStringLiteral("%1 (%2)").arg(tech.library, tech.file));
         return;
     }
+    mappedTechnology = tech.library;
     bool first = true;
     for (const auto &row : decoded.layerNames) {
         if (first)

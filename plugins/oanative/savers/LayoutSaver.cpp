@@ -5,6 +5,7 @@
 #include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
 #include "savers/SaveTarget.h"
+#include "savers/StdViaTechnology.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +40,6 @@ bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QStr
                              const QString &libraryDir, bool withNets, const QStringList &nets,
                              const QStringList &terminals)
 {
-    Q_UNUSED(lib);
     abandon();
     target = oanative::saveTargetFile(libraryDir, cell, view, QStringLiteral("layout.oa"));
     if (target.isEmpty()) {
@@ -47,6 +47,7 @@ bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QStr
         return false;
     }
     active = true;
+    savedLibrary = lib;
     savedLibraryDir = libraryDir;
     collected.cellName = cell;
     if (withNets) {
@@ -220,6 +221,7 @@ void LayoutSaver::abandon()
 {
     active = false;
     target.clear();
+    savedLibrary.clear();
     savedLibraryDir.clear();
     masterFiles.clear();
     collected = oa::WriteDesign();
@@ -231,7 +233,20 @@ bool LayoutSaver::saveClose()
     if (!active)
         return false;
     QString error;
-    const bool ok = oanative::writeViewFile(target, collected, error);
+    // The technology is settled first: a design whose standard vias would read back without their
+    // definitions is not written, and a library that names no technology names it before the design
+    // that needs it is there.
+    oanative::StdViaTechnology technology;
+    bool ok = oanative::findStdViaTechnology(owner, savedLibraryDir, savedLibrary, sessionTechnology, collected.vias,
+                                             technology, error);
+    if (ok && !technology.attachTo.isEmpty()) {
+        ok = oanative::attachTechnologyLibrary(savedLibraryDir, technology.attachTo, error);
+        if (ok)
+            PlugInTrace::print(verbose, "zo22.xx: saveClose: library %s takes its technology from %s\n",
+                               savedLibrary.toUtf8().constData(), technology.attachTo.toUtf8().constData());
+    }
+    if (ok)
+        ok = oanative::writeViewFile(target, collected, error);
     abandon();
     if (!ok)
         oanative::failSave(owner, verbose, "zo22.xx: saveClose failed: %s\n", error);
