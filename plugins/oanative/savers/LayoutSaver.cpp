@@ -5,7 +5,6 @@
 #include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
 #include "savers/SaveTarget.h"
-#include "savers/StdViaTechnology.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -172,6 +171,9 @@ void LayoutSaver::saveVia(const QString &lib, const QString &cell, const QString
         via->viaDefName = cell;
     }
     if (via) {
+        if (!via->custom && !stdViaLayers.contains(via->viaDefName))
+            if (const auto layers = oanative::stdViaLayersOfParameters(paramNames, paramValues))
+                stdViaLayers.insert(via->viaDefName, *layers);
         via->origin = oa::ObjPoint{pos.x(), pos.y()};
         via->orientation = oanative::orientationCode(trans);
         collected.vias.append(std::move(*via));
@@ -224,6 +226,7 @@ void LayoutSaver::abandon()
     savedLibrary.clear();
     savedLibraryDir.clear();
     masterFiles.clear();
+    stdViaLayers.clear();
     collected = oa::WriteDesign();
     parameters.clear();
 }
@@ -238,7 +241,7 @@ bool LayoutSaver::saveClose()
     // that needs it is there.
     oanative::StdViaTechnology technology;
     bool ok = oanative::findStdViaTechnology(owner, savedLibraryDir, savedLibrary, sessionTechnology, collected.vias,
-                                             technology, error);
+                                             stdViaLayers, technology, error);
     if (ok && !technology.attachTo.isEmpty()) {
         ok = oanative::attachTechnologyLibrary(savedLibraryDir, technology.attachTo, error);
         if (ok)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "savers/PlacementParameters.h"
+#include "savers/StdViaTechnology.h"
 
 #include <diZedeLib/writer/DesignWriter.h>
 
@@ -70,6 +71,7 @@ private:
     QString savedLibrary;
     QString savedLibraryDir;
     QHash<QString, QString> masterFiles; // by "lib/cell/view", found once per save
+    oanative::StdViaLayers stdViaLayers; // as the host drew the standard vias, by definition
     oa::WriteDesign collected;
     oanative::PlacementParameters parameters;
 };

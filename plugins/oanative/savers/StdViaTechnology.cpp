@@ -45,8 +45,10 @@ QString techDbOfLibrary(oaNativePlugInMain *owner, const QString &techLib, QStri
     return file;
 }
 
-// Whether the technology file reads whole and defines every one of definitions; the reason if not.
-bool definesAll(const QString &techDb, const QString &techLib, const QStringList &definitions, QString &error)
+// Whether the technology file reads whole and defines every one of definitions, on the layers given
+// for it; the reason if not.
+bool definesAll(const QString &techDb, const QString &techLib, const QStringList &definitions,
+                const StdViaLayers &layers, QString &error)
 {
     oa::OaDbReader reader;
     if (!reader.open(techDb)) {
@@ -60,9 +62,23 @@ bool definesAll(const QString &techDb, const QString &techLib, const QStringList
     const QList<oa::ViaDefRecord> defined = readTechViaDefs(reader);
     for (const QString &name : definitions) {
         // Found as the reader of the saved design finds it.
-        if (!oa::findStdViaDef(defined, name)) {
+        const oa::ViaDefRecord *def = oa::findStdViaDef(defined, name);
+        if (!def) {
             error = QObject::tr("standard via definition %1 is not in the technology of %2 (%3)")
                         .arg(name, techLib, techDb);
+            return false;
+        }
+        // A definition of that name on other layers would draw the vias elsewhere.
+        const auto drawn = layers.constFind(name);
+        if (drawn != layers.constEnd() && *drawn != std::make_pair(def->layer1, def->layer2)) {
+            error = QObject::tr("standard via definition %1 of the technology of %2 joins layers %3 and %4, the "
+                                "saved vias %5 and %6 (%7)")
+                        .arg(name, techLib)
+                        .arg(def->layer1)
+                        .arg(def->layer2)
+                        .arg(drawn->first)
+                        .arg(drawn->second)
+                        .arg(techDb);
             return false;
         }
     }
@@ -73,7 +89,7 @@ bool definesAll(const QString &techDb, const QString &techLib, const QStringList
 
 bool findStdViaTechnology(oaNativePlugInMain *owner, const QString &libraryDir, const QString &library,
                           const QString &sessionTechnology, const QList<oa::WriteViaRecord> &vias,
-                          StdViaTechnology &found, QString &error)
+                          const StdViaLayers &layers, StdViaTechnology &found, QString &error)
 {
     found = StdViaTechnology();
     const QStringList definitions = definitionsOf(vias);
@@ -97,7 +113,7 @@ bool findStdViaTechnology(oaNativePlugInMain *owner, const QString &libraryDir, 
                     .arg(library, definitions.first());
         return false;
     }
-    return !techDb.isEmpty() && definesAll(techDb, found.library, definitions, error);
+    return !techDb.isEmpty() && definesAll(techDb, found.library, definitions, layers, error);
 }
 
 bool attachTechnologyLibrary(const QString &libraryDir, const QString &techLib, QString &error)

@@ -1118,16 +1118,19 @@ TEST_F(SaveRoundTrip, StandardViasAreSavedOnlyWhereTheirDefinitionsAreFound)
     const struct {
         const char *what;
         const char *lib;
-        const char *definition; // "" for the via's own
-        bool loadsBare;         // the layout loaded last is one of a library without a technology
+        const char *entry; // one of the via's entries the host hands back otherwise, or ""
+        const char *value;
+        bool loadsBare; // the layout loaded last is one of a library without a technology
         QString reason;
     } cases[] = {
-        {"a definition the technology does not hold", "aureo_scm3c", "NEWVIA", false,
+        {"a definition the technology does not hold", "aureo_scm3c", "oaViaDefName", "NEWVIA", false,
          QStringLiteral("standard via definition NEWVIA is not in the technology of aureo_lib (")},
-        {"no technology, and none loaded", "bare", "", true, QStringLiteral("library bare has no technology")},
-        {"a technology library not in lib.defs", "named", "", false,
+        {"a definition of that name on other layers", "fresh", "layer1", "999", false,
+         QStringLiteral("standard via definition %1 of the technology of aureo_lib joins layers ").arg(via.cell)},
+        {"no technology, and none loaded", "bare", "", "", true, QStringLiteral("library bare has no technology")},
+        {"a technology library not in lib.defs", "named", "", "", false,
          QStringLiteral("technology library nosuchlib is not in lib.defs")},
-        {"its own technology cut short", "cut", "", false, tempPath(QStringLiteral("libs/cut/tech.db: "))},
+        {"its own technology cut short", "cut", "", "", false, tempPath(QStringLiteral("libs/cut/tech.db: "))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1137,8 +1140,8 @@ TEST_F(SaveRoundTrip, StandardViasAreSavedOnlyWhereTheirDefinitionsAreFound)
                            ? MasterKey{QStringLiteral("bare"), QStringLiteral("plain"), QStringLiteral("layout")}
                            : MasterKey{source, QStringLiteral("breakout"), QStringLiteral("layout")});
         QStringList values = via.dataValues;
-        if (*c.definition)
-            values[via.dataNames.indexOf(QStringLiteral("oaViaDefName"))] = QString::fromLatin1(c.definition);
+        if (*c.entry)
+            values[via.dataNames.indexOf(QLatin1String(c.entry))] = QString::fromLatin1(c.value);
         const QString libraryDir = core->getLibraryPath(lib);
         QFile sideFile(libraryDir + QStringLiteral("/data.dm"));
         const QByteArray sideBefore = sideFile.open(QIODevice::ReadOnly) ? sideFile.readAll() : QByteArray();
