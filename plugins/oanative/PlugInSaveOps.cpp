@@ -11,6 +11,7 @@ void oaNativePlugInMain::saveLayout(QString lib, QString cell, QString view, boo
         return;
     }
     layoutSaver.verbose = verbose;
+    layoutSaver.sessionTechnology = layoutLoader.mappedTechnologyLibrary();
     placementCounts.clear();
     if (!layoutSaver.saveLayout(lib, cell, view, dir, withNets, nets, terminals))
         abandonSaves();

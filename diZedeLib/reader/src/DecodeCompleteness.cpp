@@ -53,4 +53,12 @@ QString incompleteDecodeReason(const OaDbReader &reader)
     return QString();
 }
 
+QString indexedIncompleteDecodeReason(OaDbReader &reader)
+{
+    OaDbReaderImpl &d = reader.impl();
+    if (d.opened && !d.objectTablesIndexed)
+        indexObjectTables(d.reader, d, d);
+    return incompleteDecodeReason(reader);
+}
+
 } // namespace oa

@@ -180,6 +180,33 @@ TEST_P(LinkLayoutRead, ADesignCutShortDoesNotOpen)
     EXPECT_TRUE(reasons.first().contains(QStringLiteral("lies beyond the end of the file"))) << reasons.first().toStdString();
 }
 
+// A technology cut short is refused as a design cut short is: the layout load ends with the kit's
+// reason and the technology's layers are not asked for, or answered with it.
+TEST_P(LinkLayoutRead, ATechnologyCutShortIsRefusedAsADesignIs)
+{
+    const QString mini = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString file = mini + QStringLiteral("/tech.db");
+    const QByteArray whole = readFile(file);
+    const QList<QByteArray> layers{"clearLayerMap", "setLayerMap", "enableLayer",
+                                   "setLayerName",  "addCell",     "setCurrentCell"};
+    for (const int percent : {50, 30, 15}) {
+        SCOPED_TRACE(percent);
+        writeFile(file, whole.left(whole.size() * percent / 100));
+        host.recorder().clear();
+        host.cells.clear();
+        core->openLayout(QStringLiteral("mini"), QStringLiteral("ProbePad2"), QStringLiteral("layout"), mini);
+        const QList<RecordedSignal> reports = host.recorder().named("reportError");
+        ASSERT_EQ(reports.size(), 2);
+        EXPECT_EQ(reports[0].args.value(0).toString(), QStringLiteral("Aborted."));
+        const QString reason = reports[1].args.value(0).toString();
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("cannot read technology "))) << reason.toStdString();
+        EXPECT_EQ(linesOf(host, layers), QStringList());
+        EXPECT_EQ(core->openTechnology(QStringLiteral("mini"), 256, false), reason);
+        EXPECT_EQ(linesOf(host, layers), QStringList());
+    }
+}
+
 TEST_P(LinkLayoutRead, EachCellViewAndVariantHasOneHostNameAndIsSentOncePerLoad)
 {
     addSampleLibrary(QStringLiteral("mini"));

@@ -99,38 +99,42 @@ void ComponentLoader::loadComponent(const QString &component, const QString &lib
         emit owner->compData(unquote(own), 0);
         return;
     }
+    // The design files the component is made of are read before anything of it is sent: one that
+    // does not read whole (cut short or damaged) ends the load with its reason, as a layout's or a
+    // schematic's own file does, instead of giving the host a smaller component.
+    const QString layoutFile = designInside(libraryDir, cell, QStringLiteral("layout"));
+    oa::OaDbReader layout;
+    if (!layoutFile.isEmpty())
+        openDesignOrFail(layoutFile, layout);
+    const QString view = componentViewName(component);
+    QString symbolFile = designInside(libraryDir, cell, view);
+    if (symbolFile.isEmpty() && view != QLatin1String("symbol"))
+        symbolFile = designInside(libraryDir, cell, QStringLiteral("symbol"));
+    oa::OaDbReader symbol;
+    if (!symbolFile.isEmpty())
+        openDesignOrFail(symbolFile, symbol);
+
     const QString cdf = cellData.value(QStringLiteral("cdfData"));
     if (!cdf.isEmpty())
         emit owner->compData(unquote(cdf), 1);
 
     QStringList globalNets;
-    const QString layoutFile = designInside(libraryDir, cell, QStringLiteral("layout"));
     if (layoutFile.isEmpty()) {
         emit owner->compData(QStringLiteral("[ignore]\n*\n"), 2);
     } else {
-        oa::OaDbReader layout;
-        if (openDesignQuietly(layoutFile, layout)) {
-            const QString parameters = parameterListText(layout);
-            if (!parameters.isEmpty())
-                emit owner->compData(parameters, 8);
-            emit owner->compData(QStringLiteral("[oa]\n#condition\tlib\tcell\tview\n*\t%1\t%2\tlayout\n").arg(lib, cell), 2);
-            globalNets = collectGlobalNets(layout);
-            for (const oa::PropRecord &p : layout.properties())
-                if (p.name == QLatin1String("instNamePrefix"))
-                    emit owner->compData(unquote(p.value), 7);
-        }
+        const QString parameters = parameterListText(layout);
+        if (!parameters.isEmpty())
+            emit owner->compData(parameters, 8);
+        emit owner->compData(QStringLiteral("[oa]\n#condition\tlib\tcell\tview\n*\t%1\t%2\tlayout\n").arg(lib, cell),
+                             2);
+        globalNets = collectGlobalNets(layout);
+        for (const oa::PropRecord &p : layout.properties())
+            if (p.name == QLatin1String("instNamePrefix"))
+                emit owner->compData(unquote(p.value), 7);
     }
     emitDataSheet(libraryDir, cell);
     const bool hasSchematic = !designInside(libraryDir, cell, QStringLiteral("schematic")).isEmpty();
     emit owner->compData(hasSchematic ? QStringLiteral("%1|%2|schematic").arg(lib, cell) : QString(), 9);
-
-    const QString view = componentViewName(component);
-    QString symbolFile = designInside(libraryDir, cell, view);
-    if (symbolFile.isEmpty() && view != QLatin1String("symbol"))
-        symbolFile = designInside(libraryDir, cell, QStringLiteral("symbol"));
-    if (symbolFile.isEmpty())
-        return;
-    oa::OaDbReader symbol;
-    if (openDesignQuietly(symbolFile, symbol))
+    if (!symbolFile.isEmpty())
         loadComponentCdf(owner, component, cell, symbol, globalNets, verbose);
 }

@@ -6,10 +6,12 @@
 #include "loaders/DataSideFile.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/LoaderSupport.h"
+#include "loaders/TechnologyLibrary.h"
 #include "loaders/TechnologyUnits.h"
 #include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/FormatVocabulary.h>
@@ -87,7 +89,13 @@ LayoutLoader::DecodedTechnology LayoutLoader::openedTechnology(const QString &te
         if (missing)
             *missing = tech.reader->impl().fileMissing;
         tech.reader.reset();
+        return tech;
     }
+    // A technology cut short or damaged would map only some layers, or none, and lose via
+    // definitions: it is not used, as a file that does not open.
+    tech.problem = oa::indexedIncompleteDecodeReason(*tech.reader);
+    if (!tech.problem.isEmpty())
+        tech.reader.reset();
     return tech;
 }
 
@@ -141,12 +149,7 @@ LayoutLoader::Technology LayoutLoader::readTechnologyOf(const QString &libraryDi
     tech.shownAs = joinPath(libraryDir, QStringLiteral("tech.db"));
     if (!tech.file.isEmpty())
         return tech;
-    QHash<QString, QString> properties;
-    QString error;
-    readDataDm(joinPath(libraryDir, QStringLiteral("data.dm")), properties, error);
-    QString name = properties.value(QStringLiteral("techLibName")).trimmed();
-    if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2).trimmed();
+    const QString name = attachedTechnologyLibrary(libraryDir);
     if (name.isEmpty())
         return tech;
     tech.library = name;
@@ -164,6 +167,7 @@ void LayoutLoader::loadLayerMap(const QString &libraryDir, const QString &lib)
 {
     const QString libName = lib.isEmpty() ? libraryNameOfPath(libraryDir) : lib;
     const Technology tech = technologyOf(libraryDir, lib);
+    mappedTechnology.clear();
     if (tech.file.isEmpty()) {
         if (technologyWarnings) {
             const QString detail = libName == tech.library
@@ -180,6 +184,7 @@ void LayoutLoader::loadLayerMap(const QString &libraryDir, const QString &lib)
             emit owner->reportError(decoded.problem, 2, QStringLiteral("%1 (%2)").arg(tech.library, tech.file));
         return;
     }
+    mappedTechnology = tech.library;
     bool first = true;
     for (const auto &row : decoded.layerNames) {
         if (first)
@@ -202,11 +207,17 @@ std::pair<double, double> LayoutLoader::unitsFor(const QString &designFile, cons
     if (cached != cache.units.constEnd())
         return *cached;
     if (!tech.file.isEmpty() && !cache.technologyUnits.contains(tech.file)) {
-        // The layer map of this load opened the file already: its reader answers.
+        // The layer map of this load opened the file already: its reader answers, and a file it
+        // refused gives no units either.
         const auto decoded = cache.decodedTechnologies.constFind(tech.file);
-        cache.technologyUnits.insert(tech.file, decoded != cache.decodedTechnologies.constEnd() && decoded->reader
-                                                    ? readTechnologyUnits(*decoded->reader)
-                                                    : readTechnologyUnits(tech.file));
+        TechnologyUnits units;
+        if (decoded == cache.decodedTechnologies.constEnd())
+            units = readTechnologyUnits(tech.file);
+        else if (decoded->reader)
+            units = readTechnologyUnits(*decoded->reader);
+        else
+            units.problem = decoded->problem;
+        cache.technologyUnits.insert(tech.file, units);
     }
     const TechnologyUnits technology = cache.technologyUnits.value(tech.file);
     const HostUnits units = hostUnitsOf(technology, viewType);

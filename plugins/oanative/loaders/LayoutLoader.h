@@ -63,6 +63,8 @@ public:
                      const QString &libraryDir, const QString &topLibrary);
     // Sends the layer map of the library's technology (its own tech.db or its technology library's).
     void loadLayerMap(const QString &libraryDir, const QString &lib);
+    // The technology library whose layers the last layer map sent; "" when it sent none.
+    const QString &mappedTechnologyLibrary() const { return mappedTechnology; }
 
     // The host name of a cell view (the library empty for the top library): hostCellName's form,
     // told apart from any other cell view's name handed out before.
@@ -190,6 +192,7 @@ private:
     QHash<QString, QString> failedThisLoad;
     // Parameterised variants the host was asked to evaluate during the current load: asked once.
     QSet<QString> variantsRequested;
+    QString mappedTechnology;
     LoadCache cache;
 };
 

@@ -89,7 +89,7 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
     const QHash<int, QString> netNames = netNamesById(reader);
     const QList<oa::InstTermRecord> &instTerms = reader.instTerms();
     const QHash<int, QList<int>> termsOfInstance = instTermsByInstance(reader);
-    MasterTerminals masterTerminals(owner);
+    MasterTerminals masterTerminals(owner, MasterTerminals::Unreadable::Reported);
     const InstanceParameterIndex stored(reader);
 
     int unconnected = 0;

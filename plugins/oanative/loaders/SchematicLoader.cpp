@@ -259,7 +259,7 @@ void SchematicLoader::loadPlacements(oa::OaDbReader &reader, const QString &lib)
     // Connections grouped by instance row once, in file order.
     const QHash<int, QList<int>> termsOfInstance = instTermsByInstance(reader);
     const QList<oa::InstTermRecord> &instTerms = reader.instTerms();
-    MasterTerminals masterTerminals(owner);
+    MasterTerminals masterTerminals(owner, MasterTerminals::Unreadable::Reported);
 
     for (int i = 0; i < instances.size(); ++i) {
         const oa::InstRecord &inst = instances[i];

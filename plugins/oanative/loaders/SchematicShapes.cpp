@@ -137,9 +137,15 @@ const QStringList &MasterTerminals::names(const QString &lib, const QString &cel
         const QString dir = owner->resolveLibraryDir(lib, QString());
         const QString file = dir.isEmpty() ? QString() : OaLibFs::designFileOf(dir, cell, view);
         oa::OaDbReader master;
-        if (!file.isEmpty() && liesInside(dir, file) && openDesignQuietly(file, master))
-            for (const oa::TermRecord &t : master.terms())
-                names << (t.active ? angleBracketName(t.name) : QString());
+        QString error;
+        if (!file.isEmpty() && liesInside(dir, file)) {
+            if (openDesignQuietly(file, master, &error)) {
+                for (const oa::TermRecord &t : master.terms())
+                    names << (t.active ? angleBracketName(t.name) : QString());
+            } else if (unreadable == Unreadable::Reported) {
+                emit owner->reportError(error, 1, QStringLiteral("%1/%2/%3").arg(lib, cell, view));
+            }
+        }
         found = cache.insert(key, names);
     }
     return *found;

@@ -66,11 +66,15 @@ QHash<int, QList<int>> instTermsByInstance(oa::OaDbReader &reader);
 int instanceRow(const QList<oa::InstRecord> &instances, int position);
 
 // An instance terminal names its master's terminal by position: the names come from the master
-// view, read once per load and only inside its library.
+// view, read once per load and only inside its library. A loader's reading reports a master file
+// that does not read whole (cut short or damaged), once, with the reader's reason.
 class MasterTerminals
 {
 public:
-    explicit MasterTerminals(oaNativePlugInMain *owner) : owner(owner) {}
+    enum class Unreadable { Quiet, Reported };
+    explicit MasterTerminals(oaNativePlugInMain *owner, Unreadable unreadable = Unreadable::Quiet)
+        : owner(owner), unreadable(unreadable)
+    {}
     // The name (angle brackets) of the terminal at position in lib/cell/view; empty when the master
     // cannot be read or has no such terminal.
     QString name(const QString &lib, const QString &cell, const QString &view, int position);
@@ -84,5 +88,6 @@ private:
     const QStringList &names(const QString &lib, const QString &cell, const QString &view);
 
     oaNativePlugInMain *owner;
+    Unreadable unreadable;
     QHash<QString, QStringList> cache;
 };

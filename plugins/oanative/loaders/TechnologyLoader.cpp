@@ -5,6 +5,7 @@
 #include "loaders/TechnologyStack.h"
 #include "oaNativePlugInMain.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 
 #include <QtCore/QObject>
@@ -23,6 +24,10 @@ QString LayoutLoader::loadTechnology(const QString &libraryDir, int layerCount, 
         return reader.lastError();
     try {
         reader.decodeTables(oa::kDecodeTech);
+        // A technology read only in part would give the host a smaller (or empty) layer table.
+        const QString shortfall = oa::incompleteDecodeReason(reader);
+        if (!shortfall.isEmpty())
+            return QStringLiteral("%1: %2").arg(file, shortfall);
         QList<TechLayerName> names;
         for (const auto &row : reader.techLayerNames())
             names.append(TechLayerName{int(row.number), row.name});

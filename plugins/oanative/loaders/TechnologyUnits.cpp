@@ -1,6 +1,7 @@
 // Database units of a technology's view types, and the host's units of one view type.
 #include "loaders/TechnologyUnits.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/tables/ViewTypeUnitsRecord.h>
 
@@ -31,12 +32,13 @@ UserUnit userUnit(quint8 code)
 TechnologyUnits readTechnologyUnits(const QString &techDb)
 {
     oa::OaDbReader reader;
-    if (!reader.open(techDb)) {
-        TechnologyUnits units;
+    TechnologyUnits units;
+    if (!reader.open(techDb))
         units.problem = reader.lastError();
-        return units;
-    }
-    return readTechnologyUnits(reader);
+    else
+        units.problem = oa::incompleteDecodeReason(reader);
+    // Units of a file that does not read whole are not taken: it is damaged or cut short.
+    return units.problem.isEmpty() ? readTechnologyUnits(reader) : units;
 }
 
 TechnologyUnits readTechnologyUnits(oa::OaDbReader &reader)

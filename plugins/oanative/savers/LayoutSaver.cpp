@@ -39,7 +39,6 @@ bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QStr
                              const QString &libraryDir, bool withNets, const QStringList &nets,
                              const QStringList &terminals)
 {
-    Q_UNUSED(lib);
     abandon();
     target = oanative::saveTargetFile(libraryDir, cell, view, QStringLiteral("layout.oa"));
     if (target.isEmpty()) {
@@ -47,6 +46,7 @@ bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QStr
         return false;
     }
     active = true;
+    savedLibrary = lib;
     savedLibraryDir = libraryDir;
     collected.cellName = cell;
     if (withNets) {
@@ -171,6 +171,9 @@ void LayoutSaver::saveVia(const QString &lib, const QString &cell, const QString
         via->viaDefName = cell;
     }
     if (via) {
+        if (!via->custom && !stdViaLayers.contains(via->viaDefName))
+            if (const auto layers = oanative::stdViaLayersOfParameters(paramNames, paramValues))
+                stdViaLayers.insert(via->viaDefName, *layers);
         via->origin = oa::ObjPoint{pos.x(), pos.y()};
         via->orientation = oanative::orientationCode(trans);
         collected.vias.append(std::move(*via));
@@ -220,8 +223,10 @@ void LayoutSaver::abandon()
 {
     active = false;
     target.clear();
+    savedLibrary.clear();
     savedLibraryDir.clear();
     masterFiles.clear();
+    stdViaLayers.clear();
     collected = oa::WriteDesign();
     parameters.clear();
 }
@@ -231,7 +236,20 @@ bool LayoutSaver::saveClose()
     if (!active)
         return false;
     QString error;
-    const bool ok = oanative::writeViewFile(target, collected, error);
+    // The technology is settled first: a design whose standard vias would read back without their
+    // definitions is not written, and a library that names no technology names it before the design
+    // that needs it is there.
+    oanative::StdViaTechnology technology;
+    bool ok = oanative::findStdViaTechnology(owner, savedLibraryDir, savedLibrary, sessionTechnology, collected.vias,
+                                             stdViaLayers, technology, error);
+    if (ok && !technology.attachTo.isEmpty()) {
+        ok = oanative::attachTechnologyLibrary(savedLibraryDir, technology.attachTo, error);
+        if (ok)
+            PlugInTrace::print(verbose, "zo22.xx: saveClose: library %s takes its technology from %s\n",
+                               savedLibrary.toUtf8().constData(), technology.attachTo.toUtf8().constData());
+    }
+    if (ok)
+        ok = oanative::writeViewFile(target, collected, error);
     abandon();
     if (!ok)
         oanative::failSave(owner, verbose, "zo22.xx: saveClose failed: %s\n", error);

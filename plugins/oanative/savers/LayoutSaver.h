@@ -2,6 +2,7 @@
 #pragma once
 
 #include "savers/PlacementParameters.h"
+#include "savers/StdViaTechnology.h"
 
 #include <diZedeLib/writer/DesignWriter.h>
 
@@ -20,6 +21,9 @@ public:
 
     bool verbose = false;
     bool active = false;
+    // The technology library of the layout loaded last, set by the plug-in object at each begin: a
+    // library without a technology takes it for the standard vias saved into it.
+    QString sessionTechnology;
 
     // Begins a save, dropping anything collected and not closed. False (reported to the host, no save
     // active) when the cell or view name would lead outside the library.
@@ -45,7 +49,8 @@ public:
                                const QStringList &paramNames, const QStringList &paramValues, int count);
     void savePrBoundary(const QPolygon &boundary);
     // Writes the collected view and ends the save; false (with the message reported to the host) when
-    // the write fails. The collected records are dropped either way.
+    // the write fails, or, before anything is written, when a standard via's definition would not be
+    // found on reading the view again. The collected records are dropped either way.
     bool saveClose();
     // Ends the save without writing.
     void abandon();
@@ -63,8 +68,10 @@ private:
 
     oaNativePlugInMain *owner;
     QString target;
+    QString savedLibrary;
     QString savedLibraryDir;
     QHash<QString, QString> masterFiles; // by "lib/cell/view", found once per save
+    oanative::StdViaLayers stdViaLayers; // as the host drew the standard vias, by definition
     oa::WriteDesign collected;
     oanative::PlacementParameters parameters;
 };

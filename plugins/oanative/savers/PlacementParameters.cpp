@@ -157,4 +157,14 @@ std::optional<oa::WriteViaRecord> viaOfParameters(const QString &lib, const QStr
     return via;
 }
 
+std::optional<std::pair<qint32, qint32>> stdViaLayersOfParameters(const QStringList &names, const QStringList &values)
+{
+    bool ok1 = false, ok2 = false;
+    const qint32 layer1 = valueOf(names, values, QStringLiteral("layer1")).trimmed().toInt(&ok1);
+    const qint32 layer2 = valueOf(names, values, QStringLiteral("layer2")).trimmed().toInt(&ok2);
+    if (!ok1 || !ok2)
+        return std::nullopt;
+    return std::make_pair(layer1, layer2);
+}
+
 } // namespace oanative

@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace oanative {
 
@@ -40,5 +41,9 @@ oa::WriteParamRecord typedParameter(const QString &name, oa::ParamValueType type
 // taken from its definition), or a custom via of the master lib/cell/view. None without them.
 std::optional<oa::WriteViaRecord> viaOfParameters(const QString &lib, const QString &cell, const QString &view,
                                                   const QStringList &names, const QStringList &values);
+
+// The layers the entries "layer1" and "layer2" of a standard via say its definition joins (the host
+// hands back what the load gave it); none unless both are numbers.
+std::optional<std::pair<qint32, qint32>> stdViaLayersOfParameters(const QStringList &names, const QStringList &values);
 
 } // namespace oanative

@@ -3,6 +3,7 @@
 // a design read only in part is a failed load, and the units come from the technology.
 #include "PluginFixture.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
@@ -422,10 +423,10 @@ TEST_F(DataSafety, UnitsComeFromTheTechnologyRecord)
     }
 }
 
-TEST_F(DataSafety, DamagedTechnologyMapsTheLayersAWholeDecodeFinds)
+// A technology read only in part is refused as a design is: a layout load maps no layer and reports
+// the reader's reason (the cell still loads, its layers by number), and openTechnology answers it.
+TEST_F(DataSafety, TechnologyReadOnlyInPartIsRefused)
 {
-    // A load reads only the technology's layer tables for its layer map: whatever the damage, it
-    // maps the layers a decode of every table finds, and a file that does not open is reported.
     const QString techDb = lib + QStringLiteral("/tech.db");
     const QByteArray whole = fileBytes(techDb);
     auto overwritten = [&](qsizetype at, qsizetype n, char c) {
@@ -434,17 +435,21 @@ TEST_F(DataSafety, DamagedTechnologyMapsTheLayersAWholeDecodeFinds)
             b[i] = c;
         return b;
     };
+    auto cutTo = [&](int percent) { return whole.left(whole.size() * percent / 100); };
     const struct {
         const char *what;
         QByteArray tech;
+        bool refused; // else whatever the reader's check answers
     } cases[] = {
-        {"whole", whole},
-        {"cut short in its header", whole.left(5000)},
-        {"cut in half", whole.left(whole.size() / 2)},
-        {"last bytes missing", whole.left(whole.size() - 8)},
-        {"a third of it ones", overwritten(whole.size() / 3, whole.size() / 3, '\xff')},
-        {"its middle zeroed", overwritten(whole.size() / 4, whole.size() / 2, '\0')},
-        {"not a database", QByteArray("no OpenAccess file at all")},
+        {"whole", whole, false},
+        {"cut to 50%", cutTo(50), true},
+        {"cut to 30%", cutTo(30), true},
+        {"cut to 15%", cutTo(15), true},
+        {"cut short in its header", whole.left(5000), true},
+        {"its end marker missing", whole.left(whole.size() - 8), false},
+        {"a third of it ones", overwritten(whole.size() / 3, whole.size() / 3, '\xff'), false},
+        {"its middle zeroed", overwritten(whole.size() / 4, whole.size() / 2, '\0'), false},
+        {"not a database", QByteArray("no OpenAccess file at all"), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -452,12 +457,15 @@ TEST_F(DataSafety, DamagedTechnologyMapsTheLayersAWholeDecodeFinds)
         oa::OaDbReader reader;
         QStringList expected;
         QString problem;
-        if (reader.open(techDb)) {
+        if (!reader.open(techDb)) {
+            problem = reader.lastError();
+        } else if (problem = oa::incompleteDecodeReason(reader); problem.isEmpty()) {
             reader.decodeTables(oa::kDecodeTech);
             for (const oa::NamedTechRow &row : reader.techLayerNames())
                 expected << QStringLiteral("%1=%2").arg(row.number).arg(row.name);
-        } else {
-            problem = reader.lastError();
+        }
+        if (c.refused) {
+            EXPECT_FALSE(problem.isEmpty());
         }
         host.recorder().clear();
         host.cells.clear();
@@ -476,5 +484,16 @@ TEST_F(DataSafety, DamagedTechnologyMapsTheLayersAWholeDecodeFinds)
                 warnings << w.args.value(0).toString();
         EXPECT_EQ(warnings, problem.isEmpty() ? QStringList() : QStringList{problem});
         EXPECT_EQ(signalsNamed("setUnits").size(), 1);
+        EXPECT_EQ(signalsNamed("setCurrentCell").size(), 1);
+
+        host.recorder().clear();
+        const QString answer = core->openTechnology(QStringLiteral("aureo_lib"), 256, false);
+        if (problem.isEmpty()) {
+            EXPECT_EQ(answer, QString());
+        } else {
+            EXPECT_TRUE(answer.endsWith(problem)) << answer.toStdString();
+            EXPECT_TRUE(signalsNamed("enableLayer").isEmpty());
+            EXPECT_TRUE(signalsNamed("setLayerName").isEmpty());
+        }
     }
 }

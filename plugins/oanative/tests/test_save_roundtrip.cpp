@@ -3,6 +3,7 @@
 #include "SampleKit.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -1055,6 +1056,163 @@ TEST_F(SaveRoundTrip, StandardViasComeBackAsViasOfTheirDefinition)
     EXPECT_TRUE(placed[1].startsWith(QStringLiteral("/") + via.cell + QStringLiteral("/layout oaType=oaStdVia oaViaDefName=")
                                      + via.cell + QLatin1Char(' ')))
         << placed[1].toStdString();
+}
+
+static QStringList withoutViaRows(QStringList lines);
+
+// The standard vias of a cell saved into a library that has no technology (one made by addLibrary)
+// keep their definitions: the library is attached to the technology of the layout loaded last, as
+// real libraries name theirs in data.dm, and the vias come back. Where no technology would define
+// them on reading the cell again, the save is refused with the reason and nothing is written.
+TEST_F(SaveRoundTrip, StandardViasAreSavedOnlyWhereTheirDefinitionsAreFound)
+{
+    if (!useKitCopy())
+        OATEST_REQUIRE_SAMPLES(oatest::samplesRoot());
+    const QString source = QStringLiteral("aureo_scm3c");
+    const ReceivedCell first = openLayoutCell(MasterKey{source, QStringLiteral("breakout"), QStringLiteral("layout")});
+    MasterKey via;
+    for (const MasterKey &m : std::as_const(streams.masters))
+        if (m.isVia())
+            via = m;
+    ASSERT_TRUE(via.isVia()) << "breakout places no standard via";
+
+    ASSERT_TRUE(core->addLibrary(QStringLiteral("fresh"), tempPath(QStringLiteral("libs/fresh")), true));
+    const MasterKey saved{QStringLiteral("fresh"), QStringLiteral("breakout"), QStringLiteral("layout")};
+    host.recorder().clear();
+    replayLayout(core, saved, first.content, streams.masters);
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    host.cells.clear();
+    const ReceivedCell back = openLayoutCell(saved);
+    EXPECT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    EXPECT_EQ(lines(withoutViaRows(normalisedLayout(back.content, streams.masters))),
+              lines(withoutViaRows(normalisedLayout(first.content, streams.masters))));
+    // The library names its technology as the real library the cell came from names it.
+    const auto techLibName = [](const QString &libraryDir) {
+        oa::OaDbReader reader;
+        if (reader.open(libraryDir + QStringLiteral("/data.dm")))
+            for (const oa::PropRecord &p : reader.properties())
+                if (p.name == QLatin1String("techLibName"))
+                    return QStringLiteral("%1 %2").arg(p.valueType).arg(p.value);
+        return QString();
+    };
+    EXPECT_EQ(techLibName(tempPath(QStringLiteral("libs/fresh"))), techLibName(core->getLibraryPath(source)));
+    EXPECT_TRUE(techLibName(core->getLibraryPath(source)).endsWith(QStringLiteral("aureo_lib\"")));
+
+    // A cell without vias in a library without a technology: its load maps no technology.
+    ASSERT_TRUE(core->addLibrary(QStringLiteral("bare"), tempPath(QStringLiteral("libs/bare")), true));
+    core->saveLayout(QStringLiteral("bare"), QStringLiteral("plain"), QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    core->saveClose();
+    ASSERT_TRUE(core->addLibrary(QStringLiteral("named"), tempPath(QStringLiteral("libs/named")), true));
+    QString error;
+    ASSERT_TRUE(oa::writeDataDm(tempPath(QStringLiteral("libs/named/data.dm")),
+                                QHash<QString, QString>{{QStringLiteral("techLibName"), QStringLiteral("nosuchlib")}},
+                                error))
+        << error.toStdString();
+    ASSERT_TRUE(core->addLibrary(QStringLiteral("cut"), tempPath(QStringLiteral("libs/cut")), true));
+    const QString techDb = core->getLibraryPath(QStringLiteral("aureo_lib")) + QStringLiteral("/tech.db");
+    QFile whole(techDb);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    writeFile(tempPath(QStringLiteral("libs/cut/tech.db")), whole.readAll().left(whole.size() / 2));
+
+    const struct {
+        const char *what;
+        const char *lib;
+        const char *entry; // one of the via's entries the host hands back otherwise, or ""
+        const char *value;
+        bool loadsBare; // the layout loaded last is one of a library without a technology
+        QString reason;
+    } cases[] = {
+        {"a definition the technology does not hold", "aureo_scm3c", "oaViaDefName", "NEWVIA", false,
+         QStringLiteral("standard via definition NEWVIA is not in the technology of aureo_lib (")},
+        {"a definition of that name on other layers", "fresh", "layer1", "999", false,
+         QStringLiteral("standard via definition %1 of the technology of aureo_lib joins layers ").arg(via.cell)},
+        {"no technology, and none loaded", "bare", "", "", true, QStringLiteral("library bare has no technology")},
+        {"a technology library not in lib.defs", "named", "", "", false,
+         QStringLiteral("technology library nosuchlib is not in lib.defs")},
+        {"its own technology cut short", "cut", "", "", false, tempPath(QStringLiteral("libs/cut/tech.db: "))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString lib = QString::fromLatin1(c.lib);
+        host.cells.clear();
+        openLayoutCell(c.loadsBare
+                           ? MasterKey{QStringLiteral("bare"), QStringLiteral("plain"), QStringLiteral("layout")}
+                           : MasterKey{source, QStringLiteral("breakout"), QStringLiteral("layout")});
+        QStringList values = via.dataValues;
+        if (*c.entry)
+            values[via.dataNames.indexOf(QLatin1String(c.entry))] = QString::fromLatin1(c.value);
+        const QString libraryDir = core->getLibraryPath(lib);
+        QFile sideFile(libraryDir + QStringLiteral("/data.dm"));
+        const QByteArray sideBefore = sideFile.open(QIODevice::ReadOnly) ? sideFile.readAll() : QByteArray();
+        sideFile.close();
+        host.recorder().clear();
+        core->saveLayout(lib, QStringLiteral("vias"), QStringLiteral("layout"), false, {}, {});
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveVia(QString(), via.cell, via.view, QPoint(100, 200), QString(), QStringLiteral("V1"), via.dataNames,
+                      values, {}, {});
+        core->saveClose();
+        const QList<RecordedSignal> errors = signalsNamed("reportError");
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_EQ(errors[0].toText(), QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+        EXPECT_TRUE(errors[1].args.value(0).toString().startsWith(c.reason))
+            << errors[1].args.value(0).toString().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(libraryDir + QStringLiteral("/vias")));
+        QFile after(libraryDir + QStringLiteral("/data.dm"));
+        EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), sideBefore);
+    }
+}
+
+// Every layout of the real kit that places standard vias, loaded, saved into a library made by
+// addLibrary and loaded again, gives back the same content with its vias.
+TEST_F(SaveRoundTrip, EveryKitLayoutWithStandardViasKeepsThemInANewLibrary)
+{
+    if (!useKitCopy())
+        OATEST_REQUIRE_SAMPLES(oatest::samplesRoot());
+    ASSERT_TRUE(core->addLibrary(QStringLiteral("fresh"), tempPath(QStringLiteral("libs/fresh")), true));
+    int withVias = 0, placements = 0;
+    QStringList differing;
+    for (const QString &lib : core->getLibraries()) {
+        if (lib == QLatin1String("fresh"))
+            continue;
+        for (const QString &cell : core->getCells(lib)) {
+            for (const QString &view : core->getViews(lib, cell)) {
+                if (core->getViewType(lib, cell, view) != QLatin1String("maskLayout"))
+                    continue;
+                const MasterKey original{lib, cell, view};
+                host.cells.clear();
+                streams = StreamReader();
+                const ReceivedCell first = openLayoutCell(original);
+                int vias = 0;
+                for (const RecordedSignal &s : first.content)
+                    if (s.name == "addCellRef" && streams.masters.value(s.args.value(0).toString()).isVia() &&
+                        streams.masters.value(s.args.value(0).toString()).lib.isEmpty())
+                        ++vias;
+                if (vias == 0)
+                    continue;
+                ++withVias;
+                placements += vias;
+                const MasterKey saved{QStringLiteral("fresh"), lib + QLatin1Char('_') + cell, view};
+                host.recorder().clear();
+                replayLayout(core, saved, first.content, streams.masters);
+                const QStringList saveErrors = errorsOf(host.log());
+                host.cells.clear();
+                const ReceivedCell back = openLayoutCell(saved);
+                const QStringList loadErrors = errorsOf(host.log());
+                const QStringList before =
+                    withoutViaRows(normalisedLayout(first.content, streams.masters, LayoutProperties));
+                const QStringList after =
+                    withoutViaRows(normalisedLayout(back.content, streams.masters, LayoutProperties));
+                if (!saveErrors.isEmpty() || !loadErrors.isEmpty() || before != after)
+                    differing << original.text() + QStringLiteral(": ") + (saveErrors + loadErrors).mid(0, 2).join(' ');
+            }
+        }
+    }
+    EXPECT_GT(withVias, 0);
+    EXPECT_TRUE(differing.isEmpty()) << differing.size() << " of " << withVias << " differ:\n"
+                                     << differing.join(QLatin1Char('\n')).toStdString();
+    std::printf("%d of %d kit layouts with standard vias (%d via placements) keep them in a new library\n",
+                int(withVias - differing.size()), withVias, placements);
 }
 
 // A via has no name of its own: the reader names it by its table row ("V__<row>"), and a file whose

@@ -32,6 +32,12 @@ QStringList signalLines(const QList<RecordedSignal> &log)
     return lines;
 }
 
+QByteArray testFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool aborted(const QList<RecordedSignal> &log)
 {
     for (const RecordedSignal &s : log)
@@ -371,6 +377,70 @@ TEST_F(SchematicLoading, ComponentNamesAndViews)
     core->loadComponent(QStringLiteral("absent"), QStringLiteral("lib"));
     EXPECT_EQ(signalLines(host.log()),
               (QStringList{QStringLiteral("compData(\"[ignore]\n*\n\", 2)"), QStringLiteral("compData(\"\", 9)")}));
+}
+
+// A component made of a design file cut short is not sent in part: the load ends with the reader's
+// reason before any of it is sent. A schematic placing a symbol cut short still opens, and says why
+// its placements of that master are not connected by the master's terminals.
+TEST_F(SchematicLoading, DesignFilesCutShortAreReportedByComponentsAndPlacements)
+{
+    const QString dir = makeResistorLibrary();
+    oa::WriteDesign top;
+    top.cellName = QStringLiteral("top");
+    top.connectivity.nets << oa::WriteNetRecord{QStringLiteral("n1"), 3, 0, 0};
+    oa::WriteInstRecord inst;
+    inst.name = QStringLiteral("R0");
+    inst.libName = QStringLiteral("lib");
+    inst.cellName = QStringLiteral("resistor");
+    inst.viewName = QStringLiteral("symbol");
+    top.instances << inst;
+    top.connectivity.instTerms << oa::WriteInstTermRecord{0, 0, 0};
+    writeDesign(QStringLiteral("libs/lib/top/schematic/sch.oa"), top);
+    core->openSchematic(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("schematic"), QString());
+    ASSERT_EQ(signalLines(signalsNamed("setVectorPlacementConnection")),
+              QStringList{QStringLiteral("setVectorPlacementConnection(\"TERM1\", \"n1\")")});
+
+    const struct {
+        const char *file;
+        int percent;
+        bool placedMaster; // the schematic's placement reads it
+    } cases[] = {
+        {"/resistor/symbol/symbol.oa", 50, true},
+        {"/resistor/symbol/symbol.oa", 15, true},
+        {"/resistor/layout/layout.oa", 50, false},
+        {"/resistor/layout/layout.oa", 30, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 cut to %2%").arg(QLatin1String(c.file)).arg(c.percent).toStdString());
+        const QString file = dir + QLatin1String(c.file);
+        const QByteArray whole = testFileBytes(file);
+        writeFile(file, whole.left(whole.size() * c.percent / 100));
+
+        host.recorder().clear();
+        core->loadComponent(QStringLiteral("resistor"), QStringLiteral("lib"));
+        const QList<RecordedSignal> log = host.log();
+        ASSERT_EQ(log.size(), 2);
+        EXPECT_EQ(log[0].toText(), QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+        EXPECT_TRUE(log[1].args.value(0).toString().startsWith(file + QStringLiteral(": ")))
+            << log[1].args.value(0).toString().toStdString();
+
+        host.recorder().clear();
+        core->openSchematic(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("schematic"), QString());
+        EXPECT_FALSE(aborted(host.log()));
+        EXPECT_EQ(signalsNamed("addPlacement").size(), 1);
+        const QList<RecordedSignal> reports = signalsNamed("reportError");
+        if (c.placedMaster) {
+            ASSERT_EQ(reports.size(), 1);
+            EXPECT_EQ(reports[0].args.value(1).toInt(), 1);
+            EXPECT_TRUE(reports[0].args.value(0).toString().startsWith(file + QStringLiteral(": ")));
+            EXPECT_EQ(reports[0].args.value(2).toString(), QStringLiteral("lib/resistor/symbol"));
+            EXPECT_TRUE(signalsNamed("setVectorPlacementConnection").isEmpty());
+        } else {
+            EXPECT_TRUE(reports.isEmpty());
+            EXPECT_EQ(signalsNamed("setVectorPlacementConnection").size(), 1);
+        }
+        writeFile(file, whole);
+    }
 }
 
 // Every schematic and symbol of the real kit opens (the two empty sample files excepted), every

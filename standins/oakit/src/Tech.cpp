@@ -3,6 +3,7 @@
 #include "RecordProps.h"
 #include "TechState.h"
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/writer/TechWriter.h>
 
 #include <QtCore/QFile>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 
 namespace OpenAccess_4 {
 
@@ -157,6 +159,11 @@ void TechState::load(oaTech *tech)
     }
     try {
         reader->decodeTables(oa::kDecodeTech);
+        // A technology that does not decode whole (cut short or damaged) would open with fewer
+        // layers and via definitions, or none, and a save of it would lose the rest: it does not open.
+        const QString shortfall = oa::incompleteDecodeReason(*reader);
+        if (!shortfall.isEmpty())
+            throw std::runtime_error(shortfall.toStdString());
         QHash<quint32, const oa::TechLayerRecord *> details;
         for (const oa::TechLayerRecord &row : reader->techLayers())
             if (!details.contains(row.number))

@@ -190,3 +190,33 @@ TEST_F(KitTechSave, ASaveThatFailsHalfWayLeavesTheOldFileByteForByte)
     design->close();
     tech->close();
 }
+
+// A technology cut short does not open, as a design cut short does not: the open throws the
+// reader's reason, for the library itself and for a library attached to it; the whole file opens
+// again afterwards.
+TEST_F(KitTechSave, ATechnologyCutShortDoesNotOpen)
+{
+    const QByteArray lib = uniqueName("cut");
+    oaLib *l = openSampleCopy(lib.constData());
+    const QString file = l->directory() + QStringLiteral("/tech.db");
+    const QByteArray whole = readFile(file);
+    const QByteArray plain = uniqueName("plainlib");
+    oaLib *attached = oaLib::create(name(plain.constData()), str(path(QStringLiteral("plainlib"))));
+    oaTech::attach(attached, name(lib.constData()));
+    for (const int percent : {50, 30, 15}) {
+        SCOPED_TRACE(percent);
+        writeFile(file, whole.left(whole.size() * percent / 100));
+        for (oaLib *opened : {l, attached}) {
+            const QString failure = kitFailure([&] { oaTech::open(opened, 'r'); });
+            EXPECT_TRUE(failure.startsWith(QStringLiteral("cannot read technology %1: ").arg(file)))
+                << failure.toStdString();
+            EXPECT_GT(failure.size(), file.size() + 30);
+            EXPECT_EQ(oaTech::find(l), nullptr);
+        }
+    }
+    writeFile(file, whole);
+    oaTech *tech = oaTech::open(l, 'r');
+    ASSERT_NE(tech, nullptr);
+    EXPECT_GT(layerLines(tech).size(), 10);
+    tech->close();
+}

@@ -14,5 +14,8 @@ class OaDbReader;
 // over. Runs no decode step. A caller that rewrites or shows the file as a whole treats a non-empty
 // answer as a failure: the file is damaged or cut short.
 QString incompleteDecodeReason(const OaDbReader &reader);
+// The same check on a reader that may have been opened without the object-table index (a
+// technology read only for some of its lists): the index is built first, as the check needs it.
+QString indexedIncompleteDecodeReason(OaDbReader &reader);
 
 } // namespace oa
