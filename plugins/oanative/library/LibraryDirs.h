@@ -123,14 +123,25 @@ int mapOrigFileSystemPath(const QString &libraryDir);
 // fromDirName with the mode of that library.
 QString fromDirNameInLibrary(const QString &libraryDir, const QString &dirName);
 
-// Where a write of a cell or view goes: its exact directory (exactCellDir, exactViewDir), else the
-// plain name joined to the parent (which need not exist). Empty when the library directory is empty,
-// a name is not safe or the cell name is no cell entry (isCellEntryName); writers must treat an empty
-// result as a refusal.
-QString cellDirForWriting(const QString &libraryDir, const QString &cell);
-QString viewDirForWriting(const QString &libraryDir, const QString &cell, const QString &view);
+// Where a write into a library goes: the directory of a cell or cell view inside it, or why there is
+// none. A refused target has no directory, and no path can be made of it.
+struct WriteTarget {
+    QString directory; // inside the library directory; empty exactly when refused
+    QString error;     // why the write is refused; empty when it is not
 
-// The cell's data side file: cellDirForWriting + "/data.dm"; empty as cellDirForWriting is.
+    // directory + "/" + fileName; empty when the target is refused or fileName is not a plain file name.
+    QString file(const QString &fileName) const;
+};
+
+// The target of a write into a cell (its data side file) or a cell view (its design file, master.tag):
+// its exact directory (exactCellDir, exactViewDir), else the plain name joined to the parent (which
+// need not exist). Refused when the library directory is empty, a name is not safe, the cell name is
+// no cell entry (isCellEntryName: the library's own files and hidden entries are no cell) or the
+// directory would not lie inside the library directory.
+WriteTarget cellWriteTarget(const QString &libraryDir, const QString &cell);
+WriteTarget viewWriteTarget(const QString &libraryDir, const QString &cell, const QString &view);
+
+// The cell's data side file: cellWriteTarget's "data.dm"; empty when that is refused.
 QString cellDataFilePath(const QString &libraryDir, const QString &cell);
 
 } // namespace OaLibFs

@@ -41,9 +41,10 @@ bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QStr
 {
     Q_UNUSED(lib);
     abandon();
-    target = oanative::saveTargetFile(libraryDir, cell, view, QStringLiteral("layout.oa"));
+    QString error;
+    target = oanative::saveTargetFile(libraryDir, cell, view, QStringLiteral("layout.oa"), error);
     if (target.isEmpty()) {
-        oanative::reportSaveFailure(owner, QStringLiteral("invalid cell or view name: \"%1/%2\"").arg(cell, view));
+        oanative::reportSaveFailure(owner, error);
         return false;
     }
     active = true;

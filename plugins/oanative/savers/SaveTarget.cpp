@@ -17,13 +17,18 @@ using namespace OaLibFs;
 
 namespace oanative {
 
-QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view,
-                       const QString &fileName)
+QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view, const QString &fileName,
+                       QString &error)
 {
-    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
-        return QString();
     // A directory that matches the names only ignoring letter case holds another cell or view.
-    return viewDirForWriting(libraryDir, cell, view) + QLatin1Char('/') + fileName;
+    const WriteTarget target = viewWriteTarget(libraryDir, cell, view);
+    const QString file = target.file(fileName);
+    if (file.isEmpty()) {
+        error =
+            target.error.isEmpty() ? QStringLiteral("invalid design file name: \"%1\"").arg(fileName) : target.error;
+        return QString();
+    }
+    return file;
 }
 
 bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error)

@@ -239,8 +239,16 @@ oaDesign *oaDesign::open(const oaScalarName &lib, const oaScalarName &cell, cons
     s.evaluator.clear();
     // A design opened for writing is the view of exactly this name: the look-up that ignores letter case
     // would find another cell's view ("top" for "Top") and save over it.
-    const QString viewDir = mode == 'r' ? viewDirectory(l, cellName, viewName)
-                                        : OaLibFs::viewDirForWriting(l->state().dir, cellName, viewName);
+    QString viewDir;
+    if (mode == 'r') {
+        viewDir = viewDirectory(l, cellName, viewName);
+    } else {
+        // A name that is no cell (the library's own files, hidden entries) has no directory to write.
+        const OaLibFs::WriteTarget target = OaLibFs::viewWriteTarget(l->state().dir, cellName, viewName);
+        if (target.directory.isEmpty())
+            fail(QStringLiteral("design %1 cannot be written: %2").arg(s.label(), target.error));
+        viewDir = target.directory;
+    }
     const QString existing = existingDesignFile(viewDir);
     if (!existing.isEmpty() && mode != 'w') {
         s.file = existing;

@@ -376,6 +376,32 @@ TEST_F(KitDesigns, SavesGoToTheViewOfExactlyTheirNameAndKeepTheirPurposes)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("exact/Top/layout/layout.oa"))).isFile());
 }
 
+// A cell name that is one of the library's own entries or hidden has no directory to write in: an
+// open for writing throws. A design that opened anyway is closed unsaved, so nothing is written.
+TEST_F(KitDesigns, OpensForWritingRefuseNamesThatAreNoCell)
+{
+    const QByteArray lib = uniqueName("entries");
+    oaLib::create(name(lib.constData()), str(path(QStringLiteral("entries"))));
+    const auto entries = [&] {
+        return QDir(path(QStringLiteral("entries"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = entries();
+    for (const char *cell : {".hidden", "data.dm", "tech.db"}) {
+        for (const oaChar mode : {'w', 'a'}) {
+            SCOPED_TRACE(std::string(cell) + " " + mode);
+            oaDesign *opened = nullptr;
+            const QString failure = kitFailure([&] {
+                opened = oaDesign::open(name(lib.constData()), name(cell), name("layout"),
+                                        oaViewType::get(oaReservedViewType(0)), mode);
+            });
+            if (opened)
+                opened->close();
+            EXPECT_TRUE(failure.contains(QLatin1String(cell))) << failure.toStdString();
+        }
+    }
+    EXPECT_EQ(entries(), before);
+}
+
 TEST_F(KitDesigns, TheLastCloseDropsWhatWasNotSavedAndOpensCount)
 {
     const QByteArray lib = uniqueName("count");
