@@ -28,6 +28,16 @@ QString saveTargetFile(const QString &libraryDir, const QString &cell, const QSt
             target.error.isEmpty() ? QStringLiteral("invalid design file name: \"%1\"").arg(fileName) : target.error;
         return QString();
     }
+    // The save would add its file beside the view's design and make master.tag name it: the view's
+    // own design would be lost to every reader.
+    const QString existing = findDesignFile(target.directory);
+    const QString existingType = existing.isEmpty() ? QString() : viewTypeOfDir(existing);
+    const QString savedType = viewTypeOfDir(fileName);
+    if (!existingType.isEmpty() && existingType != savedType) {
+        error =
+            QStringLiteral("%1/%2 is a %3 view: a %4 is not saved over it").arg(cell, view, existingType, savedType);
+        return QString();
+    }
     return file;
 }
 

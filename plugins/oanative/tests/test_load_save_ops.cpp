@@ -5,6 +5,8 @@
 
 #include <QtCore/QFile>
 
+#include <functional>
+
 namespace {
 
 void expectAborted(const QList<RecordedSignal> &log, const QString &cause)
@@ -179,4 +181,48 @@ TEST_F(LoadSaveOps, SaveCollectsOnlyWhileActiveAndReportsAFailedWrite)
     // The save ended: a second close reports nothing more.
     core->saveClose();
     EXPECT_EQ(signalsNamed("reportError").size(), 2);
+}
+
+// A save into a view that holds a design of another type would add its own file and make master.tag
+// name it, and the view's design would be lost to every reader: it is refused, naming the view's type.
+TEST_F(LoadSaveOps, SaveIntoAViewOfAnotherTypeIsRefusedAndLeavesItsFiles)
+{
+    makeLibrary(QStringLiteral("libs/lib"),
+                {QStringLiteral("c/layout/layout.oa"), QStringLiteral("c/schematic/schematic.oa"),
+                 QStringLiteral("c/sch/sch.oa"), QStringLiteral("c/symbol/symbol.oa")});
+    for (const char *view : {"layout", "schematic", "sch", "symbol"})
+        writeFile(tempPath(QStringLiteral("libs/lib/c/%1/master.tag").arg(QLatin1String(view))),
+                  "-- Master.tag File, Rev:1.0\n" + QByteArray(view) + ".oa\n");
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE lib ../libs/lib\n");
+    const QString lib = QStringLiteral("lib"), cell = QStringLiteral("c");
+    const struct {
+        const char *what;
+        std::function<void()> save;
+        const char *cause;
+    } cases[] = {
+        {"schematic into a layout view", [&] { core->saveSchematic(lib, cell, QStringLiteral("layout")); },
+         "c/layout is a maskLayout view: a schematic is not saved over it"},
+        {"layout into a schematic view",
+         [&] { core->saveLayout(lib, cell, QStringLiteral("schematic"), false, {}, {}); },
+         "c/schematic is a schematic view: a maskLayout is not saved over it"},
+        {"layout into a schematic view the kit wrote",
+         [&] { core->saveLayout(lib, cell, QStringLiteral("sch"), false, {}, {}); },
+         "c/sch is a schematic view: a maskLayout is not saved over it"},
+        {"symbol into a schematic view", [&] { core->saveSymbol(lib, cell, QStringLiteral("schematic")); },
+         "c/schematic is a schematic view: a schematicSymbol is not saved over it"},
+        {"schematic into a symbol view", [&] { core->saveSchematic(lib, cell, QStringLiteral("symbol")); },
+         "c/symbol is a schematicSymbol view: a schematic is not saved over it"},
+    };
+    const QByteArray before = treeDigest();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.recorder().clear();
+        c.save();
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveNet(1, QStringLiteral("n"), 0);
+        core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+        core->saveClose();
+        expectAborted(host.log(), QString::fromLatin1(c.cause));
+        EXPECT_EQ(treeDigest(), before);
+    }
 }
