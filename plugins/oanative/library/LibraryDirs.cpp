@@ -55,14 +55,11 @@ QByteArray readHead(const QString &file, qint64 maxBytes, bool *ok)
     return readFileHead(file, maxBytes, QIODevice::Text, ok);
 }
 
-// Writes a small file only when it does not exist yet (NewOnly never truncates).
+// Writes a small file only when it does not exist yet; a failed write leaves none.
 bool writeNewFile(const QString &file, const char *text)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes(text);
-    return f.write(bytes) == bytes.size();
+    QString error;
+    return oa::createNewFile(file, QByteArray(text), error);
 }
 
 QStringList subdirectories(const QString &directory)

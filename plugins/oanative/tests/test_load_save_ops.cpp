@@ -3,6 +3,8 @@
 
 #include <diZedeLib/OaDbReader.h>
 
+#include "FileSizeLimit.h"
+
 #include <QtCore/QFile>
 
 #include <functional>
@@ -224,5 +226,44 @@ TEST_F(LoadSaveOps, SaveIntoAViewOfAnotherTypeIsRefusedAndLeavesItsFiles)
         core->saveClose();
         expectAborted(host.log(), QString::fromLatin1(c.cause));
         EXPECT_EQ(treeDigest(), before);
+    }
+}
+
+// A host that left SIGXFSZ at its default action, saving under a file-size limit: the save and the
+// side-file write fail with the limit's reason, reported, and the host goes on (run in a child, which
+// stands for the host); the library is as it was. Without the limit the same writes succeed.
+TEST_F(LoadSaveOps, AFileSizeLimitFailsASaveWithItsReasonAndTheHostGoesOn)
+{
+    copyAureoLib();
+    const QString lib = QStringLiteral("aureo_lib"), cell = QStringLiteral("probe_pad");
+    const struct {
+        const char *what;
+        std::function<void()> write;
+    } writes[] = {
+        {"layout save",
+         [&] {
+             core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+             for (int i = 0; i < 20; ++i)
+                 core->saveBox(QRect(i * 10, 0, 5, 5), 1, 0, QString());
+             core->saveClose();
+         }},
+        {"side file", [&] { core->writeLayoutData(lib, cell, QString(3000, QLatin1Char('d'))); }},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.what);
+        const QByteArray before = treeDigest();
+        host.recorder().clear();
+        const std::string child = oatest::childUnderFileSizeLimit(64, [&] {
+            w.write();
+            const QList<RecordedSignal> errors = signalsNamed("reportError");
+            if (errors.size() != 2 || !errors[1].args.value(0).toString().contains(QStringLiteral("File too large")))
+                return 2;
+            return oatest::fileSizeSignalUntouched() ? 0 : 3;
+        });
+        EXPECT_EQ(child, "exit 0");
+        EXPECT_EQ(treeDigest(), before);
+        w.write();
+        EXPECT_TRUE(signalsNamed("reportError").isEmpty());
+        EXPECT_NE(treeDigest(), before);
     }
 }
