@@ -174,6 +174,15 @@ bool isLibraryDir(const QString &path)
     return marked && cleanAbsolute(path) != QDir::cleanPath(QDir::homePath());
 }
 
+bool lexicallyInside(const QString &directory, const QString &path)
+{
+    if (directory.isEmpty() || path.isEmpty())
+        return false;
+    const QString root = cleanAbsolute(directory);
+    const QString below = cleanAbsolute(path);
+    return below.size() > root.size() && below.startsWith(root) && (root.endsWith(u'/') || below[root.size()] == u'/');
+}
+
 bool createLibraryDir(const QString &path, CreatedEntries *made)
 {
     if (path.isEmpty())
@@ -554,13 +563,11 @@ namespace {
 
 WriteTarget refused(const QString &error) { return WriteTarget{QString(), error}; }
 
-// A directory found for a write, taken only when it lies inside the library directory (compared as
-// cleaned absolute paths: a linked cell counts as inside, as it is listed there).
+// A directory found for a write, taken only when it lies inside the library directory (a linked
+// cell counts as inside, as it is listed there).
 WriteTarget inside(const QString &libraryDir, const QString &directory)
 {
-    const QString root = cleanAbsolute(libraryDir);
-    const QString path = directory.isEmpty() ? QString() : cleanAbsolute(directory);
-    if (path.size() <= root.size() || !path.startsWith(root) || (!root.endsWith(u'/') && path[root.size()] != u'/'))
+    if (!lexicallyInside(libraryDir, directory))
         return refused(QStringLiteral("%1 is not inside the library %2").arg(directory, libraryDir));
     return WriteTarget{directory, QString()};
 }

@@ -20,6 +20,10 @@ QString joinPath(const QString &directory, const QString &name);
 // An existing directory, not the home directory, holding an entry ".oalib".
 bool isLibraryDir(const QString &path);
 
+// Whether path lies below directory (not directory itself), both taken as cleaned absolute paths:
+// no link is followed.
+bool lexicallyInside(const QString &directory, const QString &path);
+
 // Directories and files that an operation made, deepest directories first.
 struct CreatedEntries {
     QStringList directories;

@@ -307,6 +307,28 @@ TEST_F(LibraryOps, RegistrationThatMakesNoLibraryFails)
     EXPECT_EQ(core->registerLibrary(fresh), QString());
 }
 
+// A path below a defined library is one of its cells or views (or would be): no library is made
+// there, and lib.defs stays as it is.
+TEST_F(LibraryOps, RegistrationInsideADefinedLibraryIsRefused)
+{
+    const QString lib = makeLibrary(QStringLiteral("libs/host"), {QStringLiteral("c/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE host ../libs/host\n");
+    core->getLibraries();
+    const QByteArray before = treeDigest();
+    for (const QString &path :
+         {lib + QStringLiteral("/c"), lib + QStringLiteral("/c/layout"), lib + QStringLiteral("/newcell"),
+          lib + QStringLiteral("/c/../other/"), QStringLiteral("../libs/host/c"), lib + QStringLiteral("\\c")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(core->registerLibrary(path), QStringLiteral("cannot register library"));
+        EXPECT_EQ(treeDigest(), before);
+    }
+    EXPECT_EQ(core->getLibraries(), QStringList{"host"});
+    // The library itself, and a directory beside it whose name starts like it, are not inside it.
+    EXPECT_EQ(core->registerLibrary(lib), QString());
+    EXPECT_EQ(core->registerLibrary(lib + QStringLiteral("2")), QString());
+    EXPECT_EQ(core->getLibraries(), (QStringList{"host", "host2"}));
+}
+
 TEST_F(LibraryOps, UnwritableLibDefsFailsRegistrationButNotLoads)
 {
     const QString existing = makeLibrary(QStringLiteral("libs/existing"), {QStringLiteral("c/layout/layout.oa")});
