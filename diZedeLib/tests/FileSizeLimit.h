@@ -1,9 +1,15 @@
-// Test helper: while one lives, writes past a size fail (the process's file-size limit), as they do
-// on a full disk; the limit and the signal it raises are restored afterwards.
+// Test helpers: while a FileSizeLimit lives, writes past a size fail (the process's file-size limit),
+// as they do on a full disk; the limit and the signal it raises are restored afterwards. A child
+// under a limit shows what a writer does to a process that left the signal at its default action.
 #pragma once
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace oatest {
 
@@ -30,5 +36,42 @@ private:
     rlimit m_saved{};
     void (*m_previous)(int) = nullptr;
 };
+
+// Runs body in a forked child whose writes are limited to bytes per file, SIGXFSZ at its default
+// action (a write past the limit that raises it ends the child); body answers the child's exit
+// code. The test process keeps its own limit and signal handling. What became of the child:
+// "exit N", or "signal N" when a signal ended it.
+inline std::string childUnderFileSizeLimit(rlim_t bytes, const std::function<int()> &body)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int code = body();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return "no child";
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+// Whether the calling thread handles SIGXFSZ as a fresh process does: not blocked, none pending,
+// the default action.
+inline bool fileSizeSignalUntouched()
+{
+    sigset_t mask, pending;
+    struct sigaction action {};
+    return pthread_sigmask(SIG_BLOCK, nullptr, &mask) == 0 && !sigismember(&mask, SIGXFSZ) &&
+           sigpending(&pending) == 0 && !sigismember(&pending, SIGXFSZ) && sigaction(SIGXFSZ, nullptr, &action) == 0 &&
+           action.sa_handler == SIG_DFL;
+}
 
 } // namespace oatest

@@ -69,11 +69,14 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
     const QString dir = resolveLibraryDir(lib, QString());
     if (!isLibraryDir(dir))
         return;
-    if (!isSafeName(cell) || !isCellEntryName(cell)) {
-        trace("zo22.xx: %s: refused cell name %s\n", operation, cell.toUtf8().constData());
+    const WriteTarget target = cellWriteTarget(dir, cell);
+    const QString file = target.file(QStringLiteral("data.dm"));
+    if (file.isEmpty()) {
+        trace("zo22.xx: %s: %s\n", operation, target.error.toUtf8().constData());
+        emit reportError(tr("Aborted."), 0, QString());
+        emit reportError(target.error, 1, QString());
         return;
     }
-    const QString file = cellDataFilePath(dir, cell);
     QList<oa::WritePropRecord> properties;
     QString error;
     QHash<QString, QString> present;

@@ -161,6 +161,13 @@ QString oaNativePlugInMain::registerLibrary(QString path)
     path = QDir::cleanPath(QDir::fromNativeSeparators(expandedIfReferenced(path)).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (path.isEmpty() || path == QLatin1String(".") || !path.contains(QLatin1Char('/')))
         return QStringLiteral("invalid library path");
+    // Below a defined library lie its cells and views: a library made there would put its .oalib and
+    // lib.db into another library's cell.
+    for (const QString &name : libDefs.libraryNames()) {
+        const QString dir = libDefs.libraryDirectory(name);
+        if (isLibraryDir(dir) && lexicallyInside(dir, path))
+            return QStringLiteral("cannot register library");
+    }
     // addLibrary answers true for a name already defined, whatever path says: a registration that
     // made no library at path (under a file, or where nothing can be created) registered nothing.
     const bool registered = addLibrary(libraryNameOfPath(path), path, true) && isLibraryDir(path);

@@ -1,6 +1,7 @@
 // The writer entry: validation, choice of file writer, the small database, the data side file and
 // the safe replacement of the target file.
 #include "DesignImage.h"
+#include "FileSizeSignalHold.h"
 
 #include <diZedeLib/writer/DesignStrings.h>
 #include <diZedeLib/writer/DesignWriter.h>
@@ -9,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -121,6 +123,24 @@ QByteArray assembleSmallDatabase(const QString &cellName, qint32 layer, qint32 p
     return img.finish();
 }
 
+namespace {
+
+// Writes all bytes. A write cut short is tried again for the rest, so that the write that fails
+// tells why (a full disk, a file-size limit): the short count alone carries no reason.
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
+
 bool commitFile(const QString &path, const QByteArray &image, QString &errorText)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -128,19 +148,38 @@ bool commitFile(const QString &path, const QByteArray &image, QString &errorText
     // Unbuffered, a short write (a full disk, a file-size limit) shows in write()'s count: through
     // the buffer it surfaced only while committing, where it went unnoticed and the cut file replaced
     // the target.
+    const FileSizeSignalHold hold;
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         errorText = QStringLiteral("cannot open %1 for writing: %2").arg(path, file.errorString());
         return false;
     }
-    if (file.write(image) != image.size()) {
+    if (!writeAll(file, image)) {
         errorText = QStringLiteral("short write to %1: %2").arg(path, file.errorString());
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
         errorText = QStringLiteral("short write to %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool createNewFile(const QString &path, const QByteArray &bytes, QString &errorText)
+{
+    const FileSizeSignalHold hold;
+    QFile file(path);
+    // NewOnly never truncates a file that appeared in the meantime.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        errorText = QStringLiteral("cannot create %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!writeAll(file, bytes)) {
+        errorText = QStringLiteral("short write to %1: %2").arg(path, file.errorString());
+        file.close();
+        file.remove();
         return false;
     }
     return true;

@@ -86,10 +86,13 @@ void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool with
         // that fails closes the design unsaved, so no later saveClose writes it half emptied.
         oaDesign *design = nullptr;
         try {
+            // Opened as a layout also when it exists: the kit refuses a view of another type, whose
+            // design the save would replace.
+            const oaViewType *maskLayout = oaViewType::get(oaReservedViewType(0));
             if (oaDesign::exists(libName, cellName, viewName))
-                design = oaDesign::open(libName, cellName, viewName, 'a');
+                design = oaDesign::open(libName, cellName, viewName, maskLayout, 'a');
             else
-                design = oaDesign::open(libName, cellName, viewName, oaViewType::get(oaReservedViewType(0)), 'w');
+                design = oaDesign::open(libName, cellName, viewName, maskLayout, 'w');
             if (design->getTech())
                 loadLayerMapping(this, design->getLib());
             else if (!techLibraryName.isEmpty())

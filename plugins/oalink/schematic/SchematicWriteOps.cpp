@@ -95,11 +95,10 @@ static void beginSchematicSave(oaPlugInMain *plugin, bool symbol, const QString 
         const oaScalarName libName = toOaScalarName(lib), cellName = toOaScalarName(cell),
                            viewName = toOaScalarName(view);
         const bool symbolView = symbol || view.toLower() == QLatin1String("symbol");
-        if (oaDesign::exists(libName, cellName, viewName))
-            design = oaDesign::open(libName, cellName, viewName, 'w');
-        else
-            design = oaDesign::open(libName, cellName, viewName, oaViewType::get(oaReservedViewType(symbolView ? 2 : 1)),
-                                    'w');
+        // Opened as the type the save makes also when the view exists: the kit refuses a view of
+        // another type, whose design the save would replace.
+        design =
+            oaDesign::open(libName, cellName, viewName, oaViewType::get(oaReservedViewType(symbolView ? 2 : 1)), 'w');
         oaBlock *block = design->getTopBlock();
         if (!block)
             block = oaBlock::create(design, true);

@@ -331,6 +331,67 @@ TEST_P(LinkLayoutSave, NamesAreKeptExactlyOrRefused)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/n/??"))));
 }
 
+// A save into a view that holds a design of another type is refused by the kit and reported as a
+// lost cell; the view's files stay as they were (a layout no longer replaces the schematic its
+// master.tag names).
+TEST_P(LinkLayoutSave, ASaveIntoAViewOfAnotherTypeIsRefusedAndLeavesItsFiles)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/t"))), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("t"), cell = QStringLiteral("c");
+    const QString made = capturedOutput([&] {
+        core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveClose();
+        core->saveSchematic(lib, cell, QStringLiteral("schematic"));
+        core->saveNet(1, QStringLiteral("n"), 0);
+        core->saveWire(QPolygon(QList<QPoint>{{0, 0}, {10, 0}}), 1);
+        core->saveClose();
+    });
+    ASSERT_EQ(made, QString());
+    ASSERT_EQ(readFile(path(QStringLiteral("libs/t/c/schematic/master.tag"))).trimmed().split('\n').last(), "sch.oa");
+    const auto viewFiles = [&] {
+        QStringList files;
+        for (const char *view : {"layout", "schematic"}) {
+            const QDir dir(path(QStringLiteral("libs/t/c/%1").arg(QLatin1String(view))));
+            for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden))
+                files << f + QLatin1Char(' ') + QString::fromLatin1(readFile(dir.filePath(f)).toHex());
+        }
+        return files;
+    };
+    const QStringList before = viewFiles();
+    const struct {
+        const char *what;
+        std::function<void()> save;
+        const char *type; // of the view there
+    } cases[] = {
+        {"layout into a schematic view",
+         [&] { core->saveLayout(lib, cell, QStringLiteral("schematic"), false, {}, {}); }, "schematic"},
+        {"schematic into a layout view", [&] { core->saveSchematic(lib, cell, QStringLiteral("layout")); },
+         "maskLayout"},
+        {"symbol into a schematic view", [&] { core->saveSymbol(lib, cell, QStringLiteral("schematic")); },
+         "schematic"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.recorder().clear();
+        const QString out = capturedOutput([&] {
+            c.save();
+            core->saveBox(QRect(0, 0, 9, 9), 2, 0, QString());
+            core->saveNet(2, QStringLiteral("m"), 0);
+            core->saveClose();
+        });
+        EXPECT_TRUE(out.contains(QStringLiteral("is a %1 view").arg(QLatin1String(c.type)))) << out.toStdString();
+        const QStringList errors = linesOf(host, {"reportError"});
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_EQ(errors[0], QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+        EXPECT_TRUE(errors[1].contains(QStringLiteral("is a %1 view").arg(QLatin1String(c.type))))
+            << errors[1].toStdString();
+        EXPECT_EQ(viewFiles(), before);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutSave, ::testing::ValuesIn(kReleases), releaseName);
 
 using LinkLayoutDepth = LinkTest;

@@ -189,14 +189,10 @@ bool LibDefs::loadOrCreateLibDefs()
 {
     path = locateLibDefs();
     if (!QFileInfo::exists(path)) {
-        QFile f(path);
-        // NewOnly: never truncate a file that appeared in the meantime.
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+        // Never truncates a file that appeared in the meantime; a failed write leaves no file.
+        QString error;
+        if (!oa::createNewFile(path, QByteArray(kLibDefsHeaderLine) + '\n', error))
             return false;
-        const QByteArray header = QByteArray(kLibDefsHeaderLine) + '\n';
-        if (f.write(header) != header.size())
-            return false;
-        f.close();
     }
     return reloadLibDefs(path);
 }

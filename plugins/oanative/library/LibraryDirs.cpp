@@ -55,14 +55,11 @@ QByteArray readHead(const QString &file, qint64 maxBytes, bool *ok)
     return readFileHead(file, maxBytes, QIODevice::Text, ok);
 }
 
-// Writes a small file only when it does not exist yet (NewOnly never truncates).
+// Writes a small file only when it does not exist yet; a failed write leaves none.
 bool writeNewFile(const QString &file, const char *text)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes(text);
-    return f.write(bytes) == bytes.size();
+    QString error;
+    return oa::createNewFile(file, QByteArray(text), error);
 }
 
 QStringList subdirectories(const QString &directory)
@@ -175,6 +172,15 @@ bool isLibraryDir(const QString &path)
     const bool marked = oalib.contains(u':') ? QFileInfo::exists(oalib)
                                              : ::access(QFile::encodeName(oalib).constData(), F_OK) == 0;
     return marked && cleanAbsolute(path) != QDir::cleanPath(QDir::homePath());
+}
+
+bool lexicallyInside(const QString &directory, const QString &path)
+{
+    if (directory.isEmpty() || path.isEmpty())
+        return false;
+    const QString root = cleanAbsolute(directory);
+    const QString below = cleanAbsolute(path);
+    return below.size() > root.size() && below.startsWith(root) && (root.endsWith(u'/') || below[root.size()] == u'/');
 }
 
 bool createLibraryDir(const QString &path, CreatedEntries *made)
@@ -553,29 +559,58 @@ QString fromDirNameInLibrary(const QString &libraryDir, const QString &dirName)
     return fromDirName(dirName, mapOrigFileSystemPath(libraryDir));
 }
 
-QString cellDirForWriting(const QString &libraryDir, const QString &cell)
+namespace {
+
+WriteTarget refused(const QString &error) { return WriteTarget{QString(), error}; }
+
+// A directory found for a write, taken only when it lies inside the library directory (a linked
+// cell counts as inside, as it is listed there).
+WriteTarget inside(const QString &libraryDir, const QString &directory)
 {
-    // data.dm, tech.db and hidden entries are the library's own: a cell of that name would take
-    // their place.
-    if (libraryDir.isEmpty() || !isSafeName(cell) || !isCellEntryName(cell))
-        return QString();
-    const QString exact = exactCellDir(libraryDir, cell);
-    return exact.isEmpty() ? joinPath(libraryDir, cell) : exact;
+    if (!lexicallyInside(libraryDir, directory))
+        return refused(QStringLiteral("%1 is not inside the library %2").arg(directory, libraryDir));
+    return WriteTarget{directory, QString()};
 }
 
-QString viewDirForWriting(const QString &libraryDir, const QString &cell, const QString &view)
+} // namespace
+
+QString WriteTarget::file(const QString &fileName) const
 {
-    const QString cellDir = cellDirForWriting(libraryDir, cell);
-    if (cellDir.isEmpty() || !isSafeName(view))
+    if (directory.isEmpty() || !isSafeName(fileName))
         return QString();
-    const QString exact = exactChildIn(cellDir, view, mapOrigFileSystemPath(libraryDir));
-    return exact.isEmpty() ? joinPath(cellDir, view) : exact;
+    return joinPath(directory, fileName);
+}
+
+WriteTarget cellWriteTarget(const QString &libraryDir, const QString &cell)
+{
+    if (libraryDir.isEmpty())
+        return refused(QStringLiteral("no library directory to write cell \"%1\" into").arg(cell));
+    if (!isSafeName(cell))
+        return refused(QStringLiteral("invalid cell name: \"%1\"").arg(cell));
+    // data.dm, tech.db and hidden entries are the library's own: a cell of that name would take
+    // their place, and no listing would show it.
+    if (!isCellEntryName(cell))
+        return refused(QStringLiteral("\"%1\" cannot name a cell: the library keeps its own files and hidden "
+                                      "entries under such names")
+                           .arg(cell));
+    const QString exact = exactCellDir(libraryDir, cell);
+    return inside(libraryDir, exact.isEmpty() ? joinPath(libraryDir, cell) : exact);
+}
+
+WriteTarget viewWriteTarget(const QString &libraryDir, const QString &cell, const QString &view)
+{
+    const WriteTarget cellTarget = cellWriteTarget(libraryDir, cell);
+    if (cellTarget.directory.isEmpty())
+        return cellTarget;
+    if (!isSafeName(view))
+        return refused(QStringLiteral("invalid view name: \"%1\"").arg(view));
+    const QString exact = exactChildIn(cellTarget.directory, view, mapOrigFileSystemPath(libraryDir));
+    return inside(libraryDir, exact.isEmpty() ? joinPath(cellTarget.directory, view) : exact);
 }
 
 QString cellDataFilePath(const QString &libraryDir, const QString &cell)
 {
-    const QString cellDir = cellDirForWriting(libraryDir, cell);
-    return cellDir.isEmpty() ? QString() : cellDir + QStringLiteral("/data.dm");
+    return cellWriteTarget(libraryDir, cell).file(QStringLiteral("data.dm"));
 }
 
 } // namespace OaLibFs

@@ -20,6 +20,10 @@ QString joinPath(const QString &directory, const QString &name);
 // An existing directory, not the home directory, holding an entry ".oalib".
 bool isLibraryDir(const QString &path);
 
+// Whether path lies below directory (not directory itself), both taken as cleaned absolute paths:
+// no link is followed.
+bool lexicallyInside(const QString &directory, const QString &path);
+
 // Directories and files that an operation made, deepest directories first.
 struct CreatedEntries {
     QStringList directories;
@@ -123,14 +127,25 @@ int mapOrigFileSystemPath(const QString &libraryDir);
 // fromDirName with the mode of that library.
 QString fromDirNameInLibrary(const QString &libraryDir, const QString &dirName);
 
-// Where a write of a cell or view goes: its exact directory (exactCellDir, exactViewDir), else the
-// plain name joined to the parent (which need not exist). Empty when the library directory is empty,
-// a name is not safe or the cell name is no cell entry (isCellEntryName); writers must treat an empty
-// result as a refusal.
-QString cellDirForWriting(const QString &libraryDir, const QString &cell);
-QString viewDirForWriting(const QString &libraryDir, const QString &cell, const QString &view);
+// Where a write into a library goes: the directory of a cell or cell view inside it, or why there is
+// none. A refused target has no directory, and no path can be made of it.
+struct WriteTarget {
+    QString directory; // inside the library directory; empty exactly when refused
+    QString error;     // why the write is refused; empty when it is not
 
-// The cell's data side file: cellDirForWriting + "/data.dm"; empty as cellDirForWriting is.
+    // directory + "/" + fileName; empty when the target is refused or fileName is not a plain file name.
+    QString file(const QString &fileName) const;
+};
+
+// The target of a write into a cell (its data side file) or a cell view (its design file, master.tag):
+// its exact directory (exactCellDir, exactViewDir), else the plain name joined to the parent (which
+// need not exist). Refused when the library directory is empty, a name is not safe, the cell name is
+// no cell entry (isCellEntryName: the library's own files and hidden entries are no cell) or the
+// directory would not lie inside the library directory.
+WriteTarget cellWriteTarget(const QString &libraryDir, const QString &cell);
+WriteTarget viewWriteTarget(const QString &libraryDir, const QString &cell, const QString &view);
+
+// The cell's data side file: cellWriteTarget's "data.dm"; empty when that is refused.
 QString cellDataFilePath(const QString &libraryDir, const QString &cell);
 
 } // namespace OaLibFs

@@ -40,9 +40,10 @@ bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QStr
                              const QStringList &terminals)
 {
     abandon();
-    target = oanative::saveTargetFile(libraryDir, cell, view, QStringLiteral("layout.oa"));
+    QString error;
+    target = oanative::saveTargetFile(libraryDir, cell, view, QStringLiteral("layout.oa"), error);
     if (target.isEmpty()) {
-        oanative::reportSaveFailure(owner, QStringLiteral("invalid cell or view name: \"%1/%2\"").arg(cell, view));
+        oanative::reportSaveFailure(owner, error);
         return false;
     }
     active = true;

@@ -26,7 +26,7 @@ public:
     QString sessionTechnology;
 
     // Begins a save, dropping anything collected and not closed. False (reported to the host, no save
-    // active) when the cell or view name would lead outside the library.
+    // active) when saveTargetFile refuses the view.
     bool saveLayout(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir,
                     bool withNets, const QStringList &nets, const QStringList &terminals);
     void saveBox(const QRect &box, int layer, int datatype);

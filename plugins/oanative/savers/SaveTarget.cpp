@@ -17,13 +17,28 @@ using namespace OaLibFs;
 
 namespace oanative {
 
-QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view,
-                       const QString &fileName)
+QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view, const QString &fileName,
+                       QString &error)
 {
-    if (libraryDir.isEmpty() || !isSafeName(cell) || !isSafeName(view))
-        return QString();
     // A directory that matches the names only ignoring letter case holds another cell or view.
-    return viewDirForWriting(libraryDir, cell, view) + QLatin1Char('/') + fileName;
+    const WriteTarget target = viewWriteTarget(libraryDir, cell, view);
+    const QString file = target.file(fileName);
+    if (file.isEmpty()) {
+        error =
+            target.error.isEmpty() ? QStringLiteral("invalid design file name: \"%1\"").arg(fileName) : target.error;
+        return QString();
+    }
+    // The save would add its file beside the view's design and make master.tag name it: the view's
+    // own design would be lost to every reader.
+    const QString existing = findDesignFile(target.directory);
+    const QString existingType = existing.isEmpty() ? QString() : viewTypeOfDir(existing);
+    const QString savedType = viewTypeOfDir(fileName);
+    if (!existingType.isEmpty() && existingType != savedType) {
+        error =
+            QStringLiteral("%1/%2 is a %3 view: a %4 is not saved over it").arg(cell, view, existingType, savedType);
+        return QString();
+    }
+    return file;
 }
 
 bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error)

@@ -10,9 +10,11 @@ class oaNativePlugInMain;
 
 namespace oanative {
 
-// The design file of a view inside the library, or "" when a name would lead outside it.
-QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view,
-                       const QString &fileName);
+// The design file a save of the view writes, inside the library; "" with the reason in error when a
+// name would lead outside the library or onto its own entries, or when the view holds a design of
+// another type than fileName makes (the save would replace it).
+QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view, const QString &fileName,
+                       QString &error);
 // Writes the design file and makes the view's master.tag name it, so a reader of the view finds
 // what was saved and not an older design file beside it. False with the cause.
 bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error);

@@ -88,9 +88,10 @@ bool SchematicSaver::begin(const char *what, const QString &fileName, const QStr
                            const QString &libraryDir)
 {
     abandon();
-    target = oanative::saveTargetFile(libraryDir, cell, view, fileName);
+    QString error;
+    target = oanative::saveTargetFile(libraryDir, cell, view, fileName, error);
     if (target.isEmpty()) {
-        oanative::reportSaveFailure(owner, QStringLiteral("invalid cell or view name: \"%1/%2\"").arg(cell, view));
+        oanative::reportSaveFailure(owner, error);
         return false;
     }
     active = true;

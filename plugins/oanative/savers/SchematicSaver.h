@@ -22,7 +22,7 @@ public:
     int mode = 0;
 
     // Begin a save ("schematic.oa" or "symbol.oa"), dropping anything collected and not closed. False
-    // (reported to the host, no save active) when the cell or view name would lead outside the library.
+    // (reported to the host, no save active) when saveTargetFile refuses the view.
     bool saveSchematic(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir);
     bool saveSymbol(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir);
     // Writes the collected view and ends the save; false (with the message reported to the host) when

@@ -6,6 +6,8 @@
 
 #include <tcl.h>
 
+#include <functional>
+
 using LibraryOps = PluginFixture;
 
 TEST_F(LibraryOps, InfoCreatesMissingLibDefsInHome)
@@ -120,6 +122,58 @@ TEST_F(LibraryOps, HostileNamesLeaveTheTreeUntouched)
         core->saveClose();
     }
     EXPECT_EQ(treeDigest(), before);
+}
+
+// Names that pass as path components but are the library's own entries or hidden: every save and
+// side-file write of such a cell is refused, with the reason, and nothing is written anywhere. A save
+// is closed only once its begin was refused, so a save that began cannot write outside the temp dir.
+TEST_F(LibraryOps, CellNamesThatAreNoCellEntryAreRefusedByEveryWriter)
+{
+    makeLibrary(QStringLiteral("libs/safe"), {QStringLiteral("cell/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE safe ../libs/safe\n");
+    core->getLibraries();
+    for (const char *file : {"layout.oa", "schematic.oa", "symbol.oa", "master.tag", "data.dm"})
+        ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/") + QLatin1String(file))) << file;
+    const QString lib = QStringLiteral("safe");
+    const struct {
+        const char *what;
+        bool begins; // a save: begun, then closed only when refused
+        std::function<void(oaPlugInCore *, const QString &)> run;
+    } writers[] = {
+        {"layout save", true,
+         [&](oaPlugInCore *c, const QString &cell) {
+             c->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+         }},
+        {"schematic save", true,
+         [&](oaPlugInCore *c, const QString &cell) { c->saveSchematic(lib, cell, QStringLiteral("schematic")); }},
+        {"symbol save", true,
+         [&](oaPlugInCore *c, const QString &cell) { c->saveSymbol(lib, cell, QStringLiteral("symbol")); }},
+        {"writeLayoutData", false,
+         [&](oaPlugInCore *c, const QString &cell) { c->writeLayoutData(lib, cell, QStringLiteral("data")); }},
+        {"writeCdfData", false,
+         [&](oaPlugInCore *c, const QString &cell) { c->writeCdfData(lib, cell, QStringLiteral("cdf")); }},
+        {"removeLayoutData", false, [&](oaPlugInCore *c, const QString &cell) { c->removeLayoutData(lib, cell); }},
+    };
+    const QByteArray before = treeDigest();
+    for (const char *name : {".hidden", ".oalib", "data.dm", "tech.db"}) {
+        for (const auto &w : writers) {
+            SCOPED_TRACE(std::string(w.what) + " of " + name);
+            host.recorder().clear();
+            w.run(core, QLatin1String(name));
+            const QList<RecordedSignal> errors = signalsNamed("reportError");
+            ASSERT_EQ(errors.size(), 2);
+            EXPECT_EQ(errors[0].args.value(0).toString(), QStringLiteral("Aborted."));
+            EXPECT_TRUE(errors[1].args.value(0).toString().contains(QLatin1String(name)))
+                << errors[1].args.value(0).toString().toStdString();
+            if (w.begins) {
+                core->saveBox(QRect(0, 0, 10, 10), 1, 0, QString());
+                core->saveClose();
+            }
+            EXPECT_EQ(treeDigest(), before);
+        }
+    }
+    for (const char *file : {"layout.oa", "schematic.oa", "symbol.oa", "master.tag", "data.dm"})
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/") + QLatin1String(file))) << file;
 }
 
 TEST_F(LibraryOps, RemovesViewsAndCellsInsideTheLibrary)
@@ -251,6 +305,28 @@ TEST_F(LibraryOps, RegistrationThatMakesNoLibraryFails)
     }
     // The same path again is still the library the name defines.
     EXPECT_EQ(core->registerLibrary(fresh), QString());
+}
+
+// A path below a defined library is one of its cells or views (or would be): no library is made
+// there, and lib.defs stays as it is.
+TEST_F(LibraryOps, RegistrationInsideADefinedLibraryIsRefused)
+{
+    const QString lib = makeLibrary(QStringLiteral("libs/host"), {QStringLiteral("c/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE host ../libs/host\n");
+    core->getLibraries();
+    const QByteArray before = treeDigest();
+    for (const QString &path :
+         {lib + QStringLiteral("/c"), lib + QStringLiteral("/c/layout"), lib + QStringLiteral("/newcell"),
+          lib + QStringLiteral("/c/../other/"), QStringLiteral("../libs/host/c"), lib + QStringLiteral("\\c")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(core->registerLibrary(path), QStringLiteral("cannot register library"));
+        EXPECT_EQ(treeDigest(), before);
+    }
+    EXPECT_EQ(core->getLibraries(), QStringList{"host"});
+    // The library itself, and a directory beside it whose name starts like it, are not inside it.
+    EXPECT_EQ(core->registerLibrary(lib), QString());
+    EXPECT_EQ(core->registerLibrary(lib + QStringLiteral("2")), QString());
+    EXPECT_EQ(core->getLibraries(), (QStringList{"host", "host2"}));
 }
 
 TEST_F(LibraryOps, UnwritableLibDefsFailsRegistrationButNotLoads)

@@ -3,7 +3,11 @@
 
 #include <diZedeLib/OaDbReader.h>
 
+#include "FileSizeLimit.h"
+
 #include <QtCore/QFile>
+
+#include <functional>
 
 namespace {
 
@@ -179,4 +183,87 @@ TEST_F(LoadSaveOps, SaveCollectsOnlyWhileActiveAndReportsAFailedWrite)
     // The save ended: a second close reports nothing more.
     core->saveClose();
     EXPECT_EQ(signalsNamed("reportError").size(), 2);
+}
+
+// A save into a view that holds a design of another type would add its own file and make master.tag
+// name it, and the view's design would be lost to every reader: it is refused, naming the view's type.
+TEST_F(LoadSaveOps, SaveIntoAViewOfAnotherTypeIsRefusedAndLeavesItsFiles)
+{
+    makeLibrary(QStringLiteral("libs/lib"),
+                {QStringLiteral("c/layout/layout.oa"), QStringLiteral("c/schematic/schematic.oa"),
+                 QStringLiteral("c/sch/sch.oa"), QStringLiteral("c/symbol/symbol.oa")});
+    for (const char *view : {"layout", "schematic", "sch", "symbol"})
+        writeFile(tempPath(QStringLiteral("libs/lib/c/%1/master.tag").arg(QLatin1String(view))),
+                  "-- Master.tag File, Rev:1.0\n" + QByteArray(view) + ".oa\n");
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE lib ../libs/lib\n");
+    const QString lib = QStringLiteral("lib"), cell = QStringLiteral("c");
+    const struct {
+        const char *what;
+        std::function<void()> save;
+        const char *cause;
+    } cases[] = {
+        {"schematic into a layout view", [&] { core->saveSchematic(lib, cell, QStringLiteral("layout")); },
+         "c/layout is a maskLayout view: a schematic is not saved over it"},
+        {"layout into a schematic view",
+         [&] { core->saveLayout(lib, cell, QStringLiteral("schematic"), false, {}, {}); },
+         "c/schematic is a schematic view: a maskLayout is not saved over it"},
+        {"layout into a schematic view the kit wrote",
+         [&] { core->saveLayout(lib, cell, QStringLiteral("sch"), false, {}, {}); },
+         "c/sch is a schematic view: a maskLayout is not saved over it"},
+        {"symbol into a schematic view", [&] { core->saveSymbol(lib, cell, QStringLiteral("schematic")); },
+         "c/schematic is a schematic view: a schematicSymbol is not saved over it"},
+        {"schematic into a symbol view", [&] { core->saveSchematic(lib, cell, QStringLiteral("symbol")); },
+         "c/symbol is a schematicSymbol view: a schematic is not saved over it"},
+    };
+    const QByteArray before = treeDigest();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.recorder().clear();
+        c.save();
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveNet(1, QStringLiteral("n"), 0);
+        core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+        core->saveClose();
+        expectAborted(host.log(), QString::fromLatin1(c.cause));
+        EXPECT_EQ(treeDigest(), before);
+    }
+}
+
+// A host that left SIGXFSZ at its default action, saving under a file-size limit: the save and the
+// side-file write fail with the limit's reason, reported, and the host goes on (run in a child, which
+// stands for the host); the library is as it was. Without the limit the same writes succeed.
+TEST_F(LoadSaveOps, AFileSizeLimitFailsASaveWithItsReasonAndTheHostGoesOn)
+{
+    copyAureoLib();
+    const QString lib = QStringLiteral("aureo_lib"), cell = QStringLiteral("probe_pad");
+    const struct {
+        const char *what;
+        std::function<void()> write;
+    } writes[] = {
+        {"layout save",
+         [&] {
+             core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+             for (int i = 0; i < 20; ++i)
+                 core->saveBox(QRect(i * 10, 0, 5, 5), 1, 0, QString());
+             core->saveClose();
+         }},
+        {"side file", [&] { core->writeLayoutData(lib, cell, QString(3000, QLatin1Char('d'))); }},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.what);
+        const QByteArray before = treeDigest();
+        host.recorder().clear();
+        const std::string child = oatest::childUnderFileSizeLimit(64, [&] {
+            w.write();
+            const QList<RecordedSignal> errors = signalsNamed("reportError");
+            if (errors.size() != 2 || !errors[1].args.value(0).toString().contains(QStringLiteral("File too large")))
+                return 2;
+            return oatest::fileSizeSignalUntouched() ? 0 : 3;
+        });
+        EXPECT_EQ(child, "exit 0");
+        EXPECT_EQ(treeDigest(), before);
+        w.write();
+        EXPECT_TRUE(signalsNamed("reportError").isEmpty());
+        EXPECT_NE(treeDigest(), before);
+    }
 }

@@ -196,6 +196,18 @@ void readDesignFile(oaDesign *design, DesignState &s)
     s.fileHasBlock = true;
 }
 
+// A design that is there opens for writing only as the view type it has: a save of another type
+// would replace the view's design (a layout written over a schematic).
+void requireWritableAs(const DesignState &s, const QString &typeThere, const oaViewType *viewType, oaChar mode)
+{
+    if (mode == 'r' || !viewType || typeThere.isEmpty())
+        return;
+    const QString wanted = viewType->name.text();
+    if (wanted != typeThere)
+        fail(QStringLiteral("design %1 is a %2 view: it is not opened for writing as %3")
+                 .arg(s.label(), typeThere, wanted));
+}
+
 } // namespace
 
 oaDesign *oaDesign::open(const oaScalarName &lib, const oaScalarName &cell, const oaScalarName &view, oaChar mode)
@@ -216,6 +228,7 @@ oaDesign *oaDesign::open(const oaScalarName &lib, const oaScalarName &cell, cons
     oaDesign *design = registerDesign(keyOf(l->state().name, cellName, viewName, QByteArray()));
     DesignState &s = design->state();
     if (s.openCount > 0 && s.lib == l) {
+        requireWritableAs(s, s.viewType ? QString(s.viewType->name.text()) : QString(), viewType, mode);
         if (mode == 'w') {
             const oaViewType *type = s.viewType;
             s.drop(design);
@@ -239,9 +252,18 @@ oaDesign *oaDesign::open(const oaScalarName &lib, const oaScalarName &cell, cons
     s.evaluator.clear();
     // A design opened for writing is the view of exactly this name: the look-up that ignores letter case
     // would find another cell's view ("top" for "Top") and save over it.
-    const QString viewDir = mode == 'r' ? viewDirectory(l, cellName, viewName)
-                                        : OaLibFs::viewDirForWriting(l->state().dir, cellName, viewName);
+    QString viewDir;
+    if (mode == 'r') {
+        viewDir = viewDirectory(l, cellName, viewName);
+    } else {
+        // A name that is no cell (the library's own files, hidden entries) has no directory to write.
+        const OaLibFs::WriteTarget target = OaLibFs::viewWriteTarget(l->state().dir, cellName, viewName);
+        if (target.directory.isEmpty())
+            fail(QStringLiteral("design %1 cannot be written: %2").arg(s.label(), target.error));
+        viewDir = target.directory;
+    }
     const QString existing = existingDesignFile(viewDir);
+    requireWritableAs(s, existing.isEmpty() ? QString() : OaLibFs::viewTypeOfDir(existing), viewType, mode);
     if (!existing.isEmpty() && mode != 'w') {
         s.file = existing;
         s.viewType = viewTypeNamed(OaLibFs::viewTypeOfDir(existing));

@@ -376,6 +376,71 @@ TEST_F(KitDesigns, SavesGoToTheViewOfExactlyTheirNameAndKeepTheirPurposes)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("exact/Top/layout/layout.oa"))).isFile());
 }
 
+// A cell name that is one of the library's own entries or hidden has no directory to write in: an
+// open for writing throws. A design that opened anyway is closed unsaved, so nothing is written.
+TEST_F(KitDesigns, OpensForWritingRefuseNamesThatAreNoCell)
+{
+    const QByteArray lib = uniqueName("entries");
+    oaLib::create(name(lib.constData()), str(path(QStringLiteral("entries"))));
+    const auto entries = [&] {
+        return QDir(path(QStringLiteral("entries"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = entries();
+    for (const char *cell : {".hidden", "data.dm", "tech.db"}) {
+        for (const oaChar mode : {'w', 'a'}) {
+            SCOPED_TRACE(std::string(cell) + " " + mode);
+            oaDesign *opened = nullptr;
+            const QString failure = kitFailure([&] {
+                opened = oaDesign::open(name(lib.constData()), name(cell), name("layout"),
+                                        oaViewType::get(oaReservedViewType(0)), mode);
+            });
+            if (opened)
+                opened->close();
+            EXPECT_TRUE(failure.contains(QLatin1String(cell))) << failure.toStdString();
+        }
+    }
+    EXPECT_EQ(entries(), before);
+}
+
+// A view that holds a design opens for writing only as its own view type: another type's save would
+// replace its design. A read opens it as the type it has.
+TEST_F(KitDesigns, AViewOpensForWritingOnlyAsItsOwnType)
+{
+    const QByteArray lib = uniqueName("types");
+    oaLib::create(name(lib.constData()), str(path(QStringLiteral("types"))));
+    const oaViewType *layout = oaViewType::get(oaReservedViewType(0));
+    const oaViewType *schematic = oaViewType::get(oaReservedViewType(1));
+    const oaViewType *symbol = oaViewType::get(oaReservedViewType(2));
+    oaDesign *made = oaDesign::open(name(lib.constData()), name("c"), name("layout"), layout, 'w');
+    oaRect::create(oaBlock::create(made), 1, 1, oaBox(0, 0, 10, 10));
+    made->save();
+    const QString file = path(QStringLiteral("types/c/layout/layout.oa"));
+    const QByteArray before = readFile(file);
+    // Refused while the design is open, and once it is closed.
+    for (const bool open : {true, false}) {
+        if (!open)
+            made->close();
+        for (const oaViewType *other : {schematic, symbol}) {
+            for (const oaChar mode : {'w', 'a'}) {
+                SCOPED_TRACE(std::string(open ? "open " : "closed ") + text(other->name).toStdString() + " " + mode);
+                oaDesign *opened = nullptr;
+                const QString failure = kitFailure(
+                    [&] { opened = oaDesign::open(name(lib.constData()), name("c"), name("layout"), other, mode); });
+                EXPECT_TRUE(failure.contains(QStringLiteral("is a maskLayout view"))) << failure.toStdString();
+                if (opened)
+                    opened->close();
+            }
+        }
+    }
+    EXPECT_EQ(readFile(file), before);
+    oaDesign *same = oaDesign::open(name(lib.constData()), name("c"), name("layout"), layout, 'a');
+    EXPECT_EQ(same->getTopBlock()->getShapes().getCount(), 1u);
+    same->close();
+    oaDesign *read = oaDesign::open(name(lib.constData()), name("c"), name("layout"), schematic, 'r');
+    EXPECT_EQ(text(read->getViewType()->name), QStringLiteral("maskLayout"));
+    read->close();
+}
+
 TEST_F(KitDesigns, TheLastCloseDropsWhatWasNotSavedAndOpensCount)
 {
     const QByteArray lib = uniqueName("count");

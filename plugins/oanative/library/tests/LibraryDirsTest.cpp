@@ -219,6 +219,43 @@ TEST_F(LibraryTree, AMasterTagIsReplacedWholeOrNotAtAll)
     EXPECT_EQ(readBytes(view + "/master.tag"), QByteArray("-- Master.tag File, Rev:1.0\nschematic.oa\n"));
 }
 
+// The library's own small files under a file-size limit, in a process that left SIGXFSZ at its
+// default action: the write fails, the process goes on with its signal handling as it was, and the
+// file that was there stays as it was, or none is left half written.
+TEST_F(LibraryTree, TheLibrarysOwnFilesUnderAFileSizeLimitFailAndTheProcessGoesOn)
+{
+    const QString view = root + "/lib/cell/schematic";
+    const QByteArray tag = "-- Master.tag File, Rev:1.0\nsch.oa\n";
+    writeBytes(view + "/master.tag", tag);
+    writeBytes(root + "/marked/.oalib", "<Library/>\n");
+    const struct {
+        const char *what;
+        std::function<bool()> write;
+        bool succeeds; // a failed lib.db does not fail the library
+    } writes[] = {
+        {"master.tag",
+         [&] {
+             QString error;
+             return nameInMasterTag(view, "schematic.oa", error);
+         },
+         false},
+        {".oalib of a new library", [&] { return createLibraryDir(root + "/fresh"); }, false},
+        {"lib.db beside an .oalib", [&] { return createLibraryDir(root + "/marked"); }, true},
+    };
+    const QByteArray before = treeHash(root);
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.what);
+        const std::string child = oatest::childUnderFileSizeLimit(8, [&] {
+            if (w.write() != w.succeeds)
+                return 1;
+            return oatest::fileSizeSignalUntouched() ? 0 : 3;
+        });
+        EXPECT_EQ(child, "exit 0");
+        QDir(root + "/fresh").removeRecursively(); // a directory made before the write failed
+        EXPECT_EQ(treeHash(root), before);
+    }
+}
+
 TEST_F(LibraryTree, MasterTagNamesItsFirstLineThatIsNoComment)
 {
     // Line endings of either system, indented and Unicode-indented comments, blank and all-space

@@ -47,6 +47,35 @@ TEST_F(HostileTree, HostileNamesResolveToNothing)
     }
 }
 
+// A write's target is a directory inside the library or a refusal with its reason: never a path
+// made of an empty directory ("/data.dm").
+TEST_F(HostileTree, WriteTargetsLieInsideTheLibraryOrAreRefused)
+{
+    QStringList refusedCells;
+    for (const QStringList &row : names)
+        refusedCells << row.first();
+    // Names that are safe, but the library's own entries or hidden: no cell.
+    refusedCells += QStringList{".hidden", ".oalib", ".svn", "data.dm", "tech.db"};
+    for (const QString &cell : refusedCells) {
+        const std::string shown = cell.toStdString();
+        for (const WriteTarget &t : {cellWriteTarget(lib, cell), viewWriteTarget(lib, cell, "layout")}) {
+            EXPECT_TRUE(t.directory.isEmpty()) << shown;
+            EXPECT_FALSE(t.error.isEmpty()) << shown;
+            EXPECT_TRUE(t.file("layout.oa").isEmpty()) << shown;
+            EXPECT_TRUE(t.file("data.dm").isEmpty()) << shown;
+        }
+    }
+    for (const QStringList &row : names)
+        EXPECT_TRUE(viewWriteTarget(lib, "cell", row.first()).file("layout.oa").isEmpty()) << row.first().toStdString();
+    EXPECT_FALSE(cellWriteTarget("", "cell").error.isEmpty());
+    EXPECT_TRUE(cellWriteTarget("", "cell").file("data.dm").isEmpty());
+
+    EXPECT_EQ(cellWriteTarget(lib, "cell").file("data.dm"), lib + "/cell/data.dm");
+    EXPECT_EQ(viewWriteTarget(lib, "cell", "layout").file("layout.oa"), lib + "/cell/layout/layout.oa");
+    EXPECT_EQ(viewWriteTarget(lib, "new", "schematic").file("master.tag"), lib + "/new/schematic/master.tag");
+    EXPECT_TRUE(viewWriteTarget(lib, "cell", "layout").file("../x.oa").isEmpty());
+}
+
 TEST_F(HostileTree, RemovalRefusesHostileNamesAndLeavesTreeUnchanged)
 {
     const QByteArray before = treeHash(root);

@@ -40,8 +40,12 @@ QByteArray assembleSmallDatabase(const QString &cellName, qint32 layer, qint32 p
 bool assembleDesignFile(const WriteDesign &design, bool compress, quint64 seconds, QByteArray &image,
                         QString &errorText);
 
-// Writes bytes to path through a temporary file in its directory; false with errorText.
+// Writes bytes to path through a temporary file in its directory; false with errorText. A write past
+// the file-size limit fails (EFBIG) and leaves the old file, without ending the process.
 bool commitFile(const QString &path, const QByteArray &image, QString &errorText);
+// Writes bytes to path only when nothing is there yet: an existing file is never opened for writing.
+// A failed write removes the file it made, so no part of one stays; false with errorText.
+bool createNewFile(const QString &path, const QByteArray &bytes, QString &errorText);
 
 // Whole-database compression of a finished image (schema revision 100); false leaves it unchanged.
 bool compressDatabase(QByteArray &image, WriteContext &context);
