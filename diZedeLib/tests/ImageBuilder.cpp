@@ -158,6 +158,58 @@ QByteArray tableBlock(quint32 rowCount, const QList<Column> &columns, bool swapp
     return out;
 }
 
+QByteArray packedUnsigned(quint32 v)
+{
+    if (v == 0)
+        return QByteArray(1, char(0x01));
+    QByteArray b(1, char((v & 0xF) << 4));
+    for (quint64 rest = v >> 4; rest != 0; rest >>= 8)
+        b.append(char(rest & 0xFF));
+    b[0] = char(quint8(b[0]) | ((b.size() - 1) << 1));
+    return b;
+}
+
+NameEntry scalarName(quint64 key)
+{
+    NameEntry e;
+    e.key = key;
+    return e;
+}
+
+NameEntry recordName(quint8 form, const QList<quint32> &numbers)
+{
+    NameEntry e;
+    e.form = form;
+    e.numbers = numbers;
+    return e;
+}
+
+QList<Column> nameTableColumns(const QList<NameEntry> &entries)
+{
+    Sink forms, records;
+    forms.u32(0xC0000000u);
+    QList<quint32> words;
+    for (const NameEntry &e : entries) {
+        forms.u8(e.form);
+        quint32 word = quint32(2 * e.key + 2);
+        if (e.form != 1) {
+            word = quint32(records.size() + 1);
+            records.raw(e.rawRecord);
+            for (quint32 n : e.numbers)
+                records.raw(packedUnsigned(n));
+        }
+        words.append(e.word.value_or(word));
+    }
+    forms.alignTo(4);
+    Sink head;
+    head.u32(quint32(records.size() + 16));
+    head.u32(quint32(records.size()));
+    head.zeros(12);
+    head.raw(records.bytes);
+    head.alignTo(4);
+    return {{0x100, forms.bytes}, {0x101, columnArray(4, words)}, {0x102, head.bytes}};
+}
+
 QByteArray zlibChunk(const QByteArray &plain, bool swapped)
 {
     uLongf len = compressBound(uLong(plain.size()));

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <ostream>
 
 // Readable QString values in test failure messages.
@@ -56,6 +57,28 @@ struct Column {
 // A table block placed at a multiple of 8: headerOffset, the columns packed one after the other
 // (each at blockStart + 4 + its stored offset), then the header and directory.
 QByteArray tableBlock(quint32 rowCount, const QList<Column> &columns, bool swapped);
+
+// A packed unsigned number of a name record: value bits 0-3 in the high half of the first byte, the
+// count of following bytes in its bits 1-3, eight more value bits in each following byte; 0 is
+// written 0x01 (zero times 100).
+QByteArray packedUnsigned(quint32 v);
+// One entry of a hand-made name table: a scalar naming a string key, or a bus bit, bus or bundle
+// whose record holds the numbers given (or the raw bytes given). word replaces the entry's member
+// 0x101 word when set (the default is 2 * key + 2, or the record's 1-based offset).
+struct NameEntry {
+    quint8 form = 1; // 1 scalar, 2 bus bit, 3 bus, 4 bundle; any other value is stored as given
+    quint64 key = 0;
+    QList<quint32> numbers;
+    QByteArray rawRecord;
+    std::optional<quint32> word;
+};
+NameEntry scalarName(quint64 key);
+NameEntry recordName(quint8 form, const QList<quint32> &numbers);
+// The name table's columns 0x100 (marker, one form byte per entry), 0x101 (a column array of the
+// words) and 0x102 (capacity, bytes used, three zero words, the records back to back); the caller
+// adds the count of entries in use (member 2).
+QList<Column> nameTableColumns(const QList<NameEntry> &entries);
+
 // One chunk: u64 uncompressed size, u64 compressed size, the zlib stream, padding to 8.
 QByteArray zlibChunk(const QByteArray &plain, bool swapped);
 

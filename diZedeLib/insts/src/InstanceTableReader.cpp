@@ -52,10 +52,7 @@ QString InstanceTableReader::stringById(quint64 id) const
 
 QString InstanceTableReader::nameIndexText(quint64 index) const
 {
-    if (index >= quint64(nameIndex_.size()))
-        return QString();
-    const quint32 v = quint32(nameIndex_[qsizetype(index)]);
-    return v == 0 ? QString() : stringById((v - 1) / 2);
+    return names_.text(index, [this](quint64 key) { return stringById(key); });
 }
 
 QString InstanceTableReader::instanceNameRef(quint32 r) const
@@ -201,15 +198,17 @@ quint32 InstanceTableReader::subTableRow(const TableView &table, qint64 row) con
 
 void InstanceTableReader::buildNameIndex(const QList<FileTocEntry> &toc)
 {
-    nameIndex_.clear();
+    names_ = NameTable();
     for (const FileTocEntry &e : toc) {
         if (e.empty || (e.dataID & 0xFF) != id(SectionId::NameTbl))
             continue;
         // Only the first name table counts.
         if (const std::optional<TableView> t = table(e)) {
             const qint64 names = storedColumn(*t, {member::Any::Names, 1});
-            if (names != -1)
-                nameIndex_ = column(ColumnReader::Values, names, t->end());
+            if (names != -1) {
+                const QList<qint32> &words = column(ColumnReader::Values, names, t->end());
+                names_ = NameTable(*t, QList<quint32>(words.begin(), words.end()));
+            }
         }
         return;
     }

@@ -1,4 +1,5 @@
 // Instance tables on hand-made images: scalar, array, named masters, skipped rows, hostile input.
+#include "ImageBuilder.h"
 #include "InstImage.h"
 
 #include <diZedeLib/OaError.h>
@@ -23,15 +24,29 @@ QByteArray paddedHalfwords(const QList<quint16> &values)
 }
 
 // Four rows: a scalar named "top_a" turned R90 (master from the name index), an array (master from
-// the "lib.cell.view" string), a vector without sub-table values, and an implicit row.
-Image instanceImage(bool swapped, quint32 rowCount = 4)
+// the "lib.cell.view" string), a vector without sub-table values, and an implicit row. With
+// busNames the name table keeps the forms of its entries and two more: the bus I0[0:3], which
+// names the vector, and a bus bit whose record does not decode, which names the scalar.
+Image instanceImage(bool swapped, quint32 rowCount = 4, bool busNames = false)
 {
     const OppositeOrder order(swapped);
     Image img;
     const quint64 lib = img.string(QStringLiteral("mylib")), cell = img.string(QStringLiteral("inv")),
                   view = img.string(QStringLiteral("layout")), top = img.string(QStringLiteral("top_a")),
                   dotted = img.string(QStringLiteral("otherlib.nand.layout"));
-    img.nameTable({lib, cell, view, top}, swapped);
+    QList<quint32> names{2 * 3 + 1, 0, 0, 0}; // row 0: name-index position 3
+    if (busNames) {
+        const quint32 base = quint32(4 * img.string(QStringLiteral("I0")) + 2);
+        QList<Column> table = countColumns(6);
+        for (const oatest::Column &c : oatest::nameTableColumns(
+                 {oatest::scalarName(lib), oatest::scalarName(cell), oatest::scalarName(view), oatest::scalarName(top),
+                  oatest::recordName(3, {0, 3, 1, base}), oatest::recordName(2, {0, base + 1})}))
+            table.append({c.member, c.bytes});
+        img.add(0x0b, 0, block(table, swapped, 8));
+        names = {2 * 5 + 1, 0, 2 * 4 + 1, 0};
+    } else {
+        img.nameTable({lib, cell, view, top}, swapped);
+    }
 
     QList<Column> header = countColumns(2);
     header.append({0x403, columnArray(2, {0, quint32(dotted + 1)})});
@@ -43,7 +58,7 @@ Image instanceImage(bool swapped, quint32 rowCount = 4)
     QList<Column> inst = countColumns(rowCount);
     inst.append({0x300, columnArray(1, {1, 2, 1, 1})});
     inst.append({0x301, words({0xC8000000u, 100, quint32(-200), 5, 6, 7, 8, 9, 10})});
-    inst.append({0x407, columnArray(1, {2 * 3 + 1, 0, 0, 0})}); // row 0: name-index position 3
+    inst.append({0x407, columnArray(1, names)});
     inst.append({0x400, columnArray(2, {0x20, 0x20, 0x20, 0x120})});
     inst.append({0x103, words({0, 0, 0, 0}) + paddedHalfwords({0x0031, 0x0000, 0x0002, 0x0001})});
     const QByteArray sub = subBlock({{0x300, columnArray(4, {0, 10})},
@@ -98,6 +113,19 @@ TEST(DecodeInstances, ScalarArrayVectorAndSkippedRowsInBothByteOrders)
         EXPECT_EQ(c.aux0, -1);
         EXPECT_EQ(c.row, 2); // the implicit row 3 is left out
     }
+}
+
+// A vector instance is named by the bus entry of the name table; an entry whose record does not
+// decode leaves the instance its generated name.
+TEST(DecodeInstances, VectorNamesFromTheNameTable)
+{
+    const InstViaDecodeResult r = decode(instanceImage(false, 4, true), false);
+    ASSERT_EQ(r.instances.size(), 3);
+    EXPECT_EQ(r.instances[0].name, QStringLiteral("I__0"));
+    EXPECT_EQ(r.instances[0].libName + "/" + r.instances[0].cellName + "/" + r.instances[0].viewName,
+              QStringLiteral("mylib/inv/layout"));
+    EXPECT_EQ(r.instances[2].kind, InstKind::Vector);
+    EXPECT_EQ(r.instances[2].name, QStringLiteral("I0[0:3]"));
 }
 
 TEST(DecodeInstances, HostileRowCountIsBoundedByTheBlock)

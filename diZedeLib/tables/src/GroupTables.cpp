@@ -49,16 +49,14 @@ void decodeGroupDefTable(TableContext &ctx, const FileTocEntry &entry)
 
 void decodeNameTable(TableContext &ctx)
 {
-    ctx.results.nameTable.clear();
+    ctx.results.nameTable = NameTable();
     for (const FileTocEntry &e : ctx.toc) {
         if (e.empty || (e.dataID & 0xFF) != id(SectionId::NameTbl))
             continue;
         // Only the first name table counts.
         if (const std::optional<TableView> t = openTable(ctx, e)) {
             const QList<qint32> words = wordColumn(*t, member::Any::Names);
-            ctx.results.nameTable.reserve(words.size());
-            for (qint32 w : words)
-                ctx.results.nameTable.append(quint32(w));
+            ctx.results.nameTable = NameTable(*t, QList<quint32>(words.begin(), words.end()));
         }
         return;
     }

@@ -24,8 +24,10 @@ QString convertText(const TableContext &ctx, Convert convert, qint32 value)
         return s.isEmpty() ? resolveNameRef(ctx, v) : s;
     }
     case Convert::NameTableElseNameRef: {
-        const QString s = nameTableText(ctx, value);
-        return s.isEmpty() ? resolveNameRef(ctx, v) : s;
+        // An entry the name table holds names the row even when its name cannot be spelled out:
+        // the value is then no reference to another table's string.
+        const std::optional<QString> s = nameTableLookup(ctx, value);
+        return s ? *s : resolveNameRef(ctx, v);
     }
     case Convert::NameTable: return nameTableText(ctx, value);
     case Convert::Number:

@@ -19,7 +19,7 @@ enum class Convert : quint8 {
     NameRef,              // the text of the name reference
     StringKey,            // the text of the string key
     StringKeyElseNameRef, // the string key's text, else the name reference's
-    NameTableElseNameRef, // the name-table entry's text, else the name reference's
+    NameTableElseNameRef, // the name-table entry's text, else (no such entry) the name reference's
     NameTable,            // the name-table entry's text
 };
 

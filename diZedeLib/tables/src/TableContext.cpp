@@ -123,14 +123,12 @@ QString resolveNameRef(const TableContext &ctx, quint32 n)
     return n >= 2 ? stringByKey(ctx, (n - 1) >> 1) : QString();
 }
 
-QString nameTableText(const TableContext &ctx, qint32 value)
+std::optional<QString> nameTableLookup(const TableContext &ctx, qint32 value)
 {
     const quint32 v = quint32(value);
-    const QList<quint32> &names = ctx.results.nameTable;
-    if (v == 0 || v == 0xFFFFFFFFu || (v & 1) || v / 2 >= quint32(names.size()))
-        return QString();
-    const quint32 h = names.at(v / 2);
-    return h == 0 ? QString() : stringByKey(ctx, (h - 1) >> 1);
+    if (v == 0xFFFFFFFFu || (v & 1))
+        return std::nullopt;
+    return ctx.results.nameTable.lookup(v / 2, [&ctx](quint64 key) { return stringByKey(ctx, quint32(key)); });
 }
 
 KindWords::KindWords(const TableView &t) : m_bytes(t.bytes())

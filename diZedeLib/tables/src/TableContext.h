@@ -120,8 +120,14 @@ QList<qint32> wordsElseIndexes(const TableView &t, quint64 member, qint64 rows =
 QString stringByKey(const TableContext &ctx, quint32 key);
 // A name reference: the key n, n - 1, n / 2, then (n - 1) / 2.
 QString resolveNameRef(const TableContext &ctx, quint32 ref);
-// An even name-table value: the text of name-table entry value / 2.
-QString nameTableText(const TableContext &ctx, qint32 value);
+// An even name-table value names name-table entry value / 2 (entry 0 too): what the name table says
+// of that entry (NameTable::lookup); absent when the value names no entry or one without a text.
+std::optional<QString> nameTableLookup(const TableContext &ctx, qint32 value);
+// Its text, empty when there is none.
+inline QString nameTableText(const TableContext &ctx, qint32 value)
+{
+    return nameTableLookup(ctx, value).value_or(QString());
+}
 
 // Four words at pos of the file, in file order.
 std::optional<Box> boxAt(const ByteView &file, qint64 pos);

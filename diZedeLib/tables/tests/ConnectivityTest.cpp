@@ -84,6 +84,52 @@ TEST(Connectivity, NetsTermsInstTermsAndPins)
     EXPECT_TRUE(alone.terms.isEmpty() && alone.instTerms.isEmpty() && alone.pins.isEmpty());
 }
 
+// Names of every form in the name table: entry 0 (top), a scalar, a bus, two bus bits, a bundle and
+// a repeat, and last a bus bit whose record names its base wrongly. Net rows name each entry, two
+// terminals and two vector-instance definitions name some.
+TEST(Connectivity, NetTermAndVectorNamesOfEveryForm)
+{
+    TestImage img;
+    const quint32 top = img.text("top"), pin = img.text("pin#"), d = img.text("D");
+    const quint32 baseD = 4 * d + 2;
+    img.add(
+        0x0B, 999,
+        table(8, oatest::nameTableColumns({oatest::scalarName(top), oatest::scalarName(d),
+                                           oatest::recordName(3, {0, 1, 1, baseD}), oatest::recordName(2, {0, baseD}),
+                                           oatest::recordName(2, {1, baseD}), oatest::recordName(4, {2, 4, 1, 3, 1}),
+                                           oatest::recordName(4, {1, 3, 2}), oatest::recordName(2, {0, 4 * pin + 3})})),
+        false);
+    // A row's name value is two times its entry plus one, as stored.
+    img.add(0x101, code(DesignCode::Net),
+            table(8, {{0x309, words({1, 3, 5, 7, 9, 11, 13, 15})},
+                      {0x103, kinds({0x67, 0x67, 0x65, 0x66, 0x66, 0x64, 0x64, 0x66})}}));
+    img.add(0x10B, code(DesignCode::Term), table(2, {{0x300, words({1, 5})}, {0x103, kinds({0x23, 0x21})}}));
+    img.add(0x113, code(DesignCode::VectorInstDef),
+            table(2, {{0x300, words({5, 15})}, {0x301, words({1, 1})}, {0x302, words({4, 4})}}));
+    const auto dec = img.decode(0);
+
+    const QStringList netNames{"top", "D", "D[0:1]", "D[0]", "D[1]", "D[1],D[0]", "2*D[0]", "N__8"};
+    const QList<quint8> netKinds{3, 3, 1, 2, 2, 0, 0, 2};
+    const auto &nets = dec->results.nets;
+    ASSERT_EQ(nets.size(), netNames.size());
+    for (qsizetype i = 0; i < nets.size(); ++i) {
+        EXPECT_EQ(nets[i].id, quint32(i + 1));
+        EXPECT_EQ(nets[i].name, netNames[i]) << i;
+        EXPECT_EQ(nets[i].kind, netKinds[i]) << i;
+    }
+    const auto &terms = dec->results.terms;
+    ASSERT_EQ(terms.size(), 2);
+    EXPECT_EQ(terms[0].name, "top");
+    EXPECT_EQ(terms[1].name, "D[0:1]");
+    EXPECT_EQ(terms[1].kind, 1);
+    // A definition naming an entry that cannot be spelled out has no name: not another string's.
+    const auto &vectors = dec->results.vectorInstDefs;
+    ASSERT_EQ(vectors.size(), 2);
+    EXPECT_EQ(vectors[0].name, "D[0:1]");
+    EXPECT_EQ(vectors[1].name, QString());
+    EXPECT_EQ(vectors[1].stop, 3);
+}
+
 TEST(Connectivity, TermCountWordZeroMeansNoTerms)
 {
     TestImage img = designWithNames({"t"});

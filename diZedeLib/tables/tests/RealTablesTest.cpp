@@ -258,6 +258,47 @@ TEST(RealTables, SchematicsAndSymbolsHaveConsistentConnectivity)
     EXPECT_EQ(byName, 0);
 }
 
+// The kit's only net or terminal rows that name name-table entry 0 (a stored 1) are three freed net
+// rows. They show that entry 0 holds a name like any other entry: the view's own cell name, stored
+// as two times its string key plus two. The freed rows still give no net.
+TEST(RealTables, NameTableEntryZeroIsAName)
+{
+    const QString root = oatest::samplesRoot();
+    OATEST_REQUIRE_SAMPLES(root);
+    struct Case {
+        const char *view;
+        const char *cell;
+        quint32 freedRow; // 1-based
+    };
+    const Case cases[] = {
+        {"aureo_lib/combfinger_pair/schematic/sch.oa", "combfinger_pair", 2},
+        {"aureo_lib/resistor/schematic/sch.oa", "resistor", 2},
+        {"aureo_lib/vertical_relay/schematic/sch.oa", "vertical_relay", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.view);
+        OaDbReader r;
+        ASSERT_TRUE(r.open(root + "/" + c.view));
+        const OaDbReaderImpl &d = r.impl();
+        TableContext dec(d.reader.image, d.reader.swapped, d.dbType, d.dataTblMap, d.toc, d.strings);
+        decodeObjectTables(dec);
+        QList<qint32> rowNames;
+        for (const FileTocEntry &e : d.toc) {
+            const std::optional<TableView> t = e.empty ? std::nullopt : openTable(dec, e);
+            if (t && d.dataTblMap.value(e.dataID, 999) == code(DesignCode::Net)) {
+                rowNames = indexColumn(*t, member::Net::Name);
+                break;
+            }
+        }
+        ASSERT_EQ(rowNames.value(qsizetype(c.freedRow) - 1, -1), 0); // stored 1: entry 0
+        EXPECT_EQ(nameTableText(dec, 0), QString::fromLatin1(c.cell));
+        for (const NetRecord &n : dec.results.nets) {
+            EXPECT_NE(n.id, c.freedRow);
+            EXPECT_FALSE(n.name.startsWith(QLatin1String("N__"))) << n.id;
+        }
+    }
+}
+
 namespace {
 
 // Every list of the object-table step, decoded in full first: the record form of the text report's

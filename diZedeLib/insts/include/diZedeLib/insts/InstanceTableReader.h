@@ -3,6 +3,7 @@
 
 #include <diZedeLib/DataTableMap.h>
 #include <diZedeLib/FileFormat.h>
+#include <diZedeLib/NameTable.h>
 #include <diZedeLib/StringTable.h>
 #include <diZedeLib/TableView.h>
 #include <diZedeLib/insts/InstRecords.h>
@@ -68,7 +69,7 @@ public:
     QString instanceNameRef(quint32 ref) const;
     QString resolveName(quint32 ref) const;
     QString nameOrResolve(quint32 ref) const;
-    // The text of name-index position index (nameIndex[index] is a string key times two, plus two).
+    // The text of name-table entry index (a scalar's word is its string key times two, plus two).
     QString nameIndexText(quint64 index) const;
     void readNameAt(qint64 tableStart, qint64 tableEnd, qint64 columnStart, qint64 row, QString &text) const;
     bool readByteColumn(qint64 columnStart, qint64 end, QList<qint32> &bytes) const;
@@ -92,7 +93,11 @@ public:
     bool swapped() const { return file_.swapped(); }
     void setImage(const QByteArray &image, bool swapped);
     void setStrings(const StringIndex &strings);
-    void setNameIndex(const QList<qint32> &nameIndex) { nameIndex_ = nameIndex; }
+    // Scalar entries of the given words.
+    void setNameIndex(const QList<qint32> &nameIndex)
+    {
+        names_ = NameTable(QList<quint32>(nameIndex.begin(), nameIndex.end()));
+    }
 
     QList<InstRecord> instances;
     QList<ViaRecord> vias;
@@ -104,7 +109,7 @@ private:
     QByteArray image_;
     ByteView file_;
     StringIndex strings_; // a later entry of an offset replaces an earlier one
-    QList<qint32> nameIndex_;
+    NameTable names_;
     mutable std::map<std::tuple<int, qint64, qint64>, QList<qint32>> columnCache_;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <diZedeLib/FileFormat.h>
+#include <diZedeLib/NameTable.h>
 #include <diZedeLib/StringTable.h>
 #include <diZedeLib/tables/ObjectLists.h>
 #include <diZedeLib/tables/TableRecords.h>
@@ -45,7 +46,7 @@ struct ObjectTableLists {
     QList<TechFeaturePolicyRecord> techFeaturePolicies;
     QList<ViaSpecRecord> viaSpecs;
     QList<ConstraintGroupMemRecord> constraintGroupMems;
-    QList<quint32> nameTable;
+    NameTable nameTable; // the names of nets, terminals and vector instances by entry
     QList<NamedTechRow> layerNames;
     QList<NamedTechRow> purposeNames;
     QList<TechLayerRecord> techLayers;
