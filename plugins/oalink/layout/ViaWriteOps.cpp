@@ -147,6 +147,7 @@ void oaPlugInMain::saveVia(QString lib, QString cell, QString view, QPoint pos, 
 {
     // A via needs an active layout save to go into.
     saveStep(this, "saveVia", [&](SaveSession &save) {
+        resolveGivenHostName(this, lib, cell, view);
         const oaTransform transform = placementTransform(this, trans, pos);
         const qsizetype typeAt = paramNames.indexOf(QStringLiteral("oaType"));
         const QString type = typeAt >= 0 && typeAt < paramValues.size() ? paramValues[typeAt] : QString();

@@ -4,7 +4,7 @@
 #include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
-#include "loaders/HostCellNames.h"
+#include "HostCellNames.h"
 #include "loaders/InstanceParameters.h"
 #include "loaders/LayoutLoader.h"
 #include "loaders/LoaderSupport.h"
