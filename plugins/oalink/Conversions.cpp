@@ -45,6 +45,15 @@ QByteArray printable(const QString &text) { return text.toLatin1(); }
 
 oaString toOaString(const QString &text) { return oaString(text.toLatin1()); }
 
+oaString toOaValue(const QString &text)
+{
+    // Latin-1 would put "?" in place of each other character: the value would be stored changed.
+    const QByteArray bytes = text.toLatin1();
+    if (QString::fromLatin1(bytes) != text)
+        throw QStringLiteral("the text \"%1\" has characters outside Latin-1, which the kit cannot hold").arg(text);
+    return oaString(bytes);
+}
+
 oaString toOaPath(const QString &path)
 {
     QString p = path;

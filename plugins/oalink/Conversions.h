@@ -33,6 +33,9 @@ extern const QString wideTextChars;
 } // namespace oalink
 
 OpenAccess_4::oaString toOaString(const QString &text);
+// A value the kit keeps (a text, a property, a parameter, side-file data) as Latin-1; throws a text
+// naming the value (the plug-in's stop form) when it has characters outside Latin-1.
+OpenAccess_4::oaString toOaValue(const QString &text);
 OpenAccess_4::oaString toOaPath(const QString &path);
 // Throws a text (the plug-in's stop form) for a name with characters outside Latin-1; the name goes
 // to the kit as UTF-8.

@@ -216,7 +216,7 @@ void oaPlugInMain::saveText(int layer, int datatype, QString text, QPoint pos, i
                                   true, true);
             return;
         }
-        oaText *shape = oaText::create(save.block, oaLayerNum(layer), figurePurpose(this, datatype), toOaString(text),
+        oaText *shape = oaText::create(save.block, oaLayerNum(layer), figurePurpose(this, datatype), toOaValue(text),
                                        toOaPoint(pos), align, oaOrient(orient), oaFont(kStickFont), oaDist(height),
                                        false, true, true);
         addToPin(save, shape, text);

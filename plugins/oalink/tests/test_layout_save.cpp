@@ -377,6 +377,53 @@ TEST_P(LinkLayoutSave, LatinOneNamesInsideADesignReadBackExactlyThroughBothPlugI
     }
 }
 
+// Texts keep every Latin-1 character; one the kit's Latin-1 cannot hold is refused by name and not
+// written as "?", and the rest of the save goes on.
+TEST_P(LinkLayoutSave, TextsOutsideLatinOneAreRefusedByNameTheOthersKept)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/t"))), QString());
+    core->setTechnologyWarnings(false);
+    NativePlugin native;
+    const QString lib = QStringLiteral("t"), cell = QStringLiteral("texts"), layout = QStringLiteral("layout");
+    const struct
+    {
+        const char *text;
+        bool kept;
+    } cases[] = {
+        {"w=10\u00b5m \u00e9", true},      {"\u00c3\u00a9\u00ff", true}, {"\u65e5\u672c\u20ac", false},
+        {"a\u0100", false},                 {"\u00e9\U0001F600", false},
+    };
+    core->saveLayout(lib, cell, layout, false, {}, {});
+    int y = 0;
+    QStringList kept, reasons;
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        core->saveText(3, 0, text, QPoint(0, y += 100), 0, QString(), 10);
+        (c.kept ? kept : reasons) << (c.kept ? text
+                                             : QStringLiteral("the text \"%1\" has characters outside Latin-1, which "
+                                                              "the kit cannot hold")
+                                                   .arg(text));
+    }
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    core->saveClose();
+    QStringList reported;
+    for (const RecordedSignal &s : host.recorder().named("reportError"))
+        reported << s.args.value(0).toString();
+    EXPECT_EQ(reported, reasons);
+
+    for (auto [h, plugin] : {std::pair{&host, core}, std::pair{&native.host, native.core}}) {
+        h->recorder().clear();
+        h->cells.clear();
+        plugin->openLayout(lib, cell, layout, path(QStringLiteral("libs/t")));
+        QStringList texts;
+        for (const RecordedSignal &s : h->recorder().named("addText"))
+            texts << s.args.value(0).toString();
+        EXPECT_EQ(texts, kept) << (h == &host ? "link" : "native");
+        EXPECT_EQ(h->recorder().named("addBox").size(), 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutSave, ::testing::ValuesIn(kReleases), releaseName);
 
 using LinkLayoutDepth = LinkTest;
