@@ -238,7 +238,8 @@ QHash<QString, QString> firstBoxByCell(const QList<RecordedSignal> &log)
         else if (s.name == "endCell" && !open.isEmpty())
             open.removeLast();
         else if (s.name == "addBox" && !open.isEmpty() && !boxes.contains(open.last()))
-            boxes.insert(open.last(), QStringLiteral("%1x%2").arg(s.args.value(2).toInt()).arg(s.args.value(3).toInt()));
+            boxes.insert(open.last(),
+                         QStringLiteral("%1x%2").arg(s.args.value(2).toInt()).arg(s.args.value(3).toInt()));
     }
     return boxes;
 }
