@@ -46,6 +46,8 @@ void oaPlugInMain::writeCellProperty(const char *operation, const QString &lib, 
                                      bool writeWhenEmpty)
 {
     runSaveReported(this, operation, SaveLoss::Cell, [&] {
+        // Refused before the side file is touched: the data it holds stays as it was.
+        const oaString bytes = toOaValue(data);
         AccessRelease release;
         oaLib *library = requireLibrary(this, lib);
         if (!library->isWritable()) {
@@ -58,9 +60,8 @@ void oaPlugInMain::writeCellProperty(const char *operation, const QString &lib, 
         close.data = oaCellDMData::open(library, toOaScalarName(cell), 'a');
         removeProperties(close.data, property);
         if (!data.isEmpty() || writeWhenEmpty) {
-            const QByteArray bytes = data.toLatin1();
             oaAppProp::create(close.data, oaString(property), oaString(appType),
-                              reinterpret_cast<const oaByte *>(bytes.constData()), oaUInt4(bytes.size()));
+                              reinterpret_cast<const oaByte *>(bytes.bytes().constData()), oaUInt4(bytes.getLength()));
         }
         close.data->save();
         close.data->close();

@@ -45,6 +45,15 @@ QByteArray printable(const QString &text) { return text.toLatin1(); }
 
 oaString toOaString(const QString &text) { return oaString(text.toLatin1()); }
 
+oaString toOaValue(const QString &text)
+{
+    // Latin-1 would put "?" in place of each other character: the value would be stored changed.
+    const QByteArray bytes = text.toLatin1();
+    if (QString::fromLatin1(bytes) != text)
+        throw QStringLiteral("the text \"%1\" has characters outside Latin-1, which the kit cannot hold").arg(text);
+    return oaString(bytes);
+}
+
 oaString toOaPath(const QString &path)
 {
     QString p = path;
@@ -54,12 +63,13 @@ oaString toOaPath(const QString &path)
 
 oaScalarName toOaScalarName(const QString &text)
 {
-    const QByteArray bytes = text.toLatin1();
     // Latin-1 would put "?" in place of each other character: two names would become one, and a
     // save under one would overwrite the other's cell.
-    if (QString::fromLatin1(bytes) != text)
+    if (QString::fromLatin1(text.toLatin1()) != text)
         throw QStringLiteral("the name \"%1\" has characters outside Latin-1, which the kit cannot hold").arg(text);
-    return oaScalarName(oalink::nativeNS(), bytes.constData());
+    // The kit keeps a name's bytes as they come, and files and the kit's answers hold names as
+    // UTF-8: a name handed over in Latin-1 would be stored in a form no reader decodes.
+    return oaScalarName(oalink::nativeNS(), text.toUtf8().constData());
 }
 
 oaName toOaName(const QString &text) { return oaName(toOaScalarName(text)); }

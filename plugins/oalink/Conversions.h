@@ -1,6 +1,7 @@
 // Conversions between the host's values and the kit's: names, strings, points, vectors, text
-// alignments and orientations. Host text goes to the kit as Latin-1 (bus and bundle names as UTF-8);
-// kit text comes back read as UTF-8. Names live in the one native name space.
+// alignments and orientations. Host text goes to the kit as Latin-1, names (of Latin-1 characters
+// only) as UTF-8, the form the kit gives them back in; kit text comes back read as UTF-8. Names live
+// in the one native name space.
 #pragma once
 
 #include <oakit/oaKit.h>
@@ -32,8 +33,12 @@ extern const QString wideTextChars;
 } // namespace oalink
 
 OpenAccess_4::oaString toOaString(const QString &text);
+// A value the kit keeps (a text, a property, a parameter, side-file data) as Latin-1; throws a text
+// naming the value (the plug-in's stop form) when it has characters outside Latin-1.
+OpenAccess_4::oaString toOaValue(const QString &text);
 OpenAccess_4::oaString toOaPath(const QString &path);
-// Throws a text (the plug-in's stop form) for a name with characters outside Latin-1.
+// Throws a text (the plug-in's stop form) for a name with characters outside Latin-1; the name goes
+// to the kit as UTF-8.
 OpenAccess_4::oaScalarName toOaScalarName(const QString &text);
 OpenAccess_4::oaName toOaName(const QString &text);
 QString oaStringText(const OpenAccess_4::oaString &text);

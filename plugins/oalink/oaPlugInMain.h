@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Conversions.h"
+#include "HostCellNames.h"
 #include "oaPlugInCore.h"
 #include "oaPlugInSignals.h"
 #include "shared/SaveSession.h"
@@ -62,6 +63,9 @@ public:
     OpenAccess_4::oaScalarName techLibraryName;
     qint32 saveMode = 0;
     bool technologyWarnings = true;
+    // The host keeps every cell it was sent for the session: a name stays with its cell view from
+    // one load to the next, and saves under a name made unique find that cell view again.
+    HostCellNames hostNames;
 
 signals:
     OA_PLUGIN_CORE_SIGNALS

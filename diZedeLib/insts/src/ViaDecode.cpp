@@ -326,6 +326,10 @@ std::optional<ViaRecord> ViaDecoder::decodeRow(const ViaColumns &c, qint64 i)
         rec.libName = parts.value(0);
         rec.cellName = parts.value(1);
         rec.viewName = parts.value(2);
+        // The definition a custom via's header names, read as a standard via's is; a row without
+        // one still places its master.
+        if (w < quint32(names_.size()))
+            rec.viaDefName = names_[w];
         return rec;
     }
     rec.viaDefName = viaDefName(w);

@@ -490,21 +490,19 @@ bool evaluatorMissing(oaDesign *design, QString *evaluator)
 
 QString claimHostName(LayoutLoad &load, const ParamEntryList &entries)
 {
-    QString identity;
-    for (const ParamEntry &entry : entries)
-        identity += entry.keyText() + QLatin1Char('=') + entry.valueText() + QLatin1Char('\n');
-    const QString preferred = hostCellName(entries, load.plugin->currentLibraryName);
-    QString name = preferred;
-    for (int n = 2;; ++n) {
-        const auto owner = load.nameOwners.constFind(name);
-        if (owner == load.nameOwners.constEnd()) {
-            load.nameOwners.insert(name, identity);
-            return name;
-        }
-        if (*owner == identity)
-            return name;
-        name = QStringLiteral("%1#%2").arg(preferred).arg(n);
+    QString lib, cell, view, variant;
+    for (const ParamEntry &entry : entries) {
+        if (entry.keyKind() == ParamEntry::TextKey)
+            variant += entry.keyText() + QLatin1Char('=') + entry.valueText() + QLatin1Char('\n');
+        else if (entry.keyCode() == 1)
+            lib = entry.valueText();
+        else if (entry.keyCode() == 3)
+            cell = entry.valueText();
+        else if (entry.keyCode() == 4)
+            view = entry.valueText();
     }
+    return load.plugin->hostNames.claim(hostCellName(entries, load.plugin->currentLibraryName),
+                                        HostCellNames::identity(lib, cell, view, variant));
 }
 
 QString placeMasterStream(LayoutLoad &load, oaDesign *master, const QStringList &pairs)

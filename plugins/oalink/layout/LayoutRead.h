@@ -4,7 +4,6 @@
 #include "oaPlugInMain.h"
 #include "shared/PcellParams.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
@@ -50,8 +49,8 @@ private:
 // A super-master whose evaluator the kit does not have; its evaluator name through evaluator.
 bool evaluatorMissing(OpenAccess_4::oaDesign *design, QString *evaluator = nullptr);
 
-// The state of one reading operation: the opens to undo, how deep the hierarchy is, the host names
-// handed out and the parameterised variants the host was asked to evaluate.
+// The state of one reading operation: the opens to undo, how deep the hierarchy is and the
+// parameterised variants the host was asked to evaluate.
 struct LayoutLoad
 {
     explicit LayoutLoad(oaPlugInMain *owner) : plugin(owner) {}
@@ -59,12 +58,11 @@ struct LayoutLoad
     oaPlugInMain *plugin;
     DesignOpens designs;
     int depth = 0;
-    QHash<QString, QString> nameOwners; // host name -> the cell view (and variant) it stands for
     QSet<QString> announcedVariants;
 };
 
-// The host name of the cell view (or variant) the entries give, unique in the load: its host cell
-// name, or when another cell view of the load holds that already, the name with "#2", "#3", ...
+// The host name of the cell view (or variant) the entries give, unique in the session: its host cell
+// name, or when another cell view was given that name already, the name with "#2", "#3", ...
 // (the host keeps one cell per name, so two would show one's geometry for the other's placements).
 QString claimHostName(LayoutLoad &load, const ParamEntryList &entries);
 

@@ -198,7 +198,7 @@ void *oaPlugInMain::findInstance(QString lib, QString cell, QString view, QStrin
         if (!design)
             return;
         oaBlock *block = design->getTopBlock();
-        oaInst *found = block ? oaInst::find(block, oaSimpleName(nativeNS(), inst.toLatin1().constData())) : nullptr;
+        oaInst *found = block ? oaInst::find(block, oaSimpleName(toOaScalarName(inst))) : nullptr;
         // The design of a found instance stays open for the Tcl object.
         if (found) {
             result = toTclObject(found);

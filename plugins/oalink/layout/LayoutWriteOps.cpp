@@ -8,6 +8,8 @@
 #include "shared/PcellParams.h"
 #include "shared/SaveSteps.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <memory>
 
 using namespace OpenAccess_4;
@@ -66,6 +68,23 @@ std::optional<oaParamArray> placementParams(const oaScalarName &lib, const oaSca
     return params;
 }
 
+void resolveGivenHostName(const oaPlugInMain *plugin, QString &lib, QString &cell, QString &view)
+{
+    static const QRegularExpression uniqueSuffix(QStringLiteral("#[0-9]+$"));
+    if (!uniqueSuffix.match(cell).hasMatch())
+        return;
+    const QString owner = plugin->hostNames.owner(cell);
+    if (owner.isEmpty())
+        return;
+    const QStringList parts = HostCellNames::identityParts(owner);
+    // A parameterised variant or a via's cell is no cell view of its own to save or place.
+    if (!parts[3].isEmpty() || (!lib.isEmpty() && lib != parts[0]))
+        return;
+    lib = parts[0];
+    cell = parts[1];
+    view = parts[2];
+}
+
 void connectInstTerms(const SaveSession &save, oaInst *inst, const QStringList &ports, const QStringList &nets)
 {
     const qsizetype n = std::min(ports.size(), nets.size());
@@ -78,6 +97,7 @@ void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool with
                               QStringList pinNames)
 {
     runSaveReported(this, "saveLayout", SaveLoss::Cell, [&] {
+        resolveGivenHostName(this, lib, cell, view);
         const oaScalarName libName = toOaScalarName(lib), cellName = toOaScalarName(cell),
                            viewName = toOaScalarName(view);
         // A save begun without the end of the one before: the earlier design is given up, not left open.
@@ -199,7 +219,7 @@ void oaPlugInMain::saveText(int layer, int datatype, QString text, QPoint pos, i
                                   true, true);
             return;
         }
-        oaText *shape = oaText::create(save.block, oaLayerNum(layer), figurePurpose(this, datatype), toOaString(text),
+        oaText *shape = oaText::create(save.block, oaLayerNum(layer), figurePurpose(this, datatype), toOaValue(text),
                                        toOaPoint(pos), align, oaOrient(orient), oaFont(kStickFont), oaDist(height),
                                        false, true, true);
         addToPin(save, shape, text);
@@ -210,6 +230,7 @@ void oaPlugInMain::saveCellrefArray(QString lib, QString cell, QString view, QPo
                                     QStringList paramNames, QStringList paramValues, int sx, int sy, int nx, int ny)
 {
     saveStep(this, "saveCellrefArray", [&](SaveSession &save) {
+        resolveGivenHostName(this, lib, cell, view);
         const oaTransform transform = placementTransform(this, trans, pos);
         const oaScalarName l = toOaScalarName(lib), c = toOaScalarName(cell), v = toOaScalarName(view);
         const std::optional<oaParamArray> params = placementParams(l, c, v, paramNames, paramValues);
@@ -227,6 +248,7 @@ void oaPlugInMain::saveCellrefMultiplier(QString lib, QString cell, QString view
                                          QStringList ports, QStringList nets)
 {
     saveStep(this, "saveCellrefMultiplier", [&](SaveSession &save) {
+        resolveGivenHostName(this, lib, cell, view);
         const oaTransform transform = placementTransform(this, trans, pos);
         const oaScalarName l = toOaScalarName(lib), c = toOaScalarName(cell), v = toOaScalarName(view);
         const std::optional<oaParamArray> params = placementParams(l, c, v, paramNames, paramValues);

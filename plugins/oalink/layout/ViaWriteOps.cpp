@@ -90,12 +90,13 @@ void saveKitVia(oaPlugInMain *plugin, SaveSession &save, const ViaKind &kind, co
         return;
     }
     const QString defName = values[defAt];
+    const oaString kitDefName = toOaValue(defName);
     openTechForWrite(save, 'r');
     if (!save.tech) {
         report(plugin, kind.techError, QString());
         return;
     }
-    oaViaDef *def = oaViaDef::find(save.tech, toOaString(defName));
+    oaViaDef *def = oaViaDef::find(save.tech, kitDefName);
     oaViaParam params;
     if (&kind == &kStdVia) {
         params.setLayer1Enc(vectorValue(QStringLiteral("layer1Enc"), names, values));
@@ -122,9 +123,9 @@ void saveKitVia(oaPlugInMain *plugin, SaveSession &save, const ViaKind &kind, co
         oaLayer *layer1 = definitionLayer(tech, QStringLiteral("layer1"), names, values, 998, "via-layer1");
         oaLayer *layer2 = definitionLayer(tech, QStringLiteral("layer2"), names, values, 999, "via-layer2");
         if (&kind == &kStdVia)
-            def = oaStdViaDef::create(tech, toOaString(defName), layer1, layer2, params);
+            def = oaStdViaDef::create(tech, kitDefName, layer1, layer2, params);
         else
-            def = oaCustomViaDef::create(tech, toOaString(defName), toOaScalarName(lib), toOaScalarName(cell),
+            def = oaCustomViaDef::create(tech, kitDefName, toOaScalarName(lib), toOaScalarName(cell),
                                          toOaScalarName(view), layer1, layer2);
         tech->save();
         if (!def)
@@ -147,6 +148,7 @@ void oaPlugInMain::saveVia(QString lib, QString cell, QString view, QPoint pos, 
 {
     // A via needs an active layout save to go into.
     saveStep(this, "saveVia", [&](SaveSession &save) {
+        resolveGivenHostName(this, lib, cell, view);
         const oaTransform transform = placementTransform(this, trans, pos);
         const qsizetype typeAt = paramNames.indexOf(QStringLiteral("oaType"));
         const QString type = typeAt >= 0 && typeAt < paramValues.size() ? paramValues[typeAt] : QString();

@@ -67,44 +67,44 @@ static void saveProperty(oaPlugInMain *plugin, const char *operation, PropertyOw
 void oaPlugInMain::saveStringProperty(QString name, QString value)
 {
     saveProperty(this, "saveStringProperty", PropertyOwner::Instance,
-                 [&](oaObject *o) { oaStringProp::create(o, toOaString(name), toOaString(value)); });
+                 [&](oaObject *o) { oaStringProp::create(o, toOaValue(name), toOaValue(value)); });
 }
 
 void oaPlugInMain::saveIntProperty(QString name, int value)
 {
     saveProperty(this, "saveIntProperty", PropertyOwner::Instance,
-                 [&](oaObject *o) { oaIntProp::create(o, toOaString(name), oaInt4(value)); });
+                 [&](oaObject *o) { oaIntProp::create(o, toOaValue(name), oaInt4(value)); });
 }
 
 void oaPlugInMain::saveDoubleProperty(QString name, double value)
 {
     saveProperty(this, "saveDoubleProperty", PropertyOwner::Instance,
-                 [&](oaObject *o) { oaDoubleProp::create(o, toOaString(name), oaDouble(value)); });
+                 [&](oaObject *o) { oaDoubleProp::create(o, toOaValue(name), oaDouble(value)); });
 }
 
 void oaPlugInMain::saveBoolProperty(QString name, bool value)
 {
     saveProperty(this, "saveBoolProperty", PropertyOwner::Instance,
-                 [&](oaObject *o) { oaBooleanProp::create(o, toOaString(name), oaBoolean(value)); });
+                 [&](oaObject *o) { oaBooleanProp::create(o, toOaValue(name), oaBoolean(value)); });
 }
 
 void oaPlugInMain::savePointProperty(QString name, QPoint value)
 {
     saveProperty(this, "savePointProperty", PropertyOwner::Instance, [&](oaObject *o) {
-        oaStringProp::create(o, toOaString(name), toOaString(vectorToSpacedText(value.x(), value.y())));
+        oaStringProp::create(o, toOaValue(name), toOaValue(vectorToSpacedText(value.x(), value.y())));
     });
 }
 
 void oaPlugInMain::saveDesignStringProperty(QString name, QString value)
 {
     saveProperty(this, "saveDesignStringProperty", PropertyOwner::Design,
-                 [&](oaObject *o) { oaStringProp::create(o, toOaString(name), toOaString(value)); });
+                 [&](oaObject *o) { oaStringProp::create(o, toOaValue(name), toOaValue(value)); });
 }
 
 void oaPlugInMain::saveDesignIntProperty(QString name, int value)
 {
     saveProperty(this, "saveDesignIntProperty", PropertyOwner::Design,
-                 [&](oaObject *o) { oaIntProp::create(o, toOaString(name), oaInt4(value)); });
+                 [&](oaObject *o) { oaIntProp::create(o, toOaValue(name), oaInt4(value)); });
 }
 
 // --- connections -----------------------------------------------------------------------------------

@@ -29,21 +29,21 @@ oaBox boxAround(QPoint pos, int r) { return oaBox(pos.x() - r, pos.y() - r, pos.
 oaText *makeText(oaBlock *block, int layerNum, int purposeNum, const QString &text, QPoint pos, int align, int orient,
                  int height)
 {
-    return oaText::create(block, layer(layerNum), purpose(purposeNum), toOaString(text), toOaPoint(pos),
+    return oaText::create(block, layer(layerNum), purpose(purposeNum), toOaValue(text), toOaPoint(pos),
                           oaTextAlign(align), oaOrient(orient), oaFont(kStickFont), oaDist(height), false, true, true);
 }
 
 oaEvalText *makeEvalText(oaBlock *block, int layerNum, int purposeNum, const QString &text, QPoint pos, int align,
                          int orient, int height)
 {
-    return oaEvalText::create(block, layer(layerNum), purpose(purposeNum), toOaString(text), toOaPoint(pos),
+    return oaEvalText::create(block, layer(layerNum), purpose(purposeNum), toOaValue(text), toOaPoint(pos),
                               oaTextAlign(align), oaOrient(orient), oaFont(kStickFont), oaDist(height), oaString(),
                               false, true, true);
 }
 
 void stringProperty(oaObject *owner, const char *name, const QString &value)
 {
-    oaStringProp::create(owner, oaString(name), toOaString(value));
+    oaStringProp::create(owner, oaString(name), toOaValue(value));
 }
 
 // The figure's "type" and "symbol" properties, when the host gave them.

@@ -182,7 +182,7 @@ oaParamArray applyHostParams(const oaParamArray &defaults, const QStringList &na
             switch (int(param.getType())) {
             case oacIntParamType: p.setIntVal(v.toInt()); break;
             case oacFloatParamType: p.setFloatVal(v.toFloat()); break;
-            case oacStringParamType: p.setStringVal(toOaString(v)); break;
+            case oacStringParamType: p.setStringVal(toOaValue(v)); break;
             case oacDoubleParamType: p.setDoubleVal(v.toDouble()); break;
             case oacBooleanParamType: p.setBooleanVal(v == QLatin1String("true")); break;
             default: break;

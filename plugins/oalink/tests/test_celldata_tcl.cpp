@@ -111,6 +111,43 @@ TEST_P(LinkCellData, TheTextsReadBackAsTheyWereWrittenAndAsTheNativePlugInReadsT
     delete nativeHost.object();
 }
 
+// Data the kit's Latin-1 cannot hold is refused by name before the side file is touched: what it
+// held stays, and no "?" is stored in place of a character.
+TEST_P(LinkCellData, DataWithCharactersOutsideLatinOneIsRefusedAndTheFileKept)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    const QString file = lib + QStringLiteral("/bridge/data.dm");
+    core->init(false);
+    core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), QString::fromUtf8("kept \u00b5"));
+    core->writeCdfData(QStringLiteral("mini"), QStringLiteral("bridge"), QStringLiteral("(cdf)"));
+    const QStringList before = propertiesOf(file);
+    ASSERT_EQ(before, (QStringList{QString::fromUtf8("PlandrelData=kept \u00b5"), "cdfData=(cdf)"}));
+    const QByteArray bytes = readFile(file);
+    for (const char *value : {"\u65e5\u672c\u20ac", "a\u0100", "\u00e9\U0001F600"}) {
+        const QString text = QString::fromUtf8(value);
+        for (const bool layoutData : {true, false}) {
+            host.recorder().clear();
+            const QString printed = capturedOutput([&] {
+                if (layoutData)
+                    core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), text);
+                else
+                    core->writeCdfData(QStringLiteral("mini"), QStringLiteral("bridge"), text);
+            });
+            const QString reason =
+                QStringLiteral("the text \"%1\" has characters outside Latin-1, which the kit cannot hold").arg(text);
+            EXPECT_EQ(linesOf(host, {"reportError"}),
+                      (QStringList{R"(reportError("Aborted.", 0, ""))",
+                                   QStringLiteral("reportError(\"%1\", 1, \"\")").arg(reason)}))
+                << value;
+            EXPECT_TRUE(printed.startsWith(layoutData ? QStringLiteral("ERROR (writeLayoutData): the text")
+                                                      : QStringLiteral("ERROR (writeCdfData): the text")))
+                << printed.toStdString();
+            EXPECT_EQ(readFile(file), bytes) << value;
+        }
+    }
+    EXPECT_TRUE(libraryUnlocked(lib));
+}
+
 using LinkCellDataTraces = LinkTest;
 
 TEST_P(LinkCellDataTraces, VerboseTracesEveryPropertyWalked)

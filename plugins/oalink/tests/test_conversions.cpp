@@ -62,14 +62,17 @@ TEST(LinkConversions, AnglesAlignmentsAndVectors)
     EXPECT_EQ(vectorToSpacedText(10, -20), QStringLiteral("10 -20"));
 }
 
-TEST(LinkConversions, TextsGoToTheKitAsLatin1AndComeBackAsUtf8)
+TEST(LinkConversions, TextsGoToTheKitAsLatin1NamesAsUtf8AndBothComeBackAsUtf8)
 {
     EXPECT_EQ(toOaPath(QStringLiteral("/home/u/lib")).bytes(), QByteArray("\\home\\u\\lib"));
     EXPECT_EQ(toOaString(QString::fromUtf8("caf\u00e9")).bytes(), QByteArray("caf\xe9"));
     // A name with a character outside Latin-1 is refused: replaced by "?", two names would become one.
     for (const char *name : {"\u20ac", "\u65e5\u672c", "a\u4e2d"})
         EXPECT_THROW(toOaScalarName(QString::fromUtf8(name)), QString) << name;
-    EXPECT_EQ(toOaScalarName(QString::fromUtf8("caf\u00e9")).bytes(), QByteArray("caf\xe9"));
+    // Names go as UTF-8, the form the kit answers in and files keep: each comes back as it was.
+    EXPECT_EQ(toOaScalarName(QString::fromUtf8("caf\u00e9")).bytes(), QByteArray("caf\xc3\xa9"));
+    for (const char *name : {"net\u00b5", "I\u00e9", "\u00c3\u00a9", "\u00ff"})
+        EXPECT_EQ(scalarNameText(toOaScalarName(QString::fromUtf8(name))), QString::fromUtf8(name)) << name;
     EXPECT_EQ(oaStringText(oaString("caf\xc3\xa9")), QString::fromUtf8("caf\u00e9"));
     EXPECT_EQ(toOaName(QStringLiteral("d[3]")).getType(), oacScalarNameType);
     EXPECT_EQ(scalarNameText(toOaScalarName(QStringLiteral("cell"))), QStringLiteral("cell"));

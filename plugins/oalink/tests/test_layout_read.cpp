@@ -4,6 +4,8 @@
 #include "LinkFixture.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 
 using namespace linktest;
 
@@ -247,6 +249,118 @@ TEST_P(LinkLayoutRead, EachCellViewAndVariantHasOneHostNameAndIsSentOncePerLoad)
     const QString variant = asked[0].args.value(0).toString();
     EXPECT_TRUE(variant.startsWith(QStringLiteral("bridge~mini~"))) << variant.toStdString();
     EXPECT_EQ(masters.mid(4), (QStringList{variant, variant, variant}));
+}
+
+namespace {
+
+// The first box of each cell the log sends, by host name (a cell's own signals follow its addCell
+// until the next addCell: masters are sent whole before the placing cell goes on).
+QHash<QString, QString> firstBoxByCell(const QList<RecordedSignal> &log)
+{
+    QHash<QString, QString> boxes;
+    QStringList open;
+    for (const RecordedSignal &s : log) {
+        if (s.name == "addCell")
+            open.append(s.args.value(0).toString());
+        else if (s.name == "endCell" && !open.isEmpty())
+            open.removeLast();
+        else if (s.name == "addBox" && !open.isEmpty() && !boxes.contains(open.last()))
+            boxes.insert(open.last(),
+                         QStringLiteral("%1x%2").arg(s.args.value(2).toInt()).arg(s.args.value(3).toInt()));
+    }
+    return boxes;
+}
+
+QStringList placedMasters(const TestHost &host)
+{
+    QStringList masters;
+    for (const RecordedSignal &ref : host.recorder().named("addCellRef"))
+        masters << ref.args.value(0).toString();
+    return masters;
+}
+
+} // namespace
+
+// Two libraries each with a top cell placing its own inv, opened one after the other: the host
+// holds both, each under a name of its own, and a save under a name the plug-in gave reaches the
+// cell view it stands for.
+TEST_P(LinkLayoutRead, CellsOfLaterLoadsKeepNamesOfTheirOwnForTheSession)
+{
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    const QString layout = QStringLiteral("layout"), top = QStringLiteral("top"), inv = QStringLiteral("inv");
+    for (const auto &[lib, width] : {std::pair{QStringLiteral("libY"), 1}, std::pair{QStringLiteral("libX"), 2}}) {
+        ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/") + lib)), QString());
+        core->saveLayout(lib, inv, layout, false, {}, {});
+        core->saveBox(QRect(0, 0, width, 1), 1, 0, QString());
+        core->saveClose();
+        core->saveLayout(lib, top, layout, false, {}, {});
+        core->saveBox(QRect(0, 0, 10 * width, 5), 2, 0, QString());
+        core->saveCellrefMultiplier(lib, inv, layout, QPoint(), QString(), QString(), {}, {}, {}, {});
+        core->saveClose();
+    }
+    host.recorder().clear();
+    core->openLayout(QStringLiteral("libY"), top, layout, QString());
+    EXPECT_EQ(linesOf(host, {"addCell", "setCurrentCell"}),
+              (QStringList{R"(addCell("top"))", R"(addCell("inv"))", R"(setCurrentCell("top"))"}));
+    host.recorder().clear();
+    core->openLayout(QStringLiteral("libX"), top, layout, QString());
+    EXPECT_EQ(linesOf(host, {"addCell", "existCell", "setCurrentCell"}),
+              (QStringList{R"(addCell("top#2"))", R"(existCell("inv#2"))", R"(addCell("inv#2"))",
+                           R"(setCurrentCell("top#2"))"}));
+    EXPECT_EQ(placedMasters(host), QStringList{"inv#2"});
+    const QHash<QString, QString> boxes = firstBoxByCell(host.log());
+    EXPECT_EQ(boxes.value(QStringLiteral("top#2")), QStringLiteral("20x5"));
+    EXPECT_EQ(boxes.value(QStringLiteral("inv#2")), QStringLiteral("2x1"));
+
+    // Opened again, each cell view has the name it had; the host holds them all.
+    host.recorder().clear();
+    EXPECT_EQ(core->loadCell(QStringLiteral("libY"), inv, layout, QString(), {}, {}), inv);
+    EXPECT_EQ(core->loadCell(QStringLiteral("libX"), inv, layout, QString(), {}, {}), QStringLiteral("inv#2"));
+    EXPECT_EQ(linesOf(host, {"addCell"}), QStringList());
+
+    // The host saves its cell top#2 placing inv#2: libX's top is rewritten and places libX's inv.
+    core->saveLayout(QStringLiteral("libX"), QStringLiteral("top#2"), layout, false, {}, {});
+    core->saveBox(QRect(0, 0, 30, 5), 2, 0, QString());
+    core->saveCellrefMultiplier(QStringLiteral("libX"), QStringLiteral("inv#2"), layout, QPoint(7, 0), QString(),
+                                QString(), {}, {}, {}, {});
+    core->saveClose();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/libX/top#232"))));
+    host.recorder().clear();
+    host.cells.clear();
+    core->openLayout(QStringLiteral("libX"), top, layout, QString());
+    EXPECT_EQ(linesOf(host, {"addCell", "addBox", "addCellRef"}),
+              (QStringList{R"(addCell("top#2"))", R"(addBox(0, 0, 30, 5, 2, 0))", R"(addCell("inv#2"))",
+                           R"(addBox(0, 0, 2, 1, 1, 0))", R"(addCellRef("inv#2", (7,0), "", "I__0"))"}));
+}
+
+// Cell pc's view lay2 and cell pc_lay2's view layout share a host cell name: the name made unique
+// in one load stays with its cell view in the next, which opens that cell view alone.
+TEST_P(LinkLayoutRead, ACellViewNamedUniqueInOneLoadKeepsThatNameInTheNext)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/w"))), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("w");
+    const auto saveBox = [&](const QString &cell, const QString &view, int width) {
+        core->saveLayout(lib, cell, view, false, {}, {});
+        core->saveBox(QRect(0, 0, width, 1), 1, 0, QString());
+        core->saveClose();
+    };
+    saveBox(QStringLiteral("pc"), QStringLiteral("lay2"), 1);
+    saveBox(QStringLiteral("pc_lay2"), QStringLiteral("layout"), 2);
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    core->saveCellrefMultiplier(lib, QStringLiteral("pc"), QStringLiteral("lay2"), QPoint(), QString(), QString(), {},
+                                {}, {}, {});
+    core->saveCellrefMultiplier(lib, QStringLiteral("pc_lay2"), QStringLiteral("layout"), QPoint(), QString(),
+                                QString(), {}, {}, {}, {});
+    core->saveClose();
+    core->openLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(placedMasters(host), (QStringList{"pc_lay2", "pc_lay2#2"}));
+    host.recorder().clear();
+    core->openLayout(lib, QStringLiteral("pc_lay2"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(linesOf(host, {"addCell", "addBox"}),
+              (QStringList{R"(addCell("pc_lay2#2"))", R"(addBox(0, 0, 2, 1, 1, 0))"}));
 }
 
 TEST_P(LinkLayoutRead, AnEvaluatorTheKitHasBuildsTheParameterisedCells)

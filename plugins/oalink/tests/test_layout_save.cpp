@@ -392,6 +392,99 @@ TEST_P(LinkLayoutSave, ASaveIntoAViewOfAnotherTypeIsRefusedAndLeavesItsFiles)
     }
 }
 
+// Names inside a design with any Latin-1 character read back exactly through both plug-in families:
+// pins (with their terminals and nets) and instances.
+TEST_P(LinkLayoutSave, LatinOneNamesInsideADesignReadBackExactlyThroughBothPlugIns)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/n"))), QString());
+    core->setTechnologyWarnings(false);
+    NativePlugin native;
+    const QString lib = QStringLiteral("n"), layout = QStringLiteral("layout");
+    // Each with a character outside ASCII; the last ones' Latin-1 bytes would read as UTF-8 of
+    // another text.
+    const QStringList names{QString::fromUtf8("\u00b5"), QString::fromUtf8("\u00e9"), QString::fromUtf8("\u00ff"),
+                            QString::fromUtf8("\u00c3\u00a9"), QString::fromUtf8("\u00c2\u00b0")};
+    QStringList pins, insts;
+    for (const QString &name : names) {
+        pins << QStringLiteral("net") + name;
+        insts << QStringLiteral("I") + name;
+    }
+    core->saveLayout(lib, QStringLiteral("leaf"), layout, false, {}, {});
+    core->saveBox(QRect(0, 0, 10, 10), 1, 0, QString());
+    core->saveClose();
+    core->saveLayout(lib, QStringLiteral("top"), layout, true, pins, pins);
+    for (int i = 0; i < pins.size(); ++i) {
+        core->saveBox(QRect(100 * i, 0, 10, 10), 2, 0, pins[i]);
+        core->saveCellrefArray(lib, QStringLiteral("leaf"), layout, QPoint(100 * i, 500), QString(), insts[i], {}, {},
+                               0, 0, 1, 1);
+    }
+    core->saveClose();
+    EXPECT_EQ(linesOf(host, {"reportError"}), QStringList());
+
+    for (auto [h, plugin] : {std::pair{&host, core}, std::pair{&native.host, native.core}}) {
+        h->recorder().clear();
+        h->cells.clear();
+        plugin->openLayout(lib, QStringLiteral("top"), layout, path(QStringLiteral("libs/n")));
+        QStringList readPins, readInsts;
+        for (const RecordedSignal &s : h->recorder().named("addPin"))
+            readPins << s.args.value(0).toString();
+        for (const RecordedSignal &s : h->recorder().named("addCellRefArray"))
+            readInsts << s.args.value(7).toString();
+        for (const RecordedSignal &s : h->recorder().named("addCellRef"))
+            readInsts << s.args.value(3).toString();
+        EXPECT_EQ(sortedCaseSensitive(readPins), sortedCaseSensitive(pins)) << (h == &host ? "link" : "native");
+        EXPECT_EQ(sortedCaseSensitive(readInsts), sortedCaseSensitive(insts)) << (h == &host ? "link" : "native");
+    }
+}
+
+// Texts keep every Latin-1 character; one the kit's Latin-1 cannot hold is refused by name and not
+// written as "?", and the rest of the save goes on.
+TEST_P(LinkLayoutSave, TextsOutsideLatinOneAreRefusedByNameTheOthersKept)
+{
+    core->init(false);
+    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/t"))), QString());
+    core->setTechnologyWarnings(false);
+    NativePlugin native;
+    const QString lib = QStringLiteral("t"), cell = QStringLiteral("texts"), layout = QStringLiteral("layout");
+    const struct
+    {
+        const char *text;
+        bool kept;
+    } cases[] = {
+        {"w=10\u00b5m \u00e9", true},      {"\u00c3\u00a9\u00ff", true}, {"\u65e5\u672c\u20ac", false},
+        {"a\u0100", false},                 {"\u00e9\U0001F600", false},
+    };
+    core->saveLayout(lib, cell, layout, false, {}, {});
+    int y = 0;
+    QStringList kept, reasons;
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        core->saveText(3, 0, text, QPoint(0, y += 100), 0, QString(), 10);
+        (c.kept ? kept : reasons) << (c.kept ? text
+                                             : QStringLiteral("the text \"%1\" has characters outside Latin-1, which "
+                                                              "the kit cannot hold")
+                                                   .arg(text));
+    }
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    core->saveClose();
+    QStringList reported;
+    for (const RecordedSignal &s : host.recorder().named("reportError"))
+        reported << s.args.value(0).toString();
+    EXPECT_EQ(reported, reasons);
+
+    for (auto [h, plugin] : {std::pair{&host, core}, std::pair{&native.host, native.core}}) {
+        h->recorder().clear();
+        h->cells.clear();
+        plugin->openLayout(lib, cell, layout, path(QStringLiteral("libs/t")));
+        QStringList texts;
+        for (const RecordedSignal &s : h->recorder().named("addText"))
+            texts << s.args.value(0).toString();
+        EXPECT_EQ(texts, kept) << (h == &host ? "link" : "native");
+        EXPECT_EQ(h->recorder().named("addBox").size(), 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutSave, ::testing::ValuesIn(kReleases), releaseName);
 
 using LinkLayoutDepth = LinkTest;

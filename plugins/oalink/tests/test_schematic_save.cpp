@@ -494,6 +494,30 @@ TEST_P(LinkSchematicSave, EvaluatedLabelsOfAComponentComeBackWithTheirBracketsRe
         << data.join('|').toStdString();
 }
 
+// Net and terminal names of a schematic with any Latin-1 character are stored as the reader
+// decodes them, each its own.
+TEST_P(LinkSchematicSave, LatinOneNetNamesAreStoredAsTheReaderDecodesThem)
+{
+    core->init(false);
+    const QString libPath = path(QStringLiteral("libs/sl"));
+    ASSERT_EQ(core->registerLibrary(libPath), QString());
+    const QStringList names{QString::fromUtf8("n_\u00b5"), QString::fromUtf8("n_\u00e9"),
+                            QString::fromUtf8("n_\u00c3\u00a9")};
+    core->saveSchematic(QStringLiteral("sl"), QStringLiteral("top"), QStringLiteral("schematic"));
+    for (int i = 0; i < names.size(); ++i) {
+        core->saveNet(i + 1, names[i], i % 2);
+        core->saveWire(poly({{0, 100 * i}, {50, 100 * i}}), i + 1);
+    }
+    core->saveClose();
+    EXPECT_EQ(linesOf(host, {"reportError"}), QStringList());
+    const QStringList rows = fileRows(libPath + QStringLiteral("/top/schematic/sch.oa"));
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(rows.count(QStringLiteral("net %1 sig 0 global 0").arg(names[i])), 1)
+            << names[i].toStdString() << "\n" << rows.join('\n').toStdString();
+        EXPECT_EQ(rows.count(QStringLiteral("term %1 type 2").arg(names[i])), i % 2) << names[i].toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkSchematicSave, ::testing::ValuesIn(kReleases), releaseName);
 
 using LinkSchematicResave = LinkTest;

@@ -4,6 +4,9 @@
 #include "LayoutStreams.h"
 #include "LinkFixture.h"
 
+#include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/Vocabulary.h>
+
 using namespace linktest;
 
 namespace {
@@ -219,6 +222,55 @@ TEST_P(LinkViaSave, AViaOnADefinitionTheSaveMakesReadsBackThroughBothPlugInsAndA
     EXPECT_EQ(cuts, 2); // one master, two cuts
     for (const RecordedSignal &s : native.host.recorder().named("reportError"))
         ADD_FAILURE() << s.toText().toStdString();
+}
+
+// A custom via read in a later session names the definition its file holds, so the host saves it
+// back: it stays a custom via of that definition, and the technology keeps one definition of the name.
+TEST_P(LinkViaSave, ACustomViaReadFromItsFileNamesItsDefinitionAndSavesBack)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QString lib = QStringLiteral("mini"), layout = QStringLiteral("layout");
+    core->saveLayout(lib, QStringLiteral("via"), layout, false, {}, {});
+    core->saveBox(QRect(0, 0, 4, 4), 12, 0, QString());
+    core->saveClose();
+    saveVias(core, lib, QStringLiteral("c"),
+             {{QPoint(10, 0), QString(), {"oaType", "oaViaDefName"}, {"oaCustomVia", "poly_cust"}}});
+    ASSERT_EQ(linesOf(host, {"reportError"}), QStringList());
+
+    const auto customDefinitions = [&] {
+        oa::OaDbReader tech;
+        if (!tech.open(path(QStringLiteral("libs/mini/tech.db"))))
+            return -1;
+        int n = 0;
+        for (const oa::NamedTechRow &row : tech.objectTables().namedTechRows.value(oa::code(oa::TechCode::ViaDef)))
+            n += row.name == QLatin1String("poly_cust") ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(customDefinitions(), 1);
+    const QString expected = QStringLiteral("poly_cust (10,0) : oaType oaCustomVia oaViaDefName poly_cust");
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        TestHost later;
+        oaPlugInCore *fresh = nullptr;
+        loadFreshPlugin(later, &fresh);
+        ASSERT_NE(fresh, nullptr);
+        fresh->init(false);
+        const QStringList read = loadVias(later, fresh, lib, QStringLiteral("c"));
+        ASSERT_EQ(read, QStringList{expected});
+        // The host saves the cell back with the placement's cell data as it got them.
+        QStringList names, values;
+        const QStringList pairs = viaMasterData(later.log()).first();
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
+            names << pairs[i];
+            values << pairs[i + 1];
+        }
+        later.recorder().clear();
+        saveVias(fresh, lib, QStringLiteral("c"), {{QPoint(10, 0), QString(), names, values}});
+        EXPECT_EQ(linesOf(later, {"reportError"}), QStringList());
+        EXPECT_EQ(customDefinitions(), 1);
+        delete later.object();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkViaSave, ::testing::ValuesIn(kReleases), releaseName);

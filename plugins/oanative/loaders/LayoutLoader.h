@@ -7,7 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include "loaders/HostCellNames.h"
+#include "HostCellNames.h"
 #include "loaders/PcellNames.h"
 #include "loaders/TechnologyUnits.h"
 

@@ -1,10 +1,10 @@
 // Parameterised cells: recognising them, their parameter lists and the host names of their variants.
 #include "loaders/PcellNames.h"
 
+#include "HostCellNames.h"
 #include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
-#include "loaders/HostCellNames.h"
 #include "loaders/InstanceParameters.h"
 #include "loaders/LayoutLoader.h"
 #include "loaders/LoaderSupport.h"

@@ -829,6 +829,16 @@ oaCustomViaDef *oaCustomViaDef::create(oaTech *tech, const oaString &name, const
     def->viewName = view;
     def->layer1 = layer1;
     def->layer2 = layer2;
+    // The file's definition of that name (kept by name only) is the one made again: it keeps its
+    // row, so the technology holds one definition of the name.
+    TechState &s = tech->state();
+    for (auto it = s.fileCustomDefs.begin(); it != s.fileCustomDefs.end(); ++it) {
+        if (it.value() == name.text()) {
+            s.fileRows.insert(def.get(), it.key());
+            s.fileCustomDefs.erase(it);
+            break;
+        }
+    }
     return addViaDef(tech, std::move(def));
 }
 

@@ -54,7 +54,8 @@ TEST_F(KitVias, StandardAndCustomViasAreSavedAndReadBackWithTheirValues)
     oaStdVia::create(block, hm, oaTransform(oaPoint(100, -200), oaOrient(1)), &own);
     oaStdVia::create(block, poly, oaTransform(oaPoint(-7, 9)));
     oaStdVia::create(block, hm, oaTransform(oaPoint(300, 0), oaOrient(6)), &own);
-    // A custom via keeps its master in the design; its definition, made here, is not kept.
+    // A custom via keeps its master and its definition's name in the design; the definition, made
+    // here, is not kept.
     oaCustomViaDef *custom = nullptr;
     EXPECT_EQ(kitFailure([&] { tech->reopen('a'); }), QString());
     EXPECT_EQ(kitFailure([&] { custom = oaCustomViaDef::create(tech, oaString("CV"), name(lib.constData()), name("a"),
@@ -72,7 +73,7 @@ TEST_F(KitVias, StandardAndCustomViasAreSavedAndReadBackWithTheirValues)
         vias << via;
     }
     EXPECT_EQ(lines, (QStringList{"StdVia HM1xHM2 (100,-200) 1", "StdVia POLY1xHM1 (-7,9) 0",
-                                  "StdVia HM1xHM2 (300,0) 6", "CustomVia  (1,2) 3"}));
+                                  "StdVia HM1xHM2 (300,0) 6", "CustomVia CV (1,2) 3"}));
     ASSERT_EQ(vias.size(), 4);
     oaViaParam got;
     static_cast<oaStdVia *>(vias.at(0))->getViaParams(got);

@@ -80,7 +80,7 @@ struct ViaRecord {
     quint8 orientation = 0;
     ViaKind kind = ViaKind::Custom;
     QString libName, cellName, viewName;
-    QString viaDefName;
+    QString viaDefName; // the via definition (of a custom via too, when its header names one)
     qint32 paramIndex = -1; // 1-based row of the via-parameter list
     quint8 hasParams = 0;
     StdViaParams params;

@@ -1,5 +1,5 @@
-// The host cell names handed out by the layout loader: one cell view per name for the plug-in's life.
-#include "loaders/HostCellNames.h"
+// The host cell names a layout loader hands out: one cell view per name for the plug-in's life.
+#include "HostCellNames.h"
 
 QString HostCellNames::identity(const QString &lib, const QString &cell, const QString &view, const QString &variant)
 {
@@ -7,6 +7,13 @@ QString HostCellNames::identity(const QString &lib, const QString &cell, const Q
     QString id;
     id.reserve(lib.size() + cell.size() + view.size() + variant.size() + 3);
     return id.append(lib).append(u'\n').append(cell).append(u'\n').append(view).append(u'\n').append(variant);
+}
+
+QStringList HostCellNames::identityParts(const QString &identity)
+{
+    QStringList parts = identity.split(u'\n');
+    parts.resize(4);
+    return parts;
 }
 
 QString HostCellNames::claim(const QString &preferred, const QString &identity)

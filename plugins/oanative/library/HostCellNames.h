@@ -1,8 +1,9 @@
-// The host cell names handed out by the layout loader: one cell view per name for the plug-in's life.
+// The host cell names a layout loader hands out: one cell view per name for the plug-in's life.
 #pragma once
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 // The host keeps every loaded cell under one name and answers existCell by name, so two cell views
 // under one name would show one's geometry for the other's placements.
@@ -17,6 +18,10 @@ public:
     // "#3", ... appended, the first that is free or already this cell view's. Once claimed, a name
     // keeps standing for its cell view.
     QString claim(const QString &preferred, const QString &identity);
+    // The identity a claimed name stands for; empty for a name never handed out.
+    QString owner(const QString &name) const { return owners.value(name); }
+    // The library, cell, view and variant of an identity (four texts, empty ones for an empty identity).
+    static QStringList identityParts(const QString &identity);
 
 private:
     QHash<QString, QString> owners;  // name -> identity
