@@ -1,5 +1,6 @@
 // Layout saves through the link plug-in: the host's save sequence, read back through the link
 // plug-in and through the native plug-in, and the same sequence replayed through the native one.
+#include "FileSizeLimit.h"
 #include "LayoutStreams.h"
 #include "LinkFixture.h"
 
@@ -289,6 +290,41 @@ TEST_P(LinkLayoutSave, ASaveThatLosesACellOrAnObjectTellsTheHost)
     EXPECT_EQ(linesOf(host, {"reportError"}),
               (QStringList{QStringLiteral("reportError(\"Aborted.\", 0, \"\")"),
                            QStringLiteral("reportError(\"%1\", 1, \"\")").arg(out.mid(25).chopped(2))}));
+}
+
+TEST_P(LinkLayoutSave, AFailedSaveOfANewCellOnAFullDiskLeavesNoDirectoryBehind)
+{
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    NativePlugin native;
+    struct Family
+    {
+        const char *name;
+        TestHost &host;
+        oaPlugInCore *core;
+    };
+    const Family families[] = {{"link", host, core}, {"native", native.host, native.core}};
+    for (const Family &f : families) {
+        const QString lib = QString::fromLatin1(f.name), libDir = path(QStringLiteral("libs/") + lib);
+        ASSERT_EQ(f.core->registerLibrary(libDir), QString());
+        saveCellOnMaster(f.core, lib, QStringLiteral("kept"), QString());
+        f.host.recorder().clear();
+        {
+            // Room for the first bytes only, as on a full disk.
+            const oatest::FileSizeLimit full(40);
+            capturedOutput([&] {
+                for (const char *cell : {"fresh", "kept"}) {
+                    f.core->saveLayout(lib, QString::fromLatin1(cell), QStringLiteral("wide"), false, {}, {});
+                    f.core->saveBox(QRect(0, 0, 100, 50), 1, 0, QString());
+                    f.core->saveClose();
+                }
+            });
+        }
+        EXPECT_EQ(linesOf(f.host, {"reportError"}).filter(QStringLiteral("Aborted.")).size(), 2) << f.name;
+        EXPECT_FALSE(QFileInfo::exists(libDir + QStringLiteral("/fresh"))) << f.name;
+        EXPECT_FALSE(QFileInfo::exists(libDir + QStringLiteral("/kept/wide"))) << f.name;
+        EXPECT_TRUE(QFileInfo::exists(libDir + QStringLiteral("/kept/layout/layout.oa"))) << f.name;
+    }
 }
 
 TEST_P(LinkLayoutSave, NamesAreKeptExactlyOrRefused)

@@ -177,10 +177,8 @@ bool isLibraryDir(const QString &path)
     return marked && cleanAbsolute(path) != QDir::cleanPath(QDir::homePath());
 }
 
-bool createLibraryDir(const QString &path, CreatedEntries *made)
+bool createDirectories(const QString &path, CreatedEntries *made)
 {
-    if (path.isEmpty())
-        return false;
     // The directories that do not exist yet, deepest first, so a caller can take them back.
     QStringList missing;
     for (QString d = cleanAbsolute(path); !QFileInfo::exists(d); d = QFileInfo(d).absolutePath()) {
@@ -191,7 +189,12 @@ bool createLibraryDir(const QString &path, CreatedEntries *made)
     const bool madeDirs = QDir().mkpath(path);
     if (made)
         made->directories += missing;
-    if (!madeDirs)
+    return madeDirs;
+}
+
+bool createLibraryDir(const QString &path, CreatedEntries *made)
+{
+    if (path.isEmpty() || !createDirectories(path, made))
         return false;
     const QString oalib = joinPath(path, QStringLiteral(".oalib"));
     if (!QFileInfo::exists(oalib)) {
