@@ -47,20 +47,21 @@ void oaNativePlugInMain::saveSymbol(QString lib, QString cell, QString view)
         abandonSaves();
 }
 
-// Layout collectors: the pin name and parameters are not part of the stored layout.
-void oaNativePlugInMain::saveBox(QRect box, int layer, int datatype, QString)
+// Layout collectors: a figure named after a pin of the save is that pin's figure; the parameters are
+// not part of the stored layout.
+void oaNativePlugInMain::saveBox(QRect box, int layer, int datatype, QString pin)
 {
-    layoutSaver.saveBox(box, layer, datatype);
+    layoutSaver.saveBox(box, layer, datatype, pin);
 }
 
-void oaNativePlugInMain::savePolygon(int layer, int datatype, QPolygon points, QString)
+void oaNativePlugInMain::savePolygon(int layer, int datatype, QPolygon points, QString pin)
 {
-    layoutSaver.savePolygon(points, layer, datatype);
+    layoutSaver.savePolygon(points, layer, datatype, pin);
 }
 
-void oaNativePlugInMain::savePath(QPolygon points, int width, int layer, int datatype, int pathType, QString)
+void oaNativePlugInMain::savePath(QPolygon points, int width, int layer, int datatype, int pathType, QString pin)
 {
-    layoutSaver.savePath(points, width, layer, datatype, pathType);
+    layoutSaver.savePath(points, width, layer, datatype, pathType, pin);
 }
 
 void oaNativePlugInMain::saveText(int layer, int datatype, QString text, QPoint pos, int alignment, QString trans,

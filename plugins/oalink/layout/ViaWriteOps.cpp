@@ -79,6 +79,43 @@ void report(oaPlugInMain *plugin, const char *text, const QString &detail)
     emit plugin->reportError(QString::fromLatin1(text), 1, detail);
 }
 
+// Runs a step on the save's technology; a failure (a technology that does not read, or that cannot
+// be written) is kept for the end of the save, which then writes nothing.
+template <class Body>
+auto onTechnology(SaveSession &save, Body &&body)
+{
+    try {
+        return body();
+    } catch (...) {
+        if (!save.techFailure)
+            save.techFailure = std::current_exception();
+        throw;
+    }
+}
+
+// The definition of the host's via in the technology, made (and the technology saved) when missing.
+oaViaDef *viaDefinition(SaveSession &save, const ViaKind &kind, const oaString &defName, const QString &lib,
+                        const QString &cell, const QString &view, const QStringList &names, const QStringList &values,
+                        const oaViaParam &params)
+{
+    if (oaViaDef *def = oaViaDef::find(save.tech, defName))
+        return def;
+    openTechForWrite(save, 'a');
+    oaTech *tech = save.tech;
+    if (!tech)
+        return nullptr;
+    oaLayer *layer1 = definitionLayer(tech, QStringLiteral("layer1"), names, values, 998, "via-layer1");
+    oaLayer *layer2 = definitionLayer(tech, QStringLiteral("layer2"), names, values, 999, "via-layer2");
+    oaViaDef *def = nullptr;
+    if (&kind == &kStdVia)
+        def = oaStdViaDef::create(tech, defName, layer1, layer2, params);
+    else
+        def = oaCustomViaDef::create(tech, defName, toOaScalarName(lib), toOaScalarName(cell),
+                                     toOaScalarName(view), layer1, layer2);
+    tech->save();
+    return def;
+}
+
 // The via of the host's placement, its definition made in the technology when missing.
 void saveKitVia(oaPlugInMain *plugin, SaveSession &save, const ViaKind &kind, const QString &lib, const QString &cell,
                 const QString &view, const oaTransform &transform, const QStringList &names,
@@ -91,12 +128,11 @@ void saveKitVia(oaPlugInMain *plugin, SaveSession &save, const ViaKind &kind, co
     }
     const QString defName = values[defAt];
     const oaString kitDefName = toOaValue(defName);
-    openTechForWrite(save, 'r');
+    onTechnology(save, [&] { openTechForWrite(save, 'r'); });
     if (!save.tech) {
         report(plugin, kind.techError, QString());
         return;
     }
-    oaViaDef *def = oaViaDef::find(save.tech, kitDefName);
     oaViaParam params;
     if (&kind == &kStdVia) {
         params.setLayer1Enc(vectorValue(QStringLiteral("layer1Enc"), names, values));
@@ -113,24 +149,14 @@ void saveKitVia(oaPlugInMain *plugin, SaveSession &save, const ViaKind &kind, co
         params.setCutColumns(oaUInt4(integerValue(QStringLiteral("cutColumns"), names, values)));
         params.setCutRows(oaUInt4(integerValue(QStringLiteral("cutRows"), names, values)));
     }
-    if (!def) {
-        openTechForWrite(save, 'a');
-        oaTech *tech = save.tech;
-        if (!tech) {
-            report(plugin, kind.techError, QString());
-            return;
-        }
-        oaLayer *layer1 = definitionLayer(tech, QStringLiteral("layer1"), names, values, 998, "via-layer1");
-        oaLayer *layer2 = definitionLayer(tech, QStringLiteral("layer2"), names, values, 999, "via-layer2");
-        if (&kind == &kStdVia)
-            def = oaStdViaDef::create(tech, kitDefName, layer1, layer2, params);
-        else
-            def = oaCustomViaDef::create(tech, kitDefName, toOaScalarName(lib), toOaScalarName(cell),
-                                         toOaScalarName(view), layer1, layer2);
-        tech->save();
-        if (!def)
-            return;
+    oaViaDef *def =
+        onTechnology(save, [&] { return viaDefinition(save, kind, kitDefName, lib, cell, view, names, values, params); });
+    if (!save.tech) {
+        report(plugin, kind.techError, QString());
+        return;
     }
+    if (!def)
+        return;
     if (def->getType() != kind.defType) {
         report(plugin, kind.notStored, defName);
         return;

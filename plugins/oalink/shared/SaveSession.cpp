@@ -12,24 +12,28 @@ namespace oalink {
 void SaveSession::close()
 {
     // The save is over whether or not the kit manages to write it: what was opened is closed on
-    // every way out, and the first failure is passed on.
-    std::exception_ptr failure;
-    if (design) {
-        try {
-            design->save();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        runSilently([&] { design->close(); });
-    }
+    // every way out, and the first failure is passed on. Nothing is written unless everything can
+    // be: a technology that could not be read or saved leaves the design file as it was.
+    std::exception_ptr failure = techFailure;
     if (tech && (tech->getMode() == 'a' || tech->getMode() == 'w')) {
-        try {
-            tech->save();
-        } catch (...) {
-            if (!failure)
+        if (!failure) {
+            try {
+                tech->save();
+            } catch (...) {
                 failure = std::current_exception();
+            }
         }
         runSilently([&] { tech->close(); });
+    }
+    if (design) {
+        if (!failure) {
+            try {
+                design->save();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        runSilently([&] { design->close(); });
     }
     if (failure)
         std::rethrow_exception(failure);

@@ -7,6 +7,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
+#include <exception>
+
 namespace oalink {
 
 struct SaveSession
@@ -16,6 +18,8 @@ struct SaveSession
     OpenAccess_4::oaBlock *block = nullptr;
     // The design library's technology, opened by the first via of the save.
     OpenAccess_4::oaTech *tech = nullptr;
+    // Why the technology could not be read or written for a via: the design then keeps what it held.
+    std::exception_ptr techFailure;
 
     // Layout saves: nets, terminals and pins by the host's names, the bits given to each device.
     QHash<QString, OpenAccess_4::oaPin *> pinsByName;
@@ -32,8 +36,10 @@ struct SaveSession
     QHash<int, OpenAccess_4::oaTerm *> termsByNetId;
     QHash<int, OpenAccess_4::oaNet *> netsById;
 
-    // The end of the save: the design is saved and closed, and the technology too when a via
-    // opened it for writing. Both are closed whatever the saves do; the first failure is rethrown.
+    // The end of the save: the technology a via opened for writing is saved first, then the design,
+    // and only when the technology is in order (a design naming a definition its technology lacks
+    // would be written over the one on disk). Both are closed whatever the saves do; the first
+    // failure is rethrown.
     void close();
     // A save given up (begun again without its end): its design is closed unsaved.
     void abandon();

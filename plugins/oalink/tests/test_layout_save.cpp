@@ -1,5 +1,6 @@
 // Layout saves through the link plug-in: the host's save sequence, read back through the link
 // plug-in and through the native plug-in, and the same sequence replayed through the native one.
+#include "FileSizeLimit.h"
 #include "LayoutStreams.h"
 #include "LinkFixture.h"
 
@@ -60,6 +61,74 @@ void saveCellOnMaster(oaPlugInCore *core, const QString &lib, const QString &cel
     else
         core->saveCellrefMultiplier(lib, master, QStringLiteral("layout"), QPoint(1, 0), QString(), QString(), {}, {}, {},
                                     {});
+    core->saveClose();
+}
+
+// The pins of the top cell of a load of a layout of lib (in libPath when given): the names its addPin signals
+// give, without repeats, sorted.
+QStringList pinsOfLoad(TestHost &host, oaPlugInCore *core, const QString &lib, const QString &cell, const QString &view,
+                       const QString &libPath = QString())
+{
+    host.recorder().clear();
+    host.cells.clear();
+    core->openLayout(lib, cell, view, libPath);
+    QStringList pins;
+    int depth = 0;
+    for (const RecordedSignal &s : host.log()) {
+        depth += s.name == "addCell" ? 1 : s.name == "endCell" ? -1 : 0;
+        if (s.name == "addPin" && depth == 1)
+            pins << s.args.value(0).toString();
+    }
+    pins.removeDuplicates();
+    pins.sort();
+    return pins;
+}
+
+// The figures of the loaded top cell (not of its masters), each with the pin an addPin right after
+// it names, as a host keeps them.
+struct HostFigure
+{
+    RecordedSignal shape;
+    QString pin;
+};
+
+QList<HostFigure> topCellFigures(const QList<RecordedSignal> &log)
+{
+    QList<HostFigure> figures;
+    int depth = 0;
+    for (const RecordedSignal &s : log) {
+        if (s.name == "addCell")
+            ++depth;
+        else if (s.name == "endCell")
+            --depth;
+        else if (depth != 1)
+            continue;
+        else if (s.name == "addBox" || s.name == "addPath" || s.signature == "addPolygon(QPolygon,int,int)")
+            figures.append({s, QString()});
+        else if (s.name == "addPin" && !figures.isEmpty() && figures.last().pin.isEmpty())
+            figures.last().pin = s.args.value(0).toString();
+    }
+    return figures;
+}
+
+// Saves the figures into lib/cell as a host does, with the figures' pins as the nets and terminals.
+void saveFigures(oaPlugInCore *core, const QString &lib, const QString &cell, const QList<HostFigure> &figures)
+{
+    QStringList pins;
+    for (const HostFigure &f : figures)
+        if (!f.pin.isEmpty() && !pins.contains(f.pin))
+            pins << f.pin;
+    core->saveLayout(lib, cell, QStringLiteral("layout"), !pins.isEmpty(), pins, pins);
+    for (const HostFigure &f : figures) {
+        const QVariantList &a = f.shape.args;
+        if (f.shape.name == "addBox")
+            core->saveBox(QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()), a[4].toInt(), a[5].toInt(),
+                          f.pin);
+        else if (f.shape.name == "addPolygon")
+            core->savePolygon(a[1].toInt(), a[2].toInt(), a[0].value<QPolygon>(), f.pin);
+        else
+            core->savePath(a[0].value<QPolygon>(), a[3].toInt(), a[1].toInt(), a[2].toInt(), 0, f.pin);
+    }
     core->saveClose();
 }
 
@@ -125,6 +194,72 @@ TEST_P(LinkLayoutSave, AHostSaveReadsBackTheSameThroughBothPlugInsAndSoDoesTheNa
                    }))
         << top.join(QLatin1Char('\n')).toStdString();
 }
+
+TEST_P(LinkLayoutSave, PinFiguresOfANativeSaveReadBackThroughBothPlugIns)
+{
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    NativePlugin native;
+    ASSERT_EQ(native.core->registerLibrary(path(QStringLiteral("libs/bynative"))), QString());
+    const QString lib = QStringLiteral("bynative");
+    // A and B have terminals; C is a net only, and a line is never a pin figure.
+    native.core->saveLayout(lib, QStringLiteral("p"), QStringLiteral("layout"), true, {"A", "B", "C"}, {"A", "B"});
+    native.core->saveBox(QRect(0, 0, 10, 10), 1, 0, QStringLiteral("A"));
+    native.core->savePolygon(2, 0, polygon({{0, 0}, {20, 0}, {20, 20}}), QStringLiteral("B"));
+    native.core->savePath(polygon({{100, 0}, {100, 50}}), 4, 3, 0, 0, QStringLiteral("B"));
+    native.core->savePath(polygon({{0, 0}, {0, 50}}), 0, 3, 0, 0, QStringLiteral("A"));
+    native.core->saveBox(QRect(50, 50, 10, 10), 1, 0, QStringLiteral("C"));
+    native.core->saveClose();
+
+    const QStringList expected{"A", "B"};
+    const QString libPath = path(QStringLiteral("libs/bynative"));
+    const QString cell = QStringLiteral("p"), view = QStringLiteral("layout");
+    EXPECT_EQ(pinsOfLoad(native.host, native.core, lib, cell, view, libPath), expected);
+    EXPECT_EQ(pinsOfLoad(host, core, lib, cell, view, libPath), expected);
+    // Each pin figure is followed by its pin, and each terminal gets its label on its first figure.
+    const QStringList linkLines = linesOf(host, {"addBox", "addPolygon", "addPath", "addPin", "addText"});
+    EXPECT_TRUE(linkLines.contains(R"(addText("A", (5,5), 0, 1, 0, 0, ""))"))
+        << linkLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linkLines.filter(QStringLiteral("addPin")).size(), 3) << linkLines.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every layout of the real kit with terminals, its figures saved through the native plug-in as a
+// host saves what the link plug-in showed it: both plug-ins read back the pins the original has.
+using LinkLayoutSaveKit = LinkTest;
+
+TEST_P(LinkLayoutSaveKit, EveryKitLayoutSavedByTheNativePlugInKeepsItsPinsForBothFamilies)
+{
+    const QStringList libs = defineRealLibraries(path(QStringLiteral("home/lib.defs")));
+    if (libs.isEmpty())
+        GTEST_SKIP() << "the shared sample kit is not here";
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    NativePlugin native;
+    const QString resaved = QStringLiteral("resaved"), resavedPath = path(QStringLiteral("libs/resaved"));
+    ASSERT_EQ(native.core->registerLibrary(resavedPath), QString());
+    int withPins = 0;
+    for (const QString &lib : libs) {
+        for (const QString &cell : core->getCells(lib)) {
+            // Every view: a view that holds no layout gives no pins.
+            for (const QString &view : core->getViews(lib, cell)) {
+                const QStringList original = pinsOfLoad(host, core, lib, cell, view);
+                if (original.isEmpty())
+                    continue;
+                ++withPins;
+                const QString copy = QStringList{lib, cell, view}.join(QLatin1Char('_'));
+                saveFigures(native.core, resaved, copy, topCellFigures(host.log()));
+                const QString layout = QStringLiteral("layout");
+                EXPECT_EQ(pinsOfLoad(host, core, resaved, copy, layout, resavedPath), original) << copy.toStdString();
+                EXPECT_EQ(pinsOfLoad(native.host, native.core, resaved, copy, layout, resavedPath), original)
+                    << copy.toStdString();
+            }
+        }
+    }
+    EXPECT_GE(withPins, 30);
+}
+
+// A walk of the real kit through shared code: one build shows it.
+INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutSaveKit, ::testing::ValuesIn(kOneRelease), releaseName);
 
 TEST_P(LinkLayoutSave, SaveRulesForPurposesTextsDeviceBitsAndFiguresWithoutASave)
 {
@@ -289,6 +424,41 @@ TEST_P(LinkLayoutSave, ASaveThatLosesACellOrAnObjectTellsTheHost)
     EXPECT_EQ(linesOf(host, {"reportError"}),
               (QStringList{QStringLiteral("reportError(\"Aborted.\", 0, \"\")"),
                            QStringLiteral("reportError(\"%1\", 1, \"\")").arg(out.mid(25).chopped(2))}));
+}
+
+TEST_P(LinkLayoutSave, AFailedSaveOfANewCellOnAFullDiskLeavesNoDirectoryBehind)
+{
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    NativePlugin native;
+    struct Family
+    {
+        const char *name;
+        TestHost &host;
+        oaPlugInCore *core;
+    };
+    const Family families[] = {{"link", host, core}, {"native", native.host, native.core}};
+    for (const Family &f : families) {
+        const QString lib = QString::fromLatin1(f.name), libDir = path(QStringLiteral("libs/") + lib);
+        ASSERT_EQ(f.core->registerLibrary(libDir), QString());
+        saveCellOnMaster(f.core, lib, QStringLiteral("kept"), QString());
+        f.host.recorder().clear();
+        {
+            // Room for the first bytes only, as on a full disk.
+            const oatest::FileSizeLimit full(40);
+            capturedOutput([&] {
+                for (const char *cell : {"fresh", "kept"}) {
+                    f.core->saveLayout(lib, QString::fromLatin1(cell), QStringLiteral("wide"), false, {}, {});
+                    f.core->saveBox(QRect(0, 0, 100, 50), 1, 0, QString());
+                    f.core->saveClose();
+                }
+            });
+        }
+        EXPECT_EQ(linesOf(f.host, {"reportError"}).filter(QStringLiteral("Aborted.")).size(), 2) << f.name;
+        EXPECT_FALSE(QFileInfo::exists(libDir + QStringLiteral("/fresh"))) << f.name;
+        EXPECT_FALSE(QFileInfo::exists(libDir + QStringLiteral("/kept/wide"))) << f.name;
+        EXPECT_TRUE(QFileInfo::exists(libDir + QStringLiteral("/kept/layout/layout.oa"))) << f.name;
+    }
 }
 
 TEST_P(LinkLayoutSave, NamesAreKeptExactlyOrRefused)

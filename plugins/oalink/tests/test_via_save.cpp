@@ -1,11 +1,13 @@
 // Vias saved through the link plug-in: standard vias of the technology's definitions are written
 // into the design and read back with their values through the link plug-in and the native one;
 // a definition the save has to make goes into the technology's file first.
+#include "FileSizeLimit.h"
 #include "LayoutStreams.h"
 #include "LinkFixture.h"
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/Vocabulary.h>
+#include <optional>
 
 using namespace linktest;
 
@@ -270,6 +272,54 @@ TEST_P(LinkViaSave, ACustomViaReadFromItsFileNamesItsDefinitionAndSavesBack)
         EXPECT_EQ(linesOf(later, {"reportError"}), QStringList());
         EXPECT_EQ(customDefinitions(), 1);
         delete later.object();
+    }
+}
+
+TEST_P(LinkViaSave, ASaveWhoseTechnologyCannotBeSavedWritesNothing)
+{
+    addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("mini"), cell = QStringLiteral("n");
+    const QString techFile = path(QStringLiteral("libs/mini/tech.db"));
+    const QString designFile = path(QStringLiteral("libs/mini/n/layout/layout.oa"));
+    const QByteArray techBefore = readFile(techFile);
+    core->saveLayout(lib, cell, QStringLiteral("layout"), false, {}, {});
+    for (int i = 0; i < 30; ++i)
+        core->saveBox(QRect(20 * i, 0, 10, 10), 1, 0, QString());
+    core->saveClose();
+    const QByteArray designBefore = readFile(designFile);
+    ASSERT_FALSE(designBefore.isEmpty());
+
+    // The technology reads (or is refused) but cannot be written: cut short, or no room on the disk
+    // for it (the design, far smaller, would fit).
+    std::optional<oatest::FileSizeLimit> full;
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"a technology cut to 60%", [&] { writeFile(techFile, techBefore.left(techBefore.size() * 6 / 10)); }},
+        {"no room for the technology", [&] { full.emplace(64 * 1024); }},
+    };
+    for (const Case &c : cases) {
+        c.arrange();
+        host.recorder().clear();
+        capturedOutput([&] {
+            saveVias(core, lib, cell,
+                     {{QPoint(0, 0), QString(), {"oaType", "oaViaDefName", "layer1", "layer2", "cutLayer"},
+                       {"oaStdVia", "NEWVIA", "12", "14", "12"}}});
+        });
+        full.reset();
+        EXPECT_EQ(readFile(designFile), designBefore) << c.what;
+        const QStringList reports = linesOf(host, {"reportError"});
+        const qsizetype aborted = reports.indexOf(QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+        ASSERT_GE(aborted, 0) << c.what << ": " << reports.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(aborted, reports.size() - 2) << c.what;
+        EXPECT_TRUE(reports.last().contains(QLatin1String("tech"), Qt::CaseInsensitive))
+            << c.what << ": " << reports.last().toStdString();
+        writeFile(techFile, techBefore);
     }
 }
 

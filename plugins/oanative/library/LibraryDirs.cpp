@@ -183,10 +183,8 @@ bool lexicallyInside(const QString &directory, const QString &path)
     return below.size() > root.size() && below.startsWith(root) && (root.endsWith(u'/') || below[root.size()] == u'/');
 }
 
-bool createLibraryDir(const QString &path, CreatedEntries *made)
+bool createDirectories(const QString &path, CreatedEntries *made)
 {
-    if (path.isEmpty())
-        return false;
     // The directories that do not exist yet, deepest first, so a caller can take them back.
     QStringList missing;
     for (QString d = cleanAbsolute(path); !QFileInfo::exists(d); d = QFileInfo(d).absolutePath()) {
@@ -197,7 +195,12 @@ bool createLibraryDir(const QString &path, CreatedEntries *made)
     const bool madeDirs = QDir().mkpath(path);
     if (made)
         made->directories += missing;
-    if (!madeDirs)
+    return madeDirs;
+}
+
+bool createLibraryDir(const QString &path, CreatedEntries *made)
+{
+    if (path.isEmpty() || !createDirectories(path, made))
         return false;
     const QString oalib = joinPath(path, QStringLiteral(".oalib"));
     if (!QFileInfo::exists(oalib)) {

@@ -30,6 +30,9 @@ struct CreatedEntries {
     QStringList files;
 };
 
+// Makes the directory with its missing parents; with made, notes those it made (also on failure).
+bool createDirectories(const QString &path, CreatedEntries *made);
+
 // Makes the directory (with parents), writes ".oalib" and a "lib.db" placeholder where missing.
 // Existing files are never changed. False when the path is empty, the directory cannot be made,
 // or a missing ".oalib" cannot be written; a failed "lib.db" does not fail it. With made, notes what

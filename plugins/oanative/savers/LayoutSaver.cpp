@@ -58,6 +58,7 @@ bool LayoutSaver::saveLayout(const QString &lib, const QString &cell, const QStr
             c.nets.append(oa::WriteNetRecord{net, 3, 0, 0});
             if (terminals.contains(net)) {
                 c.terms.append(oa::WriteTermRecord{net, 3, 2, qint32(c.nets.size() - 1)});
+                pinsByName.insert(net, qint32(c.pins.size()));
                 c.pins.append(oa::WritePinRecord{net, qint32(c.terms.size() - 1)});
             }
         }
@@ -72,7 +73,16 @@ void LayoutSaver::addShape(oa::WriteShapeRecord shape)
         collected.shapes.append(std::move(shape));
 }
 
-void LayoutSaver::saveBox(const QRect &box, int layer, int datatype)
+void LayoutSaver::addPinFigure(oa::WriteShapeRecord shape, const QString &pin)
+{
+    // The figure keeps its link to the pin (its net is the pin's terminal's), the one form in which
+    // real layouts tie their terminals' shapes to them.
+    if (!pin.isEmpty())
+        shape.pin = pinsByName.value(pin, -1);
+    addShape(std::move(shape));
+}
+
+void LayoutSaver::saveBox(const QRect &box, int layer, int datatype, const QString &pin)
 {
     oa::WriteShapeRecord s;
     s.kind = oa::WriteShapeKind::Rect;
@@ -82,10 +92,10 @@ void LayoutSaver::saveBox(const QRect &box, int layer, int datatype)
     // shrink by one unit at each save); computed wide, as width() overflows on a box wider than
     // the int range.
     s.box = oanative::clampedBox(box.left(), box.top(), qint64(box.right()) + 1, qint64(box.bottom()) + 1);
-    addShape(std::move(s));
+    addPinFigure(std::move(s), pin);
 }
 
-void LayoutSaver::savePolygon(const QPolygon &points, int layer, int datatype)
+void LayoutSaver::savePolygon(const QPolygon &points, int layer, int datatype, const QString &pin)
 {
     if (points.size() < 2)
         return;
@@ -94,10 +104,11 @@ void LayoutSaver::savePolygon(const QPolygon &points, int layer, int datatype)
     s.layer = layer;
     s.purpose = datatype;
     s.points = oanative::objPoints(points);
-    addShape(std::move(s));
+    addPinFigure(std::move(s), pin);
 }
 
-void LayoutSaver::savePath(const QPolygon &points, int width, int layer, int datatype, int pathType)
+void LayoutSaver::savePath(const QPolygon &points, int width, int layer, int datatype, int pathType,
+                           const QString &pin)
 {
     if (points.size() < 2)
         return;
@@ -105,14 +116,15 @@ void LayoutSaver::savePath(const QPolygon &points, int width, int layer, int dat
     s.layer = layer;
     s.purpose = datatype;
     s.points = oanative::objPoints(points);
-    if (width > 0) {
-        s.kind = oa::WriteShapeKind::Path;
-        s.width = width;
-        s.pathStyle = pathStyle(pathType);
-    } else {
+    if (width <= 0) {
         s.kind = oa::WriteShapeKind::Line;
+        addShape(std::move(s));
+        return;
     }
-    addShape(std::move(s));
+    s.kind = oa::WriteShapeKind::Path;
+    s.width = width;
+    s.pathStyle = pathStyle(pathType);
+    addPinFigure(std::move(s), pin);
 }
 
 void LayoutSaver::saveText(int layer, int datatype, const QString &text, const QPoint &pos, int alignment,
@@ -228,6 +240,7 @@ void LayoutSaver::abandon()
     savedLibraryDir.clear();
     masterFiles.clear();
     stdViaLayers.clear();
+    pinsByName.clear();
     collected = oa::WriteDesign();
     parameters.clear();
 }

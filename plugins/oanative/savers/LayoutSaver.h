@@ -29,9 +29,13 @@ public:
     // active) when saveTargetFile refuses the view.
     bool saveLayout(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir,
                     bool withNets, const QStringList &nets, const QStringList &terminals);
-    void saveBox(const QRect &box, int layer, int datatype);
-    void savePolygon(const QPolygon &points, int layer, int datatype);
-    void savePath(const QPolygon &points, int width, int layer, int datatype, int pathType);
+    // A box, polygon or path whose pin names a pin of the save is a figure of that pin, as real
+    // layouts keep their terminals' shapes; an unknown name (or none) makes a plain figure. A line
+    // (a path without width) is never a pin figure.
+    void saveBox(const QRect &box, int layer, int datatype, const QString &pin);
+    void savePolygon(const QPolygon &points, int layer, int datatype, const QString &pin);
+    void savePath(const QPolygon &points, int width, int layer, int datatype, int pathType,
+                  const QString &pin);
     void saveText(int layer, int datatype, const QString &text, const QPoint &pos, int alignment,
                   const QString &trans, int height);
     // The placements carry the host's parameters: a parameterised master's values are stored with
@@ -60,6 +64,7 @@ public:
 
 private:
     void addShape(oa::WriteShapeRecord shape);
+    void addPinFigure(oa::WriteShapeRecord shape, const QString &pin);
     void addPlacement(oa::InstKind kind, const QString &lib, const QString &cell, const QString &view,
                       const QPoint &pos, const QString &trans, const QStringList &paramNames,
                       const QStringList &paramValues, oa::WriteInstRecord inst);
@@ -72,6 +77,7 @@ private:
     QString savedLibraryDir;
     QHash<QString, QString> masterFiles; // by "lib/cell/view", found once per save
     oanative::StdViaLayers stdViaLayers; // as the host drew the standard vias, by definition
+    QHash<QString, qint32> pinsByName;    // the save's pins by the host's names
     oa::WriteDesign collected;
     oanative::PlacementParameters parameters;
 };

@@ -2,6 +2,7 @@
 #include "savers/SaveTarget.h"
 
 #include "LibraryDirs.h"
+#include "ViewFileWrite.h"
 #include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
 
@@ -43,10 +44,7 @@ QString saveTargetFile(const QString &libraryDir, const QString &cell, const QSt
 
 bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error)
 {
-    if (!oa::writeDesign(file, design, error))
-        return false;
-    const QFileInfo info(file);
-    return nameInMasterTag(info.absolutePath(), info.fileName(), error);
+    return writeViewDesign(file, design, error);
 }
 
 void reportSaveFailure(oaNativePlugInMain *owner, const QString &cause)

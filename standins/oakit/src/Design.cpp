@@ -4,11 +4,11 @@
 #include "RecordProps.h"
 
 #include "LibraryDirs.h"
+#include "ViewFileWrite.h"
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
-#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include <stdexcept>
@@ -378,15 +378,11 @@ void oaDesign::save()
     if (d->inMemory)
         fail(QStringLiteral("design %1 is evaluated in memory and cannot be saved").arg(d->label()));
     const oa::WriteDesign records = designRecords(this);
-    const QFileInfo target(d->file);
-    if (!QDir().mkpath(target.absolutePath()))
-        fail(QStringLiteral("cannot create the directory of %1").arg(d->file));
+    // The view's master.tag names the file, so every reader of the view finds what was saved; a
+    // save that fails leaves no new cell or view directory behind.
     QString error;
-    if (!oa::writeDesign(d->file, records, error))
+    if (!OaLibFs::writeViewDesign(d->file, records, error))
         fail(QStringLiteral("cannot save design %1: %2").arg(d->label(), error));
-    // The view's master.tag names the file, so every reader of the view finds what was saved.
-    if (!OaLibFs::nameInMasterTag(target.absolutePath(), target.fileName(), error))
-        fail(error);
     d->modified = false;
     d->lib->state().forgetCells(); // the save may have made the cell or its first view
 }

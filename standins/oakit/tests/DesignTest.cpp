@@ -3,9 +3,11 @@
 #include "KitFixture.h"
 
 #include "DesignState.h"
+#include "FileSizeLimit.h"
 
 #include <diZedeLib/OaDbReader.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
@@ -439,6 +441,47 @@ TEST_F(KitDesigns, AViewOpensForWritingOnlyAsItsOwnType)
     oaDesign *read = oaDesign::open(name(lib.constData()), name("c"), name("layout"), schematic, 'r');
     EXPECT_EQ(text(read->getViewType()->name), QStringLiteral("maskLayout"));
     read->close();
+}
+
+TEST_F(KitDesigns, AFailedSaveOnAFullDiskLeavesNothingItMade)
+{
+    const QByteArray lib = uniqueName("full");
+    oaLib::create(name(lib.constData()), str(path(QStringLiteral("full"))));
+    const auto save = [&](const char *cell, const char *view, int boxes) {
+        oaDesign *design = oaDesign::open(name(lib.constData()), name(cell), name(view),
+                                          oaViewType::get(oaReservedViewType(0)), 'w');
+        oaBlock *block = oaBlock::create(design);
+        for (int i = 0; i < boxes; ++i)
+            oaRect::create(block, 1, 0, oaBox(20 * i, 0, 20 * i + 10, 10));
+        QString failure;
+        {
+            // Room for the first bytes only, as on a full disk.
+            const oatest::FileSizeLimit full(40);
+            failure = kitFailure([&] { design->save(); });
+        }
+        design->close();
+        return failure;
+    };
+    ASSERT_EQ(kitFailure([&] {
+                  oaDesign *kept = oaDesign::open(name(lib.constData()), name("kept"), name("layout"),
+                                                  oaViewType::get(oaReservedViewType(0)), 'w');
+                  oaRect::create(oaBlock::create(kept), 1, 0, oaBox(0, 0, 10, 10));
+                  kept->save();
+                  kept->close();
+              }),
+              QString());
+    const QString keptFile = path(QStringLiteral("full/kept/layout/layout.oa"));
+    const QByteArray keptBefore = readFile(keptFile);
+    // A new cell, a new view of a cell that is there, and a cell that is there: the first two leave
+    // no directory, the last its file as it was.
+    EXPECT_TRUE(save("new", "layout", 1).startsWith(QStringLiteral("cannot save design "))) << "new cell";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("full/new"))));
+    EXPECT_TRUE(save("kept", "other", 1).startsWith(QStringLiteral("cannot save design "))) << "new view";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("full/kept/other"))));
+    EXPECT_TRUE(save("kept", "layout", 30).startsWith(QStringLiteral("cannot save design "))) << "cell there";
+    EXPECT_EQ(readFile(keptFile), keptBefore);
+    EXPECT_EQ(QDir(path(QStringLiteral("full/kept/layout"))).entryList(QDir::Files),
+              (QStringList{"layout.oa", "master.tag"}));
 }
 
 TEST_F(KitDesigns, TheLastCloseDropsWhatWasNotSavedAndOpensCount)
