@@ -46,8 +46,6 @@ struct ShapeWork {
     }
 };
 
-bool hasPoints(const WriteShapeRecord &f) { return !f.points.isEmpty(); }
-
 // What one pass tells before anything is written: how many figures of each kind (so each list is
 // filled without regrowing) and whether any is linked to a net or pin.
 struct FigureCensus {

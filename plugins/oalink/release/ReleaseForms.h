@@ -28,8 +28,9 @@ public:
     PcellObserverGuard &operator=(const PcellObserverGuard &) = delete;
 
 private:
-    void *observer = nullptr; // the kit's observer as it was at construction, possibly null
-    bool disabled = false;    // true when this guard switched it off
+    // Used by the 22.62 builds only.
+    [[maybe_unused]] void *observer = nullptr; // the kit's observer as it was at construction, possibly null
+    [[maybe_unused]] bool disabled = false;    // true when this guard switched it off
 };
 
 // The PR boundary calls: 22.04 takes an extra optional name, passed as null.

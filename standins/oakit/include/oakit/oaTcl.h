@@ -71,7 +71,7 @@ public:
     static const oaLang::ClassInfoBase *classOf(Tcl_Obj *value);
 
 private:
-    Tcl_Interp *interp;
+    [[maybe_unused]] Tcl_Interp *interp; // kept as the kit keeps it; this stand-in answers without it
     Tcl_Obj *value;
 };
 
