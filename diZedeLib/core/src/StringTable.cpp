@@ -241,6 +241,13 @@ const QList<StringEntry> &StringIndex::entries() const
     return m_entries;
 }
 
+bool StringIndex::startsText(quint64 offset) const
+{
+    if (!m_fromData)
+        return first(offset) != nullptr;
+    return offset < quint64(m_size) && (offset == 0 || m_image.constData()[m_at + qint64(offset) - 1] == 0);
+}
+
 const StringEntry *StringIndex::firstOf(std::initializer_list<QLatin1String> names) const
 {
     if (!m_fromData || m_split) {

@@ -228,6 +228,8 @@ void takeLists(ObjectTableLists &into, ObjectTableLists &from, ObjectLists lists
     take(L::Properties, &ObjectTableLists::properties);
     take(L::Properties, &ObjectTableLists::unreadableProperties);
     take(L::Properties, &ObjectTableLists::rangeProperties);
+    take(L::Properties, &ObjectTableLists::claimedProperties);
+    take(L::Properties, &ObjectTableLists::doubtfulProperties);
     take(L::Params, &ObjectTableLists::params);
     take(L::Nets, &ObjectTableLists::nets);
     take(L::Terms, &ObjectTableLists::terms);

@@ -4,8 +4,10 @@
 
 #include <diZedeLib/NumberText.h>
 
+#include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -40,6 +42,7 @@ const ValueSlot kParamSlots[7] = {
     {member::Param::TimeValues, ValueRule::Time},
 };
 
+constexpr quint8 kAppValueType = 5;
 constexpr quint8 kHierValueType = 9;
 constexpr quint16 kUnusedRowBit = 0x8000;
 
@@ -70,12 +73,16 @@ public:
         }
         return span;
     }
+    // String values whose key is not where a text of the string table starts: they read as empty.
+    void keyOutsideTexts() { ++m_keysOutsideTexts; }
+    quint32 keysOutsideTexts() const { return m_keysOutsideTexts; }
 
 private:
     static constexpr int kSlots = 16; // more than the value types of either table
     quint64 m_members[kSlots] = {};
     std::optional<ColumnSpan> m_spans[kSlots];
     int m_count = 0;
+    quint32 m_keysOutsideTexts = 0;
 };
 
 // Seconds since 1970 in the machine's local time, in the C library's date format.
@@ -90,50 +97,108 @@ QString timeText(quint32 t)
     return n ? QString::fromLatin1(buf, qsizetype(n)) : QString::number(t);
 }
 
-// An application value: the nested table's member 0x301 holds two arrays (offsets and lengths) of
-// width 1, 2 or 4 and then the heap; the value is the length - 1 bytes 19 bytes past its offset.
-// With stored, also the value's type name (the nested member 0x300's string key) and its bytes.
-QString appValueText(const TableContext &ctx, const TableView &t, quint64 subMember, quint32 k,
-                     PropRecord *stored = nullptr)
+// Where a table's application values lie: the nested table in the sub-table member's column, whose
+// member 0x301 holds two arrays (offsets and lengths) of width 1, 2 or 4 and then the heap: a 20-byte
+// header (its second word the bytes in use) before the values' bytes.
+struct AppValueLayout {
+    std::optional<TableView> nested;
+    qint64 end = 0;       // the sub-table's end
+    qint64 columnEnd = 0; // the end of member 0x301's column
+    qint64 offsets = 0;   // the first offset, each w1 bytes wide
+    quint32 w1 = 0;
+    qint64 lengths = 0; // the first length, each w2 bytes wide
+    quint32 w2 = 0;
+    qint64 heap = 0;
+    quint32 count = 0; // values
+};
+
+std::optional<AppValueLayout> appValueLayout(const TableContext &ctx, const TableView &t, quint64 subMember)
 {
     const qint64 s = t.column(subMember);
     if (s < 0)
-        return QString();
+        return std::nullopt;
+    AppValueLayout l;
     const quint64 size = t.columnSize(subMember, quint64(t.end() - s));
-    const qint64 e1 = t.endOf(s, size);
-    const std::optional<TableView> &nested = openTable(ctx, s, e1);
-    if (!nested || !nested->has(member::ValueColumn::AppOffsets))
-        return QString();
-    const std::optional<quint32> n = nested->rows();
-    if (!n || k >= *n)
+    l.end = t.endOf(s, size);
+    l.nested = openTable(ctx, s, l.end);
+    if (!l.nested || !l.nested->has(member::ValueColumn::AppOffsets))
+        return std::nullopt;
+    const std::optional<quint32> n = l.nested->rows();
+    if (!n)
+        return std::nullopt;
+    l.count = *n;
+    const ByteView &file = t.file();
+    const qint64 c = l.nested->column(member::ValueColumn::AppOffsets);
+    const quint64 csize =
+        l.nested->columnSize(member::ValueColumn::AppOffsets, quint64(std::max<qint64>(0, l.end - c)));
+    l.columnEnd = csize > quint64(std::max<qint64>(0, l.end - c)) ? l.end : c + qint64(csize);
+    l.w1 = file.tryU32(c + 4).value_or(0);
+    l.offsets = c + 8;
+    const qint64 a2 = (c + qint64(l.count) * l.w1 + 11) & ~qint64(3);
+    l.w2 = file.tryU32(a2).value_or(0);
+    l.lengths = a2 + 4;
+    l.heap = (a2 + qint64(l.count) * l.w2 + 7) & ~qint64(3);
+    return l;
+}
+
+// An application value: the length - 1 bytes 19 bytes past its offset in the heap. With stored, also
+// the value's type name (the nested member 0x300's string key) and its bytes.
+QString appValueText(const TableContext &ctx, const TableView &t, quint64 subMember, quint32 k,
+                     PropRecord *stored = nullptr)
+{
+    const std::optional<AppValueLayout> l = appValueLayout(ctx, t, subMember);
+    if (!l || k >= l->count)
         return QString();
     const ByteView &file = t.file();
-    const qint64 c = nested->column(member::ValueColumn::AppOffsets);
-    const quint64 csize = nested->columnSize(member::ValueColumn::AppOffsets, quint64(std::max<qint64>(0, e1 - c)));
-    const qint64 ce = csize > quint64(std::max<qint64>(0, e1 - c)) ? e1 : c + qint64(csize);
-    const quint32 w1 = file.tryU32(c + 4).value_or(0);
-    const std::optional<quint32> off = file.tryElement(c + 8, w1, k);
-    const qint64 a2 = (c + qint64(*n) * w1 + 11) & ~qint64(3);
-    const quint32 w2 = file.tryU32(a2).value_or(0);
-    const std::optional<quint32> len = file.tryElement(a2 + 4, w2, k);
+    const std::optional<quint32> off = file.tryElement(l->offsets, l->w1, k);
+    const std::optional<quint32> len = file.tryElement(l->lengths, l->w2, k);
     if (!off || !len)
         return QString();
-    if (stored && nested->has(member::ValueColumn::Values)) {
+    if (stored && l->nested->has(member::ValueColumn::Values)) {
         const std::optional<QList<qint32>> &typeKeys =
-            readColumn(ctx, readColumnIndexes, nested->column(member::ValueColumn::Values), e1);
+            readColumn(ctx, readColumnIndexes, l->nested->column(member::ValueColumn::Values), l->end);
         if (typeKeys && at(*typeKeys, k) != -1)
             stored->appType = stringByKey(ctx, quint32(typeKeys->at(k)));
     }
     if (*off == 0 || *len == 0)
         return quoted(QString());
-    const qint64 heap = (a2 + qint64(*n) * w2 + 7) & ~qint64(3);
-    const qint64 pos = heap + qint64(*off) + 19;
-    if (pos + qint64(*len) - 1 > ce || !file.contains(pos, qint64(*len) - 1))
+    const qint64 pos = l->heap + qint64(*off) + 19;
+    if (pos + qint64(*len) - 1 > l->columnEnd || !file.contains(pos, qint64(*len) - 1))
         return QString();
     const QByteArray data(file.bytesAt(pos, qint64(*len) - 1), qsizetype(*len) - 1);
     if (stored)
         stored->appData = data;
     return quoted(QString::fromLatin1(data));
+}
+
+// Whether the application values read as written: their type names' keys where their column starts
+// (not found by a later probe of the column), and the values ending where the heap's bytes in use
+// end, as values written one after the other do (a value cut short, or one that lost its offset,
+// leaves bytes in use that no value holds).
+bool appValuesWhole(const TableContext &ctx, const TableView &t)
+{
+    const std::optional<AppValueLayout> l = appValueLayout(ctx, t, member::Prop::AppValues);
+    if (!l)
+        return true;
+    const ByteView &file = t.file();
+    if (const qint64 keys = l->nested->column(member::ValueColumn::Values); keys >= 0) {
+        const std::optional<quint32> width = file.tryU32(keys + 4);
+        if (!width || *width < 1 || *width > 8)
+            return false;
+    }
+    const std::optional<quint32> used = file.tryU32(l->heap + 4);
+    if (!used)
+        return false;
+    qint64 reach = 0;
+    for (quint32 k = 0; k < l->count; ++k) {
+        const std::optional<quint32> off = file.tryElement(l->offsets, l->w1, k);
+        const std::optional<quint32> len = file.tryElement(l->lengths, l->w2, k);
+        if (!off || !len)
+            return false;
+        if (*off != 0 && *len != 0)
+            reach = std::max(reach, qint64(*off) - 1 + qint64(*len) - 1);
+    }
+    return reach == qint64(*used);
 }
 
 // The text of value k of a property or parameter sub-table; empty when it is not there.
@@ -188,6 +253,8 @@ QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &
         if (!refs || kk >= refs->size())
             return QString();
         const qint32 ref = refs->at(k);
+        if (ref != -1 && !ctx.stringIndex.startsText(quint32(ref)))
+            columns.keyOutsideTexts();
         return quoted(ref == -1 ? QString() : stringByKey(ctx, quint32(ref)));
     }
     default: return QString();
@@ -284,6 +351,29 @@ quint32 brokenFreeSlots(const QList<qint32> &links, const KindWords &kinds, quin
     return broken;
 }
 
+// Counts the table's properties (from first on in the list) that read, but not whole: a name
+// their owner has twice, an application value without its type name; and the table once when its
+// application values do not read as written.
+void countDoubtfulProperties(TableContext &ctx, const TableView &t, qsizetype first)
+{
+    const QList<PropRecord> &properties = ctx.results.properties;
+    QSet<std::pair<std::pair<qint32, qint32>, QString>> names;
+    bool appValues = false;
+    for (qsizetype i = first; i < properties.size(); ++i) {
+        const PropRecord &p = properties.at(i);
+        const auto owned = std::pair(std::pair(p.ownerType, p.ownerIndex), p.name);
+        if (names.contains(owned))
+            ++ctx.results.doubtfulProperties;
+        names.insert(owned);
+        const bool app = p.valueType == kAppValueType;
+        appValues |= app;
+        if (app && p.appType.isEmpty())
+            ++ctx.results.doubtfulProperties;
+    }
+    if (appValues && !appValuesWhole(ctx, t))
+        ++ctx.results.doubtfulProperties;
+}
+
 } // namespace
 
 void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
@@ -312,12 +402,16 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
     // lost. Only a free slot (its name column then links the free list) holds none.
     for (quint32 i = 0; i < table->rows; ++i) {
         const std::optional<quint16> kind = table->kinds.at(i);
-        if (!listed[i] && !(kind && (*kind & kUnusedRowBit)))
+        const bool free = kind && (*kind & kUnusedRowBit);
+        if (!listed[i] && !free)
             ++ctx.results.unreadableProperties;
+        ctx.results.claimedProperties += free ? 0 : 1;
     }
     ctx.results.unreadableProperties += brokenFreeSlots(nameKeys, table->kinds, table->rows);
     const QList<qint32> valueIndexes = indexColumn(t, member::Any::RowMap, table->rows);
     ValueColumns columns;
+    const qsizetype first = ctx.results.properties.size();
+    QSet<std::pair<quint8, qint32>> heldValues;
     decodeRows<PropRecord>(ctx, *table,
                            {number(member::Prop::Owner, &PropRecord::ownerIndex),
                             number(member::Prop::OwnerType, &PropRecord::ownerType)},
@@ -331,6 +425,9 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
                                if (r.valueType == kHierValueType) {
                                    r.value = QStringLiteral("oaHierProp");
                                } else if (r.valueType < 13 && vi != -1) {
+                                   if (heldValues.contains({r.valueType, vi}))
+                                       ++ctx.results.doubtfulProperties;
+                                   heldValues.insert({r.valueType, vi});
                                    const ValueSlot &slot = kPropSlots[r.valueType];
                                    r.value = valueText(ctx, t, slot, quint32(vi), columns, &r);
                                    if (r.value.isEmpty()) {
@@ -343,6 +440,8 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
                                }
                                return true;
                            });
+    countDoubtfulProperties(ctx, t, first);
+    ctx.results.doubtfulProperties += columns.keysOutsideTexts();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/SideFileCompleteness.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <cstring>
@@ -95,6 +96,12 @@ bool readForRewrite(const QString &file, const QByteArray *image, QList<oa::Writ
     oa::OaDbReader reader;
     if (!openSideFile(file, image, reader, error))
         return absentSideFile(image, reader, error);
+    // Written anew from what was read, a file read only in part would lose the rest.
+    const QString shortfall = oa::sideFileShortfall(reader);
+    if (!shortfall.isEmpty()) {
+        error = QStringLiteral("%1: %2").arg(file, shortfall);
+        return false;
+    }
     return rewritableProperties(reader, file, properties, error);
 }
 

@@ -2,6 +2,7 @@
 // view, damaged or foreign side files are never rewritten, a rewrite keeps every property's type,
 // a design read only in part is a failed load, and the units come from the technology.
 #include "PluginFixture.h"
+#include "SideFileDamage.h"
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
@@ -74,8 +75,8 @@ protected:
     }
 
     // Every write of resistor's side file (layout data, cdf data, a removal) leaves the library as
-    // it is and tells the host why.
-    void expectEveryWriteLeavesTheSideFileWithTheReason()
+    // it is and tells the host why (a reason that holds because).
+    void expectEveryWriteLeavesTheSideFileWithTheReason(const char *because = "")
     {
         const QByteArray before = treeDigest();
         const QString cell = QStringLiteral("resistor");
@@ -92,6 +93,8 @@ protected:
             const QList<RecordedSignal> causes = errorsAtLevel(host.log(), 1);
             ASSERT_EQ(causes.size(), 1);
             EXPECT_TRUE(causes[0].args.value(0).toString().startsWith("data.dm is left unchanged: "))
+                << causes[0].args.value(0).toString().toStdString();
+            EXPECT_TRUE(causes[0].args.value(0).toString().contains(QLatin1String(because)))
                 << causes[0].args.value(0).toString().toStdString();
         }
     }
@@ -165,6 +168,29 @@ TEST_F(DataSafety, DamagedSideFileIsNeverRewritten)
         SCOPED_TRACE(c.what);
         putBytes(sideFile, c.bytes);
         expectEveryWriteLeavesTheSideFileWithTheReason();
+    }
+}
+
+// Damage outside the property table of a real side file and of one our writer wrote (a section id
+// of the table of contents changed, sizes that disagree with the file's), where the file would read as
+// one with fewer properties: the writes leave it byte for byte and tell the host why.
+TEST_F(DataSafety, SideFileDamagedOutsideItsPropertyTableIsNeverRewritten)
+{
+    const QString sideFile = lib + QStringLiteral("/resistor/data.dm");
+    const QString written = tempPath(QStringLiteral("written.dm"));
+    QList<oa::WritePropRecord> properties(1);
+    properties[0].name = QStringLiteral("PlandrelData");
+    properties[0].valueType = 4;
+    properties[0].stringValue = QStringLiteral("host data");
+    QString error;
+    ASSERT_TRUE(oa::writeDataDm(written, properties, error)) << error.toStdString();
+    for (const QByteArray &whole : {fileBytes(sideFile), fileBytes(written)}) {
+        for (const oatest::SideFileDamage &c : oatest::damageOutsideThePropertyTable(whole)) {
+            SCOPED_TRACE(c.what);
+            putBytes(sideFile, c.bytes);
+            expectEveryWriteLeavesTheSideFileWithTheReason(c.reason);
+            EXPECT_EQ(fileBytes(sideFile), c.bytes);
+        }
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include "LibraryDirs.h"
 
-#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/SideFileCompleteness.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <algorithm>
@@ -35,7 +35,7 @@ void loadProps(oaDMData *data)
         fail(QStringLiteral("cannot read %1: %2").arg(data->file, QString::fromUtf8(e.what())));
     }
     // Written back, a file read only in part or holding what the writer cannot keep would lose it.
-    data->unwritable = oa::incompleteDecodeReason(reader);
+    data->unwritable = oa::sideFileShortfall(reader);
     if (data->unwritable.isEmpty() && reader.objectTables().rangeProperties > 0)
         data->unwritable = QStringLiteral("%1 properties with ranged values").arg(reader.objectTables().rangeProperties);
     for (const oa::PropRecord &row : reader.properties())

@@ -4,6 +4,7 @@
 
 #include "LibDefs.h"
 #include "LibraryDirs.h"
+#include "SideFileDamage.h"
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
@@ -331,6 +332,24 @@ TEST_F(KitDataFiles, SaveKeepsEveryPropertysTypeAndStoredValue)
             EXPECT_EQ(after[i].appData, before[i].appData);
         }
         EXPECT_EQ(after.last().name, QStringLiteral("added"));
+    }
+}
+
+// Damage outside a side file's property table keeps it from being written back, as it keeps the
+// plug-in's writes: the data opens for reading only and the file is left as it was.
+TEST_F(KitDataFiles, DataDamagedOutsideItsPropertyTableOpensForReadingOnly)
+{
+    oaLib *lib = openSampleCopy(uniqueName("damaged").constData());
+    const QString file = lib->directory() + QStringLiteral("/bridge/data.dm");
+    for (const oatest::SideFileDamage &c :
+         oatest::damageOutsideThePropertyTable(readFile(lib->directory() + QStringLiteral("/resistor/data.dm")))) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.bytes);
+        const QString refused = kitFailure([&] { oaCellDMData::open(lib, name("bridge"), 'a'); });
+        EXPECT_TRUE(refused.contains(QStringLiteral("cannot be written back whole"))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(QLatin1String(c.reason))) << refused.toStdString();
+        oaCellDMData::open(lib, name("bridge"), 'r')->close();
+        EXPECT_EQ(readFile(file), c.bytes);
     }
 }
 

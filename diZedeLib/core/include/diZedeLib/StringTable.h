@@ -41,6 +41,9 @@ public:
     const QList<StringEntry> &entries() const;
     // The first text in offset order equal to one of names (ASCII); null when none is.
     const StringEntry *firstOf(std::initializer_list<QLatin1String> names) const;
+    // Whether a text starts at offset, the empty one (a NUL) included: inside the string data, at its
+    // first byte or after a NUL. Made from a list, the index knows only the texts listed.
+    bool startsText(quint64 offset) const;
 
 private:
     // The text that starts at offset of the string data, converted on its first look-up.
