@@ -3,10 +3,11 @@
 #pragma once
 
 #include "Conversions.h"
-#include "HostCellNames.h"
 #include "oaPlugInCore.h"
 #include "oaPlugInSignals.h"
 #include "shared/SaveSession.h"
+
+#include <oaLibraries/HostCellNames.h>
 
 #include <oakit/oaKit.h>
 

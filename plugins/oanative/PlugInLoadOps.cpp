@@ -1,8 +1,8 @@
 // Load and dump operations: resolve and check the library, run a loader, turn failures into reportError.
 #include "oaNativePlugInMain.h"
 
-#include "LibraryDirs.h"
-#include "PathExpansion.h"
+#include <oaLibraries/LibraryDirs.h>
+#include <oaLibraries/PathExpansion.h>
 
 using namespace OaLibFs;
 #include "loaders/LoadFailure.h"

@@ -4,7 +4,6 @@
 #include "oaPlugInCore.h"
 #include "oaPlugInSignals.h"
 
-#include "LibDefs.h"
 #include "loaders/ComponentLoader.h"
 #include "loaders/LayoutLoader.h"
 #include "loaders/NetlistLoader.h"
@@ -14,6 +13,8 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+
+#include <oaLibraries/LibDefs.h>
 
 #include <diZedeLib/writer/WriteRecords.h>
 

@@ -6,7 +6,7 @@
 #include "schematic/SchematicRead.h"
 #include "shared/PcellParams.h"
 
-#include "NameMapping.h"
+#include <oaLibraries/NameMapping.h>
 
 #include <QtCore5Compat/QRegExp>
 

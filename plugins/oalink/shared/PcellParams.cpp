@@ -2,7 +2,8 @@
 #include "shared/PcellParams.h"
 
 #include "Conversions.h"
-#include "ListText.h"
+
+#include <oaLibraries/ListText.h>
 
 #include <QtCore/QCryptographicHash>
 

@@ -1,13 +1,14 @@
 // Places a cell's instances, arrays and vias, loading each master the host lacks first.
 #include "loaders/LayoutLoader.h"
 
-#include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/InstanceParameters.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/PcellNames.h"
 #include "oaNativePlugInMain.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/FormatVocabulary.h>

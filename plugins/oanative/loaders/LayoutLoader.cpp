@@ -1,7 +1,6 @@
 // Layout loader: opens layout views and streams their cells, with the technology's layer map and units.
 #include "loaders/LayoutLoader.h"
 
-#include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
 #include "loaders/LoadFailure.h"
@@ -10,6 +9,8 @@
 #include "loaders/TechnologyUnits.h"
 #include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>

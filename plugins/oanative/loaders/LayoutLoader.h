@@ -7,9 +7,10 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include "HostCellNames.h"
 #include "loaders/PcellNames.h"
 #include "loaders/TechnologyUnits.h"
+
+#include <oaLibraries/HostCellNames.h>
 
 #include <diZedeLib/tables/ObjectTables.h>
 #include <diZedeLib/tables/TechRecords.h>

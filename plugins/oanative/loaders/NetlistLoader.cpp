@@ -1,7 +1,6 @@
 // Emits the netlist of a schematic view as nodes and devices.
 #include "loaders/NetlistLoader.h"
 
-#include "LibraryDirs.h"
 #include "oaNativePlugInMain.h"
 #include "loaders/InstanceParameters.h"
 #include "loaders/LoadFailure.h"
@@ -9,6 +8,8 @@
 #include "loaders/LoaderSupport.h"
 #include "loaders/PcellNames.h"
 #include "loaders/SchematicShapes.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 

@@ -1,14 +1,15 @@
 // Parameterised cells: recognising them, their parameter lists and the host names of their variants.
 #include "loaders/PcellNames.h"
 
-#include "HostCellNames.h"
-#include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
 #include "loaders/InstanceParameters.h"
 #include "loaders/LayoutLoader.h"
 #include "loaders/LoaderSupport.h"
 #include "oaNativePlugInMain.h"
+
+#include <oaLibraries/HostCellNames.h>
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 

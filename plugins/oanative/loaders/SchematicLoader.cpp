@@ -1,13 +1,14 @@
 // Emits a schematic or symbol view as the schematic signals of the plug-in object.
 #include "loaders/SchematicLoader.h"
 
-#include "LibraryDirs.h"
 #include "oaNativePlugInMain.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/SchematicShapes.h"
 #include "loaders/SymbolGeometry.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/TextDisplay.h>

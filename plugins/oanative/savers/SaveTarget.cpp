@@ -1,10 +1,11 @@
 // Where a save writes, how it writes the view's design file, and how a failed save reaches the host.
 #include "savers/SaveTarget.h"
 
-#include "LibraryDirs.h"
-#include "ViewFileWrite.h"
 #include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
+
+#include <oaLibraries/LibraryDirs.h>
+#include <oaLibraries/ViewFileWrite.h>
 
 #include <diZedeLib/FormatVocabulary.h>
 

@@ -2,11 +2,12 @@
 // technology its library uses, checked before the save writes anything.
 #include "savers/StdViaTechnology.h"
 
-#include "LibraryDirs.h"
 #include "loaders/DataSideFile.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/TechnologyLibrary.h"
 #include "oaNativePlugInMain.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>

@@ -3,7 +3,7 @@
 #include "LibState.h"
 #include "RecordProps.h"
 
-#include "LibraryDirs.h"
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>

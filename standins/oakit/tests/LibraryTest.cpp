@@ -2,8 +2,8 @@
 #include "FileSizeLimit.h"
 #include "KitFixture.h"
 
-#include "LibDefs.h"
-#include "LibraryDirs.h"
+#include <oaLibraries/LibDefs.h>
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>

@@ -1,7 +1,7 @@
 // Library directories: what makes one, creating one, cells, views, design files, removal.
-#include "LibraryDirs.h"
+#include <oaLibraries/LibraryDirs.h>
 
-#include "FileHead.h"
+#include <oaLibraries/FileHead.h>
 
 #include <diZedeLib/writer/DesignWriter.h>
 

@@ -1,5 +1,5 @@
 // The host cell names a layout loader hands out: one cell view per name for the plug-in's life.
-#include "HostCellNames.h"
+#include <oaLibraries/HostCellNames.h>
 
 QString HostCellNames::identity(const QString &lib, const QString &cell, const QString &view, const QString &variant)
 {

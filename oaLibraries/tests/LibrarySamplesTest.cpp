@@ -1,6 +1,6 @@
 // Real libraries: the shared aureo-pdk kit (when present) and the bundled aureo-mini copy.
-#include "LibDefs.h"
-#include "LibraryDirs.h"
+#include <oaLibraries/LibDefs.h>
+#include <oaLibraries/LibraryDirs.h>
 #include "SampleKit.h"
 #include "TestSupport.h"
 
@@ -21,7 +21,7 @@ QString bundledMini()
 {
     QString testdata = qEnvironmentVariable("PLANDREL_TESTDATA");
     if (testdata.isEmpty())
-        testdata = QStringLiteral(OANATIVE_REPO_TESTDATA_DIR);
+        testdata = QStringLiteral(OALIBRARIES_REPO_TESTDATA_DIR);
     return testdata + "/aureo-mini";
 }
 

@@ -1,5 +1,5 @@
 // Name <-> directory name mapping of OpenAccess libraries (Unix and Windows conventions).
-#include "NameMapping.h"
+#include <oaLibraries/NameMapping.h>
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
 // Name <-> directory name mapping, driven by the golden tables, and the name containment check.
-#include "NameMapping.h"
+#include <oaLibraries/NameMapping.h>
 #include "TestSupport.h"
 
 using namespace OaLibFs;

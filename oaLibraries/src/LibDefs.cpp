@@ -1,9 +1,9 @@
 // Reading, creating and rewriting lib.defs, and the lookups on the definitions it holds.
-#include "LibDefs.h"
+#include <oaLibraries/LibDefs.h>
 
-#include "FileHead.h"
-#include "NameMapping.h"
-#include "PathExpansion.h"
+#include <oaLibraries/FileHead.h>
+#include <oaLibraries/NameMapping.h>
+#include <oaLibraries/PathExpansion.h>
 
 #include <diZedeLib/writer/DesignWriter.h>
 

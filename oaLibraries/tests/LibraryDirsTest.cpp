@@ -1,6 +1,6 @@
 // Library directories: recognising, creating, cells, views, design files, view types, paths.
-#include "FileHead.h"
-#include "LibraryDirs.h"
+#include <oaLibraries/FileHead.h>
+#include <oaLibraries/LibraryDirs.h>
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "ListText.h"
+#include <oaLibraries/ListText.h>
 
 namespace OaLibFs {
 

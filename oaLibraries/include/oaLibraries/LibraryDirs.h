@@ -1,7 +1,7 @@
 // OpenAccess library directories on disk: recognising, creating, listing, resolving and removing.
 #pragma once
 
-#include "NameMapping.h"
+#include <oaLibraries/NameMapping.h>
 
 #include <QString>
 #include <QStringList>

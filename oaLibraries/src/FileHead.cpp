@@ -1,5 +1,5 @@
 // Bounded reads of small files (lib.defs, .oalib, master.tag).
-#include "FileHead.h"
+#include <oaLibraries/FileHead.h>
 
 #include <diZedeLib/FileBytes.h>
 

@@ -19,7 +19,7 @@ namespace testsupport {
 
 inline QString goldenPath(const QString &name)
 {
-    return QStringLiteral(OANATIVE_LIBRARY_GOLDEN_DIR "/") + name;
+    return QStringLiteral(OALIBRARIES_GOLDEN_DIR "/") + name;
 }
 
 inline QByteArray readBytes(const QString &file)
@@ -38,11 +38,11 @@ inline void writeBytes(const QString &file, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// Compares with a golden file; OANATIVE_UPDATE_GOLDENS=1 rewrites the golden instead.
+// Compares with a golden file; OALIBRARIES_UPDATE_GOLDENS=1 rewrites the golden instead.
 inline void expectGolden(const QString &name, const QByteArray &actual)
 {
     const QString file = goldenPath(name);
-    if (qEnvironmentVariableIntValue("OANATIVE_UPDATE_GOLDENS") == 1) {
+    if (qEnvironmentVariableIntValue("OALIBRARIES_UPDATE_GOLDENS") == 1) {
         writeBytes(file, actual);
         return;
     }

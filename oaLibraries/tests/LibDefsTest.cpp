@@ -1,5 +1,5 @@
 // lib.defs: lookups, reading with includes (golden), creating, and rewriting that keeps untouched lines.
-#include "LibDefs.h"
+#include <oaLibraries/LibDefs.h>
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // A view's design file written together with the master.tag that names it, or nothing left behind.
-#include "ViewFileWrite.h"
+#include <oaLibraries/ViewFileWrite.h>
 
-#include "LibraryDirs.h"
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/writer/DesignWriter.h>
 

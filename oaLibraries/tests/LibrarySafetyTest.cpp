@@ -1,5 +1,5 @@
 // Containment: hostile cell/view names and file contents never reach a path outside the library.
-#include "LibraryDirs.h"
+#include <oaLibraries/LibraryDirs.h>
 #include "TestSupport.h"
 
 using namespace OaLibFs;

@@ -1,5 +1,5 @@
 // Environment and library path expansion for lib.defs entries and host-given library paths.
-#include "PathExpansion.h"
+#include <oaLibraries/PathExpansion.h>
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
 // Environment references and library path expansion, table-driven.
-#include "PathExpansion.h"
+#include <oaLibraries/PathExpansion.h>
 #include "TestSupport.h"
 
 using testsupport::EnvGuard;
