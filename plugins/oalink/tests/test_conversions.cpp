@@ -1,6 +1,6 @@
 // The value conversions between host and kit, and the parameter entries with the host cell names.
-#include "Conversions.h"
-#include "shared/PcellParams.h"
+#include "kit/Conversions.h"
+#include "pcell/PcellParams.h"
 
 #include <oaLibraries/ListText.h>
 

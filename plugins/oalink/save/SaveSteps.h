@@ -2,8 +2,10 @@
 // failure lines, and the begin of a save empties the block it rewrites.
 #pragma once
 
-#include "KitFailures.h"
-#include "oaPlugInMain.h"
+#include "kit/KitFailures.h"
+#include "save/SaveSession.h"
+
+#include <QtCore/QString>
 
 #include <vector>
 
@@ -23,14 +25,27 @@ void destroyAll(const OpenAccess_4::oaCollection<T> &collection, Destroy destroy
             destroy(object);
 }
 
+// What a save step needs of the plug-in object: the save in progress and the host's error report.
+class SaveOwner
+{
+public:
+    // Null between saves, and after a begin that failed.
+    virtual SaveSession *activeSave() const = 0;
+    // Sends the host's reportError(text, level, "").
+    virtual void reportSaveError(const QString &text, int level) = 0;
+
+protected:
+    ~SaveOwner() = default;
+};
+
 // A save's failure reaches the host too, with the text its line prints: a lost object as one report,
 // a lost cell (the begin or the close failed) after "Aborted.", as the loads report theirs.
 enum class SaveLoss { Object, Cell };
-void reportSaveFailure(oaPlugInMain *plugin, const Failure &failure, SaveLoss loss);
+void reportSaveFailure(SaveOwner *plugin, const Failure &failure, SaveLoss loss);
 
 // A save operation: a failure is printed with the operation's name and reported to the host.
 template <class Body>
-bool runSaveReported(oaPlugInMain *plugin, const char *operation, SaveLoss loss, Body &&body)
+bool runSaveReported(SaveOwner *plugin, const char *operation, SaveLoss loss, Body &&body)
 {
     Failure failure;
     if (runCaught(body, &failure))
@@ -44,7 +59,7 @@ bool runSaveReported(oaPlugInMain *plugin, const char *operation, SaveLoss loss,
 // a begin that failed) there is nothing to add to. A failure is printed in the operation's own
 // line, reported, and the save goes on.
 template <class Body>
-void saveStep(oaPlugInMain *plugin, const char *operation, Body &&body)
+void saveStep(SaveOwner *plugin, const char *operation, Body &&body)
 {
     SaveSession *save = plugin->activeSave();
     if (!save || !save->block)

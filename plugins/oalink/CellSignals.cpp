@@ -1,5 +1,5 @@
 // Signal sequences shared by the reading and the writing operations.
-#include "shared/CellSignals.h"
+#include "CellSignals.h"
 
 #include "oaPlugInMain.h"
 

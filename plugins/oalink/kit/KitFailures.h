@@ -3,7 +3,7 @@
 // the host's reportError signal, or swallows it, and then returns its "failed" result.
 #pragma once
 
-#include "Conversions.h"
+#include "kit/Conversions.h"
 
 #include <oakit/oaKit.h>
 

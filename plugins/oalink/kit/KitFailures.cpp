@@ -1,5 +1,5 @@
 // The failure lines of the operations and the release of library access on every way out.
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 
 using namespace OpenAccess_4;
 

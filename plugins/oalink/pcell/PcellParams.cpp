@@ -1,7 +1,7 @@
 // Parameter entries, host cell names and digests, parameter merging and the parameter list text.
-#include "shared/PcellParams.h"
+#include "pcell/PcellParams.h"
 
-#include "Conversions.h"
+#include "kit/Conversions.h"
 
 #include <oaLibraries/ListText.h>
 

@@ -1,7 +1,7 @@
 // The end of a save, saved or given up.
-#include "shared/SaveSession.h"
+#include "save/SaveSession.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 // Conversions between the host's values and the kit's, and the trace output of the plug-in.
-#include "Conversions.h"
+#include "kit/Conversions.h"
 
 #include "PlugInTrace.h"
 
