@@ -80,7 +80,7 @@ QString oaNativePlugInMain::loadCell(QString lib, QString cell, QString view, QS
         layoutLoader.setTechnologyWarnings(technologyWarnings);
         layoutLoader.setLayerLimits(layerLimit, datatypeLimit);
         std::shared_ptr<oa::OaDbReader> opened;
-        QString loaded = loadPcellPlaceholder(this, layoutLoader.hostNames(), lib, cell, view, dir, paramNames,
+        QString loaded = loadPcellPlaceholder(&loaderOwner, layoutLoader.hostNames(), lib, cell, view, dir, paramNames,
                                               paramValues, &opened);
         if (loaded.isEmpty())
             loaded = layoutLoader.openLayout(lib, cell, view, dir, std::move(opened));

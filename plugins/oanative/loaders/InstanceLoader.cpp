@@ -3,10 +3,10 @@
 
 #include "loaders/CellEmitter.h"
 #include "loaders/InstanceParameters.h"
-#include "loaders/LoaderSupport.h"
 #include "loaders/LoadFailure.h"
+#include "loaders/LoaderOwner.h"
+#include "loaders/LoaderSupport.h"
 #include "loaders/PcellNames.h"
-#include "oaNativePlugInMain.h"
 
 #include <oaLibraries/LibraryDirs.h>
 
@@ -32,7 +32,7 @@ constexpr qint64 kMaxExpandedArrayElements = 1'000'000;
 constexpr qint64 kMaxViaCuts = 100'000;
 constexpr int kMaxHierarchyDepth = 256;
 
-void report(oaNativePlugInMain *owner, const QString &message, const QString &detail)
+void report(LoaderOwner *owner, const QString &message, const QString &detail)
 {
     emit owner->reportError(message, 1, detail);
 }

@@ -3,9 +3,9 @@
 #include "loaders/LayoutLoader.h"
 
 #include "loaders/InstanceParameters.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/PcellNames.h"
-#include "oaNativePlugInMain.h"
 
 #include <oaLibraries/HostCellNames.h>
 #include <oaLibraries/LibraryDirs.h>
@@ -16,7 +16,7 @@
 
 using namespace OaLibFs;
 
-QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &claimed, const QString &lib, const QString &cell,
+QString loadPcellPlaceholder(LoaderOwner *owner, HostCellNames &claimed, const QString &lib, const QString &cell,
                              const QString &view, const QString &libraryDir, const QStringList &paramNames,
                              const QStringList &paramValues, std::shared_ptr<oa::OaDbReader> *openedDesign)
 {

@@ -1,8 +1,8 @@
 // Small helpers that the schematic, netlist and component loaders share about design rows.
 #include "loaders/SchematicShapes.h"
 
-#include "oaNativePlugInMain.h"
 #include "loaders/LoadFailure.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 
 #include <oaLibraries/LibraryDirs.h>

@@ -1,8 +1,8 @@
 // The technology's layers, layer map and routing stack, sent to the host.
 #include "loaders/LayoutLoader.h"
 
+#include "loaders/LoaderOwner.h"
 #include "loaders/TechnologyStack.h"
-#include "oaNativePlugInMain.h"
 
 #include <oaLibraries/LibraryDirs.h>
 

@@ -1,8 +1,8 @@
 // Collects a layout view the host saves as write records and writes it as the view's layout.oa on saveClose.
 #include "savers/LayoutSaver.h"
 
-#include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
+#include "loaders/LoaderOwner.h"
 #include "savers/SaveTarget.h"
 
 #include <oaLibraries/LibraryDirs.h>

@@ -3,9 +3,9 @@
 #include "savers/StdViaTechnology.h"
 
 #include "loaders/DataSideFile.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/TechnologyLibrary.h"
-#include "oaNativePlugInMain.h"
 
 #include <oaLibraries/LibraryDirs.h>
 
@@ -33,7 +33,7 @@ QStringList definitionsOf(const QList<oa::WriteViaRecord> &vias)
 }
 
 // The tech.db of the technology library named, or "" with the reason.
-QString techDbOfLibrary(oaNativePlugInMain *owner, const QString &techLib, QString &error)
+QString techDbOfLibrary(LoaderOwner *owner, const QString &techLib, QString &error)
 {
     const QString dir = owner->resolveLibraryDir(techLib, QString());
     if (dir.isEmpty()) {
@@ -88,7 +88,7 @@ bool definesAll(const QString &techDb, const QString &techLib, const QStringList
 
 } // namespace
 
-bool findStdViaTechnology(oaNativePlugInMain *owner, const QString &libraryDir, const QString &library,
+bool findStdViaTechnology(LoaderOwner *owner, const QString &libraryDir, const QString &library,
                           const QString &sessionTechnology, const QList<oa::WriteViaRecord> &vias,
                           const StdViaLayers &layers, StdViaTechnology &found, QString &error)
 {
