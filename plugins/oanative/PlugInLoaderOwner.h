@@ -5,7 +5,8 @@
 
 class oaNativePlugInMain;
 
-class PlugInLoaderOwner final : public LoaderOwner {
+class PlugInLoaderOwner final : public LoaderOwner
+{
 public:
     explicit PlugInLoaderOwner(oaNativePlugInMain &plugin) : plugin(plugin) {}
 

@@ -9,7 +9,8 @@
 #include <QtCore/QStringList>
 #include <QtGui/QPolygon>
 
-class LoaderOwner {
+class LoaderOwner
+{
 public:
     // The directory of the named library (registered with the plug-in as it is found); empty when
     // there is none.
