@@ -3,7 +3,7 @@
 // name NUL directory (the last two feed defineLibrary).
 #include "FuzzTarget.h"
 
-#include "LibDefs.h"
+#include <oaLibraries/LibDefs.h>
 
 #include <QDir>
 #include <QHash>

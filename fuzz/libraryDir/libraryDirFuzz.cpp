@@ -4,8 +4,8 @@
 // (Listing cells and views reads the whole tree whatever the input: the library tests cover it.)
 #include "FuzzTarget.h"
 
-#include "LibraryDirs.h"
-#include "NameMapping.h"
+#include <oaLibraries/LibraryDirs.h>
+#include <oaLibraries/NameMapping.h>
 
 #include <QCoreApplication>
 #include <QDir>

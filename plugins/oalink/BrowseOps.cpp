@@ -1,7 +1,7 @@
 // Library browsing (cells, views, view types, components) and removal of cells and views.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 
 using namespace OpenAccess_4;
 using namespace oalink;

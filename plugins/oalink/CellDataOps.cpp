@@ -1,8 +1,8 @@
 // The host's texts in a cell's data side file: "PlandrelData" (its layout data) and "cdfData".
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
-#include "shared/SaveSteps.h"
+#include "kit/KitFailures.h"
+#include "save/SaveSteps.h"
 
 using namespace OpenAccess_4;
 using namespace oalink;

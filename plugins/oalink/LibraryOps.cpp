@@ -2,7 +2,7 @@
 // the library lookup every other operation uses, and the host's questions about the set.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

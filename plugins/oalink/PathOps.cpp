@@ -2,7 +2,7 @@
 // the library directory "dir/lib", or a bare "lib.oa" looked up by name.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 
 #include <QtCore/QFileInfo>
 

@@ -2,7 +2,7 @@
 // information text, the setters, and the failure lines every operation shares.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 #include "release/ReleaseForms.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // and kit objects as Tcl values.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 #include "release/ReleaseForms.h"
 
 #include <tcl.h>

@@ -2,11 +2,13 @@
 // delivers loads through its 59 signals. One source, three builds (see release/ReleaseForms.h).
 #pragma once
 
-#include "Conversions.h"
-#include "HostCellNames.h"
+#include "kit/Conversions.h"
 #include "oaPlugInCore.h"
 #include "oaPlugInSignals.h"
-#include "shared/SaveSession.h"
+#include "save/SaveSession.h"
+#include "save/SaveSteps.h"
+
+#include <oaLibraries/HostCellNames.h>
 
 #include <oakit/oaKit.h>
 
@@ -14,7 +16,7 @@
 
 #include <memory>
 
-class oaPlugInMain : public QObject, public oaPlugInCore, public oaConvert
+class oaPlugInMain : public QObject, public oaPlugInCore, public oaConvert, public oalink::SaveOwner
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "com.quillory.Plandrel.oaPlugInCore/1.8" FILE "oalink.json")
@@ -44,7 +46,8 @@ public:
 
     // --- the save in progress -----------------------------------------------------------------------
     // Null between saves: a begin that succeeds starts one, its saveClose or the next begin ends it.
-    oalink::SaveSession *activeSave() const { return save.get(); }
+    oalink::SaveSession *activeSave() const override { return save.get(); }
+    void reportSaveError(const QString &text, int level) override { emit reportError(text, level, QString()); }
     // A begin's first step: a save begun before and never ended is given up, its design unsaved.
     void abandonSave();
     // A begin's last step, once the view is emptied and its names are set up: later steps go into it.

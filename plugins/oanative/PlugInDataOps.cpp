@@ -1,8 +1,8 @@
 // Removal of views and cells, and the host's properties in a cell's data side file.
 #include "oaNativePlugInMain.h"
 
-#include "LibraryDirs.h"
-#include "PathExpansion.h"
+#include <oaLibraries/LibraryDirs.h>
+#include <oaLibraries/PathExpansion.h>
 
 using namespace OaLibFs;
 #include "loaders/DataSideFile.h"

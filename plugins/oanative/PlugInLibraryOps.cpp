@@ -1,8 +1,8 @@
 // Library browsing and registration: lib.defs loading, library resolution, info, Tcl-free queries.
 #include "oaNativePlugInMain.h"
 
-#include "LibraryDirs.h"
-#include "PathExpansion.h"
+#include <oaLibraries/LibraryDirs.h>
+#include <oaLibraries/PathExpansion.h>
 
 using namespace OaLibFs;
 #include "loaders/DataSideFile.h"

@@ -1,8 +1,8 @@
 // Load and dump operations: resolve and check the library, run a loader, turn failures into reportError.
 #include "oaNativePlugInMain.h"
 
-#include "LibraryDirs.h"
-#include "PathExpansion.h"
+#include <oaLibraries/LibraryDirs.h>
+#include <oaLibraries/PathExpansion.h>
 
 using namespace OaLibFs;
 #include "loaders/LoadFailure.h"
@@ -80,7 +80,7 @@ QString oaNativePlugInMain::loadCell(QString lib, QString cell, QString view, QS
         layoutLoader.setTechnologyWarnings(technologyWarnings);
         layoutLoader.setLayerLimits(layerLimit, datatypeLimit);
         std::shared_ptr<oa::OaDbReader> opened;
-        QString loaded = loadPcellPlaceholder(this, layoutLoader.hostNames(), lib, cell, view, dir, paramNames,
+        QString loaded = loadPcellPlaceholder(&loaderOwner, layoutLoader.hostNames(), lib, cell, view, dir, paramNames,
                                               paramValues, &opened);
         if (loaded.isEmpty())
             loaded = layoutLoader.openLayout(lib, cell, view, dir, std::move(opened));

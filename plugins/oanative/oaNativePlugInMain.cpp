@@ -16,12 +16,12 @@ constexpr unsigned kBuiltForAbi = 2;
 
 oaNativePlugInMain::oaNativePlugInMain()
     : QObject(nullptr),
-      layoutLoader(this),
-      layoutSaver(this),
-      netlistLoader(this),
-      componentLoader(this),
-      schematicLoader(this),
-      schematicSaver(this)
+      layoutLoader(&loaderOwner),
+      layoutSaver(&loaderOwner),
+      netlistLoader(&loaderOwner),
+      componentLoader(&loaderOwner),
+      schematicLoader(&loaderOwner),
+      schematicSaver(&loaderOwner)
 {
 }
 

@@ -4,7 +4,7 @@
 #include "oaPlugInCore.h"
 #include "oaPlugInSignals.h"
 
-#include "LibDefs.h"
+#include "PlugInLoaderOwner.h"
 #include "loaders/ComponentLoader.h"
 #include "loaders/LayoutLoader.h"
 #include "loaders/NetlistLoader.h"
@@ -14,6 +14,8 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+
+#include <oaLibraries/LibDefs.h>
 
 #include <diZedeLib/writer/WriteRecords.h>
 
@@ -32,8 +34,8 @@ public:
     // oaPlugInCore, in slot order.
     OA_PLUGIN_CORE_OVERRIDES
 
-    // Used by the loaders: library lookup for instance masters and technology, and the
-    // host's answer to the last existCell.
+    // Used through loaderOwner by the loaders: library lookup for instance masters and technology,
+    // and the host's answer to the last existCell.
     void ensureLibDefsLoaded();
     QString resolveLibraryDir(const QString &name, const QString &hint);
     bool cellExistsAnswer() const { return cellExists; }
@@ -60,6 +62,8 @@ private:
     void abandonSaves();
 
     LibDefs libDefs;
+    // What the loaders and savers are given of this object; made before them.
+    PlugInLoaderOwner loaderOwner{*this};
     LayoutLoader layoutLoader;
     LayoutSaver layoutSaver;
     NetlistLoader netlistLoader;

@@ -2,9 +2,9 @@
 // instances (their masters first), vias and the PR boundary.
 #include "layout/LayoutRead.h"
 
-#include "KitFailures.h"
+#include "CellSignals.h"
+#include "kit/KitFailures.h"
 #include "release/ReleaseForms.h"
-#include "shared/CellSignals.h"
 
 #include <QtCore/QSet>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "oaPlugInMain.h"
-#include "shared/PcellParams.h"
+#include "pcell/PcellParams.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QStringList>

@@ -1,7 +1,7 @@
 // Layout cells with their hierarchy and vias, and instances looked up for the Tcl bridge.
 #include "layout/LayoutRead.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 #include "release/ReleaseForms.h"
 
 using namespace OpenAccess_4;

@@ -2,11 +2,11 @@
 #include "layout/LayoutRead.h"
 #include "layout/Placement.h"
 
-#include "KitFailures.h"
+#include "CellSignals.h"
+#include "kit/KitFailures.h"
+#include "pcell/PcellParams.h"
 #include "release/ReleaseForms.h"
-#include "shared/CellSignals.h"
-#include "shared/PcellParams.h"
-#include "shared/SaveSteps.h"
+#include "save/SaveSteps.h"
 
 #include <QtCore/QRegularExpression>
 

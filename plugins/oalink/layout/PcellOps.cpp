@@ -1,7 +1,7 @@
 // The parameters of a parameterised cell, for the host to offer.
 #include "layout/LayoutRead.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 #include "release/ReleaseForms.h"
 
 using namespace OpenAccess_4;

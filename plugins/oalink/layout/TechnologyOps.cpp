@@ -1,7 +1,7 @@
 // The technology's layers for the host and the layer map of the libraries that layouts come from.
 #include "layout/LayoutRead.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 #include "layout/TechnologyLayers.h"
 
 #include <QtCore/QDir>

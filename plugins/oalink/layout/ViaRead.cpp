@@ -2,7 +2,7 @@
 // values as cell data) and a reference to it.
 #include "layout/LayoutRead.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 
 using namespace OpenAccess_4;
 using namespace oalink;

@@ -1,9 +1,9 @@
 // Vias of a layout save, with the via definitions they need in the technology.
 #include "layout/Placement.h"
 
-#include "KitFailures.h"
-#include "shared/SaveSteps.h"
-#include "shared/CellSignals.h"
+#include "CellSignals.h"
+#include "kit/KitFailures.h"
+#include "save/SaveSteps.h"
 
 using namespace OpenAccess_4;
 using namespace oalink;

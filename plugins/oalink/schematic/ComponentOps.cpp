@@ -1,12 +1,12 @@
 // Components: a cell's description data and its symbol drawing.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
+#include "pcell/PcellParams.h"
 #include "release/ReleaseForms.h"
 #include "schematic/SchematicRead.h"
-#include "shared/PcellParams.h"
 
-#include "NameMapping.h"
+#include <oaLibraries/NameMapping.h>
 
 #include <QtCore5Compat/QRegExp>
 

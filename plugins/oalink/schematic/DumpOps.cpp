@@ -1,7 +1,7 @@
 // The readable report of a cell view as the kit sees it.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
 #include "release/ReleaseForms.h"
 #include "schematic/SchematicRead.h"
 

@@ -1,10 +1,10 @@
 // Instances of a schematic or symbol save, their properties and connections, design properties.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "CellSignals.h"
+#include "kit/KitFailures.h"
+#include "save/SaveSteps.h"
 #include "schematic/SchematicWrite.h"
-#include "shared/CellSignals.h"
-#include "shared/SaveSteps.h"
 
 using namespace OpenAccess_4;
 using namespace oalink;

@@ -1,10 +1,10 @@
 // The netlist of a schematic view: one node per net bit, then one device per instance bit.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "kit/KitFailures.h"
+#include "pcell/PcellParams.h"
 #include "release/ReleaseForms.h"
 #include "schematic/SchematicRead.h"
-#include "shared/PcellParams.h"
 
 #include <QtCore/QHash>
 

@@ -1,7 +1,7 @@
 // What the schematic, symbol, component and netlist reads share.
 #include "schematic/SchematicRead.h"
 
-#include "Conversions.h"
+#include "kit/Conversions.h"
 
 using namespace OpenAccess_4;
 

@@ -2,10 +2,10 @@
 // wires, ports, labels and net types.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "CellSignals.h"
+#include "kit/KitFailures.h"
 #include "release/ReleaseForms.h"
 #include "schematic/SchematicRead.h"
-#include "shared/CellSignals.h"
 
 using namespace OpenAccess_4;
 using namespace oalink;

@@ -1,7 +1,7 @@
 // Names, types, alignments and texts of the schematic and symbol saves.
 #include "schematic/SchematicWrite.h"
 
-#include "Conversions.h"
+#include "kit/Conversions.h"
 
 #include <cmath>
 

@@ -2,11 +2,11 @@
 // drawing and evaluated texts, each made in the open design at once.
 #include "oaPlugInMain.h"
 
-#include "KitFailures.h"
+#include "CellSignals.h"
+#include "kit/KitFailures.h"
+#include "save/SaveSteps.h"
 #include "schematic/SchematicText.h"
 #include "schematic/SchematicWrite.h"
-#include "shared/CellSignals.h"
-#include "shared/SaveSteps.h"
 
 #include <QtCore/QCryptographicHash>
 

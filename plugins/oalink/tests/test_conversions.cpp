@@ -1,7 +1,8 @@
 // The value conversions between host and kit, and the parameter entries with the host cell names.
-#include "Conversions.h"
-#include "ListText.h"
-#include "shared/PcellParams.h"
+#include "kit/Conversions.h"
+#include "pcell/PcellParams.h"
+
+#include <oaLibraries/ListText.h>
 
 #include <oakit/oaKitTesting.h>
 

@@ -2,7 +2,7 @@
 // real sample kit and against the native plug-in reading the same files.
 #include "LinkFixture.h"
 
-#include "LibDefs.h"
+#include <oaLibraries/LibDefs.h>
 
 #include <QtCore/QFileInfo>
 

@@ -2,7 +2,7 @@
 // label alignments and evaluated-text lines.
 #include "schematic/SchematicWrite.h"
 
-#include "Conversions.h"
+#include "kit/Conversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Turns the decoded rows of one layout cell into the plug-in object's layout signals.
 #include "loaders/CellEmitter.h"
 
-#include "loaders/LoaderSupport.h"
-#include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
+#include "loaders/LoaderOwner.h"
+#include "loaders/LoaderSupport.h"
 
 #include <diZedeLib/FormatVocabulary.h>
 #include <diZedeLib/TextDisplay.h>
@@ -20,7 +20,7 @@ namespace {
 class LayerFolder
 {
 public:
-    LayerFolder(oaNativePlugInMain *owner, LayerLimits limits) : owner(owner), limits(limits) {}
+    LayerFolder(LoaderOwner *owner, LayerLimits limits) : owner(owner), limits(limits) {}
 
     int layer(int value) { return fold(value, limits.layers, foldedLayers, "layer"); }
     int datatype(int value) { return fold(value, limits.datatypes, foldedDatatypes, "datatype"); }
@@ -40,7 +40,7 @@ private:
         return 0;
     }
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     LayerLimits limits;
     QSet<int> foldedLayers;
     QSet<int> foldedDatatypes;
@@ -48,7 +48,7 @@ private:
 
 // A text display as the text it shows, at its own place; false (nothing sent) when what it shows
 // cannot be told: no text is better than a wrong one.
-bool emitTextDisplay(oaNativePlugInMain *owner, const oa::ShapeRecord &s, const oa::TextDisplayNames &displays,
+bool emitTextDisplay(LoaderOwner *owner, const oa::ShapeRecord &s, const oa::TextDisplayNames &displays,
                      int layer, int datatype)
 {
     const std::optional<QString> shown = displays.shown(s);
@@ -60,7 +60,7 @@ bool emitTextDisplay(oaNativePlugInMain *owner, const oa::ShapeRecord &s, const 
 }
 
 // outline: the room of the last outline handed over, reused when no receiver kept it.
-void emitShape(oaNativePlugInMain *owner, const oa::ShapeRecord &s, int layer, int datatype, bool verbose,
+void emitShape(LoaderOwner *owner, const oa::ShapeRecord &s, int layer, int datatype, bool verbose,
                QPolygon &outline)
 {
     const oa::Box &b = s.box;
@@ -189,7 +189,7 @@ PropertyIndex::PropertyIndex(const QList<oa::PropRecord> &properties)
     }
 }
 
-void emitShapes(oaNativePlugInMain *owner, const QList<oa::ShapeRecord> &shapes,
+void emitShapes(LoaderOwner *owner, const QList<oa::ShapeRecord> &shapes,
                 const QList<oa::PropRecord> &properties, const PropertyIndex &index,
                 const oa::TextDisplayNames &displays, LayerLimits limits, bool verbose)
 {
@@ -209,7 +209,7 @@ void emitShapes(oaNativePlugInMain *owner, const QList<oa::ShapeRecord> &shapes,
     }
 }
 
-void emitPins(oaNativePlugInMain *owner, const QList<oa::PinRecord> &pins, const QList<oa::TermRecord> &terms)
+void emitPins(LoaderOwner *owner, const QList<oa::PinRecord> &pins, const QList<oa::TermRecord> &terms)
 {
     QHash<int, QString> termNames;
     for (const oa::TermRecord &t : terms)
@@ -240,7 +240,7 @@ void emitPins(oaNativePlugInMain *owner, const QList<oa::PinRecord> &pins, const
     }
 }
 
-void emitCellData(oaNativePlugInMain *owner, const QList<oa::PropRecord> &properties, const PropertyIndex &index)
+void emitCellData(LoaderOwner *owner, const QList<oa::PropRecord> &properties, const PropertyIndex &index)
 {
     for (int p : index.owned(oa::DesignCode::Block, 0))
         emit owner->addCellData(properties[p].name, properties[p].value);

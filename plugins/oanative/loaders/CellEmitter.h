@@ -11,7 +11,7 @@
 #include <QtCore/QString>
 #include <QtGui/QPolygon>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 
 // Where a layer or datatype number must be folded because the host cannot hold it.
 struct LayerLimits
@@ -57,10 +57,10 @@ private:
 // shows (displays names what it shows), or nothing when that cannot be told. Layers and datatypes
 // outside the limits load as 0; each such number is reported once at level 2 rather than folded
 // silently.
-void emitShapes(oaNativePlugInMain *owner, const QList<oa::ShapeRecord> &shapes,
+void emitShapes(LoaderOwner *owner, const QList<oa::ShapeRecord> &shapes,
                 const QList<oa::PropRecord> &properties, const PropertyIndex &index,
                 const oa::TextDisplayNames &displays, LayerLimits limits, bool verbose);
 // Emits addPin once per distinct pin or terminal name.
-void emitPins(oaNativePlugInMain *owner, const QList<oa::PinRecord> &pins, const QList<oa::TermRecord> &terms);
+void emitPins(LoaderOwner *owner, const QList<oa::PinRecord> &pins, const QList<oa::TermRecord> &terms);
 // Emits the properties of the design's block as cell data.
-void emitCellData(oaNativePlugInMain *owner, const QList<oa::PropRecord> &properties, const PropertyIndex &index);
+void emitCellData(LoaderOwner *owner, const QList<oa::PropRecord> &properties, const PropertyIndex &index);

@@ -1,13 +1,14 @@
 // Emits a component: its data, layout reference and parameters, data sheets and symbol.
 #include "loaders/ComponentLoader.h"
 
-#include "LibraryDirs.h"
-#include "oaNativePlugInMain.h"
 #include "loaders/ComponentSymbol.h"
 #include "loaders/DataSideFile.h"
 #include "loaders/LoadFailure.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/SchematicShapes.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 

@@ -4,7 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 namespace oa {
 class OaDbReader;
 }
@@ -12,7 +12,7 @@ class OaDbReader;
 class ComponentLoader
 {
 public:
-    explicit ComponentLoader(oaNativePlugInMain *owner) : owner(owner) {}
+    explicit ComponentLoader(LoaderOwner *owner) : owner(owner) {}
     void setVerbose(bool on) { verbose = on; }
     void setGlobalNetPattern(const QString &pattern) { globalNetPattern = pattern; }
     const QString &globalNets() const { return globalNetPattern; }
@@ -23,7 +23,7 @@ private:
     QStringList collectGlobalNets(oa::OaDbReader &layout) const;
     void emitDataSheet(const QString &libraryDir, const QString &cell);
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     bool verbose = false;
     QString globalNetPattern;
 };

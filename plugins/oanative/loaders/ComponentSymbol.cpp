@@ -1,9 +1,9 @@
 // A component's symbol as the component signals: shapes, ports, texts and labels.
 #include "loaders/ComponentSymbol.h"
 
-#include "oaNativePlugInMain.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/SchematicShapes.h"
 #include "loaders/SymbolGeometry.h"
@@ -65,7 +65,7 @@ QString termNameById(const QList<oa::TermRecord> &terms, qint64 id)
 }
 
 // The port of a pin figure whose pin the file names.
-void emitPinPort(oaNativePlugInMain *owner, oa::OaDbReader &reader, const oa::ShapeRecord &s, SymbolPorts &ports)
+void emitPinPort(LoaderOwner *owner, oa::OaDbReader &reader, const oa::ShapeRecord &s, SymbolPorts &ports)
 {
     const int pinId = shapePinId(s);
     if (pinId == -1)
@@ -91,7 +91,7 @@ void emitPinPort(oaNativePlugInMain *owner, oa::OaDbReader &reader, const oa::Sh
 }
 
 // The port of a pin rectangle without a pin: the terminal its label names, or the next free one.
-void emitLabelPort(oaNativePlugInMain *owner, oa::OaDbReader &reader, const oa::ShapeRecord &s, SymbolPorts &ports)
+void emitLabelPort(LoaderOwner *owner, oa::OaDbReader &reader, const oa::ShapeRecord &s, SymbolPorts &ports)
 {
     const QPoint centre = boxCentre(s);
     const QList<oa::TermRecord> &terms = reader.terms();
@@ -107,7 +107,7 @@ void emitLabelPort(oaNativePlugInMain *owner, oa::OaDbReader &reader, const oa::
 
 // The description data of the symbol's properties: the instance name prefix, and the model with
 // its port order when both are given.
-void emitDescriptionData(oaNativePlugInMain *owner, const QList<oa::PropRecord> &properties)
+void emitDescriptionData(LoaderOwner *owner, const QList<oa::PropRecord> &properties)
 {
     QString model, portOrder;
     for (const oa::PropRecord &p : properties) {
@@ -127,7 +127,7 @@ void emitDescriptionData(oaNativePlugInMain *owner, const QList<oa::PropRecord> 
 class SymbolShapeSender
 {
 public:
-    SymbolShapeSender(oaNativePlugInMain *owner, oa::OaDbReader &reader, SymbolPorts &ports, const QString &cell)
+    SymbolShapeSender(LoaderOwner *owner, oa::OaDbReader &reader, SymbolPorts &ports, const QString &cell)
         : owner(owner), reader(reader), ports(ports), cell(cell), displays(oa::textDisplayNames(reader))
     {
     }
@@ -146,7 +146,7 @@ private:
     void sendRect(const oa::ShapeRecord &s, const QString &colour);
     void sendAttrDisplay(const oa::ShapeRecord &s);
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     oa::OaDbReader &reader;
     SymbolPorts &ports;
     const QString &cell;
@@ -265,7 +265,7 @@ void emitSymbolShapes(SymbolShapeSender &sender, oa::OaDbReader &reader)
 
 // A port beside the symbol, at (x, y) and down from there, for every named terminal of a block net
 // and every global net that has none yet.
-void emitExtraPorts(oaNativePlugInMain *owner, oa::OaDbReader &reader, const QStringList &globalNets,
+void emitExtraPorts(LoaderOwner *owner, oa::OaDbReader &reader, const QStringList &globalNets,
                     SymbolPorts &ports, int maxX, int maxY)
 {
     QSet<QString> netNames;
@@ -290,7 +290,7 @@ void emitExtraPorts(oaNativePlugInMain *owner, oa::OaDbReader &reader, const QSt
 
 } // namespace
 
-void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const QString &cell,
+void loadComponentCdf(LoaderOwner *owner, const QString &component, const QString &cell,
                       oa::OaDbReader &reader, const QStringList &globalNets, bool verbose)
 {
     emitDescriptionData(owner, reader.properties());

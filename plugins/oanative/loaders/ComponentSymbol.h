@@ -8,18 +8,18 @@
 #include <QtCore/QStringList>
 #include <QtGui/QPolygon>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 namespace oa {
 class OaDbReader;
 }
 
 // Emits the symbol of an opened design: description data, shapes, ports, labels and the offset.
-void loadComponentCdf(oaNativePlugInMain *owner, const QString &component, const QString &cell,
+void loadComponentCdf(LoaderOwner *owner, const QString &component, const QString &cell,
                       oa::OaDbReader &reader, const QStringList &globalNets, bool verbose);
 
 // Text placement and labels of symbols; text is what the shape shows (a text display keeps no string).
-void emitSymbolText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour,
+void emitSymbolText(LoaderOwner *owner, const oa::ShapeRecord &shape, const QString &colour,
                     const QString &text);
-void emitEvalText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour, bool colourDiffers,
+void emitEvalText(LoaderOwner *owner, const oa::ShapeRecord &shape, const QString &colour, bool colourDiffers,
                   const QString &cell);
 QString labelHeader(const oa::ShapeRecord &shape, const QString &colour, bool colourDiffers);

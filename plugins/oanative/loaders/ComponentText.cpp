@@ -2,11 +2,11 @@
 #include "loaders/ComponentSymbol.h"
 #include "loaders/SymbolGeometry.h"
 
-#include "oaNativePlugInMain.h"
+#include "loaders/LoaderOwner.h"
 
 #include <diZedeLib/FormatVocabulary.h>
 
-void emitSymbolText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour,
+void emitSymbolText(LoaderOwner *owner, const oa::ShapeRecord &shape, const QString &colour,
                     const QString &text)
 {
     if (!shape.visible())
@@ -32,7 +32,7 @@ QString labelHeader(const oa::ShapeRecord &shape, const QString &colour, bool co
     return header + QLatin1Char(')');
 }
 
-void emitEvalText(oaNativePlugInMain *owner, const oa::ShapeRecord &shape, const QString &colour, bool colourDiffers,
+void emitEvalText(LoaderOwner *owner, const oa::ShapeRecord &shape, const QString &colour, bool colourDiffers,
                   const QString &cell)
 {
     if (!shape.visible())

@@ -1,7 +1,7 @@
 // The cell's data side file "data.dm": its named properties, and the small name helpers of components.
 #pragma once
 
-#include "NameMapping.h"
+#include <oaLibraries/NameMapping.h>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>

@@ -1,13 +1,14 @@
 // Places a cell's instances, arrays and vias, loading each master the host lacks first.
 #include "loaders/LayoutLoader.h"
 
-#include "LibraryDirs.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/InstanceParameters.h"
-#include "loaders/LoaderSupport.h"
 #include "loaders/LoadFailure.h"
+#include "loaders/LoaderOwner.h"
+#include "loaders/LoaderSupport.h"
 #include "loaders/PcellNames.h"
-#include "oaNativePlugInMain.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/FormatVocabulary.h>
@@ -31,7 +32,7 @@ constexpr qint64 kMaxExpandedArrayElements = 1'000'000;
 constexpr qint64 kMaxViaCuts = 100'000;
 constexpr int kMaxHierarchyDepth = 256;
 
-void report(oaNativePlugInMain *owner, const QString &message, const QString &detail)
+void report(LoaderOwner *owner, const QString &message, const QString &detail)
 {
     emit owner->reportError(message, 1, detail);
 }

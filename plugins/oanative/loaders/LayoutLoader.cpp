@@ -1,15 +1,16 @@
 // Layout loader: opens layout views and streams their cells, with the technology's layer map and units.
 #include "loaders/LayoutLoader.h"
 
-#include "LibraryDirs.h"
+#include "PlugInTrace.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
 #include "loaders/LoadFailure.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/TechnologyLibrary.h"
 #include "loaders/TechnologyUnits.h"
-#include "oaNativePlugInMain.h"
-#include "PlugInTrace.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>

@@ -7,9 +7,10 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include "HostCellNames.h"
 #include "loaders/PcellNames.h"
 #include "loaders/TechnologyUnits.h"
+
+#include <oaLibraries/HostCellNames.h>
 
 #include <diZedeLib/tables/ObjectTables.h>
 #include <diZedeLib/tables/TechRecords.h>
@@ -18,7 +19,7 @@
 #include <optional>
 #include <utility>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 class InstanceParameterIndex;
 namespace oa {
 class OaDbReader;
@@ -29,7 +30,7 @@ struct ViaRecord;
 class LayoutLoader
 {
 public:
-    explicit LayoutLoader(oaNativePlugInMain *owner) : owner(owner) {}
+    explicit LayoutLoader(LoaderOwner *owner) : owner(owner) {}
 
     void setVerbose(bool on) { verbose = on; }
     void setTechnologyWarnings(bool on) { technologyWarnings = on; }
@@ -179,7 +180,7 @@ private:
     };
     void trace(const char *format, ...) const;
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     bool verbose = false;
     bool technologyWarnings = true;
     int layerLimit = 256;
@@ -205,7 +206,7 @@ std::pair<double, bool> parseOrientation(const QString &orientation);
 // existCell and returns the host cell name; for any other view returns "" and emits nothing.
 // The variant's name is claimed among names.
 // For any other view, openedDesign (when given) gets the reader that opened its design file to find out.
-QString loadPcellPlaceholder(oaNativePlugInMain *owner, HostCellNames &names, const QString &lib, const QString &cell,
+QString loadPcellPlaceholder(LoaderOwner *owner, HostCellNames &names, const QString &lib, const QString &cell,
                              const QString &view, const QString &libraryDir, const QStringList &paramNames,
                              const QStringList &paramValues,
                              std::shared_ptr<oa::OaDbReader> *openedDesign = nullptr);

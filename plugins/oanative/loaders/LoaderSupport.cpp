@@ -2,7 +2,8 @@
 #include "loaders/LoaderSupport.h"
 
 #include "loaders/DataSideFile.h"
-#include "ListText.h"
+
+#include <oaLibraries/ListText.h>
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/NumberText.h>

@@ -1,14 +1,15 @@
 // Emits the netlist of a schematic view as nodes and devices.
 #include "loaders/NetlistLoader.h"
 
-#include "LibraryDirs.h"
-#include "oaNativePlugInMain.h"
 #include "loaders/InstanceParameters.h"
-#include "loaders/LoadFailure.h"
 #include "loaders/LayoutLoader.h"
+#include "loaders/LoadFailure.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/PcellNames.h"
 #include "loaders/SchematicShapes.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 

@@ -5,12 +5,12 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 
 class NetlistLoader
 {
 public:
-    explicit NetlistLoader(oaNativePlugInMain *owner) : owner(owner) {}
+    explicit NetlistLoader(LoaderOwner *owner) : owner(owner) {}
     void setVerbose(bool on) { verbose = on; }
     // Throws oanative::LoadFailure when the view cannot be read.
     void loadNetlist(const QString &lib, const QString &cell, const QString &view, const QString &libraryDir);
@@ -24,7 +24,7 @@ private:
     // The block properties of a master view; none when it cannot be found inside its library.
     Parameters masterParameters(const QString &lib, const QString &cell, const QString &view);
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     bool verbose = false;
     QHash<QString, Parameters> masterCache; // per load: a master placed many times is read once
 };

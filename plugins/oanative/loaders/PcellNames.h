@@ -7,7 +7,6 @@
 namespace oa {
 class OaDbReader;
 }
-class oaNativePlugInMain;
 class HostCellNames;
 
 // The three parameter lists, kept in step.

@@ -1,13 +1,14 @@
 // Emits a schematic or symbol view as the schematic signals of the plug-in object.
 #include "loaders/SchematicLoader.h"
 
-#include "LibraryDirs.h"
-#include "oaNativePlugInMain.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/LoadFailure.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/SchematicShapes.h"
 #include "loaders/SymbolGeometry.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/TextDisplay.h>
@@ -52,7 +53,7 @@ struct ShapeStyle {
 class SchematicShapeSender
 {
 public:
-    SchematicShapeSender(oaNativePlugInMain *owner, oa::OaDbReader &reader);
+    SchematicShapeSender(LoaderOwner *owner, oa::OaDbReader &reader);
 
     // The shape's layer (0 past the host's layerCount), colour, label offset and bus flag.
     ShapeStyle style(const oa::ShapeRecord &s, int layerCount) const;
@@ -68,7 +69,7 @@ private:
     void sendRect(const oa::ShapeRecord &s, const ShapeStyle &st);
     void sendText(const oa::ShapeRecord &s, const ShapeStyle &st);
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     const QHash<int, QString> netNames;
     const QHash<int, QString> termNames;
     const QList<oa::PropRecord> &properties;
@@ -82,7 +83,7 @@ private:
     QSet<QString> emittedRaw;   // the same terminals as the file names them
 };
 
-SchematicShapeSender::SchematicShapeSender(oaNativePlugInMain *owner, oa::OaDbReader &reader)
+SchematicShapeSender::SchematicShapeSender(LoaderOwner *owner, oa::OaDbReader &reader)
     : owner(owner), netNames(netNamesById(reader)), termNames(termNamesById(reader)),
       properties(reader.properties()), index(properties), pins(reader.pins()), terms(reader.terms()),
       shapes(reader.shapes()), displays(oa::textDisplayNames(reader))

@@ -4,7 +4,7 @@
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 namespace oa {
 class OaDbReader;
 }
@@ -12,7 +12,7 @@ class OaDbReader;
 class SchematicLoader
 {
 public:
-    explicit SchematicLoader(oaNativePlugInMain *owner) : owner(owner) {}
+    explicit SchematicLoader(LoaderOwner *owner) : owner(owner) {}
     void setVerbose(bool on) { verbose = on; }
     void setLayerCount(int count) { layerCount = count; }
     int layers() const { return layerCount; }
@@ -23,7 +23,7 @@ private:
     void loadPlacements(oa::OaDbReader &reader, const QString &lib);
     void loadShapes(oa::OaDbReader &reader);
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     bool verbose = false;
     int layerCount = 256;
 };

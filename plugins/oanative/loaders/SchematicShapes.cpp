@@ -1,10 +1,11 @@
 // Small helpers that the schematic, netlist and component loaders share about design rows.
 #include "loaders/SchematicShapes.h"
 
-#include "LibraryDirs.h"
-#include "oaNativePlugInMain.h"
 #include "loaders/LoadFailure.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 

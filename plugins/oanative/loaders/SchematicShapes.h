@@ -13,7 +13,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 namespace oa {
 class OaDbReader;
 }
@@ -72,7 +72,7 @@ class MasterTerminals
 {
 public:
     enum class Unreadable { Quiet, Reported };
-    explicit MasterTerminals(oaNativePlugInMain *owner, Unreadable unreadable = Unreadable::Quiet)
+    explicit MasterTerminals(LoaderOwner *owner, Unreadable unreadable = Unreadable::Quiet)
         : owner(owner), unreadable(unreadable)
     {}
     // The name (angle brackets) of the terminal at position in lib/cell/view; empty when the master
@@ -87,7 +87,7 @@ public:
 private:
     const QStringList &names(const QString &lib, const QString &cell, const QString &view);
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     Unreadable unreadable;
     QHash<QString, QStringList> cache;
 };

@@ -1,8 +1,9 @@
 // The technology library a library without a tech.db of its own names in its data side file.
 #include "loaders/TechnologyLibrary.h"
 
-#include "LibraryDirs.h"
 #include "loaders/DataSideFile.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <QtCore/QHash>
 

@@ -1,9 +1,10 @@
 // The technology's layers, layer map and routing stack, sent to the host.
 #include "loaders/LayoutLoader.h"
 
-#include "LibraryDirs.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/TechnologyStack.h"
-#include "oaNativePlugInMain.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>

@@ -1,8 +1,8 @@
 // The technology's layers and routing stack as the host takes them.
 #include "loaders/TechnologyStack.h"
 
-#include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
+#include "loaders/LoaderOwner.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>
@@ -22,7 +22,7 @@ QString routingDirectionName(quint8 code)
     return QString::fromLatin1(code < std::size(names) ? names[code] : "none");
 }
 
-void emitTechnology(oaNativePlugInMain *owner, const QList<TechLayerName> &names,
+void emitTechnology(LoaderOwner *owner, const QList<TechLayerName> &names,
                     const QList<TechLayerDetail> &details, int layerCount, bool mapOnly, bool verbose)
 {
     if (mapOnly) {

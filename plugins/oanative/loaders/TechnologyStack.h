@@ -4,7 +4,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 
 struct TechLayerName
 {
@@ -27,5 +27,5 @@ QString materialName(quint8 code);
 QString routingDirectionName(quint8 code);
 
 // Emits the layer set-up, the layer map and the conductor/via stack in mask order.
-void emitTechnology(oaNativePlugInMain *owner, const QList<TechLayerName> &names,
+void emitTechnology(LoaderOwner *owner, const QList<TechLayerName> &names,
                     const QList<TechLayerDetail> &details, int layerCount, bool mapOnly, bool verbose);

@@ -1,10 +1,11 @@
 // Collects a layout view the host saves as write records and writes it as the view's layout.oa on saveClose.
 #include "savers/LayoutSaver.h"
 
-#include "LibraryDirs.h"
-#include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
+#include "loaders/LoaderOwner.h"
 #include "savers/SaveTarget.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -12,12 +12,12 @@
 #include <QtCore/QStringList>
 #include <QtGui/QPolygon>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 
 class LayoutSaver
 {
 public:
-    explicit LayoutSaver(oaNativePlugInMain *owner) : owner(owner) {}
+    explicit LayoutSaver(LoaderOwner *owner) : owner(owner) {}
 
     bool verbose = false;
     bool active = false;
@@ -71,7 +71,7 @@ private:
     // The design file of a placed master; a master without a library lies in the saved library.
     QString masterFile(const QString &lib, const QString &cell, const QString &view);
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     QString target;
     QString savedLibrary;
     QString savedLibraryDir;

@@ -1,13 +1,15 @@
 // Where a save writes, how it writes the view's design file, and how a failed save reaches the host.
 #include "savers/SaveTarget.h"
 
-#include "LibraryDirs.h"
-#include "ViewFileWrite.h"
-#include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
+#include "loaders/LoaderOwner.h"
+
+#include <oaLibraries/LibraryDirs.h>
+#include <oaLibraries/ViewFileWrite.h>
 
 #include <diZedeLib/FormatVocabulary.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
@@ -47,13 +49,14 @@ bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &
     return writeViewDesign(file, design, error);
 }
 
-void reportSaveFailure(oaNativePlugInMain *owner, const QString &cause)
+void reportSaveFailure(LoaderOwner *owner, const QString &cause)
 {
-    emit owner->reportError(oaNativePlugInMain::tr("Aborted."), 0, QString());
+    // Translated as the plug-in object's own texts are.
+    emit owner->reportError(QCoreApplication::translate("oaNativePlugInMain", "Aborted."), 0, QString());
     emit owner->reportError(cause, 1, QString());
 }
 
-void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, const QString &cause)
+void failSave(LoaderOwner *owner, bool verbose, const char *traceFormat, const QString &cause)
 {
     PlugInTrace::print(verbose, traceFormat, cause.toUtf8().constData());
     reportSaveFailure(owner, cause);

@@ -6,7 +6,7 @@
 #include <QtCore/QString>
 #include <QtGui/QPolygon>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 
 namespace oanative {
 
@@ -19,9 +19,9 @@ QString saveTargetFile(const QString &libraryDir, const QString &cell, const QSt
 // what was saved and not an older design file beside it. False with the cause.
 bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error);
 // Tells the host that a save failed: "Aborted." and the cause, as a load failure does.
-void reportSaveFailure(oaNativePlugInMain *owner, const QString &cause);
+void reportSaveFailure(LoaderOwner *owner, const QString &cause);
 // A save that could not be written: the trace (with its "%s" for the cause, when tracing) and the report.
-void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, const QString &cause);
+void failSave(LoaderOwner *owner, bool verbose, const char *traceFormat, const QString &cause);
 
 // The orientation name of the host to its code 0..7; names that are not known give 0.
 quint8 orientationCode(const QString &name);

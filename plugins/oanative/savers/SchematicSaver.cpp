@@ -1,9 +1,9 @@
 // Collects a schematic or symbol view the host saves as write records and writes it on saveClose.
 #include "savers/SchematicSaver.h"
 
-#include "loaders/LoaderSupport.h"
-#include "oaNativePlugInMain.h"
 #include "PlugInTrace.h"
+#include "loaders/LoaderOwner.h"
+#include "loaders/LoaderSupport.h"
 #include "savers/SaveTarget.h"
 
 #include <algorithm>

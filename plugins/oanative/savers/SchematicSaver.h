@@ -10,12 +10,12 @@
 #include <QtCore/QStringList>
 #include <QtGui/QPolygon>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 
 class SchematicSaver
 {
 public:
-    explicit SchematicSaver(oaNativePlugInMain *owner) : owner(owner), masterTerminals(owner) {}
+    explicit SchematicSaver(LoaderOwner *owner) : owner(owner), masterTerminals(owner) {}
 
     bool verbose = false;
     bool active = false;
@@ -83,7 +83,7 @@ private:
     void addInstance(oa::WriteInstRecord inst, const QString &lib, const QString &cell, const QString &view,
                      const QPoint &pos, const QString &trans);
 
-    oaNativePlugInMain *owner;
+    LoaderOwner *owner;
     QString target;
     oa::WriteDesign collected;
     QHash<int, int> netIdToNet;

@@ -2,11 +2,12 @@
 // technology its library uses, checked before the save writes anything.
 #include "savers/StdViaTechnology.h"
 
-#include "LibraryDirs.h"
 #include "loaders/DataSideFile.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 #include "loaders/TechnologyLibrary.h"
-#include "oaNativePlugInMain.h"
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
@@ -32,7 +33,7 @@ QStringList definitionsOf(const QList<oa::WriteViaRecord> &vias)
 }
 
 // The tech.db of the technology library named, or "" with the reason.
-QString techDbOfLibrary(oaNativePlugInMain *owner, const QString &techLib, QString &error)
+QString techDbOfLibrary(LoaderOwner *owner, const QString &techLib, QString &error)
 {
     const QString dir = owner->resolveLibraryDir(techLib, QString());
     if (dir.isEmpty()) {
@@ -87,7 +88,7 @@ bool definesAll(const QString &techDb, const QString &techLib, const QStringList
 
 } // namespace
 
-bool findStdViaTechnology(oaNativePlugInMain *owner, const QString &libraryDir, const QString &library,
+bool findStdViaTechnology(LoaderOwner *owner, const QString &libraryDir, const QString &library,
                           const QString &sessionTechnology, const QList<oa::WriteViaRecord> &vias,
                           const StdViaLayers &layers, StdViaTechnology &found, QString &error)
 {

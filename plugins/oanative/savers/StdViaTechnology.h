@@ -10,7 +10,7 @@
 
 #include <utility>
 
-class oaNativePlugInMain;
+class LoaderOwner;
 
 namespace oanative {
 
@@ -30,7 +30,7 @@ using StdViaLayers = QHash<QString, std::pair<qint32, qint32>>;
 // library of the layout loaded last, which the library is then to name. False with the reason when a
 // definition would not be found on reading the design again (no technology, one that does not read
 // whole, a definition it does not hold) or would join other layers than layers says. Writes nothing.
-bool findStdViaTechnology(oaNativePlugInMain *owner, const QString &libraryDir, const QString &library,
+bool findStdViaTechnology(LoaderOwner *owner, const QString &libraryDir, const QString &library,
                           const QString &sessionTechnology, const QList<oa::WriteViaRecord> &vias,
                           const StdViaLayers &layers, StdViaTechnology &found, QString &error);
 

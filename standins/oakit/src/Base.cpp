@@ -1,7 +1,7 @@
 // Value types, the call counter with its armed fault, set-up and what the kit tells about itself.
 #include "KitState.h"
 
-#include "NameMapping.h"
+#include <oaLibraries/NameMapping.h>
 
 #include <oakit/oaKitTesting.h>
 

@@ -3,7 +3,7 @@
 #include "LibState.h"
 #include "RecordProps.h"
 
-#include "LibraryDirs.h"
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/SideFileCompleteness.h>

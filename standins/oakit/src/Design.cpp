@@ -3,8 +3,8 @@
 #include "LibState.h"
 #include "RecordProps.h"
 
-#include "LibraryDirs.h"
-#include "ViewFileWrite.h"
+#include <oaLibraries/LibraryDirs.h>
+#include <oaLibraries/ViewFileWrite.h>
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/writer/DesignWriter.h>

@@ -1,8 +1,8 @@
 // Libraries, cells, cell views, view types and the files of a container.
 #include "LibState.h"
 
-#include "LibDefs.h"
-#include "LibraryDirs.h"
+#include <oaLibraries/LibDefs.h>
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/writer/DesignWriter.h>
 

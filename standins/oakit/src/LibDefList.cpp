@@ -1,7 +1,7 @@
 // Library definition lists: lib.defs files read with the same parser as the native plug-in's.
 #include "LibState.h"
 
-#include "LibraryDirs.h"
+#include <oaLibraries/LibraryDirs.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -3,7 +3,7 @@
 
 #include "KitState.h"
 
-#include "LibDefs.h"
+#include <oaLibraries/LibDefs.h>
 
 #include <map>
 #include <memory>

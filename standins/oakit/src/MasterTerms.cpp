@@ -3,7 +3,7 @@
 
 #include "DesignState.h"
 
-#include "LibraryDirs.h"
+#include <oaLibraries/LibraryDirs.h>
 
 #include <QtCore/QFileInfo>
 

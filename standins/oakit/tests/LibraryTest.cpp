@@ -2,9 +2,10 @@
 #include "FileSizeLimit.h"
 #include "KitFixture.h"
 
-#include "LibDefs.h"
-#include "LibraryDirs.h"
 #include "SideFileDamage.h"
+
+#include <oaLibraries/LibDefs.h>
+#include <oaLibraries/LibraryDirs.h>
 
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
