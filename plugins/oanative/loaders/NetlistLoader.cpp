@@ -2,6 +2,7 @@
 #include "loaders/NetlistLoader.h"
 
 #include "LibraryDirs.h"
+#include "PlugInTrace.h"
 #include "oaNativePlugInMain.h"
 #include "loaders/InstanceParameters.h"
 #include "loaders/LoadFailure.h"
@@ -14,8 +15,6 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QSet>
-
-#include <cstdio>
 
 using namespace OaLibFs;
 
@@ -81,9 +80,9 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
         nodes.insert(name, ++nodeCount);
         const bool external = terminalNames.contains(net.name);
         emit owner->netlistAddNode(name, nodeCount, external);
-        if (verbose)
-            std::printf("zo22.xx netlist node %s (%d%s)\n", name.toUtf8().constData(), nodeCount,
-                        external ? ", ext" : "");
+        if (verbose) // the texts are built only when tracing
+            PlugInTrace::print(verbose, "zo22.xx netlist node %s (%d%s)\n", name.toUtf8().constData(), nodeCount,
+                               external ? ", ext" : "");
     }
 
     const QHash<int, QString> netNames = netNamesById(reader);
@@ -139,9 +138,10 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
         }
         emit owner->netlistAddDevice(inst.name, inst.cellName, connections, toNode, parameters.names,
                                      parameters.values);
-        if (verbose)
-            std::printf("zo22.xx netlist device %s (%s), %d connections\n", inst.name.toUtf8().constData(),
-                        inst.cellName.toUtf8().constData(), int(connections.size()));
+        if (verbose) // the texts are built only when tracing
+            PlugInTrace::print(verbose, "zo22.xx netlist device %s (%s), %d connections\n",
+                               inst.name.toUtf8().constData(), inst.cellName.toUtf8().constData(),
+                               int(connections.size()));
     }
     masterCache.clear();
 }
