@@ -316,6 +316,27 @@ TEST(TextReport, ManagedFilesAndSideFileProperties)
                                 + QFileInfo(view + "/layout.oa").absoluteFilePath() + "\n"));
 }
 
+// A side file that does not read leaves its block out, without a message; the others are written.
+TEST(TextReport, UnreadableSideFileLeavesOnlyItsBlockOut)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QDir lib(tmp.path());
+    ASSERT_TRUE(lib.mkpath("cellA/layout"));
+    QFile(lib.filePath(".oalib")).open(QIODevice::WriteOnly);
+    const QString view = lib.filePath("cellA/layout");
+    QFile(view + "/master.tag").open(QIODevice::WriteOnly);
+    QString error;
+    ASSERT_TRUE(commitFile(view + "/layout.oa", writerDesign(), error)) << error.toStdString();
+    ASSERT_TRUE(commitFile(view + "/data.dm", QByteArray("not a database file"), error)) << error.toStdString();
+    ASSERT_TRUE(writeDataDm(lib.filePath("data.dm"), {{"techLibName", "tech"}}, error));
+    OaDbReader r;
+    ASSERT_TRUE(r.open(view + "/layout.oa"));
+    const QString text = dumpText(r, options(false, false, false));
+    EXPECT_FALSE(text.contains("view properties")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nlibrary properties:\ntechLibName(StringProp): tech\n")) << text.toStdString();
+}
+
 // A side file's hierarchical property holds the properties its row owns. Rows of a damaged file that
 // share a number or own each other are still written once each: the section stays as long as the list.
 TEST(TextReport, SideFileHierarchiesWriteEachPropertyOnce)
