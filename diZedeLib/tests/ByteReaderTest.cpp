@@ -88,6 +88,20 @@ TEST(ByteView, ReadsOnlyInsideItsWindowInFileOrder)
     EXPECT_EQ(errorOf([&] { mid.u32At(6); }), "read past end of view (need 4 at 0x6, view 0x4..0x8)");
 }
 
+// A text ends at its NUL inside the view; one whose NUL lies outside the view, or none, is no text.
+TEST(ByteView, CStringsEndInsideTheView)
+{
+    const QByteArray img("ab\0cd\0ef", 8);
+    const ByteView whole(img);
+    EXPECT_EQ(whole.tryCString(0), QByteArray("ab"));
+    EXPECT_EQ(whole.tryCString(2), QByteArray());
+    EXPECT_EQ(whole.tryCString(3), QByteArray("cd"));
+    EXPECT_FALSE(whole.tryCString(7));           // "ef" runs to the end of the image
+    EXPECT_FALSE(whole.sub(3, 2).tryCString(3)); // its NUL lies past the view
+    EXPECT_FALSE(whole.tryCString(8));
+    EXPECT_FALSE(whole.tryCString(-1));
+}
+
 TEST(ByteView, HostilePositionsAndSizesNeverOverflow)
 {
     const QByteArray img(16, '\x11');

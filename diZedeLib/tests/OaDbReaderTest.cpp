@@ -143,3 +143,39 @@ TEST(OaDbReader, ReopenStartsFromScratch)
     EXPECT_FALSE(r.impl().stringTableParsed);
     EXPECT_EQ(r.impl().limits.maxFileBytes, 1000);
 }
+
+// A header field or the data-table map running past the image: the open goes on with what was read
+// before it and says why in its warning, the first such problem's.
+TEST(OaDbReader, UnreadableHeaderFieldsAndMapLeaveTheirReason)
+{
+    ImageBuilder b;
+    const QByteArray good = b.build();
+    const quint32 count = ByteView(good).u32At(20);
+    QByteArray farHeaderField = good; // the data-model revision stored far beyond the header
+    for (quint32 i = 0; i < count; ++i)
+        if (ByteView(good).u64At(24 + 8 * i) == id(SectionId::DataModelRev))
+            putU64(farHeaderField, 24 + 8 * (count + i), 0x10000000, false);
+    QByteArray longMap = good; // a second group of a million ids in a map of a few hundred bytes
+    putU32(longMap, b.headerOffset + 132 + 4, 1000000, false);
+    QByteArray both = farHeaderField;
+    putU32(both, b.headerOffset + 132 + 4, 1000000, false);
+    const struct {
+        const char *what;
+        QByteArray image;
+        const char *warning;
+        bool dataModelRev, map;
+    } cases[] = {
+        {"header field", farHeaderField, "header fields unreadable: read past end of file", false, true},
+        {"map", longMap, "data-table map unreadable: read past end of file", true, false},
+        {"both", both, "header fields unreadable: read past end of file", false, false},
+    };
+    for (const auto &c : cases) {
+        OaDbReader r;
+        ASSERT_TRUE(r.openImage(c.image)) << c.what;
+        EXPECT_TRUE(r.warning().startsWith(c.warning)) << c.what << ": " << r.warning().toStdString();
+        EXPECT_TRUE(r.impl().hasZFlags) << c.what;
+        EXPECT_EQ(r.impl().hasDataModelRev, c.dataModelRev) << c.what;
+        EXPECT_EQ(r.impl().dataTblMapParsed, c.map) << c.what;
+        EXPECT_TRUE(r.impl().stringTableParsed) << c.what;
+    }
+}

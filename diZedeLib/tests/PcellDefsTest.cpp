@@ -142,6 +142,8 @@ TEST(PcellDefs, SkillSectionSelectionAndCounters)
     SkillPcellDef elsewhere = s;
     elsewhere.offset = quint64(r.impl().fileImage.size()) - 20;
     EXPECT_TRUE(skillPcellSource(r.impl(), elsewhere).isEmpty()); // past this image: no text
+    elsewhere.offset = ~quint64(0) - 10;
+    EXPECT_TRUE(skillPcellSource(r.impl(), elsewhere).isEmpty()); // an offset no image reaches
     EXPECT_EQ(s.evaluator, "cdsNLPEvalText"); // named by the section's first word (offset 14)
     EXPECT_EQ(r.pcellSource(), "cdsNLPEvalText");
 }

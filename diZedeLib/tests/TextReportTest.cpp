@@ -290,19 +290,33 @@ TEST(TextReport, NamesAndFormats)
     EXPECT_EQ(featureRefName(features, 0), "second");
 }
 
+namespace {
+
+// The view directory of cellA/layout in a library at lib, with its master.tag and a layout.oa the
+// writer wrote; empty when it cannot be made.
+QString layoutView(const QDir &lib)
+{
+    const QString view = lib.filePath("cellA/layout");
+    QString error;
+    if (!lib.mkpath("cellA/layout") || !QFile(lib.filePath(".oalib")).open(QIODevice::WriteOnly)
+        || !QFile(view + "/master.tag").open(QIODevice::WriteOnly)
+        || !commitFile(view + "/layout.oa", writerDesign(), error))
+        return QString();
+    return view;
+}
+
+} // namespace
+
 TEST(TextReport, ManagedFilesAndSideFileProperties)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     QDir lib(tmp.path());
-    ASSERT_TRUE(lib.mkpath("cellA/layout"));
-    QFile(lib.filePath(".oalib")).open(QIODevice::WriteOnly);
-    const QString view = lib.filePath("cellA/layout");
-    QFile(view + "/master.tag").open(QIODevice::WriteOnly);
+    const QString view = layoutView(lib);
+    ASSERT_FALSE(view.isEmpty());
     QFile(view + "/layout.oa.cdslck").open(QIODevice::WriteOnly);
     QFile(view + "/notes-").open(QIODevice::WriteOnly);
     QString error;
-    ASSERT_TRUE(commitFile(view + "/layout.oa", writerDesign(), error)) << error.toStdString();
     ASSERT_TRUE(writeDataDm(view + "/data.dm", {{"viewProp", "v1"}}, error)) << error.toStdString();
     ASSERT_TRUE(writeDataDm(lib.filePath("data.dm"), {{"techLibName", "tech"}}, error));
     OaDbReader r;
@@ -314,6 +328,24 @@ TEST(TextReport, ManagedFilesAndSideFileProperties)
     EXPECT_TRUE(text.contains(expected)) << text.toStdString();
     EXPECT_TRUE(text.startsWith(QString(64, '=') + "\nFile   : layout.oa\nPath   : "
                                 + QFileInfo(view + "/layout.oa").absoluteFilePath() + "\n"));
+}
+
+// A side file that does not read leaves its block out, without a message; the others are written.
+TEST(TextReport, UnreadableSideFileLeavesOnlyItsBlockOut)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QDir lib(tmp.path());
+    const QString view = layoutView(lib);
+    ASSERT_FALSE(view.isEmpty());
+    QString error;
+    ASSERT_TRUE(commitFile(view + "/data.dm", QByteArray("not a database file"), error)) << error.toStdString();
+    ASSERT_TRUE(writeDataDm(lib.filePath("data.dm"), {{"techLibName", "tech"}}, error));
+    OaDbReader r;
+    ASSERT_TRUE(r.open(view + "/layout.oa"));
+    const QString text = dumpText(r, options(false, false, false));
+    EXPECT_FALSE(text.contains("view properties")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nlibrary properties:\ntechLibName(StringProp): tech\n")) << text.toStdString();
 }
 
 // A side file's hierarchical property holds the properties its row owns. Rows of a damaged file that

@@ -29,50 +29,61 @@ QStringList listOrEmpty(const char *operation, const std::function<void(QStringL
     return names;
 }
 
+// Read access to library, given back on every way out through release; null for no library.
+oaLib *withReadAccess(oaLib *library, AccessRelease &release)
+{
+    if (!library)
+        return nullptr;
+    release.lib = library;
+    library->getAccess(readAccess(), 0);
+    return library;
+}
+
 // The open library of that name with read access asked for (released on every way out through
 // release), or null after "lib not found" is printed.
 oaLib *openForReading(const QString &lib, AccessRelease &release)
 {
     trace("check %s\n", printable(lib).constData());
-    oaLib *library = oaLib::find(toOaScalarName(lib));
-    if (!library) {
+    oaLib *library = withReadAccess(oaLib::find(toOaScalarName(lib)), release);
+    if (!library)
         printLine("lib not found %s\n", printable(lib).constData());
-        return nullptr;
-    }
-    release.lib = library;
-    library->getAccess(readAccess(), 0);
     return library;
+}
+
+// A list of the library opened for reading: the names body adds, sorted; none when the library is
+// not open or after a failure.
+QStringList sortedNamesIn(oaPlugInMain *plugin, const char *operation, const QString &lib,
+                          const std::function<void(oaLib *, QStringList &)> &body)
+{
+    return listOrEmpty(operation, [&](QStringList &names) {
+        plugin->initOpenAccess();
+        AccessRelease release;
+        oaLib *library = openForReading(lib, release);
+        if (!library)
+            return;
+        body(library, names);
+        library->releaseAccess();
+        names.sort(Qt::CaseSensitive);
+    });
 }
 
 } // namespace
 
 QStringList oaPlugInMain::getCells(QString lib)
 {
-    return listOrEmpty("getCells", [&](QStringList &names) {
-        initOpenAccess();
-        AccessRelease release;
-        oaLib *library = openForReading(lib, release);
-        if (!library)
-            return;
+    return sortedNamesIn(this, "getCells", lib, [](oaLib *library, QStringList &names) {
         oaIter<oaCell> cells(library->getCells());
         while (oaCell *cell = cells.getNext()) {
             const QString name = cellName(cell);
             trace("cell: %s\n", printable(name).constData());
             names << name;
         }
-        library->releaseAccess();
-        names.sort(Qt::CaseSensitive);
     });
 }
 
 QStringList oaPlugInMain::getViews(QString lib, QString cell)
 {
-    return listOrEmpty("getViews", [&](QStringList &names) {
-        initOpenAccess();
-        AccessRelease release;
-        oaLib *library = openForReading(lib, release);
-        if (!library)
-            return;
+    return sortedNamesIn(this, "getViews", lib, [&](oaLib *library, QStringList &names) {
         oaIter<oaCell> cells(library->getCells());
         while (oaCell *c = cells.getNext()) {
             if (cellName(c) != cell)
@@ -86,8 +97,6 @@ QStringList oaPlugInMain::getViews(QString lib, QString cell)
                 names << name;
             }
         }
-        library->releaseAccess();
-        names.sort(Qt::CaseSensitive);
     });
 }
 
@@ -95,12 +104,10 @@ QStringList oaPlugInMain::getComponents(QString lib, QString libPath)
 {
     return listOrEmpty("getComponents ", [&](QStringList &names) {
         initOpenAccess();
-        oaLib *library = findOrOpenLibrary(toOaScalarName(lib), toOaPath(libPath));
+        AccessRelease release;
+        oaLib *library = withReadAccess(findOrOpenLibrary(toOaScalarName(lib), toOaPath(libPath)), release);
         if (!library)
             throw kMissingLibrary;
-        AccessRelease release;
-        release.lib = library;
-        library->getAccess(readAccess(), 0);
         oaIter<oaCell> cells(library->getCells());
         while (oaCell *cell = cells.getNext()) {
             oaScalarName name;
@@ -119,12 +126,10 @@ QString oaPlugInMain::getViewType(QString lib, QString cell, QString view)
         initOpenAccess();
         trace("check view type %s/%s/%s\n", printable(lib).constData(), printable(cell).constData(),
               printable(view).constData());
-        oaLib *library = oaLib::find(toOaScalarName(lib));
+        AccessRelease release;
+        oaLib *library = withReadAccess(oaLib::find(toOaScalarName(lib)), release);
         if (!library)
             return;
-        AccessRelease release;
-        release.lib = library;
-        library->getAccess(readAccess(), 0);
         oaCellView *cv = oaCellView::find(library, toOaScalarName(cell), toOaScalarName(view));
         if (cv) {
             oaString name;

@@ -31,6 +31,16 @@ ByteView ByteView::sub(qint64 pos, qint64 n) const
     return v;
 }
 
+std::optional<QByteArray> ByteView::tryCString(qint64 pos) const
+{
+    if (!contains(pos, 1))
+        return std::nullopt;
+    const void *nul = std::memchr(m_data + pos, 0, size_t(m_end - pos));
+    if (!nul)
+        return std::nullopt;
+    return QByteArray(m_data + pos, static_cast<const char *>(nul) - (m_data + pos));
+}
+
 const char *ByteView::bytesAt(qint64 pos, qint64 n) const
 {
     if (!contains(pos, n))

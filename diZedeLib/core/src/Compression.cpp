@@ -47,8 +47,8 @@ bool inflateChunks(const QByteArray &image, qint64 start, bool swapped, QByteArr
                    qint64 maxBytes)
 {
     body.clear();
-    const qint64 size = image.size();
-    if (start < 0 || start >= size) {
+    const ByteView file(image, swapped);
+    if (!file.contains(start, 1)) {
         error = QStringLiteral("compressed body start out of range");
         return false;
     }
@@ -61,7 +61,7 @@ bool inflateChunks(const QByteArray &image, qint64 start, bool swapped, QByteArr
             error = QStringLiteral("compressed chunk uncompressed size too large");
             return false;
         }
-        if (z > quint64(size - c - 16)) {
+        if (!file.contains(c + 16, extentOf(z))) {
             error = QStringLiteral("truncated zlib chunk at offset %1").arg(c);
             return false;
         }
@@ -74,7 +74,7 @@ bool inflateChunks(const QByteArray &image, qint64 start, bool swapped, QByteArr
             error = QStringLiteral("expanded database exceeds %1 bytes").arg(maxBytes);
             return false;
         }
-        const int rc = inflateOnto(body, image.constData() + c + 16, z, u);
+        const int rc = inflateOnto(body, file.bytesAt(c + 16, qint64(z)), z, u);
         if (rc != Z_OK) {
             error = QStringLiteral("zlib uncompress failed at offset %1 (zerr=%2)").arg(c).arg(rc == Z_OK + 1000 ? 0 : rc);
             body.clear();
@@ -126,8 +126,7 @@ bool expandWholeDatabase(QByteArray &image, bool swapped, quint32 zFlags, QStrin
         return false;
     }
     // An end beyond the image (or beyond 64 bits) is reported as an out-of-range body start.
-    const bool inside = h >= 0 && s <= quint64(image.size()) && h <= image.size() - qint64(s);
-    const qint64 end = inside ? h + qint64(s) : -1;
+    const qint64 end = ByteView(image).contains(h, extentOf(s)) ? h + qint64(s) : -1;
     QByteArray body;
     if (!inflateChunks(image, end, swapped, body, error, maxBytes))
         return false;
@@ -185,6 +184,7 @@ bool expandMemberSections(QByteArray &image, bool swapped, QList<FileTocEntry> &
     MemberBudget budget;
     budget.output = maxBytes;
     budget.probes = 4 * image.size() + (qint64(1) << 20);
+    const ByteView file(image, swapped);
     for (qsizetype i : order) {
         FileTocEntry &e = toc[i];
         if (e.size > quint64(INT64_MAX) || e.offset < copied)
@@ -192,7 +192,8 @@ bool expandMemberSections(QByteArray &image, bool swapped, QList<FileTocEntry> &
         QByteArray section;
         if (!expandSectionChunks(image, e.offset, qint64(e.size), swapped, section, budget))
             continue;
-        out.append(image.constData() + copied, e.offset - copied);
+        // The section lies inside the image (expandSectionChunks checked it), after what was copied.
+        out.append(file.bytesAt(copied, e.offset - copied), e.offset - copied);
         out.append(section);
         copied = e.offset + qint64(e.size);
         shifts.append({copied, section.size() - qint64(e.size)});
@@ -202,7 +203,7 @@ bool expandMemberSections(QByteArray &image, bool swapped, QList<FileTocEntry> &
         error = QStringLiteral("no per-member sections decompressed");
         return false;
     }
-    out.append(image.constData() + copied, image.size() - copied);
+    out.append(file.bytesAt(copied, image.size() - copied), image.size() - copied);
     image = out;
 
     // Entries at or beyond a section's old end move by its growth (ends are ascending).
@@ -224,10 +225,10 @@ bool expandSectionChunks(const QByteArray &image, qint64 a, qint64 b, bool swapp
                          MemberBudget &budget)
 {
     out.clear();
-    if (b <= 0 || a < 0 || a > image.size() - b)
+    const ByteView file(image, swapped);
+    if (b <= 0 || !file.contains(a, b))
         return false;
     const qint64 e = a + b;
-    const char *src = image.constData();
     QByteArray x;
     x.reserve(b + 4096);
     QList<ExpansionSegment> segments;
@@ -237,24 +238,24 @@ bool expandSectionChunks(const QByteArray &image, qint64 a, qint64 b, bool swapp
     while (p < e) {
         const qint64 h = align8(p);
         if (h + 16 > e) {
-            x.append(src + p, e - p);
+            x.append(file.bytesAt(p, e - p), e - p);
             if (rawStart < 0)
                 rawStart = p;
             p = e;
             break;
         }
         if (p < h) {
-            x.append(src + p, h - p);
+            x.append(file.bytesAt(p, h - p), h - p);
             if (rawStart < 0)
                 rawStart = p;
         }
         quint64 u = 0, z = 0;
         const qint64 before = x.size();
         const bool looksLikeChunk = readChunkHeader(image, h, swapped, u, z) && z != 0 && u != 0
-            && z <= quint64(e - h - 16) && quint8(src[h + 16]) == 0x78 && align8(h + 16 + qint64(z)) <= e
+            && z <= quint64(e - h - 16) && file.tryU8(h + 16) == 0x78 && align8(h + 16 + qint64(z)) <= e
             && u <= quint64(INT_MAX) && !exceedsZlibRatio(u, z) && qint64(u) <= budget.output
             && qint64(z) <= budget.probes;
-        if (looksLikeChunk && inflateOnto(x, src + h + 16, z, u) == Z_OK) {
+        if (looksLikeChunk && inflateOnto(x, file.bytesAt(h + 16, qint64(z)), z, u) == Z_OK) {
             if (rawStart >= 0) {
                 segments.append({rawStart - a, h - rawStart, before - (h - rawStart), h - rawStart});
                 rawStart = -1;
@@ -267,7 +268,7 @@ bool expandSectionChunks(const QByteArray &image, qint64 a, qint64 b, bool swapp
         } else {
             if (looksLikeChunk)
                 budget.probes -= qint64(z);
-            x.append(src[h]);
+            x.append(char(file.u8At(h)));
             if (rawStart < 0)
                 rawStart = h;
             p = h + 1;

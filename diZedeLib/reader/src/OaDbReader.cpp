@@ -62,12 +62,22 @@ void expandBody(OaDbReaderImpl &d)
     }
 }
 
-// Steps after the container: each problem is a warning or ignored, never a failed open.
+// A problem of a step that the open passes over. The first one stays: what goes wrong after it
+// mostly follows from it.
+void keepFirstWarning(OaDbReaderImpl &d, const QString &step, const OaError &e)
+{
+    if (d.warning.isEmpty())
+        d.warning = QStringLiteral("%1 unreadable: %2").arg(step, e.message());
+}
+
+// Steps after the container: each problem is a warning, never a failed open. The header fields
+// read before an unreadable one, and the map pairs before an unreadable one, stay.
 void readBody(OaDbReaderImpl &d)
 {
     try {
         readHeaderFields(d.reader, d);
-    } catch (const OaError &) {
+    } catch (const OaError &e) {
+        keepFirstWarning(d, QStringLiteral("header fields"), e);
     }
     expandBody(d);
     try {
@@ -77,7 +87,8 @@ void readBody(OaDbReaderImpl &d)
     }
     try {
         parseDataTblMap(d.reader, d, d);
-    } catch (const OaError &) {
+    } catch (const OaError &e) {
+        keepFirstWarning(d, QStringLiteral("data-table map"), e);
     }
     if (d.indexesObjectTables)
         indexObjectTables(d.reader, d, d);

@@ -64,16 +64,12 @@ namespace {
 // Whether the bytes hold "pkg:" or a '.' between name characters: a run qualifies only through a
 // text that begins with the one or is a dotted class name. Most sections hold neither, and are
 // passed over without the scan.
-bool mayHoldQualifyingText(const char *d, qint64 size)
+bool mayHoldQualifyingText(QByteArrayView d)
 {
-    if (memmem(d, size_t(size), "pkg:", 4))
+    if (d.contains("pkg:"))
         return true;
-    const char *end = d + size;
-    for (const char *dot = d; dot < end; ++dot) {
-        dot = static_cast<const char *>(std::memchr(dot, '.', size_t(end - dot)));
-        if (!dot)
-            return false;
-        if (dot > d && dot + 1 < end && isNameChar(uchar(dot[-1])) && isNameStart(uchar(dot[1])))
+    for (qsizetype dot = d.indexOf('.'); dot >= 0; dot = d.indexOf('.', dot + 1)) {
+        if (dot > 0 && dot + 1 < d.size() && isNameChar(uchar(d[dot - 1])) && isNameStart(uchar(d[dot + 1])))
             return true;
     }
     return false;
@@ -85,15 +81,14 @@ QStringList scanStringRuns(const QByteArray &bytes, bool swapped)
 {
     QStringList best;
     const qint64 size = bytes.size();
-    const char *d = bytes.constData();
-    if (size < 8 || !mayHoldQualifyingText(d, size))
+    if (size < 8 || !mayHoldQualifyingText(bytes))
         return best;
     const ByteView view(bytes, swapped);
     // printableEnd[i]: first position at or after i whose byte is not printable ASCII.
     QList<qint64> printableEnd(size + 1);
     printableEnd[size] = size;
     for (qint64 i = size - 1; i >= 0; --i) {
-        const uchar c = uchar(d[i]);
+        const uchar c = uchar(bytes[i]);
         printableEnd[i] = (c >= 0x20 && c <= 0x7e) ? printableEnd[i + 1] : i;
     }
     for (qint64 s = 0; s == 0 || s + 12 <= size; s += 4) {
@@ -105,7 +100,7 @@ QStringList scanStringRuns(const QByteArray &bytes, bool swapped)
                 break;
             if (printableEnd[p + 4] < p + 4 + qint64(n))
                 break;
-            run.append(QString::fromLatin1(d + p + 4, n));
+            run.append(QString::fromLatin1(view.bytesAt(p + 4, n), n));
             if (run.size() == kMaxRunStrings)
                 break;
             p = align4(p + 4 + qint64(n));
@@ -129,7 +124,9 @@ bool extractPythonCellDef(const OaDbReaderImpl &r, PythonCellDef *out)
     PythonCellDef result;
     int bestScore = -1;
     forEachCandidate(r, 24, 4096, [&](const FileTocEntry &e) {
-        const QByteArray section = QByteArray::fromRawData(r.fileImage.constData() + e.offset, qsizetype(e.size));
+        // forEachCandidate keeps only entries that lie wholly in the file.
+        const ByteView file(r.fileImage);
+        const QByteArray section = QByteArray::fromRawData(file.bytesAt(e.offset, qint64(e.size)), qsizetype(e.size));
         const QStringList run = scanStringRuns(section, r.swapped);
         if (run.isEmpty())
             return;
@@ -307,11 +304,12 @@ void parseSkillPcellText(const QString &source, SkillPcellDef &def)
 
 QString skillPcellSource(const OaDbReaderImpl &r, const SkillPcellDef &def)
 {
-    const quint64 imageSize = quint64(r.fileImage.size());
-    if (def.offset > imageSize || imageSize - def.offset < 20 || imageSize - def.offset - 20 < def.sourceLen)
+    const ByteView file(r.fileImage);
+    const qint64 at = addOffset(extentOf(def.offset), 20);
+    qint64 n = extentOf(def.sourceLen);
+    if (!file.contains(at, n))
         return QString(); // not a definition of this image
-    const char *text = r.fileImage.constData() + def.offset + 20;
-    qint64 n = def.sourceLen;
+    const char *text = file.bytesAt(at, n);
     while (n > 0 && text[n - 1] == '\0')
         --n;
     return QString::fromLatin1(text, qsizetype(n));
@@ -326,12 +324,12 @@ bool extractSkillPcellDef(const OaDbReaderImpl &r, SkillPcellDef *out, bool with
     forEachCandidate(r, 40, 524288, [&](const FileTocEntry &e) {
         // forEachCandidate keeps only entries that lie wholly in the file, at least 40 bytes each.
         const ByteView file(r.fileImage, r.swapped);
-        const char *sec = file.bytesAt(e.offset, qint64(e.size));
         const quint32 nameRef = file.u32At(e.offset);
         const quint32 a = file.u32At(e.offset + 4);
         const quint32 b = file.u32At(e.offset + 8);
         const quint32 len = file.u32At(e.offset + 16);
-        if (len < 16 || quint64(len) > e.size - 20 || std::memcmp(sec + 20, "procedure(", 10) != 0)
+        if (len < 16 || quint64(len) > e.size - 20
+            || std::memcmp(file.bytesAt(e.offset + 20, 10), "procedure(", 10) != 0)
             return;
         // Written files hold a second counter of 0 or at most one above the first; real libraries
         // also show it below the first (A = 10, B = 1), so only a counter running ahead is refused.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace oa {
@@ -25,23 +26,21 @@ constexpr int kMaxPropDepth = 64;
 
 bool isLibraryRoot(const QDir &dir) { return dir.exists(QStringLiteral(".oalib")) || dir.exists(QStringLiteral("lib.db")); }
 
-QList<PropRecord> readSideFileProps(const QString &file, bool *opened)
+// The properties of a side file, none for no file; no answer for a file that does not read (it does
+// not open, or its tables do not decode): the report leaves its block out without a message, as it
+// does every part of the surroundings it cannot read.
+std::optional<QList<PropRecord>> readSideFileProps(const QString &file)
 {
-    *opened = true;
     if (!QFileInfo(file).isFile())
-        return {};
+        return QList<PropRecord>();
     OaDbReader reader;
-    if (!reader.open(file)) {
-        *opened = false;
-        return {};
-    }
+    if (!reader.open(file))
+        return std::nullopt;
     try {
         reader.ensureDecoded(kDecodeDataProps);
         return reader.properties();
     } catch (const OaError &) {
-        // A side file whose tables do not decode is left out like one that does not open.
-        *opened = false;
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -194,10 +193,8 @@ void reportDmProperties(QTextStream &out, const MasterTagInfo &info)
         {info.viewDir + QStringLiteral("/../data.dm"), "cell properties"},
         {info.libraryDir + QStringLiteral("/data.dm"), "library properties"}};
     for (const auto &[file, title] : blocks) {
-        bool opened = true;
-        const QList<PropRecord> props = readSideFileProps(file, &opened);
-        if (opened)
-            writeDmPropertySection(out, QString::fromLatin1(title), props);
+        if (const std::optional<QList<PropRecord>> props = readSideFileProps(file))
+            writeDmPropertySection(out, QString::fromLatin1(title), *props);
     }
 }
 

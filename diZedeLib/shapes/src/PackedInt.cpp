@@ -13,62 +13,88 @@ std::optional<qint32> readPackedInt4(const ByteView &bytes, qint64 offset, int &
     return packedInt4At(p, p + (bytes.end() - offset), length);
 }
 
-qint32 decodePackedInt4(const QByteArray &image, qint64 offset, int &length)
+namespace {
+
+// Why the packed integer at offset does not read.
+[[noreturn]] void throwUnreadable(const ByteView &bytes, qint64 offset)
 {
-    const ByteView bytes(image);
-    if (const std::optional<qint32> v = readPackedInt4(bytes, offset, length))
-        return *v;
     if (!bytes.contains(offset, 1))
         throw OaError(QStringLiteral("packedInt4 out of range at %1").arg(offset));
     throw OaError(QStringLiteral("packedInt4 truncated at %1").arg(offset));
 }
 
-QList<Point> readPointList(const QByteArray &image, qint64 offset, qint32 count, bool orthogonal, bool verticalFirst)
+// count points from offset (see readPointList); none when a value does not lie wholly inside the
+// image, with offset left at that value.
+std::optional<QList<Point>> pointsAt(const QByteArray &image, qint64 &offset, qint32 count, bool orthogonal,
+                                     bool verticalFirst)
 {
     QList<Point> points;
     if (count <= 0)
         return points;
+    const ByteView bytes(image);
     int len = 0;
-    auto next = [&]() {
-        const qint32 v = decodePackedInt4(image, offset, len);
+    auto next = [&]() -> std::optional<quint32> {
+        const std::optional<qint32> v = readPackedInt4(bytes, offset, len);
+        if (!v)
+            return std::nullopt;
         offset += len;
-        return quint32(v);
+        return quint32(*v);
     };
-    const quint32 x0 = next();
-    const quint32 y0 = next();
+    const std::optional<quint32> x0 = next();
+    const std::optional<quint32> y0 = x0 ? next() : std::nullopt;
+    if (!y0)
+        return std::nullopt;
     // Every value takes at least one byte, so no more points than bytes left can follow; and the
     // count is often a guess tried at several offsets, so a long list grows as it is read.
     constexpr qint64 kReservedPoints = 1024;
     points.reserve(int(qMin<qint64>(qMin<qint64>(count, image.size() - offset + 1), kReservedPoints)));
-    points.append({qint32(x0), qint32(y0)});
+    points.append({qint32(*x0), qint32(*y0)});
     bool vertical = verticalFirst;
     for (qint32 i = 1; i < count; ++i) {
         const Point prev = points.last();
         if (orthogonal) {
-            const quint32 d = next();
+            const std::optional<quint32> d = next();
+            if (!d)
+                return std::nullopt;
             if (vertical)
-                points.append({prev.x, qint32(quint32(prev.y) + d)});
+                points.append({prev.x, qint32(quint32(prev.y) + *d)});
             else
-                points.append({qint32(quint32(prev.x) + d), prev.y});
+                points.append({qint32(quint32(prev.x) + *d), prev.y});
             vertical = !vertical;
         } else {
-            const quint32 dx = next();
-            const quint32 dy = next();
-            points.append({qint32(quint32(prev.x) + dx), qint32(quint32(prev.y) + dy)});
+            const std::optional<quint32> dx = next();
+            const std::optional<quint32> dy = dx ? next() : std::nullopt;
+            if (!dy)
+                return std::nullopt;
+            points.append({qint32(quint32(prev.x) + *dx), qint32(quint32(prev.y) + *dy)});
         }
     }
     return points;
 }
 
+} // namespace
+
+qint32 decodePackedInt4(const QByteArray &image, qint64 offset, int &length)
+{
+    const ByteView bytes(image);
+    if (const std::optional<qint32> v = readPackedInt4(bytes, offset, length))
+        return *v;
+    throwUnreadable(bytes, offset);
+}
+
+QList<Point> readPointList(const QByteArray &image, qint64 offset, qint32 count, bool orthogonal, bool verticalFirst)
+{
+    if (std::optional<QList<Point>> points = pointsAt(image, offset, count, orthogonal, verticalFirst))
+        return *std::move(points);
+    throwUnreadable(ByteView(image), offset);
+}
+
 QList<Point> readPointsSafe(const QByteArray &image, qint64 offset, const PointListDescriptor &d)
 {
+    // A list that runs past the image is no list at that place.
     if (d.count < 2)
         return {};
-    try {
-        return readPointList(image, offset, d.count, d.orthogonal, d.verticalFirst);
-    } catch (const OaError &) {
-        return {};
-    }
+    return pointsAt(image, offset, d.count, d.orthogonal, d.verticalFirst).value_or(QList<Point>());
 }
 
 Box pointsBoundingBox(const QList<Point> &points)

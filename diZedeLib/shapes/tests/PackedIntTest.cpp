@@ -67,6 +67,33 @@ TEST(PackedInt, PointListsPlainAndOrthogonal)
     EXPECT_EQ(pointsBoundingBox({}), Box());
 }
 
+// A list that runs past the image: readPointList names the value that does not read, readPointsSafe
+// finds no list there.
+TEST(PackedInt, PointListsCutShortSayWhere)
+{
+    const QByteArray plain = bytes({0x42, 0x01, 0x82, 0x02, 0xA0, 0x00, 0x00, 0xF0});
+    const struct {
+        QByteArray image;
+        qint32 count;
+        bool orthogonal;
+        const char *error;
+    } cases[] = {
+        {plain.left(7), 3, false, "packedInt4 out of range at 7"},
+        {plain.left(3), 2, false, "packedInt4 truncated at 2"},
+        {plain.left(5), 3, true, "packedInt4 out of range at 5"},
+        {QByteArray(), 2, false, "packedInt4 out of range at 0"},
+    };
+    for (const auto &c : cases) {
+        try {
+            readPointList(c.image, 0, c.count, c.orthogonal, false);
+            ADD_FAILURE() << c.error;
+        } catch (const OaError &e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.error));
+        }
+        EXPECT_TRUE(readPointsSafe(c.image, 0, {c.count, c.orthogonal, false}).isEmpty()) << c.error;
+    }
+}
+
 TEST(PackedInt, UncheckedReadGivesTheCheckedValueForEveryFirstByte)
 {
     const quint8 tails[][7] = {{0, 0, 0, 0, 0, 0, 0},

@@ -5,7 +5,7 @@
 #include <diZedeLib/tables/ViewTypeUnitsRecord.h>
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 
 namespace oa {
 
@@ -194,16 +194,15 @@ void scanViewTypeUnits(TableContext &ctx)
         return;
     static const char *const kNames[] = {"maskLayout", "schematic", "schematicSymbol", "netlist", "oaHierDesign"};
     for (const char *name : kNames) {
-        const qint64 n = qint64(std::strlen(name));
-        for (qint64 i = s; i + n + 12 <= e && i + n <= image.size(); ++i) {
-            if (std::memcmp(image.constData() + i, name, size_t(n)) != 0)
-                continue;
+        const QByteArrayView text(name);
+        const qint64 n = text.size();
+        for (qint64 i = image.indexOf(text, s); i >= 0 && i + n + 12 <= e; i = image.indexOf(text, i + 1)) {
             const qint64 q = i + n;
-            if (q % 4 != 0 || q + 8 > image.size())
+            const std::optional<quint32> d = ctx.file.tryU32(q), unit = ctx.file.tryU32(q + 4);
+            if (q % 4 != 0 || !d || !unit)
                 continue;
-            const quint32 d = ctx.file.u32At(q);
-            if (d >= 1 && d <= 1000000) {
-                ctx.results.viewTypeUnits.append({QString::fromLatin1(name), d, quint8(ctx.file.u32At(q + 4) & 0xFF)});
+            if (*d >= 1 && *d <= 1000000) {
+                ctx.results.viewTypeUnits.append({QString::fromLatin1(name), *d, quint8(*unit & 0xFF)});
                 break;
             }
         }

@@ -3,6 +3,7 @@
 
 #include <diZedeLib/FileFormat.h>
 #include <diZedeLib/OaError.h>
+#include <diZedeLib/StringTable.h>
 #include <diZedeLib/Vocabulary.h>
 
 #include <optional>
@@ -12,20 +13,21 @@ namespace oa {
 namespace {
 
 constexpr quint32 kMaxSections = 100000;
-constexpr quint64 kStringPage = 131072;
 
 bool fits(const ByteView &file, quint64 offset, quint64 size) { return file.contains(extentOf(offset), extentOf(size)); }
 
 // The string table's data area and page words (the narrow form: three words, one word and one
-// byte per page, then the data from the next multiple of 4).
+// byte per page, then the data from the next multiple of 4). Stricter than the reader's parse, which
+// takes a capacity of 0 for an empty table and one beyond the file for room: what is carried over
+// must be written back as it was.
 QString readStrings(const ByteView &file, const QByteArray &image, const BaseSection &s, TechBase &out)
 {
     const qint64 at = extentOf(s.offset);
     const std::optional<quint32> capacity = file.tryU32(at), used = file.tryU32(addOffset(at, 4));
     if (!capacity || !used || *used > *capacity)
         return QStringLiteral("its string table does not read");
-    const quint64 pages = quint64(*capacity) / kStringPage + 1;
-    const quint64 data = (s.offset + 12 + 5 * pages + 3) & ~quint64(3);
+    const quint64 pages = stringPageCount(*capacity);
+    const quint64 data = quint64(align4(addSize(at, 12 + 5 * pages)));
     if (*capacity > quint64(file.size()) || data + *used > s.offset + s.size || !fits(file, data, *used))
         return QStringLiteral("its string table does not read");
     for (quint64 p = 0; p < pages; ++p)

@@ -33,4 +33,21 @@ AccessRelease::~AccessRelease()
     });
 }
 
+void takeReadAccess(oaLib *library, AccessRelease &release)
+{
+    constexpr oaUInt4 kAccessWait = 10;
+    if (library->getAccessLevel() == oacNoneLibAccessLevel) {
+        release.lib = library;
+        library->getAccess(oaLibAccess(library->isWritable() ? oacWriteLibAccess : oacReadLibAccess), kAccessWait);
+    }
+}
+
+void giveBackAccess(oaLib *library, AccessRelease &release)
+{
+    if (release.lib) {
+        library->releaseAccess();
+        release.lib = nullptr;
+    }
+}
+
 } // namespace oalink

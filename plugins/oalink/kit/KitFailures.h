@@ -77,6 +77,12 @@ struct AccessRelease
     ~AccessRelease();
 };
 
+// Asks for the access a read of library needs (write access when the library is writable), if it
+// holds none, for release to give back.
+void takeReadAccess(OpenAccess_4::oaLib *library, AccessRelease &release);
+// Gives that access back here on the normal way; the guard gives it back after a failure.
+void giveBackAccess(OpenAccess_4::oaLib *library, AccessRelease &release);
+
 // A failure is swallowed; false after it.
 template <class Body>
 bool runSilently(Body &&body)

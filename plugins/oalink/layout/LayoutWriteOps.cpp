@@ -105,7 +105,7 @@ void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool with
         // The save becomes active only once its view is emptied and its names are set up: a begin
         // that fails closes the design unsaved, so no later saveClose writes it half emptied.
         oaDesign *design = nullptr;
-        try {
+        closeDesignOnFailure(design, [&] {
             // Opened as a layout also when it exists: the kit refuses a view of another type, whose
             // design the save would replace.
             const oaViewType *maskLayout = oaViewType::get(oaReservedViewType(0));
@@ -157,14 +157,7 @@ void oaPlugInMain::saveLayout(QString lib, QString cell, QString view, bool with
             session->design = design;
             session->block = block;
             startSave(std::move(session));
-        } catch (...) {
-            if (design)
-                runSilently([&] {
-                    if (design->isOpen())
-                        design->close();
-                });
-            throw;
-        }
+        });
     });
 }
 

@@ -38,6 +38,24 @@ protected:
     ~SaveOwner() = default;
 };
 
+// The begin of a save, which opens design (body sets it) and empties what it rewrites: a begin
+// that fails closes the design unsaved, so no later saveClose writes it half emptied; the failure
+// passes on.
+template <class Body>
+void closeDesignOnFailure(OpenAccess_4::oaDesign *&design, Body &&body)
+{
+    try {
+        body();
+    } catch (...) {
+        if (design)
+            runSilently([&] {
+                if (design->isOpen())
+                    design->close();
+            });
+        throw;
+    }
+}
+
 // A save's failure reaches the host too, with the text its line prints: a lost object as one report,
 // a lost cell (the begin or the close failed) after "Aborted.", as the loads report theirs.
 enum class SaveLoss { Object, Cell };

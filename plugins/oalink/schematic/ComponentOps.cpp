@@ -19,7 +19,6 @@ using OaLibFs::componentViewName;
 
 namespace {
 
-constexpr oaUInt4 kAccessWait = 10;
 constexpr oaUInt4 kTechAccessWait = 20;
 
 template <class T>
@@ -139,10 +138,7 @@ struct ComponentLoad
     void dataSheets()
     {
         AccessRelease release;
-        if (library->getAccessLevel() == oacNoneLibAccessLevel) {
-            release.lib = library;
-            library->getAccess(oaLibAccess(library->isWritable() ? oacWriteLibAccess : oacReadLibAccess), kAccessWait);
-        }
+        takeReadAccess(library, release);
         if (oaCellView *sheets =
                 oaCellView::find(library, toOaScalarName(cell), toOaScalarName(QStringLiteral("dataSheet")))) {
             oaIter<oaDMFile> files(sheets->getDMFiles());
@@ -154,11 +150,7 @@ struct ComponentLoad
                     emit plugin->compData(QStringLiteral("file:") + text, 11);
             }
         }
-        // Given back here on the normal way; the guard gives it back after a failure.
-        if (release.lib) {
-            library->releaseAccess();
-            release.lib = nullptr;
-        }
+        giveBackAccess(library, release);
     }
 
     void symbol(DesignOpens &designs, const oaScalarName &libName, const oaScalarName &cellName, const QString &view)

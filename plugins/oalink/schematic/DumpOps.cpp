@@ -12,8 +12,6 @@ using namespace oalink;
 
 namespace {
 
-constexpr oaUInt4 kAccessWait = 10;
-
 QString num(qint64 v) { return QString::number(v); }
 
 QString boxText(const oaBox &b)
@@ -352,28 +350,6 @@ QString diZede::blockSections()
     }
     return text;
 }
-
-namespace {
-
-// Asks for the access a report reads the library with, if none is held, for the guard to give back.
-void takeReadAccess(oaLib *library, AccessRelease &release)
-{
-    if (library->getAccessLevel() == oacNoneLibAccessLevel) {
-        release.lib = library;
-        library->getAccess(oaLibAccess(library->isWritable() ? oacWriteLibAccess : oacReadLibAccess), kAccessWait);
-    }
-}
-
-// Gives the access back here on the normal way; the guard gives it back after a failure.
-void giveBackAccess(oaLib *library, AccessRelease &release)
-{
-    if (release.lib) {
-        library->releaseAccess();
-        release.lib = nullptr;
-    }
-}
-
-} // namespace
 
 // The managed files and the view's, cell's and library's data properties.
 QString diZede::librarySections(oaLib *library, const oaScalarName &cellName, const oaScalarName &viewName)

@@ -91,7 +91,7 @@ static void beginSchematicSave(oaPlugInMain *plugin, bool symbol, const QString 
 {
     plugin->abandonSave();
     oaDesign *design = nullptr;
-    try {
+    closeDesignOnFailure(design, [&] {
         const oaScalarName libName = toOaScalarName(lib), cellName = toOaScalarName(cell),
                            viewName = toOaScalarName(view);
         const bool symbolView = symbol || view.toLower() == QLatin1String("symbol");
@@ -111,14 +111,7 @@ static void beginSchematicSave(oaPlugInMain *plugin, bool symbol, const QString 
         session->design = design;
         session->block = block;
         plugin->startSave(std::move(session));
-    } catch (...) {
-        if (design)
-            runSilently([&] {
-                if (design->isOpen())
-                    design->close();
-            });
-        throw;
-    }
+    });
 }
 
 void oaPlugInMain::saveSchematic(QString lib, QString cell, QString view)

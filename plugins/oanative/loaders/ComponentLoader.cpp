@@ -1,6 +1,7 @@
 // Emits a component: its data, layout reference and parameters, data sheets and symbol.
 #include "loaders/ComponentLoader.h"
 
+#include "PlugInTrace.h"
 #include "loaders/ComponentSymbol.h"
 #include "loaders/DataSideFile.h"
 #include "loaders/LoadFailure.h"
@@ -16,8 +17,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtCore5Compat/QRegExp>
-
-#include <cstdio>
 
 using namespace OaLibFs;
 
@@ -43,15 +42,15 @@ QStringList ComponentLoader::collectGlobalNets(oa::OaDbReader &layout) const
     for (const oa::NetRecord &net : layout.nets()) {
         if (!net.inBlock || net.name.isEmpty())
             continue;
-        if (verbose)
-            std::printf("zo22.xx component net %s\n", net.name.toUtf8().constData());
+        if (verbose) // the texts are built only when tracing
+            PlugInTrace::print(verbose, "zo22.xx component net %s\n", net.name.toUtf8().constData());
         const bool hasTerminal = net.firstTerm != -1 || terminalNames.contains(net.name);
         const bool global = net.isGlobal
             || (!globalNetPattern.isEmpty() && pattern.exactMatch(net.name) && hasTerminal);
         if (!global)
             continue;
-        if (verbose)
-            std::printf("zo22.xx component global net %s\n", net.name.toUtf8().constData());
+        if (verbose) // the texts are built only when tracing
+            PlugInTrace::print(verbose, "zo22.xx component global net %s\n", net.name.toUtf8().constData());
         globals << net.name;
     }
     return globals;

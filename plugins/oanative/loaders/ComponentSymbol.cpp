@@ -1,6 +1,7 @@
 // A component's symbol as the component signals: shapes, ports, texts and labels.
 #include "loaders/ComponentSymbol.h"
 
+#include "PlugInTrace.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
 #include "loaders/LoaderOwner.h"
@@ -15,7 +16,6 @@
 #include <QtCore/QSet>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -299,7 +299,7 @@ void loadComponentCdf(LoaderOwner *owner, const QString &component, const QStrin
     emitSymbolShapes(sender, reader);
     emit owner->compOffset(QPoint(int(qMin<qint64>(qint64(sender.maxX) + 4, 2147483647)), sender.maxY));
     emitExtraPorts(owner, reader, globalNets, ports, sender.maxX, sender.maxY);
-    if (verbose)
-        std::printf("zo22.xx component symbol loaded for %s (%s)\n", component.toUtf8().constData(),
-                    cell.toUtf8().constData());
+    if (verbose) // the texts are built only when tracing
+        PlugInTrace::print(verbose, "zo22.xx component symbol loaded for %s (%s)\n", component.toUtf8().constData(),
+                           cell.toUtf8().constData());
 }

@@ -215,6 +215,40 @@ size_t qHash(const StdViaKey &k, size_t seed = 0)
     return qHashMulti(seed, k.definition, k.hasParams, qHashBits(k.words, sizeof k.words));
 }
 
+// Where the placement of each master reference lies. Instances of one master and set share its
+// placement, worked out once per placing design in the order the rows name them. The rows of one
+// instance header name one master: its row finds the placement again without hashing the three
+// names per instance (the names are compared all the same).
+class PlacementIndex
+{
+public:
+    // The position of the placement of ref, named by a row of header; -1 when ref has none yet.
+    qsizetype find(const MasterReference &ref, qint32 header)
+    {
+        const auto sameHeader = byHeader.constFind(header);
+        if (sameHeader != byHeader.cend() && references.at(*sameHeader) == ref)
+            return *sameHeader;
+        const qsizetype at = byReference.value(ref, -1);
+        if (at >= 0)
+            byHeader.insert(header, at);
+        return at;
+    }
+    // Records the next placement as ref's, named by a row of header; returns its position.
+    qsizetype add(const MasterReference &ref, qint32 header)
+    {
+        const qsizetype at = references.size();
+        references.append(ref);
+        byReference.insert(ref, at);
+        byHeader.insert(header, at);
+        return at;
+    }
+
+private:
+    QList<MasterReference> references;
+    QHash<MasterReference, qsizetype> byReference;
+    QHash<qint32, qsizetype> byHeader;
+};
+
 } // namespace
 
 // How the instances of one master reference are placed, worked out at its first instance.
@@ -264,13 +298,8 @@ LayoutLoader::MasterPlacement LayoutLoader::resolveMaster(const oa::InstRecord &
 void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary)
 {
     std::optional<InstanceParameterIndex> stored;  // built on the first parameterised master
-    // Instances of one master and set share its placement: the master's folder, design, evaluator,
-    // variant and host name are worked out once per placing design, in the order the rows name them.
-    QList<std::pair<MasterReference, MasterPlacement>> placements;
-    QHash<MasterReference, qsizetype> placementOf;
-    // The rows of one instance header name one master: its row finds the placement again without
-    // hashing the three names per instance (the names are compared all the same).
-    QHash<qint32, qsizetype> placementOfHeader;
+    QList<MasterPlacement> placements;
+    PlacementIndex placementIndex;
     OrientationNames orientations;
     for (const auto &inst : reader.instances()) {
         if (inst.viewName == QLatin1String("PlandrelComponent")) {
@@ -278,71 +307,72 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
             continue;
         }
         const MasterReference ref{inst.libName, inst.cellName, inst.viewName, instanceParameterSet(inst)};
-        const auto sameHeader = placementOfHeader.constFind(inst.headerIndex);
-        qsizetype at = -1;
-        if (sameHeader != placementOfHeader.cend() && placements.at(*sameHeader).first == ref)
-            at = *sameHeader;
+        qsizetype at = placementIndex.find(ref, inst.headerIndex);
         if (at < 0) {
-            at = placementOf.value(ref, -1);
-            if (at < 0) {
-                at = placements.size();
-                placements.append({ref, resolveMaster(inst, libraryDir, topLibrary, stored, reader)});
-                placementOf.insert(ref, at);
-            }
-            placementOfHeader.insert(inst.headerIndex, at);
+            placements.append(resolveMaster(inst, libraryDir, topLibrary, stored, reader));
+            at = placementIndex.add(ref, inst.headerIndex);
         }
-        const MasterPlacement *placement = &placements.at(at).second;
-        QString name;
-        switch (placement->kind) {
-        case MasterPlacement::LibraryMissing:
-            report(owner, QObject::tr("library not found"), inst.libName);
-            continue;
-        case MasterPlacement::DesignMissing:
-            report(owner, QObject::tr("cell not found"), inst.name);
-            if (verbose)
-                trace("zo22.xx inst master missing: %s/%s/%s\n", inst.libName.toUtf8().constData(),
-                      inst.cellName.toUtf8().constData(), inst.viewName.toUtf8().constData());
-            continue;
-        case MasterPlacement::Parameterised:
-            name = placement->name;
-            emit owner->existCell(name);
-            if (!owner->cellExistsAnswer() && !variantsRequested.contains(name)) {
-                variantsRequested.insert(name);
-                emit owner->pcellPluginMissing(name, inst.cellName, placement->evaluator, placement->libName,
-                                               inst.viewName, placement->masterDir, placement->parameters.names,
-                                               placement->parameters.values, placement->parameters.types);
-            }
-            break;
-        case MasterPlacement::Plain:
-            try {
-                name = placeMaster(placement->name, placement->designFile, placement->libName, inst.cellName,
-                                   inst.viewName, placement->masterDir, topLibrary);
-            } catch (const oanative::LoadFailure &failure) {
-                // One unreadable master costs its references, not the whole load.
-                report(owner, failure.text, inst.name);
-                continue;
-            }
-            if (name.isEmpty())
-                continue;
-            break;
-        }
-        const QPoint origin(inst.x, inst.y);
-        const QString orientation = orientations.of(inst.orientation);
-        const char *suffix = "";
-        if (!inst.isArray) {
-            emit owner->addCellRef(name, origin, orientation, inst.name);
-        } else if (inst.kind == oa::InstKind::Array) {
-            emit owner->addCellRefArray(name, origin, inst.spacingX, inst.spacingY, inst.columns, inst.rows,
-                                        orientation, inst.name);
-            suffix = " [array]";
-        } else {
-            expandArray(name, origin, orientation, inst.name, inst.spacingX, inst.spacingY, inst.columns, inst.rows);
-            suffix = " [array\u2192sref]";
-        }
-        if (verbose)
-            trace("zo22.xx inst %s%s -> %s at %d,%d\n", inst.name.toUtf8().constData(), suffix,
-                  name.toUtf8().constData(), inst.x, inst.y);
+        if (const std::optional<QString> name = placedName(inst, placements.at(at), topLibrary))
+            placeInstance(inst, *name, orientations.of(inst.orientation));
     }
+}
+
+std::optional<QString> LayoutLoader::placedName(const oa::InstRecord &inst, const MasterPlacement &placement,
+                                                const QString &topLibrary)
+{
+    switch (placement.kind) {
+    case MasterPlacement::LibraryMissing:
+        report(owner, QObject::tr("library not found"), inst.libName);
+        return std::nullopt;
+    case MasterPlacement::DesignMissing:
+        report(owner, QObject::tr("cell not found"), inst.name);
+        if (verbose)
+            trace("zo22.xx inst master missing: %s/%s/%s\n", inst.libName.toUtf8().constData(),
+                  inst.cellName.toUtf8().constData(), inst.viewName.toUtf8().constData());
+        return std::nullopt;
+    case MasterPlacement::Parameterised:
+        emit owner->existCell(placement.name);
+        if (!owner->cellExistsAnswer() && !variantsRequested.contains(placement.name)) {
+            variantsRequested.insert(placement.name);
+            emit owner->pcellPluginMissing(placement.name, inst.cellName, placement.evaluator, placement.libName,
+                                           inst.viewName, placement.masterDir, placement.parameters.names,
+                                           placement.parameters.values, placement.parameters.types);
+        }
+        return placement.name;
+    case MasterPlacement::Plain:
+        break;
+    }
+    QString name;
+    try {
+        name = placeMaster(placement.name, placement.designFile, placement.libName, inst.cellName, inst.viewName,
+                           placement.masterDir, topLibrary);
+    } catch (const oanative::LoadFailure &failure) {
+        // One unreadable master costs its references, not the whole load.
+        report(owner, failure.text, inst.name);
+        return std::nullopt;
+    }
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+void LayoutLoader::placeInstance(const oa::InstRecord &inst, const QString &name, const QString &orientation)
+{
+    const QPoint origin(inst.x, inst.y);
+    const char *suffix = "";
+    if (!inst.isArray) {
+        emit owner->addCellRef(name, origin, orientation, inst.name);
+    } else if (inst.kind == oa::InstKind::Array) {
+        emit owner->addCellRefArray(name, origin, inst.spacingX, inst.spacingY, inst.columns, inst.rows,
+                                    orientation, inst.name);
+        suffix = " [array]";
+    } else {
+        expandArray(name, origin, orientation, inst.name, inst.spacingX, inst.spacingY, inst.columns, inst.rows);
+        suffix = " [array\u2192sref]";
+    }
+    if (verbose)
+        trace("zo22.xx inst %s%s -> %s at %d,%d\n", inst.name.toUtf8().constData(), suffix,
+              name.toUtf8().constData(), inst.x, inst.y);
 }
 
 void LayoutLoader::expandArray(const QString &name, const QPoint &origin, const QString &orientation,

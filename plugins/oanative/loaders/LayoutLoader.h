@@ -161,6 +161,12 @@ private:
     // from reader on the first parameterised master.
     MasterPlacement resolveMaster(const oa::InstRecord &inst, const QString &libraryDir, const QString &topLibrary,
                                   std::optional<InstanceParameterIndex> &stored, oa::OaDbReader &reader);
+    // The host name an instance is placed under, its master sent or asked for first; none when the
+    // instance is not placed (reported).
+    std::optional<QString> placedName(const oa::InstRecord &inst, const MasterPlacement &placement,
+                                      const QString &topLibrary);
+    // Sends the placement of inst under name: a reference, an array, or an array expanded into references.
+    void placeInstance(const oa::InstRecord &inst, const QString &name, const QString &orientation);
     // A parameterised master's defaults (read once per load) with the instance's parameter set applied.
     PcellParameters pcellVariant(const InstanceParameterIndex &stored, const oa::InstRecord &inst,
                                  const QString &masterKey, const QString &masterDir);

@@ -1,6 +1,7 @@
 // Emits the netlist of a schematic view as nodes and devices.
 #include "loaders/NetlistLoader.h"
 
+#include "PlugInTrace.h"
 #include "loaders/InstanceParameters.h"
 #include "loaders/LayoutLoader.h"
 #include "loaders/LoadFailure.h"
@@ -16,8 +17,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 
-#include <cstdio>
-
 using namespace OaLibFs;
 
 namespace {
@@ -32,6 +31,104 @@ void setParameter(QStringList &names, QStringList &values, const QString &name, 
         names << name;
         values << value;
     }
+}
+
+// The netlist's nodes by name, numbered from 1 in the order they are emitted.
+struct NetlistNodes
+{
+    LoaderOwner *owner;
+    QHash<QString, int> numbers;
+    int count = 0;
+    int unconnected = 0;
+    QHash<int, QString> unnamedNets; // net id -> its node name
+
+    // Emits the node unless it was emitted before; true when it was new.
+    bool add(const QString &name, bool external)
+    {
+        if (numbers.contains(name))
+            return false;
+        numbers.insert(name, ++count);
+        emit owner->netlistAddNode(name, count, external);
+        return true;
+    }
+
+    // The node of a terminal whose net has no usable name. An unconnected terminal is a node of its
+    // own: sharing one would short unrelated pins. Terminals on one net without a usable name still
+    // share that net's node.
+    QString unnamedNode(int net)
+    {
+        const auto same = net < 0 ? unnamedNets.constEnd() : unnamedNets.constFind(net);
+        if (same != unnamedNets.constEnd())
+            return *same;
+        QString name;
+        do
+            name = QStringLiteral("unnamed_%1").arg(++unconnected);
+        while (numbers.contains(name));
+        if (net >= 0)
+            unnamedNets.insert(net, name);
+        return name;
+    }
+};
+
+// What ties the terminals of the view's instances to their nets and their masters' terminals.
+struct TerminalNets
+{
+    TerminalNets(LoaderOwner *owner, oa::OaDbReader &reader)
+        : netNames(netNamesById(reader)), instTerms(reader.instTerms()), termsOfInstance(instTermsByInstance(reader)),
+          masterTerminals(owner, MasterTerminals::Unreadable::Reported)
+    {}
+    const QHash<int, QString> netNames;
+    const QList<oa::InstTermRecord> &instTerms;
+    const QHash<int, QList<int>> termsOfInstance;
+    MasterTerminals masterTerminals;
+};
+
+// The ports of a device and the node each connects to.
+struct DeviceConnections
+{
+    QStringList ports;
+    QList<int> nodes;
+};
+
+// A node for every named net of the view, external when a terminal of the view carries its name.
+void emitNetNodes(oa::OaDbReader &reader, NetlistNodes &nodes, bool verbose)
+{
+    QSet<QString> terminalNames;
+    for (const oa::TermRecord &t : reader.terms())
+        if (t.active)
+            terminalNames.insert(t.name);
+    for (const oa::NetRecord &net : reader.nets()) {
+        if (!net.inBlock || net.name.isEmpty())
+            continue;
+        const QString name = angleBracketName(net.name);
+        const bool external = terminalNames.contains(net.name);
+        if (nodes.add(name, external) && verbose) // the texts are built only when tracing
+            PlugInTrace::print(verbose, "zo22.xx netlist node %s (%d%s)\n", name.toUtf8().constData(), nodes.count,
+                               external ? ", ext" : "");
+    }
+}
+
+// The connections of the instance at position i (of library lib), emitting the nodes its
+// terminals need that are not there yet.
+DeviceConnections connectionsOf(const QList<oa::InstRecord> &instances, int i, const QString &lib,
+                                TerminalNets &terminals, NetlistNodes &nodes)
+{
+    const oa::InstRecord &inst = instances[i];
+    DeviceConnections device;
+    for (int k : terminals.termsOfInstance.value(instanceRow(instances, i))) {
+        const oa::InstTermRecord &it = terminals.instTerms[k];
+        // The instance terminal names the terminal of its master by position.
+        QString port = terminals.masterTerminals.name(inst, lib, it.term);
+        if (port.isEmpty())
+            port = QStringLiteral("unnamed");
+        QString net = terminals.netNames.value(it.net);
+        if (net.isEmpty())
+            net = nodes.unnamedNode(it.net);
+        nodes.add(net, false);
+        device.ports << port;
+        device.nodes << nodes.numbers.value(net);
+    }
+    return device;
 }
 
 } // namespace
@@ -66,83 +163,26 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
     oa::OaDbReader reader;
     openDesignOrFail(file, reader);
 
-    QSet<QString> terminalNames;
-    for (const oa::TermRecord &t : reader.terms())
-        if (t.active)
-            terminalNames.insert(t.name);
-
-    QHash<QString, int> nodes;
-    int nodeCount = 0;
-    for (const oa::NetRecord &net : reader.nets()) {
-        if (!net.inBlock || net.name.isEmpty())
-            continue;
-        const QString name = angleBracketName(net.name);
-        if (nodes.contains(name))
-            continue;
-        nodes.insert(name, ++nodeCount);
-        const bool external = terminalNames.contains(net.name);
-        emit owner->netlistAddNode(name, nodeCount, external);
-        if (verbose)
-            std::printf("zo22.xx netlist node %s (%d%s)\n", name.toUtf8().constData(), nodeCount,
-                        external ? ", ext" : "");
-    }
-
-    const QHash<int, QString> netNames = netNamesById(reader);
-    const QList<oa::InstTermRecord> &instTerms = reader.instTerms();
-    const QHash<int, QList<int>> termsOfInstance = instTermsByInstance(reader);
-    MasterTerminals masterTerminals(owner, MasterTerminals::Unreadable::Reported);
+    NetlistNodes nodes{owner, {}, 0, 0, {}};
+    emitNetNodes(reader, nodes, verbose);
+    TerminalNets terminals(owner, reader);
     const InstanceParameterIndex stored(reader);
-
-    int unconnected = 0;
-    QHash<int, QString> unnamedNets; // net id -> its node name
     const QList<oa::InstRecord> &instances = reader.instances();
     for (int i = 0; i < instances.size(); ++i) {
         const oa::InstRecord &inst = instances[i];
+        const QString instLib = inst.libName.isEmpty() ? lib : inst.libName;
         // The master's values are defaults; what the instance stores wins, its own properties last.
-        Parameters parameters =
-            masterParameters(inst.libName.isEmpty() ? lib : inst.libName, inst.cellName, inst.viewName);
-        PcellParameters own{parameters.names, QStringList(), parameters.values};
-        stored.applyParameterSet(instanceParameterSet(inst), own);
-        stored.applyOwnProperties(inst.row, own);
-        parameters.names = own.names;
-        parameters.values = own.values;
-
-        QStringList connections;
-        QList<int> toNode;
-        for (int k : termsOfInstance.value(instanceRow(instances, i))) {
-            const oa::InstTermRecord &it = instTerms[k];
-            // The instance terminal names the terminal of its master by position.
-            QString port = masterTerminals.name(inst, inst.libName.isEmpty() ? lib : inst.libName, it.term);
-            if (port.isEmpty())
-                port = QStringLiteral("unnamed");
-            QString net = netNames.value(it.net);
-            if (net.isEmpty()) {
-                // An unconnected terminal is a node of its own: sharing one would short unrelated
-                // pins. Terminals on one net without a usable name still share that net's node.
-                const auto same = it.net < 0 ? unnamedNets.constEnd() : unnamedNets.constFind(it.net);
-                if (same != unnamedNets.constEnd()) {
-                    net = *same;
-                } else {
-                    do
-                        net = QStringLiteral("unnamed_%1").arg(++unconnected);
-                    while (nodes.contains(net));
-                    if (it.net >= 0)
-                        unnamedNets.insert(it.net, net);
-                }
-            }
-            auto node = nodes.constFind(net);
-            if (node == nodes.constEnd()) {
-                node = nodes.insert(net, ++nodeCount);
-                emit owner->netlistAddNode(net, nodeCount, false);
-            }
-            connections << port;
-            toNode << *node;
-        }
-        emit owner->netlistAddDevice(inst.name, inst.cellName, connections, toNode, parameters.names,
+        const Parameters defaults = masterParameters(instLib, inst.cellName, inst.viewName);
+        PcellParameters parameters{defaults.names, QStringList(), defaults.values};
+        stored.applyParameterSet(instanceParameterSet(inst), parameters);
+        stored.applyOwnProperties(inst.row, parameters);
+        const DeviceConnections device = connectionsOf(instances, i, instLib, terminals, nodes);
+        emit owner->netlistAddDevice(inst.name, inst.cellName, device.ports, device.nodes, parameters.names,
                                      parameters.values);
-        if (verbose)
-            std::printf("zo22.xx netlist device %s (%s), %d connections\n", inst.name.toUtf8().constData(),
-                        inst.cellName.toUtf8().constData(), int(connections.size()));
+        if (verbose) // the texts are built only when tracing
+            PlugInTrace::print(verbose, "zo22.xx netlist device %s (%s), %d connections\n",
+                               inst.name.toUtf8().constData(), inst.cellName.toUtf8().constData(),
+                               int(device.ports.size()));
     }
     masterCache.clear();
 }

@@ -1,6 +1,7 @@
 // Emits a schematic or symbol view as the schematic signals of the plug-in object.
 #include "loaders/SchematicLoader.h"
 
+#include "PlugInTrace.h"
 #include "loaders/CellEmitter.h"
 #include "loaders/LoadFailure.h"
 #include "loaders/LoaderOwner.h"
@@ -17,8 +18,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtGui/QPolygon>
-
-#include <cstdio>
 
 using namespace OaLibFs;
 
@@ -248,9 +247,9 @@ void SchematicLoader::openSchematic(const QString &lib, const QString &cell, con
             emit owner->addCellData(p.name, p.value);
     loadPlacements(reader, lib);
     loadShapes(reader);
-    if (verbose)
-        std::printf("zo22.xx schematic opened %s/%s/%s\n", lib.toUtf8().constData(), cell.toUtf8().constData(),
-                    view.toUtf8().constData());
+    if (verbose) // the texts are built only when tracing
+        PlugInTrace::print(verbose, "zo22.xx schematic opened %s/%s/%s\n", lib.toUtf8().constData(),
+                           cell.toUtf8().constData(), view.toUtf8().constData());
 }
 
 void SchematicLoader::loadPlacements(oa::OaDbReader &reader, const QString &lib)
@@ -285,8 +284,9 @@ void SchematicLoader::loadPlacements(oa::OaDbReader &reader, const QString &lib)
             if (!port.isEmpty() && !net.isEmpty())
                 emit owner->setVectorPlacementConnection(port, net);
         }
-        if (verbose)
-            std::printf("zo22.xx schematic placement %s at %d,%d\n", inst.name.toUtf8().constData(), inst.x, inst.y);
+        if (verbose) // the texts are built only when tracing
+            PlugInTrace::print(verbose, "zo22.xx schematic placement %s at %d,%d\n", inst.name.toUtf8().constData(),
+                               inst.x, inst.y);
     }
 }
 

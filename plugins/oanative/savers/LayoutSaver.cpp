@@ -263,10 +263,6 @@ bool LayoutSaver::saveClose()
             PlugInTrace::print(verbose, "zo22.xx: saveClose: library %s takes its technology from %s\n",
                                savedLibrary.toUtf8().constData(), technology.attachTo.toUtf8().constData());
     }
-    if (ok)
-        ok = oanative::writeViewFile(target, collected, error);
-    abandon();
-    if (!ok)
-        oanative::failSave(owner, verbose, "zo22.xx: saveClose failed: %s\n", error);
-    return ok;
+    return oanative::closeSave(owner, verbose, "zo22.xx: saveClose failed: %s\n", ok, target, collected, error,
+                               [this] { abandon(); });
 }

@@ -62,6 +62,16 @@ void failSave(LoaderOwner *owner, bool verbose, const char *traceFormat, const Q
     reportSaveFailure(owner, cause);
 }
 
+bool closeSave(LoaderOwner *owner, bool verbose, const char *traceFormat, bool ready, const QString &file,
+               const oa::WriteDesign &design, QString error, const std::function<void()> &drop)
+{
+    const bool ok = ready && writeViewFile(file, design, error);
+    drop();
+    if (!ok)
+        failSave(owner, verbose, traceFormat, error);
+    return ok;
+}
+
 quint8 orientationCode(const QString &name) { return oa::orientationCode(name); }
 
 QString pointText(int x, int y) { return QStringLiteral("%1 %2").arg(x).arg(y); }

@@ -6,6 +6,8 @@
 #include <QtCore/QString>
 #include <QtGui/QPolygon>
 
+#include <functional>
+
 class LoaderOwner;
 
 namespace oanative {
@@ -22,6 +24,11 @@ bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &
 void reportSaveFailure(LoaderOwner *owner, const QString &cause);
 // A save that could not be written: the trace (with its "%s" for the cause, when tracing) and the report.
 void failSave(LoaderOwner *owner, bool verbose, const char *traceFormat, const QString &cause);
+// Ends a save: writes design to file unless the close failed before (ready false, error saying why),
+// then drop ends the save, and a failure is traced and reported as failSave does. True when the view
+// was written.
+bool closeSave(LoaderOwner *owner, bool verbose, const char *traceFormat, bool ready, const QString &file,
+               const oa::WriteDesign &design, QString error, const std::function<void()> &drop);
 
 // The orientation name of the host to its code 0..7; names that are not known give 0.
 quint8 orientationCode(const QString &name);

@@ -128,12 +128,8 @@ bool SchematicSaver::saveClose()
 {
     if (!active)
         return false;
-    QString error;
-    const bool ok = oanative::writeViewFile(target, collected, error);
-    abandon();
-    if (!ok)
-        oanative::failSave(owner, verbose, "zo22.xx: component saveClose failed: %s\n", error);
-    return ok;
+    return oanative::closeSave(owner, verbose, "zo22.xx: component saveClose failed: %s\n", true, target, collected,
+                               QString(), [this] { abandon(); });
 }
 
 // --- nets, terminals and pins -------------------------------------------------------------------

@@ -224,6 +224,102 @@ oa::WriteViaRecord viaRecord(const oaVia *via, const DesignState &s)
     return r;
 }
 
+// The design's connectivity rows as they are added, with the row of each object written.
+struct ConnectivityRows
+{
+    oa::WriteConnectivity &out;
+    QHash<const oaNet *, qint32> netIndex;
+    QHash<const oaTerm *, qint32> termIndex;
+    QHash<const oaPin *, qint32> pinIndex;
+
+    // Adds the net's row unless it has one (or is no valid net).
+    void addNet(const oaNet *net)
+    {
+        if (!net || !net->isValid() || netIndex.contains(net))
+            return;
+        netIndex.insert(net, qint32(out.nets.size()));
+        oa::WriteNetRecord r;
+        r.name = QString::fromUtf8(net->name.text());
+        r.sigType = quint8(net->sigType.value());
+        r.global = net->global ? 1 : 0;
+        out.nets.append(r);
+    }
+    // The row of a connected net; -1 for none.
+    qint32 netRow(const oaNet *net) const { return net && net->isValid() ? netIndex.value(net, -1) : -1; }
+};
+
+// The block's nets, its terminals and their pins.
+void addNetsTermsAndPins(const BlockState &b, ConnectivityRows &rows)
+{
+    for (const oaNet *net : b.nets)
+        rows.addNet(net);
+    // Bit nets made for a multi-bit net are written when something is on them.
+    for (const oaShape *shape : b.shapes)
+        if (shape->isValid())
+            rows.addNet(shape->net);
+    for (const oaTerm *term : b.terms) {
+        if (!term->isValid())
+            continue;
+        rows.addNet(term->net);
+        rows.termIndex.insert(term, qint32(rows.out.terms.size()));
+        oa::WriteTermRecord r;
+        r.name = QString::fromUtf8(term->name.text());
+        r.termType = quint8(term->termType.value());
+        r.net = rows.netRow(term->net);
+        rows.out.terms.append(r);
+    }
+    for (const oaPin *pin : b.pins) {
+        if (!pin->isValid() || !pin->term || !pin->term->isValid())
+            continue;
+        rows.pinIndex.insert(pin, qint32(rows.out.pins.size()));
+        rows.out.pins.append(oa::WritePinRecord{pin->name.text(), rows.termIndex.value(pin->term, -1)});
+    }
+}
+
+void addShapes(const BlockState &b, const ConnectivityRows &rows, oa::WriteDesign &out)
+{
+    for (const oaShape *shape : b.shapes) {
+        if (!shape->isValid())
+            continue;
+        addProps(shape, kShapeOwner, qint32(out.shapes.size()), out.connectivity.props);
+        out.shapes.append(shapeRecord(shape, rows.netIndex, rows.pinIndex));
+    }
+}
+
+// The instances with their terminals' connections; a terminal connected by name is stored by its
+// position in the master's file.
+void addInstances(const BlockState &b, ConnectivityRows &rows, oa::WriteDesign &out)
+{
+    MasterTermIndex masters;
+    for (const oaInst *inst : b.insts) {
+        if (!inst->isValid())
+            continue;
+        const qint32 index = qint32(out.instances.size());
+        addProps(inst, kInstOwner, index, out.connectivity.props);
+        out.instances.append(instRecord(inst));
+        for (const oaInstTerm *it : inst->instTerms) {
+            if (!it->isValid())
+                continue;
+            rows.addNet(it->net);
+            const qint32 term =
+                it->masterTermPosition >= 0 ? it->masterTermPosition : masters.position(inst, it->termName);
+            out.connectivity.instTerms.append(oa::WriteInstTermRecord{index, rows.netRow(it->net), term});
+        }
+    }
+}
+
+void addPrBoundaries(const BlockState &b, oa::WriteConnectivity &out)
+{
+    for (const oaBoundary *boundary : b.boundaries) {
+        if (!boundary->isValid() || boundary->getType() != oacPRBoundaryType)
+            continue;
+        QList<oa::ObjPoint> points;
+        for (oaUInt4 i = 0; i < boundary->points.getNumElements(); ++i)
+            points.append(oa::ObjPoint{boundary->points[i].x(), boundary->points[i].y()});
+        out.prBoundaries.append(points);
+    }
+}
+
 } // namespace
 
 oa::WriteDesign designRecords(oaDesign *design)
@@ -238,84 +334,15 @@ oa::WriteDesign designRecords(oaDesign *design)
     if (!block)
         return out;
     ensureLoaded(block);
-    BlockState &b = block->state();
-
+    const BlockState &b = block->state();
     for (const oaVia *via : b.vias)
         if (via->isValid())
             out.vias.append(viaRecord(via, s));
-
-    QHash<const oaNet *, qint32> netIndex;
-    const auto addNet = [&](const oaNet *net) {
-        if (!net || !net->isValid() || netIndex.contains(net))
-            return;
-        netIndex.insert(net, qint32(out.connectivity.nets.size()));
-        oa::WriteNetRecord r;
-        r.name = QString::fromUtf8(net->name.text());
-        r.sigType = quint8(net->sigType.value());
-        r.global = net->global ? 1 : 0;
-        out.connectivity.nets.append(r);
-    };
-    for (const oaNet *net : b.nets)
-        addNet(net);
-    // Bit nets made for a multi-bit net are written when something is on them.
-    for (const oaShape *shape : b.shapes)
-        if (shape->isValid())
-            addNet(shape->net);
-
-    QHash<const oaTerm *, qint32> termIndex;
-    QHash<const oaPin *, qint32> pinIndex;
-    for (const oaTerm *term : b.terms) {
-        if (!term->isValid())
-            continue;
-        addNet(term->net);
-        termIndex.insert(term, qint32(out.connectivity.terms.size()));
-        oa::WriteTermRecord r;
-        r.name = QString::fromUtf8(term->name.text());
-        r.termType = quint8(term->termType.value());
-        r.net = term->net && term->net->isValid() ? netIndex.value(term->net, -1) : -1;
-        out.connectivity.terms.append(r);
-    }
-    for (const oaPin *pin : b.pins) {
-        if (!pin->isValid() || !pin->term || !pin->term->isValid())
-            continue;
-        pinIndex.insert(pin, qint32(out.connectivity.pins.size()));
-        out.connectivity.pins.append(oa::WritePinRecord{pin->name.text(), termIndex.value(pin->term, -1)});
-    }
-
-    for (const oaShape *shape : b.shapes) {
-        if (!shape->isValid())
-            continue;
-        addProps(shape, kShapeOwner, qint32(out.shapes.size()), out.connectivity.props);
-        out.shapes.append(shapeRecord(shape, netIndex, pinIndex));
-    }
-
-    // A terminal connected by name is stored by its position in the master's file.
-    MasterTermIndex masters;
-    for (const oaInst *inst : b.insts) {
-        if (!inst->isValid())
-            continue;
-        const qint32 index = qint32(out.instances.size());
-        addProps(inst, kInstOwner, index, out.connectivity.props);
-        out.instances.append(instRecord(inst));
-        for (const oaInstTerm *it : inst->instTerms) {
-            if (!it->isValid())
-                continue;
-            addNet(it->net);
-            const qint32 net = it->net && it->net->isValid() ? netIndex.value(it->net, -1) : -1;
-            const qint32 term =
-                it->masterTermPosition >= 0 ? it->masterTermPosition : masters.position(inst, it->termName);
-            out.connectivity.instTerms.append(oa::WriteInstTermRecord{index, net, term});
-        }
-    }
-
-    for (const oaBoundary *boundary : b.boundaries) {
-        if (!boundary->isValid() || boundary->getType() != oacPRBoundaryType)
-            continue;
-        QList<oa::ObjPoint> points;
-        for (oaUInt4 i = 0; i < boundary->points.getNumElements(); ++i)
-            points.append(oa::ObjPoint{boundary->points[i].x(), boundary->points[i].y()});
-        out.connectivity.prBoundaries.append(points);
-    }
+    ConnectivityRows rows{out.connectivity, {}, {}, {}};
+    addNetsTermsAndPins(b, rows);
+    addShapes(b, rows, out);
+    addInstances(b, rows, out);
+    addPrBoundaries(b, out.connectivity);
     return out;
 }
 

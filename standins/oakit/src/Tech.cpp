@@ -146,6 +146,38 @@ void TechState::drop()
     mode = 'r';
 }
 
+namespace {
+
+// The file's via definitions: the standard ones with their blocks. Definition rows are found by
+// name; those that are no standard definition are custom ones.
+void loadViaDefs(TechState &s, oaTech *tech, const oa::ObjectTableLists &tables)
+{
+    QHash<QString, quint32> defRows;
+    for (const oa::NamedTechRow &row : tables.namedTechRows.value(oa::code(oa::TechCode::ViaDef))) {
+        if (!defRows.contains(row.name))
+            defRows.insert(row.name, row.id);
+        s.fileCustomDefs.insert(row.id, row.name);
+    }
+    for (const oa::ViaDefRecord &row : tables.viaDefs) {
+        auto def = std::make_unique<oaStdViaDef>();
+        def->tech = tech;
+        def->name = toKitString(row.name);
+        def->layer1 = s.layerByNumber.value(oaLayerNum(row.layer1), nullptr);
+        def->layer2 = s.layerByNumber.value(oaLayerNum(row.layer2), nullptr);
+        def->params = viaParamOf(row.params);
+        def->inFile = true;
+        s.fileBlocks.insert(def.get(), row.params);
+        if (const quint32 r = defRows.value(row.name)) {
+            s.fileRows.insert(def.get(), r);
+            s.fileCustomDefs.remove(r);
+        }
+        s.viaDefs.push_back(def.get());
+        s.owned.push_back(std::move(def));
+    }
+}
+
+} // namespace
+
 void TechState::load(oaTech *tech)
 {
     drop();
@@ -199,29 +231,7 @@ void TechState::load(oaTech *tech)
             purposes.push_back(purpose.get());
             owned.push_back(std::move(purpose));
         }
-        // Definition rows by name; those that are no standard definition are custom ones.
-        QHash<QString, quint32> defRows;
-        for (const oa::NamedTechRow &row : tables.namedTechRows.value(oa::code(oa::TechCode::ViaDef))) {
-            if (!defRows.contains(row.name))
-                defRows.insert(row.name, row.id);
-            fileCustomDefs.insert(row.id, row.name);
-        }
-        for (const oa::ViaDefRecord &row : tables.viaDefs) {
-            auto def = std::make_unique<oaStdViaDef>();
-            def->tech = tech;
-            def->name = toKitString(row.name);
-            def->layer1 = layerByNumber.value(oaLayerNum(row.layer1), nullptr);
-            def->layer2 = layerByNumber.value(oaLayerNum(row.layer2), nullptr);
-            def->params = viaParamOf(row.params);
-            def->inFile = true;
-            fileBlocks.insert(def.get(), row.params);
-            if (const quint32 r = defRows.value(row.name)) {
-                fileRows.insert(def.get(), r);
-                fileCustomDefs.remove(r);
-            }
-            viaDefs.push_back(def.get());
-            owned.push_back(std::move(def));
-        }
+        loadViaDefs(*this, tech, tables);
     } catch (const std::exception &e) {
         drop();
         fail(QStringLiteral("cannot read technology %1: %2").arg(file, QString::fromUtf8(e.what())));

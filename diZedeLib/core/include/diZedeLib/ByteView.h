@@ -75,6 +75,8 @@ public:
     std::optional<quint8> tryU8(qint64 pos) const { return tryRead<quint8>(pos); }
     std::optional<quint16> tryU16(qint64 pos) const { return tryRead<quint16>(pos); }
     std::optional<quint32> tryU32(qint64 pos) const { return tryRead<quint32>(pos); }
+    // The text at pos up to its terminating NUL (not included); absent when no NUL ends it inside the view.
+    std::optional<QByteArray> tryCString(qint64 pos) const;
     // Element index of an array of width 1, 2 or 4 bytes starting at base; absent for other widths.
     std::optional<quint32> tryElement(qint64 base, qint64 width, qint64 index) const;
 

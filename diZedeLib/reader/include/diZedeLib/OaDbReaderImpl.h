@@ -37,7 +37,7 @@ struct OaDbReaderImpl : DbHeader, StringTable, DataTableIndex {
     bool objectTablesDecoded = false;  // every list of the object-table step
     ObjectLists objectListsDecoded = 0; // the lists of the step decoded so far
     ObjectLists objectListsWanted = 0;  // the lists the running object-table step is to add
-    QString warning;      // the last non-fatal problem of the open
+    QString warning;      // a problem the open passed over (expansion, string table; else header fields, map)
     ShapeDecodeResult shapeLists;      // shapes, layer-purpose and layer headers (shape step)
     InstViaDecodeResult instanceLists; // instances, vias, via parameters (instance step)
     ObjectTableLists objectLists;      // every object table (object-table step)
