@@ -25,18 +25,12 @@ constexpr qint32 kInstanceOwner = qint32(oa::DesignCode::Inst);
 constexpr qint32 kShapeOwner = qint32(oa::DesignCode::Shape);
 constexpr qint32 kBlockOwner = qint32(oa::DesignCode::Block);
 
-// Value types of properties.
-constexpr quint8 kIntValue = 0;
-constexpr quint8 kStringValue = 4;
-constexpr quint8 kDoubleValue = 6;
-constexpr quint8 kBoolValue = 8;
-
 // A property record of one value type; the owner is set where it is collected.
 oa::WritePropRecord stringProp(const QString &name, const QString &value)
 {
     oa::WritePropRecord p;
     p.name = name;
-    p.valueType = kStringValue;
+    p.valueType = oa::code(oa::PropValueType::String);
     p.stringValue = value;
     return p;
 }
@@ -45,7 +39,7 @@ oa::WritePropRecord intProp(const QString &name, int value)
 {
     oa::WritePropRecord p;
     p.name = name;
-    p.valueType = kIntValue;
+    p.valueType = oa::code(oa::PropValueType::Int);
     p.intValue = value;
     return p;
 }
@@ -505,7 +499,7 @@ void SchematicSaver::saveDoubleProperty(const QString &name, double value)
 {
     oa::WritePropRecord p;
     p.name = name;
-    p.valueType = kDoubleValue;
+    p.valueType = oa::code(oa::PropValueType::Double);
     p.doubleValue = value;
     addInstanceProperty(std::move(p));
 }
@@ -514,7 +508,7 @@ void SchematicSaver::saveBoolProperty(const QString &name, bool value)
 {
     oa::WritePropRecord p;
     p.name = name;
-    p.valueType = kBoolValue;
+    p.valueType = oa::code(oa::PropValueType::Boolean);
     p.boolValue = value ? 1 : 0;
     addInstanceProperty(std::move(p));
 }
