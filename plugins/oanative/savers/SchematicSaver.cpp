@@ -3,6 +3,7 @@
 
 #include "loaders/LoaderSupport.h"
 #include "oaNativePlugInMain.h"
+#include "oaSchematicVocabulary.h"
 #include "PlugInTrace.h"
 #include "savers/SaveTarget.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 // Drawing layers of schematic figures (all with purpose 0); wires and pins on the layers readers give
 // them (kWireLayer, kPinLayer).
-constexpr qint32 kEvalTextLayer = 230;
-constexpr qint32 kDrawingLayer = 231;
-constexpr qint32 kInstanceLayer = 236;
+using oaSchematic::kDrawingLayer;
+using oaSchematic::kEvalTextLayer;
+using oaSchematic::kInstanceLayer;
 
 // Owner types of properties. Owners are stored as rows of their table: the first shape or instance
 // is row 0, and the design's own properties belong to its top block, row 0 of the block table, as
@@ -46,13 +47,11 @@ oa::WritePropRecord intProp(const QString &name, int value)
 
 const QString kInstanceLayerPrefix = QStringLiteral("instanceLayer:");
 
+// The terminal type of a host port type; input-output for another text.
 quint8 termTypeForText(const QString &type)
 {
-    if (type == QLatin1String("analogIn") || type == QLatin1String("digitalIn"))
-        return 0;
-    if (type == QLatin1String("analogOut") || type == QLatin1String("digitalOut"))
-        return 1;
-    return 2;
+    const std::optional<oaSchematic::PortType> port = oaSchematic::portTypeOf(type);
+    return port ? quint8(port->termType) : 2;
 }
 
 oa::WriteShapeRecord shape(oa::WriteShapeKind kind, qint32 layer)
