@@ -326,7 +326,7 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
             break;
         }
         const QPoint origin(inst.x, inst.y);
-        const QString orientation = orientations.of(inst.orientation);
+        const QString orientation = orientations.of(oa::code(inst.orientation));
         const char *suffix = "";
         if (!inst.isArray) {
             emit owner->addCellRef(name, origin, orientation, inst.name);
@@ -393,7 +393,7 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
     OrientationNames orientations;
     for (const auto &via : vias) {
         const QPoint origin(via.x, via.y);
-        const QString orientation = orientations.of(via.orientation);
+        const QString orientation = orientations.of(oa::code(via.orientation));
         if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
             const QString masterDir = masterLibraryDir(via.libName, libraryDir);
             if (masterDir.isEmpty()) {

@@ -59,7 +59,7 @@ void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, 
     reportSaveFailure(owner, cause);
 }
 
-quint8 orientationCode(const QString &name) { return oa::orientationCode(name); }
+oa::Orientation orientationCode(const QString &name) { return oa::Orientation(oa::orientationCode(name)); }
 
 QString pointText(int x, int y) { return QStringLiteral("%1 %2").arg(x).arg(y); }
 

@@ -23,8 +23,8 @@ void reportSaveFailure(oaNativePlugInMain *owner, const QString &cause);
 // A save that could not be written: the trace (with its "%s" for the cause, when tracing) and the report.
 void failSave(oaNativePlugInMain *owner, bool verbose, const char *traceFormat, const QString &cause);
 
-// The orientation name of the host to its code 0..7; names that are not known give 0.
-quint8 orientationCode(const QString &name);
+// The orientation of a host orientation name; names that are not known give R0.
+oa::Orientation orientationCode(const QString &name);
 // "x y" of a point, as point properties store it.
 QString pointText(int x, int y);
 // Fills where and what an instance places: origin, orientation and the master's names.

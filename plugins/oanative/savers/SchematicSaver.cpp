@@ -410,10 +410,10 @@ void SchematicSaver::saveColorText(const QString &text, const QPoint &pos, const
     s.height = height > 0 ? height : 12;
     s.alignment = 2;
     switch (((rotation % 360) + 360) % 360) {
-    case 90: s.orientation = oa::code(oa::Orientation::R90); break;
-    case 180: s.orientation = oa::code(oa::Orientation::R180); break;
-    case 270: s.orientation = oa::code(oa::Orientation::R270); break;
-    default: s.orientation = oa::code(oa::Orientation::R0); break;
+    case 90: s.orientation = oa::Orientation::R90; break;
+    case 180: s.orientation = oa::Orientation::R180; break;
+    case 270: s.orientation = oa::Orientation::R270; break;
+    default: s.orientation = oa::Orientation::R0; break;
     }
     s.box = textBox(pos, s.height, text, 0);
     addColored(std::move(s), color);

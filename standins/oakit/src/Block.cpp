@@ -343,7 +343,7 @@ void loadInsts(oaBlock *block, const QList<oa::InstRecord> &instRows, const QLis
         inst->rec = &row;
         inst->name = name;
         inst->origin = oaPoint(row.x, row.y);
-        inst->orient = row.orientation;
+        inst->orient = oa::code(row.orientation);
         inst->libName = kitName(row.libName);
         inst->cellName = kitName(row.cellName);
         inst->viewName = kitName(row.viewName);
@@ -406,7 +406,7 @@ void loadVias(oaBlock *block, const QList<oa::ViaRecord> &viaRows)
         via->rec = &row;
         via->viaDefName = toKitString(row.viaDefName);
         via->origin = oaPoint(row.x, row.y);
-        via->orient = row.orientation;
+        via->orient = oa::code(row.orientation);
         b.vias.push_back(via);
     }
 }

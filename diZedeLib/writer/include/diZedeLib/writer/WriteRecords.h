@@ -53,7 +53,7 @@ struct WriteShapeRecord {
     ObjPoint origin;
     qint32 height = 0;
     quint8 alignment = 0;
-    quint8 orientation = 0;
+    Orientation orientation = Orientation::R0;
     quint8 font = 3; // roman
     qint32 net = -1;
     qint32 pin = -1;
@@ -87,7 +87,7 @@ struct WriteInstRecord {
     InstKind kind = InstKind::Scalar;
     QString name;
     ObjPoint origin;
-    quint8 orientation = 0;
+    Orientation orientation = Orientation::R0;
     QString libName;
     QString cellName;
     QString viewName;
@@ -110,7 +110,7 @@ struct WriteViaRecord {
     bool custom = false;
     QString viaDefName;
     ObjPoint origin;
-    quint8 orientation = 0;
+    Orientation orientation = Orientation::R0;
     QString libName; // custom vias: the master
     QString cellName;
     QString viewName;
