@@ -70,7 +70,7 @@ QByteArray writerDesign()
     WriteInstRecord inst;
     inst.name = QStringLiteral("I0");
     inst.origin = {50, -20};
-    inst.orientation = 2;
+    inst.orientation = Orientation::R180;
     inst.libName = QStringLiteral("lib");
     inst.cellName = QStringLiteral("via");
     inst.viewName = QStringLiteral("layout");

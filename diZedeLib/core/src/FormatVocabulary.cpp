@@ -34,13 +34,21 @@ const char *const kSigTypes[] = {"signal", "power", "ground", "clock",  "tieoff"
 const char *const kTermTypes[] = {"input", "output", "inputOutput", "switch", "jumper", "unused", "tristate"};
 const char *const kBoundaryKinds[] = {"area", "pr", "snap", "cluster"};
 const char *const kHierFlat[] = {"flat", "hier", "set"};
-const char *const kValueTypes[] = {"int", "float", "string", "app", "double", "boolean", "time"};
-const char *const kPropKinds[] = {"IntProp",    "IntRangeProp",    "FloatProp",   "FloatRangeProp", "StringProp",
-                                  "AppProp",    "DoubleProp",      "DoubleRangeProp", "BooleanProp", "HierProp",
-                                  "TimeProp",   "TimeRangeProp",   "EnumProp"};
-const char *const kParamKinds[] = {"int",    "intRange", "float",   "floatRange", "string",
-                                   "app",    "double",   "doubleRange", "boolean", "hier",
-                                   "time",   "timeRange", "enum"};
+const char *const kValueTypes[] = {
+#define X(code, name, values, propType, text) text,
+#include <diZedeLib/vocabulary/ParamValueTypes.def>
+#undef X
+};
+const char *const kPropKinds[] = {
+#define X(code, name, values, kindName, paramName) kindName,
+#include <diZedeLib/vocabulary/PropValueTypes.def>
+#undef X
+};
+const char *const kParamKinds[] = {
+#define X(code, name, values, kindName, paramName) paramName,
+#include <diZedeLib/vocabulary/PropValueTypes.def>
+#undef X
+};
 const char *const kTechValueTypes[] = {
     "boolean",  "int",        "float",          "layerArray",      "int1D",           "float1D",
     "int2D",    "float2D",    "intFloat",       "floatIntFloat",   "dualInt",         "dualInt1D",
@@ -72,7 +80,18 @@ constexpr quint8 kInstKindCodes[] = {
 #define INST(code, name, text) code,
 #include <diZedeLib/vocabulary/InstKinds.def>
 };
-static_assert(dense(kOrientationCodes) && dense(kShapeKindCodes) && dense(kInstKindCodes),
+constexpr quint8 kPropValueTypeCodes[] = {
+#define X(code, name, values, kindName, paramName) code,
+#include <diZedeLib/vocabulary/PropValueTypes.def>
+#undef X
+};
+constexpr quint8 kParamValueTypeCodes[] = {
+#define X(code, name, values, propType, text) code,
+#include <diZedeLib/vocabulary/ParamValueTypes.def>
+#undef X
+};
+static_assert(dense(kOrientationCodes) && dense(kShapeKindCodes) && dense(kInstKindCodes) &&
+                  dense(kPropValueTypeCodes) && dense(kParamValueTypeCodes),
               "a name table's rows run from code 0 without a gap");
 
 } // namespace

@@ -308,7 +308,7 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
     if (status.hidden() || (flags.value_or(0) & 0x8000) || (status.known && !status.inBlock() && (kind == InstKind::Array || kind == InstKind::Scalar)))
         return std::nullopt;
     InstRecord rec;
-    rec.orientation = flags ? quint8((*flags >> 4) & 0xF) : 0;
+    rec.orientation = flags ? Orientation((*flags >> 4) & 0xF) : Orientation::R0;
     rec.kind = kind;
     if (i < c.nameRefs.size() && c.nameRefs[i] != 0 && c.nameRefs[i] != -1)
         rec.name = r_.instanceNameRef(quint32(c.nameRefs[i]));

@@ -304,7 +304,7 @@ std::optional<ViaRecord> ViaDecoder::decodeRow(const ViaColumns &c, qint64 i)
         if (const std::optional<quint16> flags = file_.tryU16(c.flagsAt + 2 * i)) {
             if (*flags & 0x8000)
                 return std::nullopt;
-            rec.orientation = quint8((*flags >> 4) & 0xF);
+            rec.orientation = Orientation((*flags >> 4) & 0xF);
             rec.kind = ViaKind(*flags & 0x3);
         }
     }

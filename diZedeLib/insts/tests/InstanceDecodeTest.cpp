@@ -89,7 +89,7 @@ TEST(DecodeInstances, ScalarArrayVectorAndSkippedRowsInBothByteOrders)
         EXPECT_EQ(a.libName + "/" + a.cellName + "/" + a.viewName, QStringLiteral("mylib/inv/layout"));
         EXPECT_EQ(a.x, 100);
         EXPECT_EQ(a.y, -200);
-        EXPECT_EQ(a.orientation, 3);
+        EXPECT_EQ(a.orientation, Orientation::R270);
         EXPECT_EQ(a.kind, InstKind::Scalar);
         EXPECT_EQ(a.headerIndex, 1);
         EXPECT_EQ(a.row, 0);

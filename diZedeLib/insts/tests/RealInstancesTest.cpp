@@ -85,7 +85,7 @@ qint64 checkDecoded(const QString &root, const QHash<QString, QString> &libs, co
         }
         EXPECT_LE(std::abs(qint64(inst.x)), 100000000) << where;
         EXPECT_LE(std::abs(qint64(inst.y)), 100000000) << where;
-        EXPECT_LE(inst.orientation, 7) << where;
+        EXPECT_LE(code(inst.orientation), 7) << where;
         EXPECT_GE(inst.headerIndex, 1) << where;
         if (inst.isArray) {
             EXPECT_GT(inst.rows, 0) << where;
@@ -172,7 +172,7 @@ TEST(RealInstances, HingePullerGolden)
         EXPECT_EQ(got.viewName, QLatin1String("layout"));
         EXPECT_EQ(got.x, want[i].x);
         EXPECT_EQ(got.y, want[i].y);
-        EXPECT_EQ(got.orientation, want[i].orientation);
+        EXPECT_EQ(code(got.orientation), want[i].orientation);
         EXPECT_EQ(got.kind, InstKind::Scalar);
         EXPECT_EQ(got.headerIndex, want[i].headerIndex);
         EXPECT_EQ(got.isArray, 0);

@@ -70,7 +70,7 @@ TEST(DecodeVias, DefinitionAndMasterViasInBothByteOrders)
         EXPECT_EQ(a.params.overrideMask, 0x1000u);
         const ViaRecord &b = r.vias[1];
         EXPECT_EQ(b.kind, ViaKind::Custom);
-        EXPECT_EQ(b.orientation, 1);
+        EXPECT_EQ(b.orientation, Orientation::R90);
         EXPECT_EQ(b.libName + "/" + b.cellName + "/" + b.viewName, QStringLiteral("mylib/vcell/layout"));
         EXPECT_EQ(b.x, -50);
         EXPECT_EQ(b.y, 60);

@@ -54,6 +54,45 @@ TEST(Vocabulary, EnumsAreTheStoredCodes)
     EXPECT_FALSE(isTextDisplayKind(quint8(16)));
 }
 
+// Each value type names the sub-table member its values lie in; a parameter's values take the form
+// of the property type of the same name.
+TEST(Vocabulary, ValueTypesAndTheirMembers)
+{
+    const struct {
+        PropValueType type;
+        quint64 member;
+        const char *kind;
+    } props[] = {
+        {PropValueType::Int, member::Prop::IntValues, "IntProp"},
+        {PropValueType::String, member::Prop::StringValues, "StringProp"},
+        {PropValueType::App, member::Prop::AppValues, "AppProp"},
+        {PropValueType::Hier, member::Prop::HierValues, "HierProp"},
+        {PropValueType::Enum, member::Prop::EnumValues, "EnumProp"},
+    };
+    for (const auto &c : props) {
+        EXPECT_EQ(valuesMember(c.type), c.member) << int(code(c.type));
+        EXPECT_EQ(propKindName(code(c.type)), QLatin1String(c.kind));
+    }
+    const struct {
+        ParamValueType type;
+        quint64 member;
+        PropValueType form;
+    } params[] = {
+        {ParamValueType::Int, member::Param::IntValues, PropValueType::Int},
+        {ParamValueType::Float, member::Param::FloatValues, PropValueType::Float},
+        {ParamValueType::String, member::Param::StringValues, PropValueType::String},
+        {ParamValueType::Double, member::Param::DoubleValues, PropValueType::Double},
+        {ParamValueType::Boolean, member::Param::BooleanValues, PropValueType::Boolean},
+        {ParamValueType::Time, member::Param::TimeValues, PropValueType::Time},
+    };
+    for (const auto &c : params) {
+        EXPECT_EQ(valuesMember(c.type), c.member) << int(code(c.type));
+        EXPECT_EQ(propValueTypeOf(c.type), c.form) << int(code(c.type));
+    }
+    EXPECT_EQ(kPropValueTypeCount, 13);
+    EXPECT_EQ(kParamValueTypeCount, 7);
+}
+
 TEST(Vocabulary, OutlineFromPointsOrBox)
 {
     const Box box{0, 0, 10, 5};

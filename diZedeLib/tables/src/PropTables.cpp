@@ -15,35 +15,23 @@ namespace oa {
 
 namespace {
 
-// Value rendering rules of property and parameter values.
-enum class ValueRule : quint8 { None, Int, Float, String, App, Double, Boolean, Time, Hier };
-
+// Where the values of a property or parameter row lie, and the property value type whose form
+// they take.
 struct ValueSlot {
     quint64 member;
-    ValueRule rule;
+    PropValueType type;
 };
 
-// Property value types 0..12 and their sub-table members and text rules.
-const ValueSlot kPropSlots[13] = {
-    {member::Prop::IntValues, ValueRule::Int},         {member::Prop::IntRangeValues, ValueRule::None},
-    {member::Prop::FloatValues, ValueRule::Float},     {member::Prop::FloatRangeValues, ValueRule::None},
-    {member::Prop::StringValues, ValueRule::String},   {member::Prop::AppValues, ValueRule::App},
-    {member::Prop::DoubleValues, ValueRule::Double},   {member::Prop::DoubleRangeValues, ValueRule::None},
-    {member::Prop::BooleanValues, ValueRule::Boolean}, {member::Prop::HierValues, ValueRule::Hier},
-    {member::Prop::TimeValues, ValueRule::Time},       {member::Prop::TimeRangeValues, ValueRule::None},
-    {member::Prop::EnumValues, ValueRule::String},
-};
+constexpr ValueSlot propSlot(PropValueType type) { return {valuesMember(type), type}; }
+constexpr ValueSlot paramSlot(ParamValueType type) { return {valuesMember(type), propValueTypeOf(type)}; }
 
-// Parameter value types 0..6.
-const ValueSlot kParamSlots[7] = {
-    {member::Param::IntValues, ValueRule::Int},         {member::Param::FloatValues, ValueRule::Float},
-    {member::Param::StringValues, ValueRule::String},   {member::Param::AppValues, ValueRule::App},
-    {member::Param::DoubleValues, ValueRule::Double},   {member::Param::BooleanValues, ValueRule::Boolean},
-    {member::Param::TimeValues, ValueRule::Time},
-};
+// A ranged value has no text of its own.
+constexpr bool isRanged(PropValueType type)
+{
+    return type == PropValueType::IntRange || type == PropValueType::FloatRange || type == PropValueType::DoubleRange ||
+           type == PropValueType::TimeRange;
+}
 
-constexpr quint8 kAppValueType = 5;
-constexpr quint8 kHierValueType = 9;
 constexpr quint16 kUnusedRowBit = 0x8000;
 
 QString quoted(const QString &s)
@@ -207,20 +195,29 @@ bool appValuesWhole(const TableContext &ctx, const TableView &t)
 QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &slot, quint32 k,
                   ValueColumns &columns, PropRecord *stored = nullptr)
 {
-    switch (slot.rule) {
-    case ValueRule::None: return QString();
-    case ValueRule::Hier: return QStringLiteral("oaHierProp");
-    case ValueRule::App: return appValueText(ctx, t, slot.member, k, stored);
-    default: break;
+    switch (slot.type) {
+    case PropValueType::IntRange:
+    case PropValueType::FloatRange:
+    case PropValueType::DoubleRange:
+    case PropValueType::TimeRange: return QString();
+    case PropValueType::Hier: return QStringLiteral("oaHierProp");
+    case PropValueType::App: return appValueText(ctx, t, slot.member, k, stored);
+    case PropValueType::Int:
+    case PropValueType::Float:
+    case PropValueType::String:
+    case PropValueType::Double:
+    case PropValueType::Boolean:
+    case PropValueType::Time:
+    case PropValueType::Enum: break;
     }
     const std::optional<ColumnSpan> column = columns.of(ctx, t, slot.member);
     if (!column)
         return QString();
     const ByteView values = t.file().sub(column->start, column->end - column->start);
     const qint64 start = column->start, kk = qint64(k);
-    switch (slot.rule) {
-    case ValueRule::Int:
-    case ValueRule::Float: {
+    switch (slot.type) {
+    case PropValueType::Int:
+    case PropValueType::Float: {
         const std::optional<quint32> v = values.tryU32(start + 4 + 4 * kk);
         if (!v || start + 8 + 4 * kk > column->end)
             return QString();
@@ -228,9 +225,9 @@ QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &
             stored->valueBits = *v;
         float f;
         std::memcpy(&f, &*v, sizeof f);
-        return slot.rule == ValueRule::Int ? QString::number(qint32(*v)) : numberText(double(f), 8);
+        return slot.type == PropValueType::Int ? QString::number(qint32(*v)) : numberText(double(f), 8);
     }
-    case ValueRule::Double: {
+    case PropValueType::Double: {
         const std::optional<quint64> v = values.tryRead<quint64>(start + 4 + 8 * kk);
         if (!v || start + 12 + 8 * kk > column->end)
             return QString();
@@ -240,15 +237,16 @@ QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &
         std::memcpy(&d, &*v, sizeof d);
         return numberText(d, 12);
     }
-    case ValueRule::Boolean:
+    case PropValueType::Boolean:
         if (const std::optional<quint8> b = values.tryU8(start + 8 + (kk >> 3)))
             return (*b >> (k & 7)) & 1 ? QStringLiteral("true") : QStringLiteral("false");
         return QString();
-    case ValueRule::Time:
+    case PropValueType::Time:
         if (const std::optional<quint32> v = values.tryU32(start + 4 + 8 * kk); v && start + 8 + 8 * kk <= column->end)
             return timeText(*v);
         return QString();
-    case ValueRule::String: {
+    case PropValueType::String:
+    case PropValueType::Enum: {
         const std::optional<QList<qint32>> &refs = readColumn(ctx, readColumnIndexes, start, column->end);
         if (!refs || kk >= refs->size())
             return QString();
@@ -257,8 +255,14 @@ QString valueText(const TableContext &ctx, const TableView &t, const ValueSlot &
             columns.keyOutsideTexts();
         return quoted(ref == -1 ? QString() : stringByKey(ctx, quint32(ref)));
     }
-    default: return QString();
+    case PropValueType::IntRange:
+    case PropValueType::FloatRange:
+    case PropValueType::DoubleRange:
+    case PropValueType::TimeRange:
+    case PropValueType::Hier:
+    case PropValueType::App: break; // answered above
     }
+    return QString();
 }
 
 // Whether each property row is listed: it has a name and, when owned by a property, its owner is
@@ -365,7 +369,7 @@ void countDoubtfulProperties(TableContext &ctx, const TableView &t, qsizetype fi
         if (names.contains(owned))
             ++ctx.results.doubtfulProperties;
         names.insert(owned);
-        const bool app = p.valueType == kAppValueType;
+        const bool app = p.valueType == code(PropValueType::App);
         appValues |= app;
         if (app && p.appType.isEmpty())
             ++ctx.results.doubtfulProperties;
@@ -422,19 +426,19 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
                                r.name = names[i];
                                r.valueType = quint8(kind & 0xF);
                                const qint32 vi = at(valueIndexes, i);
-                               if (r.valueType == kHierValueType) {
+                               if (r.valueType == code(PropValueType::Hier)) {
                                    r.value = QStringLiteral("oaHierProp");
-                               } else if (r.valueType < 13 && vi != -1) {
+                               } else if (r.valueType < kPropValueTypeCount && vi != -1) {
                                    if (heldValues.contains({r.valueType, vi}))
                                        ++ctx.results.doubtfulProperties;
                                    heldValues.insert({r.valueType, vi});
-                                   const ValueSlot &slot = kPropSlots[r.valueType];
+                                   const ValueSlot slot = propSlot(PropValueType(r.valueType));
                                    r.value = valueText(ctx, t, slot, quint32(vi), columns, &r);
                                    if (r.value.isEmpty()) {
                                        // A ranged value has no text by design; any other empty text
                                        // is a value that did not read.
-                                       ++(slot.rule == ValueRule::None ? ctx.results.rangeProperties
-                                                                       : ctx.results.unreadableProperties);
+                                       ++(isRanged(slot.type) ? ctx.results.rangeProperties
+                                                              : ctx.results.unreadableProperties);
                                        return false;
                                    }
                                }
@@ -503,8 +507,8 @@ void decodeParamTable(TableContext &ctx, const FileTocEntry &entry, bool tech)
             continue;
         r.valueType = quint8(kind & 0xF);
         const qint32 vi = at(valueIndexes, u);
-        if (r.valueType < 7 && vi != -1)
-            r.value = valueText(ctx, t, kParamSlots[r.valueType], quint32(vi), columns);
+        if (r.valueType < kParamValueTypeCount && vi != -1)
+            r.value = valueText(ctx, t, paramSlot(ParamValueType(r.valueType)), quint32(vi), columns);
         r.ownerIndex = at(owners, u);
         r.ownerType = paramOwnerType(tech, kind);
         ctx.results.params.append(r);

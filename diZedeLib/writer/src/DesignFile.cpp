@@ -271,8 +271,11 @@ void collectNames(DesignParts &p)
     for (const WritePropRecord &prop : p.c.props) {
         nl.propNamePos.append(nl.add(prop.name));
         // String and enum values, and the type name of an application value, live in the string table.
-        const bool named = prop.valueType == 4 || prop.valueType == 12;
-        nl.propValuePos.append(named ? nl.add(prop.stringValue) : prop.valueType == 5 ? nl.add(prop.appType) : -1);
+        const PropValueType type = PropValueType(prop.valueType);
+        const bool named = type == PropValueType::String || type == PropValueType::Enum;
+        nl.propValuePos.append(named                        ? nl.add(prop.stringValue)
+                               : type == PropValueType::App ? nl.add(prop.appType)
+                                                            : -1);
     }
     for (const VectorDef &v : p.vectorDefs)
         nl.vectorPos.append(nl.add(v.key));

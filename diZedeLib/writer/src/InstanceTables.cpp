@@ -70,7 +70,7 @@ InstColumns collectInstColumns(const QList<WriteInstRecord> &instances, const QL
         const qint32 row = i < quint32(nameRows.size()) ? nameRows.at(i) : -1;
         c.names[i] = row < 0 ? 0 : 2 * quint32(row) + 1;
         c.origins[i] = r.origin;
-        c.flags[i] = quint16(code(r.kind) | ((r.orientation & 15) << 4));
+        c.flags[i] = quint16(code(r.kind) | ((code(r.orientation) & 15) << 4));
         c.status[i] = 32;
         const quint32 def = i < quint32(vectorDefIndex.size()) ? vectorDefIndex.at(i) : 0;
         if (r.kind == InstKind::Vector) {

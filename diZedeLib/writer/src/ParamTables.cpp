@@ -21,30 +21,27 @@ BlockColumn uintColumn(quint64 id, QList<quint32> values)
     return emitterColumn(id, [values = std::move(values)](ByteWriter &w) { packUIntArray(w, values); });
 }
 
-// A parameter's value type, its value sub-table member and the property value type whose
-// sub-table form the parameter table shares.
-struct ParamSlot {
-    quint64 member;
-    quint8 propType;
-};
-
-ParamSlot slotOf(ParamValueType type)
+// The value type a parameter is stored with: application and time values are not written, and such
+// a parameter is kept as its string.
+ParamValueType writtenType(ParamValueType type)
 {
     switch (type) {
-    case ParamValueType::Int: return {0x304, 0};
-    case ParamValueType::Float: return {0x306, 2};
-    case ParamValueType::Double: return {0x307, 6};
-    case ParamValueType::Boolean: return {0x308, 8};
-    case ParamValueType::String: break;
+    case ParamValueType::Int:
+    case ParamValueType::Float:
+    case ParamValueType::String:
+    case ParamValueType::Double:
+    case ParamValueType::Boolean: return type;
+    case ParamValueType::App:
+    case ParamValueType::Time: break;
     }
-    return {0x305, 4};
+    return ParamValueType::String;
 }
 
 WritePropRecord asProp(const WriteParamRecord &p)
 {
     WritePropRecord r;
     r.name = p.name;
-    r.valueType = slotOf(p.valueType).propType;
+    r.valueType = code(propValueTypeOf(writtenType(p.valueType)));
     r.stringValue = p.stringValue;
     r.intValue = p.intValue;
     r.floatValue = p.floatValue;
@@ -68,10 +65,11 @@ QByteArray buildDesignParamTable(const QList<WriteParamRecord> &params, const QL
         values.append(asProp(p));
         names.append((i < nameOffsets.size() ? nameOffsets.at(i) : 0) + 1);
         ownerRefs.append((i < owners.size() ? owners.at(i) : 0) + 1);
-        QList<quint32> &g = groups[slotOf(p.valueType).member];
+        const ParamValueType type = writtenType(p.valueType);
+        QList<quint32> &g = groups[valuesMember(type)];
         g.append(quint32(i));
         groupPos.append(quint32(g.size()));
-        kinds.append(quint16(kInstHeaderOwnerKind | quint16(p.valueType)));
+        kinds.append(quint16(kInstHeaderOwnerKind | code(type)));
     }
     QList<BlockColumn> columns = {uintColumn(0x104, groupPos), uintColumn(0x300, names), uintColumn(0x301, ownerRefs),
                                   uintColumn(0x302, QList<quint32>(n, 0)),

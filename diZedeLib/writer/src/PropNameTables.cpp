@@ -18,17 +18,10 @@ BlockColumn uintColumn(quint64 id, QList<quint32> values)
     return emitterColumn(id, [values = std::move(values)](ByteWriter &w) { packUIntArray(w, values); });
 }
 
+// The types the writer does not store share the string column (the writer refuses them first).
 quint64 groupMember(quint8 type)
 {
-    switch (type) {
-    case 0: return 0x306;
-    case 2: return 0x308;
-    case 5: return 0x312;
-    case 6: return 0x30A;
-    case 8: return 0x30F;
-    case 12: return 0x30D;
-    default: return 0x30C;
-    }
+    return isWritableValueType(type) ? valuesMember(PropValueType(type)) : member::Prop::StringValues;
 }
 
 // Application values: a nested table whose member 0x300 names each value's type (string offset + 1)
@@ -58,14 +51,16 @@ QByteArray appValueSubTable(const QList<WritePropRecord> &props, const QList<qui
 QByteArray buildValueSubTable(quint8 type, const QList<WritePropRecord> &props, const QList<quint32> &members,
                               const QList<quint32> &stringOffsets, quint32 phase)
 {
-    const BlockColumn c = emitterColumn(0x300, [&, type](ByteWriter &w) {
-        switch (type) {
-        case 0:
+    // The types the writer does not store take the string form, as groupMember gives them its column.
+    const PropValueType form = isWritableValueType(type) ? PropValueType(type) : PropValueType::String;
+    const BlockColumn c = emitterColumn(0x300, [&, form](ByteWriter &w) {
+        switch (form) {
+        case PropValueType::Int:
             w.u32(kArrayMarker);
             for (quint32 i : members)
                 w.i32(props.at(i).intValue);
             break;
-        case 2:
+        case PropValueType::Float:
             w.u32(kArrayMarker);
             for (quint32 i : members) {
                 quint32 bits = 0;
@@ -74,7 +69,7 @@ QByteArray buildValueSubTable(quint8 type, const QList<WritePropRecord> &props, 
                 w.u32(bits);
             }
             break;
-        case 6:
+        case PropValueType::Double:
             w.u32(kArrayMarker);
             // Readers take the values right behind the marker, 8 bytes each.
             for (quint32 i : members) {
@@ -84,7 +79,7 @@ QByteArray buildValueSubTable(quint8 type, const QList<WritePropRecord> &props, 
                 w.u64(bits);
             }
             break;
-        case 8: {
+        case PropValueType::Boolean: {
             w.u32(kArrayMarker);
             w.u32(1);
             quint8 byte = 0;
@@ -102,7 +97,17 @@ QByteArray buildValueSubTable(quint8 type, const QList<WritePropRecord> &props, 
                 w.u8(byte);
             break;
         }
-        default: {
+        case PropValueType::String:
+        case PropValueType::App:
+        case PropValueType::Enum:
+        case PropValueType::IntRange:
+        case PropValueType::FloatRange:
+        case PropValueType::DoubleRange:
+        case PropValueType::Hier:
+        case PropValueType::Time:
+        case PropValueType::TimeRange: {
+            // String and enum values and application values' type names: references into the
+            // string table.
             QList<quint32> refs;
             for (quint32 i : members)
                 refs.append((i < quint32(stringOffsets.size()) ? stringOffsets.at(i) : 0) + 1);

@@ -150,7 +150,7 @@ void writeTextSubTable(ByteWriter &out, const QList<TextRow> &rows, const QList<
         heights.append(r.height < 0 ? 1u : quint32(r.height) + 1);
         origins.append(r.origin);
         aligns.append(r.alignment);
-        orients.append(r.orientation);
+        orients.append(code(r.orientation));
         fonts.append(r.font);
         modes.append(r.mode == 2 ? 6 : r.mode);
     }

@@ -63,7 +63,7 @@ QByteArray buildViaTable(const QList<WriteViaRecord> &vias, const QList<quint32>
     QList<quint16> flags;
     flags.reserve(vias.size());
     for (const WriteViaRecord &v : vias)
-        flags.append(quint16(kViaFlagBase | (v.custom ? 1 : 0) | ((v.orientation & 15) << 4)));
+        flags.append(quint16(kViaFlagBase | (v.custom ? 1 : 0) | ((code(v.orientation) & 15) << 4)));
     // The origins end where the header column's spare word and marker begin: no coordinate, so a
     // reader counting origins stops there.
     const QList<BlockColumn> columns = {

@@ -66,7 +66,7 @@ QString validate(const QList<WriteShapeRecord> &shapes, const QList<WriteInstRec
         // The types the property tables store; any other would share the string column and corrupt it.
         if (!isWritableValueType(p.valueType))
             return QStringLiteral("property %1 has value type %2, which is not written").arg(p.name).arg(p.valueType);
-        appBytes += p.valueType == 5 ? p.appData.size() : 0;
+        appBytes += p.valueType == code(PropValueType::App) ? p.appData.size() : 0;
     }
     // Readers take application values from a heap whose header has a single page.
     if (appBytes > kMaxAppPropertyBytes)
@@ -249,7 +249,7 @@ bool writeDataDm(const QString &path, const QHash<QString, QString> &values, QSt
     for (const QString &k : keys) {
         WritePropRecord p;
         p.name = k;
-        p.valueType = 4;
+        p.valueType = code(PropValueType::String);
         p.stringValue = values.value(k);
         properties.append(p);
     }

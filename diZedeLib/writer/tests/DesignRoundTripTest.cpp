@@ -48,7 +48,7 @@ WriteShapeRecord text(const QString &t, ObjPoint at, quint8 align, quint8 orient
     s.origin = at;
     s.height = 40;
     s.alignment = align;
-    s.orientation = orient;
+    s.orientation = Orientation(orient);
     s.font = font;
     s.box = {at.x, at.y, at.x + 100, at.y + 40};
     return s;
@@ -115,13 +115,13 @@ WriteDesign catalogue()
     a.cellName = QStringLiteral("inv");
     a.viewName = QStringLiteral("layout");
     a.origin = {-5, 7};
-    a.orientation = 3;
+    a.orientation = Orientation::R270;
     d.instances.append(a);
     WriteInstRecord b = a;
     b.name = QStringLiteral("I1");
     b.cellName = QStringLiteral("nand");
     b.origin = {100, 200};
-    b.orientation = 0;
+    b.orientation = Orientation::R0;
     d.instances.append(b);
     WriteInstRecord arr = a;
     arr.kind = InstKind::Array;
@@ -256,7 +256,7 @@ TEST_P(DesignRoundTrip, PathWidthsFirstPointsAndTextAttributesAgree)
     EXPECT_EQ(shapes.at(4).points.value(0).x, -10);
     for (int i = 6; i < 15; ++i) {
         EXPECT_EQ(shapes.at(i).alignment(), d.shapes.at(i).alignment) << i;
-        EXPECT_EQ(shapes.at(i).orientation(), d.shapes.at(i).orientation) << i;
+        EXPECT_EQ(shapes.at(i).orientation(), code(d.shapes.at(i).orientation)) << i;
     }
 }
 
@@ -434,7 +434,7 @@ TEST_P(DesignRoundTrip, ManyTextsKeepEveryAttribute)
         EXPECT_EQ(s.text(), w.text) << i;
         EXPECT_EQ(s.height(), w.height) << i;
         EXPECT_EQ(s.alignment(), w.alignment) << i;
-        EXPECT_EQ(s.orientation(), w.orientation) << i;
+        EXPECT_EQ(s.orientation(), code(w.orientation)) << i;
         EXPECT_EQ(s.origin().x, w.origin.x) << i;
         EXPECT_EQ(s.origin().y, w.origin.y) << i;
     }

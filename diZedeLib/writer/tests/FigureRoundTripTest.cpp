@@ -109,7 +109,7 @@ public:
             f.origin = {coordinate(), coordinate()};
             f.height = between(1, 5000);
             f.alignment = quint8(between(0, 8));
-            f.orientation = quint8(between(0, 7));
+            f.orientation = Orientation(between(0, 7));
             f.font = quint8(between(0, 8));
             f.box = {f.origin.x, f.origin.y, f.origin.x + f.height * 3, f.origin.y + f.height};
             break;
@@ -181,7 +181,7 @@ void expectFigure(const WriteShapeRecord &w, const ShapeRecord &s)
         EXPECT_EQ(s.origin(), (Point{w.origin.x, w.origin.y}));
         EXPECT_EQ(s.height(), w.height);
         EXPECT_EQ(s.alignment(), w.alignment);
-        EXPECT_EQ(s.orientation(), w.orientation);
+        EXPECT_EQ(s.orientation(), code(w.orientation));
         EXPECT_EQ(s.fontName(), textFontName(w.font));
         break;
     case WriteShapeKind::Ellipse:

@@ -311,7 +311,8 @@ TEST(GeneralShapes, BadInputIsRefusedWithAReason)
 
 TEST(SubTables, OneText)
 {
-    const QByteArray b = buildTextSubTable({TextRow{QStringLiteral("x"), {100, -20}, 10, 2, 0, 3, 6}}, {40}, 0);
+    const QByteArray b =
+        buildTextSubTable({TextRow{QStringLiteral("x"), {100, -20}, 10, 2, Orientation::R0, 3, 6}}, {40}, 0);
     const QList<QPair<quint64, const char *>> cols = {
         {0x302, "w0xFFFFFFFF M w1"}, {0x303, "w41 M w1"}, {0x304, "w11 M w100"},
         {0x305, "w-20 M"},           {0x306, "w2 M"},     {0x307, "w0 M"}};
@@ -319,7 +320,7 @@ TEST(SubTables, OneText)
         EXPECT_EQ(subCol(b, c.first), spec(c.second)) << c.first;
     EXPECT_EQ(subCol(b, 0x300).substr(0, 59), spec("w3 w16 w1 w1 w6"));
     EXPECT_EQ(readDirectory(inner(b), 4).column(inner(b), 0x300).size(), 108);
-    const QByteArray neg = buildTextSubTable({TextRow{QString(), {}, -7, 0, 0, 3, 6}}, {0}, 0);
+    const QByteArray neg = buildTextSubTable({TextRow{QString(), {}, -7, 0, Orientation::R0, 3, 6}}, {0}, 0);
     EXPECT_EQ(subCol(neg, 0x304).substr(0, 11), spec("w1"));
 }
 
@@ -327,7 +328,7 @@ TEST(SubTables, SeveralTexts)
 {
     QList<TextRow> rows;
     for (int i = 0; i < 6; ++i)
-        rows << TextRow{QString(), {i, -i}, 10 * i, quint8(i % 9), 0, 3, quint8(i == 1 ? 2 : 6)};
+        rows << TextRow{QString(), {i, -i}, 10 * i, quint8(i % 9), Orientation::R0, 3, quint8(i == 1 ? 2 : 6)};
     const QByteArray b = buildTextSubTable(rows, {0, 1, 2, 3, 4, 5}, 0);
     const Directory d = readDirectory(inner(b), 4);
     EXPECT_EQ(d.ids.mid(4), (QList<quint64>{0x302, 0x303, 0x304, 0x305, 0x306, 0x307, 0x300}));

@@ -38,7 +38,7 @@ WriteViaRecord stdVia(const QString &def, ObjPoint at, quint8 orientation)
     WriteViaRecord v;
     v.viaDefName = def;
     v.origin = at;
-    v.orientation = orientation;
+    v.orientation = Orientation(orientation);
     return v;
 }
 
@@ -169,7 +169,7 @@ TEST(ViaRoundTrip, CustomViasKeepTheirMastersBesideInstancesAndStandardVias)
     c.cellName = QStringLiteral("viacell");
     c.viewName = QStringLiteral("layout");
     c.origin = {40, 50};
-    c.orientation = 2;
+    c.orientation = Orientation::R180;
     WriteViaRecord other = c;
     other.viaDefName.clear(); // read back from a file, a custom via names no definition
     other.cellName = QStringLiteral("viacell2");

@@ -15,7 +15,7 @@ TEST(WriteRecords, ShapeDefaults)
     EXPECT_EQ(s.box, ObjBox{});
     EXPECT_TRUE(s.points.isEmpty());
     EXPECT_EQ(s.width | s.beginExt | s.endExt | s.height | s.donutRadius | s.donutHoleRadius, 0);
-    EXPECT_EQ(s.pathStyle | s.alignment | s.orientation, 0);
+    EXPECT_EQ(s.pathStyle | s.alignment | code(s.orientation), 0);
     EXPECT_EQ(s.arcStart, 0.0);
     EXPECT_EQ(s.arcStop, 0.0);
     EXPECT_EQ(s.origin, ObjPoint{});

@@ -75,7 +75,7 @@ WriteShapeRecord figure(Draw &d, WriteShapeKind kind, qint32 layers, qint32 purp
         f.origin = {x, y};
         f.height = d.between(1, 900);
         f.alignment = quint8(serial % 9);
-        f.orientation = quint8(serial % 8);
+        f.orientation = Orientation(serial % 8);
         f.font = quint8(serial % 9);
         break;
     case WriteShapeKind::Dot: f.box = {x, y, x, y}; break;
@@ -173,7 +173,7 @@ WriteDesign placements()
     a.cellName = QStringLiteral("inv");
     a.viewName = QStringLiteral("layout");
     a.origin = {-5, 7};
-    a.orientation = 3;
+    a.orientation = Orientation::R270;
     WriteInstRecord arr = a;
     arr.kind = InstKind::Array;
     arr.name = QStringLiteral("ARR");

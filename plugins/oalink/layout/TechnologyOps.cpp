@@ -12,9 +12,6 @@ using namespace oalink;
 
 namespace {
 
-constexpr int kRulesGroupType = 3;
-constexpr int kMinWidthType = 19;
-constexpr int kMinSpacingType = 8;
 constexpr int kDefaultRule = 100;
 
 QString layerName(const oaLayer *layer)
@@ -25,7 +22,8 @@ QString layerName(const oaLayer *layer)
 }
 
 // A rule of the technology's foundry group for the layer, or the default.
-int layerRule(const oaConstraintGroup *group, oaLayerNum layer, int type, const char *traceFormat)
+int layerRule(const oaConstraintGroup *group, oaLayerNum layer, oaLayerConstraintDefTypeEnum type,
+              const char *traceFormat)
 {
     if (!group)
         return kDefaultRule;
@@ -62,11 +60,11 @@ QList<PhysicalLayerInfo> physicalLayers(oaTech *tech)
         info.material = oaStringText(physical->getMaterial().getName());
         trace("material %s\n", printable(info.material).constData());
         if (!rulesLooked) {
-            rules = oaConstraintGroup::find(oaConstraintGroupDef::get(kRulesGroupType), tech);
+            rules = oaConstraintGroup::find(oaConstraintGroupDef::get(oacFoundryRulesGroupDefType), tech);
             rulesLooked = true;
         }
-        info.width = layerRule(rules, physical->getNumber(), kMinWidthType, "min width %d\n");
-        info.space = layerRule(rules, physical->getNumber(), kMinSpacingType, "min space %d\n");
+        info.width = layerRule(rules, physical->getNumber(), oacMinWidthDefType, "min width %d\n");
+        info.space = layerRule(rules, physical->getNumber(), oacMinSpacingDefType, "min space %d\n");
         out << info;
     }
     return out;

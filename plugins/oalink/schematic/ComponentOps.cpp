@@ -53,17 +53,6 @@ void walkData(oaDMData *data, const char *what, Take &&take)
     }
 }
 
-QString symbolColour(int layer)
-{
-    switch (layer) {
-    case 229: return QStringLiteral("pinColor");
-    case 230: return QStringLiteral("textColor");
-    case 231: return QStringLiteral("deviceColor");
-    case 236: return QStringLiteral("instanceColor");
-    default: return QStringLiteral("#309030");
-    }
-}
-
 QPoint roundedCentre(const oaBox &box)
 {
     return QPoint(int(std::round((double(box.left()) + box.right()) / 2.0)),
@@ -214,7 +203,7 @@ struct ComponentLoad
     // The figure's colour: its layer's, or its own colour property (ownColour then says so).
     static QString figureColour(const oaShape *fig, bool *ownColour)
     {
-        QString colour = symbolColour(int(fig->getLayerNum()));
+        QString colour = oaSchematic::layerDefaultColour(int(fig->getLayerNum()));
         oaIter<oaProp> props(fig->getProps());
         while (oaProp *prop = props.getNext()) {
             const QString name = propName(prop), value = propValueText(prop);
@@ -382,20 +371,8 @@ struct ComponentLoad
         fig->getBBox(box);
         const QString name = objectName(term);
         emit plugin->compPort(roundedCentre(box), busBitText(name),
-                              terminalTypeName(int(net->getSigType()), int(term->getTermType())));
+                              oaSchematic::portTypeName(int(net->getSigType()), int(term->getTermType())));
         portNameList << name;
-    }
-
-    static QString terminalTypeName(int sigType, int termType)
-    {
-        const int column = termType == 0 ? 0 : termType == 1 ? 1 : 2;
-        switch (sigType) {
-        case 2: return QStringLiteral("ground");
-        case 1: return QStringLiteral("power");
-        case 7: return QStringList{"analogIn", "analogOut", "analog"}[column];
-        case 0: return QStringList{"digitalIn", "digitalOut", "digitalInOut"}[column];
-        default: return QStringList{"digitalIn", "digitalOut", QString()}[column];
-        }
     }
 
     void evaluatedText(oaText *text, const QString &colour, bool ownColour)

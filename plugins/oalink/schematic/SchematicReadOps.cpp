@@ -443,16 +443,10 @@ struct SchematicLoad
         }
     }
 
+    // A net's type is named only for the signal types that have port types of their own.
     static QString netTypeName(int sigType, int termType)
     {
-        const int column = termType == 0 ? 0 : termType == 1 ? 1 : 2;
-        switch (sigType) {
-        case 7: return QStringList{"analogIn", "analogOut", "analog"}[column];
-        case 1: return QStringLiteral("power");
-        case 2: return QStringLiteral("ground");
-        case 0: return QStringList{"digitalIn", "digitalOut", "digitalInOut"}[column];
-        default: return QString();
-        }
+        return oaSchematic::hasPortTypes(sigType) ? oaSchematic::portTypeName(sigType, termType) : QString();
     }
 };
 

@@ -1,14 +1,16 @@
 // Texts and positions of schematic reading: bus-bit names, label offsets, text anchors.
 #pragma once
 
+#include "oaSchematicVocabulary.h"
+
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 
 namespace oalink {
 
 // Layers with a meaning of their own in schematic drawings.
-constexpr int kWireLayer = 228;
-constexpr int kPinLayer = 229;
+using oaSchematic::kPinLayer;
+using oaSchematic::kWireLayer;
 
 // The host's bus-bit notation: every "[" becomes "<" and every "]" becomes ">".
 QString busBitText(QString name);

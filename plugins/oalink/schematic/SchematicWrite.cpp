@@ -69,17 +69,8 @@ oaBundleName parseBundleName(const QString &text)
 
 PinTypes pinTypesOf(const QString &type)
 {
-    static const struct
-    {
-        const char *text;
-        PinTypes types;
-    } table[] = {
-        {"analogIn", {7, 0}}, {"analogOut", {7, 1}},  {"analog", {7, 2}},     {"power", {1, 2}},
-        {"ground", {2, 2}},   {"digitalIn", {0, 0}}, {"digitalOut", {0, 1}}, {"digitalInOut", {0, 2}},
-    };
-    for (const auto &row : table)
-        if (type == QLatin1String(row.text))
-            return row.types;
+    if (const std::optional<oaSchematic::PortType> port = oaSchematic::portTypeOf(type))
+        return PinTypes{port->sigType, port->termType};
     return PinTypes{};
 }
 

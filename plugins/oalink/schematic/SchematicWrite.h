@@ -2,6 +2,8 @@
 // host's bus texts, pin types, label alignments, the pins of save mode 1 and evaluated-text lines.
 #pragma once
 
+#include "oaSchematicVocabulary.h"
+
 #include <oakit/oaKit.h>
 
 #include <QtCore/QPoint>
@@ -11,10 +13,10 @@
 namespace oalink {
 
 // Fixed layers and purposes of the schematic saves.
-constexpr int kEvalTextLayer = 230;
-constexpr int kDrawingLayer = 231;
-constexpr int kInstanceLayer = 236;
-constexpr int kTermLabelLayer = 237;
+using oaSchematic::kDrawingLayer;
+using oaSchematic::kEvalTextLayer;
+using oaSchematic::kInstanceLayer;
+using oaSchematic::kTermLabelLayer;
 constexpr int kDrawingPurpose = -1;
 constexpr int kPlainPurpose = -6;
 constexpr int kLabelPurpose = 237;

@@ -144,7 +144,9 @@ QStringList fileRows(const QString &file)
                     .arg(r.alignment())
                     .arg(r.orientation());
     for (const oa::InstRecord &r : reader.instances())
-        rows << QStringLiteral("inst %1 %2/%3/%4 orient %5").arg(r.name, r.libName, r.cellName, r.viewName).arg(r.orientation);
+        rows << QStringLiteral("inst %1 %2/%3/%4 orient %5")
+                    .arg(r.name, r.libName, r.cellName, r.viewName)
+                    .arg(oa::code(r.orientation));
     for (const oa::NetRecord &r : reader.nets())
         rows << QStringLiteral("net %1 sig %2 global %3").arg(r.name).arg(r.sigType).arg(r.isGlobal);
     for (const oa::TermRecord &r : reader.terms())

@@ -49,25 +49,30 @@ bool carriedProperty(const oa::PropRecord &p, oa::WritePropRecord &out, QString 
         why = QStringLiteral("property %1 has no value").arg(p.name);
         return false;
     }
-    switch (p.valueType) {
-    case 0: out.intValue = qint32(quint32(p.valueBits)); return true;
-    case 2: {
+    switch (oa::PropValueType(p.valueType)) {
+    case oa::PropValueType::Int: out.intValue = qint32(quint32(p.valueBits)); return true;
+    case oa::PropValueType::Float: {
         const quint32 bits = quint32(p.valueBits);
         std::memcpy(&out.floatValue, &bits, sizeof bits);
         return true;
     }
-    case 4:
-    case 12: out.stringValue = unquote(p.value); return true;
-    case 5:
+    case oa::PropValueType::String:
+    case oa::PropValueType::Enum: out.stringValue = unquote(p.value); return true;
+    case oa::PropValueType::App:
         out.appType = p.appType;
         out.appData = p.appData;
         return true;
-    case 6: std::memcpy(&out.doubleValue, &p.valueBits, sizeof out.doubleValue); return true;
-    case 8: out.boolValue = p.value == QLatin1String("true") ? 1 : 0; return true;
-    default:
-        why = QStringLiteral("property %1 has value type %2, which cannot be written back").arg(p.name).arg(p.valueType);
-        return false;
+    case oa::PropValueType::Double: std::memcpy(&out.doubleValue, &p.valueBits, sizeof out.doubleValue); return true;
+    case oa::PropValueType::Boolean: out.boolValue = p.value == QLatin1String("true") ? 1 : 0; return true;
+    case oa::PropValueType::IntRange:
+    case oa::PropValueType::FloatRange:
+    case oa::PropValueType::DoubleRange:
+    case oa::PropValueType::Hier:
+    case oa::PropValueType::Time:
+    case oa::PropValueType::TimeRange: break;
     }
+    why = QStringLiteral("property %1 has value type %2, which cannot be written back").arg(p.name).arg(p.valueType);
+    return false;
 }
 
 // Whether a side file that did not open is simply not there, which holds no properties and is no

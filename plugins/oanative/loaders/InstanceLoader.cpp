@@ -313,7 +313,7 @@ void LayoutLoader::loadInstances(oa::OaDbReader &reader, const QString &libraryD
             at = placementIndex.add(ref, inst.headerIndex);
         }
         if (const std::optional<QString> name = placedName(inst, placements.at(at), topLibrary))
-            placeInstance(inst, *name, orientations.of(inst.orientation));
+            placeInstance(inst, *name, orientations.of(oa::code(inst.orientation)));
     }
 }
 
@@ -424,7 +424,7 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
     OrientationNames orientations;
     for (const auto &via : vias) {
         const QPoint origin(via.x, via.y);
-        const QString orientation = orientations.of(via.orientation);
+        const QString orientation = orientations.of(oa::code(via.orientation));
         if (!via.libName.isEmpty() && !via.cellName.isEmpty() && !via.viewName.isEmpty()) {
             const QString masterDir = masterLibraryDir(via.libName, libraryDir);
             if (masterDir.isEmpty()) {

@@ -8,7 +8,7 @@
 namespace {
 
 // Parameter rows owned by an instance header: a parameterised master's variant.
-constexpr qint32 kInstanceHeaderOwnerType = 16;
+constexpr qint32 kInstanceHeaderOwnerType = qint32(oa::DesignCode::InstHeader);
 
 // Properties that real tools keep on an instance to describe it rather than to parameterise it.
 bool isBookkeeping(const QString &name)

@@ -125,34 +125,33 @@ namespace {
 QString parameterLine(quint8 type, const QString &name, const QString &value)
 {
     const QString n = escapeListText(name);
-    switch (type) {
-    case 0: {
+    switch (oa::ParamValueType(type)) {
+    case oa::ParamValueType::Int: {
         bool ok = false;
         const qlonglong v = value.toLongLong(&ok, 10);
         return QStringLiteral("<int %1 %2 >\n").arg(n, QString::number(ok ? v : 0));
     }
-    case 1:
-    case 4: {
+    case oa::ParamValueType::Float:
+    case oa::ParamValueType::Double: {
         bool ok = false;
         const double v = value.toDouble(&ok);
         return QStringLiteral("<double %1 %2 >\n").arg(n, oa::numberText(ok ? v : 0.0, 12));
     }
-    case 3: {
+    case oa::ParamValueType::App: {
         const qsizetype colon = value.indexOf(QLatin1Char(':'));
         if (colon > 0)
             return QStringLiteral("<string %1 %2:%3 >\n")
                 .arg(n, escapeListText(unquote(value.left(colon))), value.mid(colon + 1));
         return QStringLiteral("<string %1 %2 >\n").arg(n, escapeListText(unquote(value)));
     }
-    case 2:
-        return QStringLiteral("<string %1 %2 >\n").arg(n, escapeListText(unquote(value)));
-    case 5: {
+    case oa::ParamValueType::String: return QStringLiteral("<string %1 %2 >\n").arg(n, escapeListText(unquote(value)));
+    case oa::ParamValueType::Boolean: {
         const bool isTrue = value.contains(QLatin1Char('1')) || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         return QStringLiteral("<list %1%2").arg(n, isTrue ? QStringLiteral(" true false >\n") : QStringLiteral(" false true >\n"));
     }
-    default:
-        return QString();
+    case oa::ParamValueType::Time: break;
     }
+    return QString();
 }
 
 } // namespace
@@ -171,7 +170,7 @@ QString parameterListText(oa::OaDbReader &reader)
 
 QString propertyText(const oa::PropRecord &property)
 {
-    // Value types 4 and 12 are the two string forms.
-    const bool isString = property.valueType == 4 || property.valueType == 12;
+    const oa::PropValueType type = oa::PropValueType(property.valueType);
+    const bool isString = type == oa::PropValueType::String || type == oa::PropValueType::Enum;
     return isString ? unquote(property.value) : property.value;
 }

@@ -95,10 +95,10 @@ void LayoutLoader::getPcellParameters(const QString &libraryDir, const QString &
                 continue;
             QString type = paramTypeName(row.valueType);
             QString value = paramDefaultText(row.valueType, row.value);
-            if (row.valueType == 5) {
+            if (row.valueType == oa::code(oa::ParamValueType::Boolean)) {
                 type = QStringLiteral("list");
                 value = value == QLatin1String("true") ? QStringLiteral("true false") : QStringLiteral("false true");
-            } else if (row.valueType == 1) {
+            } else if (row.valueType == oa::code(oa::ParamValueType::Float)) {
                 type = QStringLiteral("double");
             }
             names << row.name;

@@ -29,19 +29,22 @@ bool isPcellEvaluatorName(const QString &evaluator)
 
 QString paramTypeName(quint8 code)
 {
-    switch (code) {
-    case 0: return QStringLiteral("int");
-    case 1: return QStringLiteral("float");
-    case 4: return QStringLiteral("double");
-    case 5: return QStringLiteral("bool");
-    default: return QStringLiteral("string");
+    switch (oa::ParamValueType(code)) {
+    case oa::ParamValueType::Int: return QStringLiteral("int");
+    case oa::ParamValueType::Float: return QStringLiteral("float");
+    case oa::ParamValueType::Double: return QStringLiteral("double");
+    case oa::ParamValueType::Boolean: return QStringLiteral("bool");
+    case oa::ParamValueType::String:
+    case oa::ParamValueType::App:
+    case oa::ParamValueType::Time: break;
     }
+    return QStringLiteral("string");
 }
 
 QString paramDefaultText(quint8 code, const QString &text)
 {
     const QString v = unquote(text);
-    if (code != 5)
+    if (code != oa::code(oa::ParamValueType::Boolean))
         return v;
     return v.contains(QLatin1Char('1')) || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
                ? QStringLiteral("true")

@@ -14,22 +14,6 @@
 
 #include <exception>
 
-QString layerDefaultColor(int layer)
-{
-    switch (layer) {
-    case kPinLayer:
-        return QStringLiteral("pinColor");
-    case 230:
-        return QStringLiteral("textColor");
-    case 231:
-        return QStringLiteral("deviceColor");
-    case 236:
-        return QStringLiteral("instanceColor");
-    default:
-        return QStringLiteral("#309030");
-    }
-}
-
 // The decoder keeps a shape's association as one of three kinds: schematic files give wires and
 // wire labels kind 1 with the id of their net, and pin figures kind 3 with the id of their pin.
 int shapeNetId(const oa::ShapeRecord &shape)

@@ -1,6 +1,8 @@
 // Small helpers that the schematic, netlist and component loaders share about design rows.
 #pragma once
 
+#include "oaSchematicVocabulary.h"
+
 #include <diZedeLib/shapes/ShapeRecord.h>
 
 #include <diZedeLib/insts/InstRecords.h>
@@ -19,8 +21,8 @@ class OaDbReader;
 }
 
 // Host layers with a meaning in schematic drawings.
-constexpr int kWireLayer = 228;
-constexpr int kPinLayer = 229;
+using oaSchematic::kPinLayer;
+using oaSchematic::kWireLayer;
 // Owner type codes of properties.
 constexpr int kBlockOwnerType = int(oa::DesignCode::Block);
 constexpr int kInstanceOwnerType = int(oa::DesignCode::Inst);
@@ -33,7 +35,7 @@ inline bool isDesignProperty(const oa::PropRecord &p)
 }
 
 // The colour a shape on this layer has when no "color" property overrides it.
-QString layerDefaultColor(int layer);
+inline QString layerDefaultColor(int layer) { return oaSchematic::layerDefaultColour(layer); }
 
 // The id of the net a shape belongs to, -1 when none.
 int shapeNetId(const oa::ShapeRecord &shape);

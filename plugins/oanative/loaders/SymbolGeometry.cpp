@@ -146,23 +146,6 @@ QString convertLabelExpression(const QString &input, const QString &cell)
     return text;
 }
 
-QString portTypeName(int sig, int term)
-{
-    if (sig == 2)
-        return QStringLiteral("ground");
-    if (sig == 1)
-        return QStringLiteral("power");
-    if (term == 0)
-        return sig == 7 ? QStringLiteral("analogIn") : QStringLiteral("digitalIn");
-    if (term == 1)
-        return sig == 7 ? QStringLiteral("analogOut") : QStringLiteral("digitalOut");
-    if (sig == 7)
-        return QStringLiteral("analog");
-    if (sig == 0)
-        return QStringLiteral("digitalInOut");
-    return QString();
-}
-
 namespace {
 
 QList<PointF> offsetPolyline(const QList<PointF> &p, const QList<PointF> &d, const QList<PointF> &n, double s)

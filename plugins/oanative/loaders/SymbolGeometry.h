@@ -2,6 +2,8 @@
 // outlines and port types. No signals, so they can be checked on their own.
 #pragma once
 
+#include "oaSchematicVocabulary.h"
+
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 #include <QtGui/QPolygon>
@@ -16,7 +18,7 @@ int hostTextAlignment(int code);
 // Label expressions of the design ("[@name:format]") in the host's placeholders.
 QString convertLabelExpression(const QString &text, const QString &cell);
 // The host's port type of a terminal from its net's signal type and its own terminal type.
-QString portTypeName(int sigType, int termType);
+using oaSchematic::portTypeName;
 // A closed outline of the given width around a path's centre line; empty below two points or width 1.
 QPolygon pathOutline(const QPolygon &points, int width);
 // "10 -20" (also in the reader's double quotes) -> (10, -20); a text without a blank after its

@@ -19,7 +19,7 @@ oa::ParamValueType typeOfName(const QString &type)
 {
     for (const oa::ParamValueType t : {oa::ParamValueType::Int, oa::ParamValueType::Float,
                                        oa::ParamValueType::Double, oa::ParamValueType::Boolean})
-        if (paramTypeName(quint8(t)) == type)
+        if (paramTypeName(oa::code(t)) == type)
             return t;
     return oa::ParamValueType::String;
 }
@@ -45,8 +45,12 @@ oa::WriteParamRecord typedParameter(const QString &name, oa::ParamValueType type
     case oa::ParamValueType::Int: p.intValue = text.trimmed().toInt(&ok); break;
     case oa::ParamValueType::Float: p.floatValue = text.trimmed().toFloat(&ok); break;
     case oa::ParamValueType::Double: p.doubleValue = text.trimmed().toDouble(&ok); break;
-    case oa::ParamValueType::Boolean: p.boolValue = paramDefaultText(5, text) == QLatin1String("true"); break;
-    case oa::ParamValueType::String: p.stringValue = text; break;
+    case oa::ParamValueType::Boolean:
+        p.boolValue = paramDefaultText(oa::code(type), text) == QLatin1String("true");
+        break;
+    case oa::ParamValueType::String:
+    case oa::ParamValueType::App:
+    case oa::ParamValueType::Time: p.stringValue = text; break;
     }
     if (!ok) {
         p = oa::WriteParamRecord();

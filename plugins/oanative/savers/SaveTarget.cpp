@@ -72,7 +72,7 @@ bool closeSave(LoaderOwner *owner, bool verbose, const char *traceFormat, bool r
     return ok;
 }
 
-quint8 orientationCode(const QString &name) { return oa::orientationCode(name); }
+oa::Orientation orientationCode(const QString &name) { return oa::Orientation(oa::orientationCode(name)); }
 
 QString pointText(int x, int y) { return QStringLiteral("%1 %2").arg(x).arg(y); }
 

@@ -30,8 +30,8 @@ void failSave(LoaderOwner *owner, bool verbose, const char *traceFormat, const Q
 bool closeSave(LoaderOwner *owner, bool verbose, const char *traceFormat, bool ready, const QString &file,
                const oa::WriteDesign &design, QString error, const std::function<void()> &drop);
 
-// The orientation name of the host to its code 0..7; names that are not known give 0.
-quint8 orientationCode(const QString &name);
+// The orientation of a host orientation name; names that are not known give R0.
+oa::Orientation orientationCode(const QString &name);
 // "x y" of a point, as point properties store it.
 QString pointText(int x, int y);
 // Fills where and what an instance places: origin, orientation and the master's names.

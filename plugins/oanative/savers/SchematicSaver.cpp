@@ -4,6 +4,7 @@
 #include "PlugInTrace.h"
 #include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
+#include "oaSchematicVocabulary.h"
 #include "savers/SaveTarget.h"
 
 #include <algorithm>
@@ -13,9 +14,9 @@ namespace {
 
 // Drawing layers of schematic figures (all with purpose 0); wires and pins on the layers readers give
 // them (kWireLayer, kPinLayer).
-constexpr qint32 kEvalTextLayer = 230;
-constexpr qint32 kDrawingLayer = 231;
-constexpr qint32 kInstanceLayer = 236;
+using oaSchematic::kDrawingLayer;
+using oaSchematic::kEvalTextLayer;
+using oaSchematic::kInstanceLayer;
 
 // Owner types of properties. Owners are stored as rows of their table: the first shape or instance
 // is row 0, and the design's own properties belong to its top block, row 0 of the block table, as
@@ -25,18 +26,12 @@ constexpr qint32 kInstanceOwner = qint32(oa::DesignCode::Inst);
 constexpr qint32 kShapeOwner = qint32(oa::DesignCode::Shape);
 constexpr qint32 kBlockOwner = qint32(oa::DesignCode::Block);
 
-// Value types of properties.
-constexpr quint8 kIntValue = 0;
-constexpr quint8 kStringValue = 4;
-constexpr quint8 kDoubleValue = 6;
-constexpr quint8 kBoolValue = 8;
-
 // A property record of one value type; the owner is set where it is collected.
 oa::WritePropRecord stringProp(const QString &name, const QString &value)
 {
     oa::WritePropRecord p;
     p.name = name;
-    p.valueType = kStringValue;
+    p.valueType = oa::code(oa::PropValueType::String);
     p.stringValue = value;
     return p;
 }
@@ -45,20 +40,18 @@ oa::WritePropRecord intProp(const QString &name, int value)
 {
     oa::WritePropRecord p;
     p.name = name;
-    p.valueType = kIntValue;
+    p.valueType = oa::code(oa::PropValueType::Int);
     p.intValue = value;
     return p;
 }
 
 const QString kInstanceLayerPrefix = QStringLiteral("instanceLayer:");
 
+// The terminal type of a host port type; input-output for another text.
 quint8 termTypeForText(const QString &type)
 {
-    if (type == QLatin1String("analogIn") || type == QLatin1String("digitalIn"))
-        return 0;
-    if (type == QLatin1String("analogOut") || type == QLatin1String("digitalOut"))
-        return 1;
-    return 2;
+    const std::optional<oaSchematic::PortType> port = oaSchematic::portTypeOf(type);
+    return port ? quint8(port->termType) : 2;
 }
 
 oa::WriteShapeRecord shape(oa::WriteShapeKind kind, qint32 layer)
@@ -413,10 +406,10 @@ void SchematicSaver::saveColorText(const QString &text, const QPoint &pos, const
     s.height = height > 0 ? height : 12;
     s.alignment = 2;
     switch (((rotation % 360) + 360) % 360) {
-    case 90: s.orientation = oa::code(oa::Orientation::R90); break;
-    case 180: s.orientation = oa::code(oa::Orientation::R180); break;
-    case 270: s.orientation = oa::code(oa::Orientation::R270); break;
-    default: s.orientation = oa::code(oa::Orientation::R0); break;
+    case 90: s.orientation = oa::Orientation::R90; break;
+    case 180: s.orientation = oa::Orientation::R180; break;
+    case 270: s.orientation = oa::Orientation::R270; break;
+    default: s.orientation = oa::Orientation::R0; break;
     }
     s.box = textBox(pos, s.height, text, 0);
     addColored(std::move(s), color);
@@ -501,7 +494,7 @@ void SchematicSaver::saveDoubleProperty(const QString &name, double value)
 {
     oa::WritePropRecord p;
     p.name = name;
-    p.valueType = kDoubleValue;
+    p.valueType = oa::code(oa::PropValueType::Double);
     p.doubleValue = value;
     addInstanceProperty(std::move(p));
 }
@@ -510,7 +503,7 @@ void SchematicSaver::saveBoolProperty(const QString &name, bool value)
 {
     oa::WritePropRecord p;
     p.name = name;
-    p.valueType = kBoolValue;
+    p.valueType = oa::code(oa::PropValueType::Boolean);
     p.boolValue = value ? 1 : 0;
     addInstanceProperty(std::move(p));
 }

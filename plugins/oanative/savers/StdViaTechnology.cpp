@@ -128,7 +128,7 @@ bool attachTechnologyLibrary(const QString &libraryDir, const QString &techLib, 
     // Only a library that names no technology is attached, so the property is new to the file.
     oa::WritePropRecord named;
     named.name = techLibNameProperty();
-    named.valueType = 4; // a string, as real libraries store the name
+    named.valueType = oa::code(oa::PropValueType::String); // as real libraries store the name
     named.stringValue = techLib;
     properties.append(named);
     return writeSideFile(file, properties, error);

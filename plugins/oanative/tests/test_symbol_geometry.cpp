@@ -92,6 +92,30 @@ TEST(SymbolGeometry, PathOutlines)
     EXPECT_EQ(far[1].x(), 2147483647);
 }
 
+// The host's port types read both ways from one table, and the schematic layers' colours.
+TEST(SymbolGeometry, PortTypeTableBothWays)
+{
+    for (const oaSchematic::PortType &t : oaSchematic::kPortTypes) {
+        EXPECT_EQ(portTypeName(t.sigType, t.termType), QLatin1String(t.name));
+        const std::optional<oaSchematic::PortType> back = oaSchematic::portTypeOf(QLatin1String(t.name));
+        ASSERT_TRUE(back.has_value()) << t.name;
+        EXPECT_EQ(back->sigType, t.sigType) << t.name;
+        EXPECT_EQ(back->termType, t.termType) << t.name;
+    }
+    EXPECT_FALSE(oaSchematic::portTypeOf(QStringLiteral("Power")).has_value());
+    EXPECT_TRUE(oaSchematic::hasPortTypes(2));
+    EXPECT_FALSE(oaSchematic::hasPortTypes(3));
+    const struct {
+        int layer;
+        const char *colour;
+    } layers[] = {
+        {oaSchematic::kPinLayer, "pinColor"}, {230, "textColor"}, {231, "deviceColor"}, {236, "instanceColor"},
+        {oaSchematic::kWireLayer, "#309030"}, {237, "#309030"},   {0, "#309030"},
+    };
+    for (const auto &c : layers)
+        EXPECT_EQ(oaSchematic::layerDefaultColour(c.layer), QLatin1String(c.colour)) << c.layer;
+}
+
 TEST(SymbolGeometry, PortTypesAndLabelOffsets)
 {
     const struct { int sig, term; const char *type; } cases[] = {

@@ -22,8 +22,10 @@ oaNet *newNetOfName(const oaName &name)
     case oacVectorBitNameType: return new oaBusNetBit;
     case oacVectorNameType: return new oaBusNet;
     case oacBundleNameType: return new oaBundleNet;
-    default: return new oaScalarNet;
+    case oacEmptyNameType:
+    case oacScalarNameType: break;
     }
+    return new oaScalarNet;
 }
 
 oaTerm *newTermOfName(const oaName &name)
@@ -32,8 +34,10 @@ oaTerm *newTermOfName(const oaName &name)
     case oacVectorBitNameType: return new oaBusTermBit;
     case oacVectorNameType: return new oaBusTerm;
     case oacBundleNameType: return new oaBundleTerm;
-    default: return new oaScalarTerm;
+    case oacEmptyNameType:
+    case oacScalarNameType: break;
     }
+    return new oaScalarTerm;
 }
 
 oaShape *newShapeOfKind(oa::ShapeKind kind)
@@ -50,8 +54,14 @@ oaShape *newShapeOfKind(oa::ShapeKind kind)
     case oa::ShapeKind::Rect: return new oaRect;
     case oa::ShapeKind::Text: return new oaText;
     case oa::ShapeKind::EvalText: return new oaEvalText;
-    default: return nullptr;
+    // Text displays are not loaded.
+    case oa::ShapeKind::PropDisplay:
+    case oa::ShapeKind::AttrDisplay:
+    case oa::ShapeKind::TextOverride:
+    case oa::ShapeKind::InstPropDisplay:
+    case oa::ShapeKind::InstAttrDisplay: break;
     }
+    return nullptr;
 }
 
 // A read arc keeps only its outline: its angles come back from the first and last point.
@@ -96,13 +106,18 @@ oaParam paramOfInstanceRow(const oa::ParamRecord &row)
         v = v.mid(1, v.size() - 2);
     oaParam p;
     p.setName(toKitString(row.name));
-    switch (row.valueType) {
-    case oacIntParamType: p.setIntVal(v.toInt()); break;
-    case oacFloatParamType: p.setFloatVal(v.toFloat()); break;
-    case oacDoubleParamType: p.setDoubleVal(v.toDouble()); break;
-    case oacBooleanParamType: p.setBooleanVal(v == QLatin1String("true") || v.contains(QLatin1Char('1'))); break;
-    default: p.setStringVal(toKitString(v)); break;
+    switch (oa::ParamValueType(row.valueType)) {
+    case oa::ParamValueType::Int: p.setIntVal(v.toInt()); return p;
+    case oa::ParamValueType::Float: p.setFloatVal(v.toFloat()); return p;
+    case oa::ParamValueType::Double: p.setDoubleVal(v.toDouble()); return p;
+    case oa::ParamValueType::Boolean:
+        p.setBooleanVal(v == QLatin1String("true") || v.contains(QLatin1Char('1')));
+        return p;
+    case oa::ParamValueType::String:
+    case oa::ParamValueType::App:
+    case oa::ParamValueType::Time: break;
     }
+    p.setStringVal(toKitString(v));
     return p;
 }
 
@@ -303,8 +318,9 @@ oaInst *newInstOfRow(const oa::InstRecord &row, const oaName &name)
         }
         return bit;
     }
-    default: return new oaScalarInst;
+    case oa::InstKind::Scalar: break;
     }
+    return new oaScalarInst;
 }
 
 void loadInsts(oaBlock *block, const QList<oa::InstRecord> &instRows, const QList<oa::ParamRecord> &paramRows,
@@ -327,7 +343,7 @@ void loadInsts(oaBlock *block, const QList<oa::InstRecord> &instRows, const QLis
         inst->rec = &row;
         inst->name = name;
         inst->origin = oaPoint(row.x, row.y);
-        inst->orient = row.orientation;
+        inst->orient = oa::code(row.orientation);
         inst->libName = kitName(row.libName);
         inst->cellName = kitName(row.cellName);
         inst->viewName = kitName(row.viewName);
@@ -390,7 +406,7 @@ void loadVias(oaBlock *block, const QList<oa::ViaRecord> &viaRows)
         via->rec = &row;
         via->viaDefName = toKitString(row.viaDefName);
         via->origin = oaPoint(row.x, row.y);
-        via->orient = row.orientation;
+        via->orient = oa::code(row.orientation);
         b.vias.push_back(via);
     }
 }

@@ -25,7 +25,7 @@ oa::WriteDesign designRecords(oaDesign *design);
 namespace {
 
 // Design properties sit on the top block's row 0 in files.
-constexpr qint32 kBlockOwnerType = 61;
+constexpr qint32 kBlockOwnerType = qint32(oa::DesignCode::Block);
 
 QString designFileName(const QString &viewType)
 {
@@ -52,20 +52,21 @@ oaParam paramOfRecord(const oa::ParamRecord &row)
                              : v;
     oaParam p;
     p.setName(toKitString(row.name));
-    switch (row.valueType) {
-    case oacIntParamType: p.setIntVal(text.toInt()); break;
-    case oacFloatParamType: p.setFloatVal(text.toFloat()); break;
-    case oacDoubleParamType: p.setDoubleVal(text.toDouble()); break;
-    case oacBooleanParamType:
+    switch (oa::ParamValueType(row.valueType)) {
+    case oa::ParamValueType::Int: p.setIntVal(text.toInt()); return p;
+    case oa::ParamValueType::Float: p.setFloatVal(text.toFloat()); return p;
+    case oa::ParamValueType::Double: p.setDoubleVal(text.toDouble()); return p;
+    case oa::ParamValueType::Boolean:
         p.setBooleanVal(text == QLatin1String("true") || text.contains(QLatin1Char('1')));
-        break;
-    case oacTimeParamType: p.setTimeVal(text.toUInt()); break;
-    case oacAppParamType:
+        return p;
+    case oa::ParamValueType::Time: p.setTimeVal(text.toUInt()); return p;
+    case oa::ParamValueType::App:
         // The reader gives an application value's bytes one character each; its type is not read.
         p.setAppVal(oaString(), text.toLatin1());
-        break;
-    default: p.setStringVal(toKitString(text)); break;
+        return p;
+    case oa::ParamValueType::String: break;
     }
+    p.setStringVal(toKitString(text));
     return p;
 }
 

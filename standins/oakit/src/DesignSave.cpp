@@ -92,7 +92,7 @@ oa::WriteShapeRecord shapeRecord(const oaShape *shape, const QHash<const oaNet *
     s.origin = objPoint(row.origin());
     s.height = row.height();
     s.alignment = row.alignment();
-    s.orientation = row.orientation();
+    s.orientation = oa::Orientation(row.orientation());
     s.font = fontCode(row.fontName());
     s.text = row.text();
     if (const auto *display = dynamic_cast<const oaTextDisplay *>(shape)) {
@@ -157,7 +157,7 @@ oa::WriteInstRecord instRecord(const oaInst *inst)
     oa::WriteInstRecord r;
     r.name = QString::fromUtf8(inst->name.text());
     r.origin = oa::ObjPoint{inst->origin.x(), inst->origin.y()};
-    r.orientation = quint8(inst->orient.value());
+    r.orientation = oa::Orientation(inst->orient.value());
     r.libName = inst->libName.kitText();
     r.cellName = inst->cellName.kitText();
     r.viewName = inst->viewName.kitText();
@@ -200,7 +200,7 @@ oa::WriteViaRecord viaRecord(const oaVia *via, const DesignState &s)
     oa::WriteViaRecord r;
     r.viaDefName = via->viaDefName.text();
     r.origin = oa::ObjPoint{via->origin.x(), via->origin.y()};
-    r.orientation = quint8(via->orient.value());
+    r.orientation = oa::Orientation(via->orient.value());
     if (const auto *custom = dynamic_cast<const oaCustomVia *>(via)) {
         r.custom = true;
         r.libName = custom->header.libName.kitText();

@@ -9,23 +9,31 @@ namespace OpenAccess_4::oakit {
 
 oaTypeEnum propKindOfRecord(quint8 valueType)
 {
-    switch (valueType) {
-    case 0: return oacIntPropType;
-    case 2: return oacFloatPropType;
-    case 5: return oacAppPropType;
-    case 6: return oacDoublePropType;
-    case 8: return oacBooleanPropType;
-    case 9: return oacHierPropType;
-    case 10: return oacTimePropType;
-    case 12: return oacEnumPropType;
-    default: return oacStringPropType;
+    switch (oa::PropValueType(valueType)) {
+    case oa::PropValueType::Int: return oacIntPropType;
+    case oa::PropValueType::Float: return oacFloatPropType;
+    case oa::PropValueType::App: return oacAppPropType;
+    case oa::PropValueType::Double: return oacDoublePropType;
+    case oa::PropValueType::Boolean: return oacBooleanPropType;
+    case oa::PropValueType::Hier: return oacHierPropType;
+    case oa::PropValueType::Time: return oacTimePropType;
+    case oa::PropValueType::Enum: return oacEnumPropType;
+    // The kit has no ranged properties: they come with their (empty) text.
+    case oa::PropValueType::String:
+    case oa::PropValueType::IntRange:
+    case oa::PropValueType::FloatRange:
+    case oa::PropValueType::DoubleRange:
+    case oa::PropValueType::TimeRange: break;
     }
+    return oacStringPropType;
 }
 
 QString propTextOfRecord(const oa::PropRecord &row)
 {
     // Strings, enumerations and application values come back quoted by the reader.
-    const bool isString = row.valueType == 4 || row.valueType == 5 || row.valueType == 12;
+    const oa::PropValueType type = oa::PropValueType(row.valueType);
+    const bool isString =
+        type == oa::PropValueType::String || type == oa::PropValueType::App || type == oa::PropValueType::Enum;
     const QString &v = row.value;
     if (isString && v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
         return v.mid(1, v.size() - 2);
@@ -72,18 +80,24 @@ bool writeRecordOf(const oaProp *prop, oa::WritePropRecord &out)
     out = oa::WritePropRecord();
     out.name = prop->name.text();
     switch (prop->kind) {
-    case oacIntPropType: out.valueType = 0, out.intValue = prop->intValue; return true;
-    case oacFloatPropType: out.valueType = 2, out.floatValue = prop->floatValue; return true;
-    case oacDoublePropType: out.valueType = 6, out.doubleValue = prop->doubleValue; return true;
-    case oacBooleanPropType: out.valueType = 8, out.boolValue = prop->boolValue ? 1 : 0; return true;
+    case oacIntPropType: out.valueType = oa::code(oa::PropValueType::Int), out.intValue = prop->intValue; return true;
+    case oacFloatPropType:
+        out.valueType = oa::code(oa::PropValueType::Float), out.floatValue = prop->floatValue;
+        return true;
+    case oacDoublePropType:
+        out.valueType = oa::code(oa::PropValueType::Double), out.doubleValue = prop->doubleValue;
+        return true;
+    case oacBooleanPropType:
+        out.valueType = oa::code(oa::PropValueType::Boolean), out.boolValue = prop->boolValue ? 1 : 0;
+        return true;
     case oacAppPropType:
-        out.valueType = 5;
+        out.valueType = oa::code(oa::PropValueType::App);
         out.appType = prop->appType.text();
         out.appData = prop->appBytes;
         return true;
     case oacStringPropType:
     case oacEnumPropType:
-        out.valueType = prop->kind == oacEnumPropType ? 12 : 4;
+        out.valueType = oa::code(prop->kind == oacEnumPropType ? oa::PropValueType::Enum : oa::PropValueType::String);
         out.stringValue = prop->textValue.text();
         return true;
     default: return false;

@@ -21,8 +21,6 @@ namespace {
 
 const QString kTechFile = QStringLiteral("tech.db");
 const QString kTechLibProperty = QStringLiteral("techLibName");
-// Constraint types this kit keeps: the foundry rules group, minimum width and spacing.
-constexpr int kFoundryRules = 3, kMinWidth = 19, kMinSpacing = 8;
 // Attached technologies may refer on to another library; a loop of them ends here.
 constexpr int kMaxAttachDepth = 8;
 
@@ -182,7 +180,7 @@ void TechState::load(oaTech *tech)
 {
     drop();
     foundryRules.tech = tech;
-    foundryRules.defType = kFoundryRules;
+    foundryRules.defType = oacFoundryRulesGroupDefType;
     reader = std::make_unique<oa::OaDbReader>();
     if (!reader->open(file)) {
         const QString why = reader->lastError();
@@ -538,7 +536,7 @@ oaTech *oaTech::create(const oaLib *lib)
     s.lib = const_cast<oaLib *>(lib);
     s.file.clear();
     s.foundryRules.tech = tech;
-    s.foundryRules.defType = kFoundryRules;
+    s.foundryRules.defType = oacFoundryRulesGroupDefType;
     s.mode = 'a';
     s.openCount = 1;
     s.modified = true;
@@ -744,7 +742,7 @@ oaConstraintGroup *oaConstraintGroup::find(const oaConstraintGroupDef *def, cons
     if (!def || !tech)
         fail(QStringLiteral("a constraint group is found by its definition and technology"));
     tech->state().requireOpen();
-    return def->kind == kFoundryRules ? &tech->state().foundryRules : nullptr;
+    return def->kind == oacFoundryRulesGroupDefType ? &tech->state().foundryRules : nullptr;
 }
 
 oaLayerConstraint *oaLayerConstraint::find(const oaConstraintGroup *group, oaLayerNum layer,
@@ -756,9 +754,9 @@ oaLayerConstraint *oaLayerConstraint::find(const oaConstraintGroup *group, oaLay
     TechState &s = group->tech->state();
     s.requireOpen();
     const oaPhysicalLayer *l = s.layerByNumber.value(layer, nullptr);
-    if (!l || (def->kind != kMinWidth && def->kind != kMinSpacing))
+    if (!l || (def->kind != oacMinWidthDefType && def->kind != oacMinSpacingDefType))
         return nullptr;
-    const bool width = def->kind == kMinWidth;
+    const bool width = def->kind == oacMinWidthDefType;
     if (!(width ? l->hasMinWidth : l->hasMinSpacing))
         return nullptr;
     auto constraint = std::make_unique<oaLayerConstraint>();

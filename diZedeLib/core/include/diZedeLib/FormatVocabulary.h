@@ -18,6 +18,7 @@ QString netKindName(quint32 code);
 QString termKindName(quint32 code);
 QString instKindName(quint32 code);
 QString instTermKindName(quint32 code);
+inline QString orientationName(Orientation o) { return orientationName(code(o)); }
 inline QString shapeKindName(ShapeKind kind) { return shapeKindName(code(kind)); }
 inline QString instKindName(InstKind kind) { return instKindName(code(kind)); }
 QString sigTypeName(quint32 code);

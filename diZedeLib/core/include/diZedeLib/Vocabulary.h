@@ -1,5 +1,6 @@
 // The format's vocabulary in one place: section ids, object type codes, shape, instance and via
-// kinds, orientations, parameter owners and member ids, each written once in a .def table of vocabulary/ and used by the reader, the writer and the report.
+// kinds, orientations, parameter owners, property and parameter value types and member ids, each written
+// once in a .def table of vocabulary/ and used by the reader, the writer and the report.
 #pragma once
 
 #include <QtGlobal>
@@ -53,6 +54,46 @@ enum class ParamOwner : quint8 {
 };
 constexpr quint8 code(ParamOwner o) { return quint8(o); }
 
+// Property value types as a property row stores them (0..12); a row of a damaged file may hold any
+// other number, so switches over these answer that case after the switch.
+enum class PropValueType : quint8 {
+#define X(code, name, values, kindName, paramName) name = code,
+#include <diZedeLib/vocabulary/PropValueTypes.def>
+#undef X
+};
+constexpr quint8 code(PropValueType t) { return quint8(t); }
+constexpr quint8 kPropValueTypeCount = 0
+#define X(code, name, values, kindName, paramName) +1
+#include <diZedeLib/vocabulary/PropValueTypes.def>
+#undef X
+    ;
+
+// Parameter value types as a parameter row stores them (0..6).
+enum class ParamValueType : quint8 {
+#define X(code, name, values, propType, text) name = code,
+#include <diZedeLib/vocabulary/ParamValueTypes.def>
+#undef X
+};
+constexpr quint8 code(ParamValueType t) { return quint8(t); }
+constexpr quint8 kParamValueTypeCount = 0
+#define X(code, name, values, propType, text) +1
+#include <diZedeLib/vocabulary/ParamValueTypes.def>
+#undef X
+    ;
+
+// The property value type whose values take the form of a parameter's.
+constexpr PropValueType propValueTypeOf(ParamValueType t)
+{
+    switch (t) {
+#define X(code, name, values, propType, text)                                                                          \
+    case ParamValueType::name:                                                                                         \
+        return PropValueType::propType;
+#include <diZedeLib/vocabulary/ParamValueTypes.def>
+#undef X
+    }
+    return PropValueType::String;
+}
+
 // Object type codes: the shared ones, then each numbering from 12 on.
 enum class CommonCode : quint32 {
 #define COMMON(c, name) name = c,
@@ -91,5 +132,31 @@ namespace member {
 #include <diZedeLib/vocabulary/MemberIds.def>
 #undef MEMBER
 } // namespace member
+
+// The member of a property table's value sub-table that holds values of the type.
+constexpr quint64 valuesMember(PropValueType t)
+{
+    switch (t) {
+#define X(code, name, values, kindName, paramName)                                                                     \
+    case PropValueType::name:                                                                                          \
+        return member::Prop::values;
+#include <diZedeLib/vocabulary/PropValueTypes.def>
+#undef X
+    }
+    return member::Prop::StringValues;
+}
+
+// The member of a parameter table's value sub-table that holds values of the type.
+constexpr quint64 valuesMember(ParamValueType t)
+{
+    switch (t) {
+#define X(code, name, values, propType, text)                                                                          \
+    case ParamValueType::name:                                                                                         \
+        return member::Param::values;
+#include <diZedeLib/vocabulary/ParamValueTypes.def>
+#undef X
+    }
+    return member::Param::StringValues;
+}
 
 } // namespace oa

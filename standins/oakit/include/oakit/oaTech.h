@@ -114,8 +114,11 @@ public:
     oaString name;
 };
 
-// Constraint types, by the kit's numbers: group definition 3 is the foundry rules, layer
-// constraint definitions 19 the minimum width and 8 the minimum spacing.
+// Constraint types by the kit's numbers: of group definitions the foundry rules, of layer
+// constraint definitions the minimum width and spacing (the only ones this kit keeps).
+enum oaConstraintGroupDefTypeEnum { oacFoundryRulesGroupDefType = 3 };
+enum oaLayerConstraintDefTypeEnum { oacMinSpacingDefType = 8, oacMinWidthDefType = 19 };
+
 class oaConstraintGroupDef
 {
 public:

@@ -61,7 +61,7 @@ inline bool operator!=(const StdViaParams &a, const StdViaParams &b) { return !(
 struct InstRecord {
     QString name;          // "I__<row>" unless the file names it
     qint32 x = 0, y = 0;   // origin
-    quint8 orientation = 0; // code for orientationName
+    Orientation orientation = Orientation::R0;
     InstKind kind = InstKind::Scalar;
     QString libName, cellName, viewName;
     quint8 isArray = 0;
@@ -77,7 +77,7 @@ struct InstRecord {
 struct ViaRecord {
     QString name; // "V__<row>" unless the file names it
     qint32 x = 0, y = 0;
-    quint8 orientation = 0;
+    Orientation orientation = Orientation::R0;
     ViaKind kind = ViaKind::Custom;
     QString libName, cellName, viewName;
     QString viaDefName; // the via definition (of a custom via too, when its header names one)

@@ -23,7 +23,7 @@ struct TextRow {
     ObjPoint origin;
     qint32 height = 0;
     quint8 alignment = 0;
-    quint8 orientation = 0;
+    Orientation orientation = Orientation::R0;
     quint8 font = 3;
     quint8 mode = 6;
 };

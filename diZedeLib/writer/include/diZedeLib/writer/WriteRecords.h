@@ -53,7 +53,7 @@ struct WriteShapeRecord {
     ObjPoint origin;
     qint32 height = 0;
     quint8 alignment = 0;
-    quint8 orientation = 0;
+    Orientation orientation = Orientation::R0;
     quint8 font = 3; // roman
     qint32 net = -1;
     qint32 pin = -1;
@@ -64,10 +64,8 @@ struct WriteShapeRecord {
     qint32 donutHoleRadius = 0; // clamped below the outer radius
 };
 
-// Parameter value types of WriteParamRecord::valueType, as parameter rows keep them.
-enum class ParamValueType : quint8 { Int = 0, Float = 1, String = 2, Double = 4, Boolean = 5 };
-
-// One parameter of a parameterised master's variant.
+// One parameter of a parameterised master's variant; the writer stores the value types int, float,
+// string, double and boolean (another is written as a string).
 struct WriteParamRecord {
     QString name;
     ParamValueType valueType = ParamValueType::String;
@@ -89,7 +87,7 @@ struct WriteInstRecord {
     InstKind kind = InstKind::Scalar;
     QString name;
     ObjPoint origin;
-    quint8 orientation = 0;
+    Orientation orientation = Orientation::R0;
     QString libName;
     QString cellName;
     QString viewName;
@@ -112,7 +110,7 @@ struct WriteViaRecord {
     bool custom = false;
     QString viaDefName;
     ObjPoint origin;
-    quint8 orientation = 0;
+    Orientation orientation = Orientation::R0;
     QString libName; // custom vias: the master
     QString cellName;
     QString viewName;
@@ -153,15 +151,31 @@ constexpr qsizetype kMaxAppPropertyBytes = 65536;
 // The largest row or column count of an array instance that readers take back.
 constexpr qint32 kMaxArrayCount = 32766;
 // Property value types the writer stores: int, float, string, application bytes, double, boolean, enum.
-constexpr bool isWritableValueType(quint8 type)
+constexpr bool isWritableValueType(PropValueType type)
 {
-    return type == 0 || type == 2 || type == 4 || type == 5 || type == 6 || type == 8 || type == 12;
+    switch (type) {
+    case PropValueType::Int:
+    case PropValueType::Float:
+    case PropValueType::String:
+    case PropValueType::App:
+    case PropValueType::Double:
+    case PropValueType::Boolean:
+    case PropValueType::Enum: return true;
+    case PropValueType::IntRange:
+    case PropValueType::FloatRange:
+    case PropValueType::DoubleRange:
+    case PropValueType::Hier:
+    case PropValueType::Time:
+    case PropValueType::TimeRange: return false;
+    }
+    return false;
 }
+constexpr bool isWritableValueType(quint8 type) { return isWritableValueType(PropValueType(type)); }
 
 // One property; owner is 1-based in the instance or shape list, -1 for the design.
 struct WritePropRecord {
     QString name;
-    quint8 valueType = 4; // 0 integer, 2 float, 4 string, 5 application, 6 double, 8 boolean, 12 enum
+    quint8 valueType = code(PropValueType::String); // a PropValueType the writer stores
     QString stringValue;  // string and enum values
     qint32 intValue = 0;
     float floatValue = 0.0f;
