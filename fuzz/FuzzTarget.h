@@ -60,8 +60,8 @@ inline QList<QByteArray> splitInput(const uint8_t *data, size_t size, char separ
 // Reads fields off the front of an input, little-endian; past the end every read gives zeros.
 class InputCursor {
 public:
-    InputCursor(const uint8_t *data, size_t size) : p_(data), end_(data + size) {}
-    quint8 u8() { return p_ != end_ ? *p_++ : 0; }
+    InputCursor(const uint8_t *data, size_t size) : m_pos(data), m_end(data + size) {}
+    quint8 u8() { return m_pos != m_end ? *m_pos++ : 0; }
     quint16 u16()
     {
         const quint8 low = u8();
@@ -70,27 +70,27 @@ public:
     // At most n bytes.
     QByteArray bytes(size_t n)
     {
-        n = std::min(n, size_t(end_ - p_));
-        const QByteArray out(reinterpret_cast<const char *>(p_), qsizetype(n));
-        p_ += n;
+        n = std::min(n, size_t(m_end - m_pos));
+        const QByteArray out(reinterpret_cast<const char *>(m_pos), qsizetype(n));
+        m_pos += n;
         return out;
     }
-    QByteArray rest() { return bytes(size_t(end_ - p_)); }
+    QByteArray rest() { return bytes(size_t(m_end - m_pos)); }
     // The bytes up to the next stop byte (which is consumed) or the end.
     QByteArray until(char stop)
     {
-        const void *at = std::memchr(p_, stop, size_t(end_ - p_));
-        const size_t n = at ? size_t(static_cast<const uint8_t *>(at) - p_) : size_t(end_ - p_);
+        const void *at = std::memchr(m_pos, stop, size_t(m_end - m_pos));
+        const size_t n = at ? size_t(static_cast<const uint8_t *>(at) - m_pos) : size_t(m_end - m_pos);
         const QByteArray out = bytes(n);
-        if (p_ != end_)
-            ++p_;
+        if (m_pos != m_end)
+            ++m_pos;
         return out;
     }
-    bool atEnd() const { return p_ == end_; }
+    bool atEnd() const { return m_pos == m_end; }
 
 private:
-    const uint8_t *p_;
-    const uint8_t *end_;
+    const uint8_t *m_pos;
+    const uint8_t *m_end;
 };
 
 } // namespace fuzzing

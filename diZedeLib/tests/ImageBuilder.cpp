@@ -11,19 +11,19 @@ namespace oatest {
 
 void Sink::u16(quint16 v)
 {
-    if (swapped_)
+    if (m_swapped)
         v = oa::swap16(v);
     bytes.append(reinterpret_cast<const char *>(&v), 2);
 }
 void Sink::u32(quint32 v)
 {
-    if (swapped_)
+    if (m_swapped)
         v = oa::swap32(v);
     bytes.append(reinterpret_cast<const char *>(&v), 4);
 }
 void Sink::u64(quint64 v)
 {
-    if (swapped_)
+    if (m_swapped)
         v = oa::swap64(v);
     bytes.append(reinterpret_cast<const char *>(&v), 8);
 }

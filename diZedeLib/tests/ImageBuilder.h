@@ -16,7 +16,7 @@ namespace oatest {
 // Appends integers in little-endian order, or byte-reversed for an opposite-endian twin.
 class Sink {
 public:
-    explicit Sink(bool swapped = false) : swapped_(swapped) {}
+    explicit Sink(bool swapped = false) : m_swapped(swapped) {}
     void u8(quint8 v) { bytes.append(char(v)); }
     void u16(quint16 v);
     void u32(quint32 v);
@@ -31,7 +31,7 @@ public:
     QByteArray bytes;
 
 private:
-    bool swapped_;
+    bool m_swapped;
 };
 
 struct MapPair {

@@ -268,11 +268,11 @@ constexpr int kListCount = 43;
 
 class RecordReader {
 public:
-    RecordReader(const uint8_t *data, size_t size) : p_(data), end_(data + size) {}
+    RecordReader(const uint8_t *data, size_t size) : m_pos(data), m_end(data + size) {}
 
-    bool atEnd() const { return p_ == end_; }
-    qsizetype left() const { return end_ - p_; }
-    quint8 byte() { return p_ != end_ ? *p_++ : 0; }
+    bool atEnd() const { return m_pos == m_end; }
+    qsizetype left() const { return m_end - m_pos; }
+    quint8 byte() { return m_pos != m_end ? *m_pos++ : 0; }
 
     template <class T> std::enable_if_t<std::is_integral_v<T>> operator()(T &value) { value = T(integer()); }
     template <class T> std::enable_if_t<std::is_enum_v<T>> operator()(T &value)
@@ -290,8 +290,8 @@ public:
         }
         const qsizetype length = n < 0xF0 ? n : qsizetype(n - 0xF0) << 8 | byte();
         const qsizetype taken = std::min(length, left());
-        text = QString::fromUtf8(reinterpret_cast<const char *>(p_), taken);
-        p_ += taken;
+        text = QString::fromUtf8(reinterpret_cast<const char *>(m_pos), taken);
+        m_pos += taken;
     }
     void operator()(oa::PointList &points)
     {
@@ -330,8 +330,8 @@ private:
         }
     }
 
-    const uint8_t *p_;
-    const uint8_t *end_;
+    const uint8_t *m_pos;
+    const uint8_t *m_end;
 };
 
 // Fills a fresh record from the input: every decode step counts as done, so the report decodes

@@ -78,10 +78,10 @@ inline QByteArray treeHash(const QString &root)
 // Sets (or unsets, with nullopt) an environment variable for the life of the object.
 class EnvGuard {
 public:
-    EnvGuard(const char *name, std::optional<QByteArray> value) : name_(name)
+    EnvGuard(const char *name, std::optional<QByteArray> value) : m_name(name)
     {
-        had_ = qEnvironmentVariableIsSet(name);
-        old_ = qgetenv(name);
+        m_had = qEnvironmentVariableIsSet(name);
+        m_old = qgetenv(name);
         if (value)
             qputenv(name, *value);
         else
@@ -89,28 +89,28 @@ public:
     }
     ~EnvGuard()
     {
-        if (had_)
-            qputenv(name_, old_);
+        if (m_had)
+            qputenv(m_name, m_old);
         else
-            qunsetenv(name_);
+            qunsetenv(m_name);
     }
     EnvGuard(const EnvGuard &) = delete;
     EnvGuard &operator=(const EnvGuard &) = delete;
 
 private:
-    const char *name_;
-    bool had_ = false;
-    QByteArray old_;
+    const char *m_name;
+    bool m_had = false;
+    QByteArray m_old;
 };
 
 // Changes the current directory for the life of the object.
 class CwdGuard {
 public:
-    explicit CwdGuard(const QString &dir) : old_(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~CwdGuard() { QDir::setCurrent(old_); }
+    explicit CwdGuard(const QString &dir) : m_old(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~CwdGuard() { QDir::setCurrent(m_old); }
 
 private:
-    QString old_;
+    QString m_old;
 };
 
 // A view directory with a master.tag naming fileName and that design file.

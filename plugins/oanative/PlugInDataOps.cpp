@@ -25,7 +25,7 @@ void setStringProperty(QList<oa::WritePropRecord> &properties, const QString &na
 {
     oa::WritePropRecord p;
     p.name = name;
-    p.valueType = 4;
+    p.valueType = oa::code(oa::PropValueType::String);
     p.stringValue = text;
     const qsizetype at = indexOfProperty(properties, name);
     if (at < 0)

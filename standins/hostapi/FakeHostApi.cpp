@@ -51,7 +51,7 @@ template <std::size_t... I> void installReserved(HostApiTable &t, std::index_seq
 FakeHostApi::FakeHostApi()
 {
     activeFake = this;
-    HostApiTable &t = table_;
+    HostApiTable &t = m_table;
     t.slot[HostApiSlot::RunBegin] = recorder<HostApiSlot::RunBegin, sb::RunBeginFn>();
     t.slot[HostApiSlot::RunEnd] = recorder<HostApiSlot::RunEnd, sb::RunEndFn>();
     t.slot[HostApiSlot::RunFileName] = recorder<HostApiSlot::RunFileName, sb::RunFileNameFn>();
@@ -85,59 +85,59 @@ FakeHostApi::~FakeHostApi()
 
 FakeHostApi *FakeHostApi::active() { return activeFake; }
 
-void FakeHostApi::setResult(int slot, const QVariant &value) { results_.insert(slot, value); }
-void FakeHostApi::setResultFor(int slot, int self, const QVariant &value) { selfResults_.insert({slot, self}, value); }
+void FakeHostApi::setResult(int slot, const QVariant &value) { m_results.insert(slot, value); }
+void FakeHostApi::setResultFor(int slot, int self, const QVariant &value) { m_selfResults.insert({slot, self}, value); }
 
 QVariant FakeHostApi::resultFor(int slot, int self) const
 {
-    const auto it = selfResults_.find({slot, self});
-    return it != selfResults_.end() ? *it : results_.value(slot);
+    const auto it = m_selfResults.find({slot, self});
+    return it != m_selfResults.end() ? *it : m_results.value(slot);
 }
 
 bool FakeHostApi::hasResult(int slot, int self) const
 {
-    return selfResults_.contains({slot, self}) || results_.contains(slot);
+    return m_selfResults.contains({slot, self}) || m_results.contains(slot);
 }
 
 int FakeHostApi::slotOf(const QString &name) const
 {
     int found = -1;
-    for (auto it = names_.begin(); it != names_.end(); ++it)
+    for (auto it = m_names.begin(); it != m_names.end(); ++it)
         if (it.value() == name && (found < 0 || it.key() < found))
             found = it.key();
     return found;
 }
-void FakeHostApi::setOutValue(int slot, const QVariant &value) { outValues_.insert(slot, value); }
-void FakeHostApi::clearSlot(int slot) { table_.slot[slot] = nullptr; }
+void FakeHostApi::setOutValue(int slot, const QVariant &value) { m_outValues.insert(slot, value); }
+void FakeHostApi::clearSlot(int slot) { m_table.slot[slot] = nullptr; }
 
 void *FakeHostApi::object(int id)
 {
     if (id <= 0)
         return nullptr;
-    while (int(objects_.size()) < id)
-        objects_.push_back(int(objects_.size()) + 1);
-    return &objects_[std::size_t(id - 1)];
+    while (int(m_objects.size()) < id)
+        m_objects.push_back(int(m_objects.size()) + 1);
+    return &m_objects[std::size_t(id - 1)];
 }
 
 int FakeHostApi::objectId(const void *p) const
 {
     if (!p)
         return 0;
-    for (std::size_t i = 0; i < objects_.size(); ++i)
-        if (&objects_[i] == p)
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+        if (&m_objects[i] == p)
             return int(i) + 1;
     return -1;
 }
 
-void *FakeHostApi::freshObject() { return object(nextFresh_++); }
+void *FakeHostApi::freshObject() { return object(m_nextFresh++); }
 
 void *FakeHostApi::defaultObject(int slot)
 {
-    if (!answerObjects_)
+    if (!m_answerObjects)
         return nullptr;
-    auto it = slotObjects_.find(slot);
-    if (it == slotObjects_.end())
-        it = slotObjects_.insert(slot, nextSlotObject_++);
+    auto it = m_slotObjects.find(slot);
+    if (it == m_slotObjects.end())
+        it = m_slotObjects.insert(slot, m_nextSlotObject++);
     return object(*it);
 }
 
@@ -145,20 +145,20 @@ int FakeHostApi::count(int slot) const
 {
     const QString prefix = QString::number(slot) + QLatin1Char('(');
     int n = 0;
-    for (const QString &c : calls_)
+    for (const QString &c : m_calls)
         n += c.startsWith(prefix) ? 1 : 0;
     return n;
 }
 
 void FakeHostApi::keepSetting(int setterSlot, const QVariant &value)
 {
-    if (keepSettings_ && names_.value(setterSlot).endsWith(QLatin1String(" set")))
-        results_.insert(setterSlot - 1, value);
+    if (m_keepSettings && m_names.value(setterSlot).endsWith(QLatin1String(" set")))
+        m_results.insert(setterSlot - 1, value);
 }
 
 void FakeHostApi::record(int slot, const QStringList &args)
 {
-    calls_.append(QString::number(slot) + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')'));
+    m_calls.append(QString::number(slot) + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 } // namespace hostapi

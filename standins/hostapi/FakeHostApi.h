@@ -28,7 +28,7 @@ public:
     FakeHostApi(const FakeHostApi &) = delete;
     FakeHostApi &operator=(const FakeHostApi &) = delete;
 
-    HostApiTable *table() { return &table_; }
+    HostApiTable *table() { return &m_table; }
     static FakeHostApi *active();
 
     // What slot answers from now on: int, double, bool, QString, QStringList, QPoint, QRect or QColor;
@@ -44,14 +44,14 @@ public:
     void setOutValue(int slot, const QVariant &value);
     // A host object result of slot is a new fake object at every call, as a host answers that hands out a
     // fresh list each time.
-    void setFreshResults(int slot) { freshSlots_.insert(slot); }
-    bool answersFresh(int slot) const { return freshSlots_.contains(slot); }
+    void setFreshResults(int slot) { m_freshSlots.insert(slot); }
+    bool answersFresh(int slot) const { return m_freshSlots.contains(slot); }
     // When set, a host object result without a setting is an object of its own per slot (numbered in the
     // order of first use) instead of null, so that a script can walk from one class to the next.
-    void setAnswerObjects(bool on) { answerObjects_ = on; }
+    void setAnswerObjects(bool on) { m_answerObjects = on; }
     // When set, the host keeps what a script assigns to a static property and answers it at the next
     // read, as the host's settings do (values of the plain types only).
-    void setKeepSettings(bool on) { keepSettings_ = on; }
+    void setKeepSettings(bool on) { m_keepSettings = on; }
     void clearSlot(int slot);
 
     // Fake host objects: stable addresses numbered from 1.
@@ -61,12 +61,12 @@ public:
     // What a slot is for, e.g. "layout.getText", "drawingField.gridX set", "stringList.__init__",
     // "stringList deleter"; empty for a slot no member uses. slotOf is the first slot of that name, -1
     // for none.
-    QString slotName(int slot) const { return names_.value(slot); }
+    QString slotName(int slot) const { return m_names.value(slot); }
     int slotOf(const QString &name) const;
 
     // Calls in order, each as slot "(" arguments ")", e.g. 913(#1,"cap","lab","").
-    QStringList calls() const { return calls_; }
-    void clearCalls() { calls_.clear(); }
+    QStringList calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
     int count(int slot) const;
 
     // Used by the recorders.
@@ -75,24 +75,24 @@ public:
     bool hasResult(int slot, int self = 0) const;
     void *freshObject();
     void *defaultObject(int slot);
-    void nameSlot(int slot, const QString &name) { names_.insert(slot, name); }
-    QVariant outValue(int slot) const { return outValues_.value(slot); }
+    void nameSlot(int slot, const QString &name) { m_names.insert(slot, name); }
+    QVariant outValue(int slot) const { return m_outValues.value(slot); }
     void keepSetting(int setterSlot, const QVariant &value);
 
 private:
-    HostApiTable table_{};
-    QHash<int, QVariant> results_;
-    QHash<QPair<int, int>, QVariant> selfResults_; // (slot, self)
-    QHash<int, QVariant> outValues_;
-    QSet<int> freshSlots_;
-    QStringList calls_;
-    std::deque<int> objects_;
-    int nextFresh_ = 100;
-    bool answerObjects_ = false;
-    bool keepSettings_ = false;
-    QHash<int, int> slotObjects_;
-    int nextSlotObject_ = 1;
-    QHash<int, QString> names_;
+    HostApiTable m_table{};
+    QHash<int, QVariant> m_results;
+    QHash<QPair<int, int>, QVariant> m_selfResults; // (slot, self)
+    QHash<int, QVariant> m_outValues;
+    QSet<int> m_freshSlots;
+    QStringList m_calls;
+    std::deque<int> m_objects;
+    int m_nextFresh = 100;
+    bool m_answerObjects = false;
+    bool m_keepSettings = false;
+    QHash<int, int> m_slotObjects;
+    int m_nextSlotObject = 1;
+    QHash<int, QString> m_names;
 };
 
 } // namespace hostapi

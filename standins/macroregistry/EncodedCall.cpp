@@ -17,9 +17,9 @@ constexpr int boundedInt = 256;
 class ByteCursor
 {
 public:
-    ByteCursor(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+    ByteCursor(const std::uint8_t *data, std::size_t size) : m_data(data), m_size(size) {}
 
-    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    std::uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
 
     template <class T>
     T value()
@@ -36,16 +36,16 @@ public:
     std::string text()
     {
         const std::size_t wanted = byte();
-        const std::size_t at = std::min(pos_, size_);
-        const std::size_t length = std::min(wanted, size_ - at);
-        pos_ = at + length;
-        return length ? std::string(reinterpret_cast<const char *>(data_) + at, length) : std::string();
+        const std::size_t at = std::min(m_pos, m_size);
+        const std::size_t length = std::min(wanted, m_size - at);
+        m_pos = at + length;
+        return length ? std::string(reinterpret_cast<const char *>(m_data) + at, length) : std::string();
     }
 
 private:
-    const std::uint8_t *data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    const std::uint8_t *m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
 };
 
 // Which parameters of the stream functions are streams: the registry's type codes do not say.

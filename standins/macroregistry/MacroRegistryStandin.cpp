@@ -134,7 +134,7 @@ MacroRegistryStandin::~MacroRegistryStandin() { releaseAll(); }
 
 const Registration *MacroRegistryStandin::function(const std::string &name) const
 {
-    for (const Registration &r : registrations_)
+    for (const Registration &r : m_registrations)
         if (r.kind == RegistrationKind::Function && r.name == name)
             return &r;
     return nullptr;
@@ -142,7 +142,7 @@ const Registration *MacroRegistryStandin::function(const std::string &name) cons
 
 const Registration *MacroRegistryStandin::method(int classId, const std::string &name, int nth) const
 {
-    for (const Registration &r : registrations_)
+    for (const Registration &r : m_registrations)
         if (r.kind == RegistrationKind::Method && r.classId == classId && r.name == name && nth-- == 0)
             return &r;
     return nullptr;
@@ -150,7 +150,7 @@ const Registration *MacroRegistryStandin::method(int classId, const std::string 
 
 const Registration *MacroRegistryStandin::classNamed(const std::string &name) const
 {
-    for (const Registration &r : registrations_)
+    for (const Registration &r : m_registrations)
         if (r.kind == RegistrationKind::Class && r.name == name)
             return &r;
     return nullptr;
@@ -158,7 +158,7 @@ const Registration *MacroRegistryStandin::classNamed(const std::string &name) co
 
 const Registration *MacroRegistryStandin::macro(const std::string &name) const
 {
-    for (const Registration &r : registrations_)
+    for (const Registration &r : m_registrations)
         if (r.kind == RegistrationKind::Macro && r.name == name)
             return &r;
     return nullptr;
@@ -167,7 +167,7 @@ const Registration *MacroRegistryStandin::macro(const std::string &name) const
 std::vector<const Registration *> MacroRegistryStandin::constructors(int classId) const
 {
     std::vector<const Registration *> found;
-    for (const Registration &r : registrations_)
+    for (const Registration &r : m_registrations)
         if (r.kind == RegistrationKind::Constructor && r.classId == classId)
             found.push_back(&r);
     return found;
@@ -175,7 +175,7 @@ std::vector<const Registration *> MacroRegistryStandin::constructors(int classId
 
 const Registration *MacroRegistryStandin::classById(int classId) const
 {
-    for (const Registration &r : registrations_)
+    for (const Registration &r : m_registrations)
         if (r.kind == RegistrationKind::Class && r.classId == classId)
             return &r;
     return nullptr;
@@ -189,7 +189,7 @@ void MacroRegistryStandin::defineMacro(const char *name, const char *text)
     r.kind = RegistrationKind::Macro;
     r.name = name ? name : "";
     r.text = text ? text : "";
-    registrations_.push_back(std::move(r));
+    m_registrations.push_back(std::move(r));
 }
 
 int MacroRegistryStandin::registerClass(const char *name, int objectSize, MacroDeleter deleter)
@@ -197,11 +197,11 @@ int MacroRegistryStandin::registerClass(const char *name, int objectSize, MacroD
     Registration r;
     r.kind = RegistrationKind::Class;
     r.name = name ? name : "";
-    r.classId = nextClassId_++;
+    r.classId = m_nextClassId++;
     r.objectSize = objectSize;
     r.deleter = deleter;
-    registrations_.push_back(std::move(r));
-    return registrations_.back().classId;
+    m_registrations.push_back(std::move(r));
+    return m_registrations.back().classId;
 }
 
 void MacroRegistryStandin::addCallable(Registration r, int argCount, const MacroTypeCode *argTypes)
@@ -210,7 +210,7 @@ void MacroRegistryStandin::addCallable(Registration r, int argCount, const Macro
         r.parameters.assign(argTypes, argTypes + argCount);
     if (const Registration *c = classById(r.classId))
         r.className = c->name;
-    registrations_.push_back(std::move(r));
+    m_registrations.push_back(std::move(r));
 }
 
 void MacroRegistryStandin::registerConstructor(int classId, int argCount, const MacroTypeCode *argTypes,
@@ -426,8 +426,8 @@ void MacroRegistryStandin::returnObject(MacroCallFrame *frame, void *object, int
     if (!cls || !cls->deleter)
         standin(frame).result.faults.push_back("returnObject of an unknown class " + std::to_string(classId));
     else if (object) {
-        std::lock_guard<std::mutex> lock(ownedMutex_);
-        owned_.push_back({object, cls->deleter});
+        std::lock_guard<std::mutex> lock(m_ownedMutex);
+        m_owned.push_back({object, cls->deleter});
     }
     deliver(frame, std::move(e));
 }
@@ -436,20 +436,20 @@ void MacroRegistryStandin::returnObject(MacroCallFrame *frame, void *object, int
 
 std::size_t MacroRegistryStandin::ownedObjects() const
 {
-    std::lock_guard<std::mutex> lock(ownedMutex_);
-    return owned_.size();
+    std::lock_guard<std::mutex> lock(m_ownedMutex);
+    return m_owned.size();
 }
 
 bool MacroRegistryStandin::release(void *object)
 {
     Owned found{};
     {
-        std::lock_guard<std::mutex> lock(ownedMutex_);
-        auto it = std::find_if(owned_.begin(), owned_.end(), [&](const Owned &o) { return o.object == object; });
-        if (it == owned_.end())
+        std::lock_guard<std::mutex> lock(m_ownedMutex);
+        auto it = std::find_if(m_owned.begin(), m_owned.end(), [&](const Owned &o) { return o.object == object; });
+        if (it == m_owned.end())
             return false;
         found = *it;
-        owned_.erase(it);
+        m_owned.erase(it);
     }
     found.deleter(found.object);
     return true;
@@ -459,8 +459,8 @@ void MacroRegistryStandin::releaseAll()
 {
     std::vector<Owned> all;
     {
-        std::lock_guard<std::mutex> lock(ownedMutex_);
-        all.swap(owned_);
+        std::lock_guard<std::mutex> lock(m_ownedMutex);
+        all.swap(m_owned);
     }
     for (const Owned &o : all)
         o.deleter(o.object);

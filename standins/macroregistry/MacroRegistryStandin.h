@@ -112,7 +112,7 @@ public:
     MacroRegistryStandin(const MacroRegistryStandin &) = delete;
     MacroRegistryStandin &operator=(const MacroRegistryStandin &) = delete;
 
-    const std::deque<Registration> &registrations() const { return registrations_; }
+    const std::deque<Registration> &registrations() const { return m_registrations; }
     // The first function, method of classId, class or macro of that name; null when none.
     const Registration *function(const std::string &name) const;
     const Registration *method(int classId, const std::string &name, int nth = 0) const;
@@ -175,10 +175,10 @@ private:
     const MacroValue *argument(MacroCallFrame *frame, int index, MacroTypeCode expected, const char *op);
     void deliver(MacroCallFrame *frame, ReturnEvent event);
 
-    std::deque<Registration> registrations_; // stable addresses: frames point into it
-    int nextClassId_ = 1;
-    mutable std::mutex ownedMutex_; // trampolines may run on several threads at once
-    std::vector<Owned> owned_;
+    std::deque<Registration> m_registrations; // stable addresses: frames point into it
+    int m_nextClassId = 1;
+    mutable std::mutex m_ownedMutex; // trampolines may run on several threads at once
+    std::vector<Owned> m_owned;
 };
 
 } // namespace macrohost

@@ -17,13 +17,13 @@ qint64 headerNameBase(const TableView &header);
 // so a hostile row count cannot make every row re-read the header.
 class MasterNames {
 public:
-    MasterNames(const InstanceTableReader &reader, const TableView &header) : reader_(reader), header_(header) {}
+    MasterNames(const InstanceTableReader &reader, const TableView &header) : m_reader(reader), m_header(header) {}
     QString operator()(quint32 h);
 
 private:
-    const InstanceTableReader &reader_;
-    const TableView &header_;
-    QHash<quint32, QString> names_;
+    const InstanceTableReader &m_reader;
+    const TableView &m_header;
+    QHash<quint32, QString> m_names;
 };
 
 } // namespace oa::instdetail

@@ -90,8 +90,8 @@ struct MasterParts {
 class InstanceDecoder {
 public:
     InstanceDecoder(InstanceTableReader &reader, const TableView &inst, const TableView &header)
-        : r_(reader), file_(reader.file()), inst_(inst), master_(reader, header),
-          masterTerms_(masterTermNames(reader, header))
+        : m_reader(reader), m_file(reader.file()), m_inst(inst), m_master(reader, header),
+          m_masterTerms(masterTermNames(reader, header))
     {
     }
 
@@ -116,20 +116,20 @@ private:
     bool lookupIn(const TableView &s, std::initializer_list<quint64> members, qint64 row, qint32 &value,
                   bool &present) const;
 
-    InstanceTableReader &r_;
-    const ByteView &file_;
-    const TableView &inst_;
-    std::optional<std::optional<TableView>> arraySub_, vectorSub_, bitSub_;
-    MasterNames master_;
-    QHash<quint32, MasterParts> masterParts_;
-    QList<QStringList> masterTerms_;
+    InstanceTableReader &m_reader;
+    const ByteView &m_file;
+    const TableView &m_inst;
+    std::optional<std::optional<TableView>> m_arraySub, m_vectorSub, m_bitSub;
+    MasterNames m_master;
+    QHash<quint32, MasterParts> m_masterParts;
+    QList<QStringList> m_masterTerms;
     // Asked once per table: the environment is searched in full on every call.
-    const bool traceRows_ = debugChannelOn("DIZEDE_DEBUG_INSTROWS");
+    const bool m_traceRows = debugChannelOn("DIZEDE_DEBUG_INSTROWS");
 };
 
 qint64 InstanceDecoder::columnEnd(qint64 stored, quint64 fallback) const
 {
-    return std::min(inst_.end(), addSize(stored, inst_.directory().extentFrom(stored - inst_.start(), fallback)));
+    return std::min(m_inst.end(), addSize(stored, m_inst.directory().extentFrom(stored - m_inst.start(), fallback)));
 }
 
 const std::optional<TableView> &InstanceDecoder::subTable(std::initializer_list<quint64> members,
@@ -137,14 +137,14 @@ const std::optional<TableView> &InstanceDecoder::subTable(std::initializer_list<
 {
     if (slot)
         return *slot;
-    const qint64 start = storedColumn(inst_, members);
-    slot.emplace(start == -1 ? std::nullopt : r_.table(start, columnEnd(start, 512)));
+    const qint64 start = storedColumn(m_inst, members);
+    slot.emplace(start == -1 ? std::nullopt : m_reader.table(start, columnEnd(start, 512)));
     return *slot;
 }
 
 qint64 InstanceDecoder::subRow(qint64 i) const
 {
-    const quint32 t = r_.subTableRow(inst_, i);
+    const quint32 t = m_reader.subTableRow(m_inst, i);
     return t != 0 ? qint64(t) - 1 : i;
 }
 
@@ -152,9 +152,9 @@ qint64 InstanceDecoder::subRow(qint64 i) const
 bool InstanceDecoder::arrayCountBytes(const TableView &s, qint64 row, qint32 &rows, qint32 &columns) const
 {
     const qint64 base = storedColumn(s, {member::InstArray::Columns, 3, member::InstArray::Rows, 2});
-    if (base == -1 || row > 7 || !isArrayMarker(file_.tryU32(base + 8).value_or(0)))
+    if (base == -1 || row > 7 || !isArrayMarker(m_file.tryU32(base + 8).value_or(0)))
         return false;
-    const std::optional<quint8> a = file_.tryU8(base + row), b = file_.tryU8(base + (row ^ 1));
+    const std::optional<quint8> a = m_file.tryU8(base + row), b = m_file.tryU8(base + (row ^ 1));
     if (!a || !b || *a < 2 || *b < 2)
         return false;
     rows = *a - 1;
@@ -172,7 +172,7 @@ bool InstanceDecoder::arrayCountColumns(const TableView &s, qint64 row, qint32 &
             return false;
         const qint64 c = addOffset(s.start(), off);
         const QList<qint32> &values =
-            r_.column(ColumnReader::Array, c, std::max(s.end(), addSize(c, s.directory().extentFrom(off, 64))));
+            m_reader.column(ColumnReader::Array, c, std::max(s.end(), addSize(c, s.directory().extentFrom(off, 64))));
         if (row >= values.size() || values[row] < 1 || values[row] > 32767)
             return false;
         counts[k] = values[row];
@@ -184,7 +184,7 @@ bool InstanceDecoder::arrayCountColumns(const TableView &s, qint64 row, qint32 &
 
 void InstanceDecoder::arrayParameters(qint64 i, InstRecord &rec)
 {
-    const std::optional<TableView> &s = subTable({member::Inst::Arrays, 12, 4}, arraySub_);
+    const std::optional<TableView> &s = subTable({member::Inst::Arrays, 12, 4}, m_arraySub);
     if (!s)
         return;
     const qint64 row = subRow(i);
@@ -196,7 +196,7 @@ void InstanceDecoder::arrayParameters(qint64 i, InstRecord &rec)
             return;
         const qint64 c = addOffset(s->start(), off);
         const qint64 e = std::max(s->end(), addSize(c, s->directory().extentFrom(off, 64)));
-        const std::optional<quint32> v = file_.tryU32(c + 12 + 4 * row);
+        const std::optional<quint32> v = m_file.tryU32(c + 12 + 4 * row);
         if (e < addOffset(c, 16 + row * 4) || !v)
             return;
         pitch[k] = qint32(*v);
@@ -222,13 +222,13 @@ bool InstanceDecoder::lookupIn(const TableView &s, std::initializer_list<quint64
     if (!present)
         return false;
     const qint64 end = std::max(s.end(), addSize(c, s.directory().extentFrom(c - s.start(), 64)));
-    return r_.lookupNearIndex(c, end, row, value);
+    return m_reader.lookupNearIndex(c, end, row, value);
 }
 
 void InstanceDecoder::vectorValues(qint64 i, bool bit, InstRecord &rec)
 {
     const std::optional<TableView> &s =
-        bit ? subTable({member::Inst::VectorBits, 11, 4}, bitSub_) : subTable({member::Inst::Vectors, 10, 4}, vectorSub_);
+        bit ? subTable({member::Inst::VectorBits, 11, 4}, m_bitSub) : subTable({member::Inst::Vectors, 10, 4}, m_vectorSub);
     if (!s)
         return;
     const qint64 row = subRow(i);
@@ -247,25 +247,25 @@ void InstanceDecoder::vectorValues(qint64 i, bool bit, InstRecord &rec)
 bool InstanceDecoder::readColumns(InstanceColumns &c) const
 {
     // Older layouts name some columns by their low byte.
-    const qint64 refStart = storedColumn(inst_, {member::Inst::Header, 3});
-    const qint64 xyStart = storedColumn(inst_, {member::Inst::Origins, 1, 3});
-    const std::optional<quint32> rows = inst_.rows();
+    const qint64 refStart = storedColumn(m_inst, {member::Inst::Header, 3});
+    const qint64 xyStart = storedColumn(m_inst, {member::Inst::Origins, 1, 3});
+    const std::optional<quint32> rows = m_inst.rows();
     if (refStart == -1 || xyStart == -1 || !rows || *rows == 0)
         return false;
     const qint64 n = c.rows = *rows;
-    const qint64 refEnd = std::min(inst_.end(), addOffset(refStart, 4 * n + 40));
-    r_.readByteColumn(refStart, refEnd, c.refBytes);
-    c.refIndexes = r_.column(ColumnReader::Array, refStart, refEnd);
-    if (const qint64 s = storedColumn(inst_, {member::Inst::Name, 7, 4}); s != -1)
-        c.nameRefs = r_.column(ColumnReader::Array, s, columnEnd(s, quint64(4 * n + 40)));
-    if (const qint64 s = storedColumn(inst_, {member::Inst::Status, 4}); s != -1) {
-        r_.readHalfwordColumn(s, columnEnd(s, quint64(2 * n + 40)), c.statuses);
-        r_.readHalfwordColumn(s, columnEnd(s, 64), c.statusesLong);
+    const qint64 refEnd = std::min(m_inst.end(), addOffset(refStart, 4 * n + 40));
+    m_reader.readByteColumn(refStart, refEnd, c.refBytes);
+    c.refIndexes = m_reader.column(ColumnReader::Array, refStart, refEnd);
+    if (const qint64 s = storedColumn(m_inst, {member::Inst::Name, 7, 4}); s != -1)
+        c.nameRefs = m_reader.column(ColumnReader::Array, s, columnEnd(s, quint64(4 * n + 40)));
+    if (const qint64 s = storedColumn(m_inst, {member::Inst::Status, 4}); s != -1) {
+        m_reader.readHalfwordColumn(s, columnEnd(s, quint64(2 * n + 40)), c.statuses);
+        m_reader.readHalfwordColumn(s, columnEnd(s, 64), c.statusesLong);
     }
-    const qint64 flags = storedColumn(inst_, {member::Any::KindWords, 3, 1});
+    const qint64 flags = storedColumn(m_inst, {member::Any::KindWords, 3, 1});
     c.flagsAt = flags == -1 ? -1 : addOffset(flags, 20);
     c.originsAt = xyStart + 8;
-    c.originsEnd = std::min(inst_.end(), addOffset(xyStart, 8 + 8 * n));
+    c.originsEnd = std::min(m_inst.end(), addOffset(xyStart, 8 + 8 * n));
     return true;
 }
 
@@ -282,12 +282,12 @@ MasterParts splitMaster(const QString &m)
 
 const MasterParts *InstanceDecoder::masterParts(quint32 h)
 {
-    auto it = masterParts_.constFind(h);
-    if (it == masterParts_.cend()) {
-        const QString m = master_(h);
+    auto it = m_masterParts.constFind(h);
+    if (it == m_masterParts.cend()) {
+        const QString m = m_master(h);
         if (m.isEmpty())
             return nullptr;
-        it = masterParts_.insert(h, splitMaster(m));
+        it = m_masterParts.insert(h, splitMaster(m));
     }
     return &it.value();
 }
@@ -296,10 +296,10 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
 {
     const RowStatus status = c.status(i);
     std::optional<quint16> flags;
-    if (c.flagsAt != -1 && addOffset(c.flagsAt, 2 * i + 2) <= inst_.end())
-        flags = file_.tryU16(c.flagsAt + 2 * i);
+    if (c.flagsAt != -1 && addOffset(c.flagsAt, 2 * i + 2) <= m_inst.end())
+        flags = m_file.tryU16(c.flagsAt + 2 * i);
     const InstKind kind = flags ? InstKind(*flags & 0x3) : InstKind::Scalar;
-    if (traceRows_)
+    if (m_traceRows)
         debugLine("row %2u status=0x%04x flags=0x%04x nameRef=%u hdrIdx=%u implicit=%d inBlock=%d",
                      unsigned(i), i < c.statuses.size() ? unsigned(c.statuses[i]) : 0u, unsigned(flags.value_or(0)),
                      i < c.nameRefs.size() ? unsigned(c.nameRefs[i]) : 0u,
@@ -311,14 +311,14 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
     rec.orientation = flags ? Orientation((*flags >> 4) & 0xF) : Orientation::R0;
     rec.kind = kind;
     if (i < c.nameRefs.size() && c.nameRefs[i] != 0 && c.nameRefs[i] != -1)
-        rec.name = r_.instanceNameRef(quint32(c.nameRefs[i]));
+        rec.name = m_reader.instanceNameRef(quint32(c.nameRefs[i]));
     // An instance without a name of its own is named after its row.
     if (rec.name.isEmpty())
         rec.name = QStringLiteral("I__%1").arg(i);
     const qint64 xyAt = addOffset(c.originsAt, 8 * i);
-    if (xyAt + 8 <= c.originsEnd && file_.contains(xyAt, 8)) {
-        rec.x = qint32(file_.u32At(xyAt));
-        rec.y = qint32(file_.u32At(xyAt + 4));
+    if (xyAt + 8 <= c.originsEnd && m_file.contains(xyAt, 8)) {
+        rec.x = qint32(m_file.u32At(xyAt));
+        rec.y = qint32(m_file.u32At(xyAt + 4));
     }
     const quint32 h = c.headerRow(i);
     const MasterParts *master = masterParts(h);
@@ -331,7 +331,7 @@ std::optional<InstRecord> InstanceDecoder::decodeRow(const InstanceColumns &c, q
         arrayParameters(i, rec);
     else if (kind == InstKind::Vector || kind == InstKind::VectorBit)
         vectorValues(i, kind == InstKind::VectorBit, rec);
-    rec.masterTerms = masterTerms_.value(qint64(h) - 1);
+    rec.masterTerms = m_masterTerms.value(qint64(h) - 1);
     rec.headerIndex = qint32(h);
     rec.row = qint32(i);
     return rec;
@@ -344,7 +344,7 @@ void InstanceDecoder::run()
         return;
     for (qint64 i = 0; i < c.rows; ++i) {
         if (std::optional<InstRecord> rec = decodeRow(c, i))
-            r_.instances.append(std::move(*rec));
+            m_reader.instances.append(std::move(*rec));
     }
 }
 

@@ -28,11 +28,11 @@ qint64 headerNameBase(const TableView &header)
 
 QString MasterNames::operator()(quint32 h)
 {
-    auto it = names_.constFind(h);
-    if (it != names_.cend())
+    auto it = m_names.constFind(h);
+    if (it != m_names.cend())
         return it.value();
-    const QString name = masterName(reader_, header_, h);
-    names_.insert(h, name);
+    const QString name = masterName(m_reader, m_header, h);
+    m_names.insert(h, name);
     return name;
 }
 

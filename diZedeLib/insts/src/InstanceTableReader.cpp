@@ -15,14 +15,14 @@ qint64 storedColumn(const TableView &table, std::initializer_list<quint64> membe
 
 void InstanceTableReader::setImage(const QByteArray &image, bool swapped)
 {
-    image_ = image;
-    file_ = ByteView(image_, swapped);
-    columnCache_.clear();
+    m_image = image;
+    m_file = ByteView(m_image, swapped);
+    m_columnCache.clear();
 }
 
 void InstanceTableReader::setStrings(const StringIndex &strings)
 {
-    strings_ = strings;
+    m_strings = strings;
 }
 
 const FileTocEntry *InstanceTableReader::findTocEntry(const TocCodes &codes, const QList<FileTocEntry> &toc,
@@ -44,15 +44,15 @@ const FileTocEntry *InstanceTableReader::findTocEntry(const TocCodes &codes, con
 
 QString InstanceTableReader::stringById(quint64 id) const
 {
-    const StringEntry *e = strings_.last(id);
+    const StringEntry *e = m_strings.last(id);
     if (!e && id != 0)
-        e = strings_.last(id - 1);
+        e = m_strings.last(id - 1);
     return e ? e->text : QString();
 }
 
 QString InstanceTableReader::nameIndexText(quint64 index) const
 {
-    return names_.text(index, [this](quint64 key) { return stringById(key); });
+    return m_names.text(index, [this](quint64 key) { return stringById(key); });
 }
 
 QString InstanceTableReader::instanceNameRef(quint32 r) const
@@ -89,16 +89,16 @@ QString InstanceTableReader::nameOrResolve(quint32 r) const
 const QList<qint32> &InstanceTableReader::column(ColumnReader kind, qint64 start, qint64 end) const
 {
     const auto key = std::make_tuple(int(kind), start, end);
-    auto it = columnCache_.find(key);
-    if (it != columnCache_.end())
+    auto it = m_columnCache.find(key);
+    if (it != m_columnCache.end())
         return it->second;
     QList<qint32> values;
     switch (kind) {
-    case ColumnReader::Array: readColumnArray(file_, start, end, values); break;
-    case ColumnReader::Values: readColumnValues(file_, start, end, values); break;
-    case ColumnReader::Loose: readColumnLoose(file_, start, end, values); break;
+    case ColumnReader::Array: readColumnArray(m_file, start, end, values); break;
+    case ColumnReader::Values: readColumnValues(m_file, start, end, values); break;
+    case ColumnReader::Loose: readColumnLoose(m_file, start, end, values); break;
     }
-    return columnCache_.emplace(key, std::move(values)).first->second;
+    return m_columnCache.emplace(key, std::move(values)).first->second;
 }
 
 const QList<qint32> &InstanceTableReader::firstColumn(std::initializer_list<ColumnReader> kinds, qint64 start,
@@ -117,12 +117,12 @@ std::optional<qint32> InstanceTableReader::arrayElement(qint64 start, qint64 end
 {
     if (row < 0)
         return std::nullopt;
-    if (const auto it = columnCache_.find(std::make_tuple(int(ColumnReader::Array), start, end)); it != columnCache_.end())
+    if (const auto it = m_columnCache.find(std::make_tuple(int(ColumnReader::Array), start, end)); it != m_columnCache.end())
         return row < it->second.size() ? std::optional<qint32>(it->second[row]) : std::nullopt;
     ColumnRun run;
-    if (!locateColumnArray(file_, start, end, run) || row >= run.size())
+    if (!locateColumnArray(m_file, start, end, run) || row >= run.size())
         return std::nullopt;
-    return run.at(file_, row);
+    return run.at(m_file, row);
 }
 
 void InstanceTableReader::readNameAt(qint64 tableStart, qint64 tableEnd, qint64 columnStart, qint64 row,
@@ -184,12 +184,12 @@ quint32 InstanceTableReader::subTableRow(const TableView &table, qint64 row) con
     const qint64 end = addSize(columnStart, std::max<quint64>(extent, quint64(row) + 13));
     for (qint64 probe : {4, 0, 8}) {
         const qint64 p = columnStart + probe;
-        if (p > end - 8 || !isArrayMarker(file_.tryU32(p).value_or(0)))
+        if (p > end - 8 || !isArrayMarker(m_file.tryU32(p).value_or(0)))
             continue;
-        const quint32 w = file_.tryU32(p + 4).value_or(0);
+        const quint32 w = m_file.tryU32(p + 4).value_or(0);
         if ((w != 1 && w != 2 && w != 4) || addOffset(p + 8, (row + 1) * qint64(w)) > end)
             continue;
-        if (const std::optional<quint32> v = file_.tryElement(p + 8, w, row))
+        if (const std::optional<quint32> v = m_file.tryElement(p + 8, w, row))
             return *v;
     }
     const QList<qint32> &values = column(ColumnReader::Loose, columnStart, end);
@@ -198,7 +198,7 @@ quint32 InstanceTableReader::subTableRow(const TableView &table, qint64 row) con
 
 void InstanceTableReader::buildNameIndex(const QList<FileTocEntry> &toc)
 {
-    names_ = NameTable();
+    m_names = NameTable();
     for (const FileTocEntry &e : toc) {
         if (e.empty || (e.dataID & 0xFF) != id(SectionId::NameTbl))
             continue;
@@ -207,7 +207,7 @@ void InstanceTableReader::buildNameIndex(const QList<FileTocEntry> &toc)
             const qint64 names = storedColumn(*t, {member::Any::Names, 1});
             if (names != -1) {
                 const QList<qint32> &words = column(ColumnReader::Values, names, t->end());
-                names_ = NameTable(*t, QList<quint32>(words.begin(), words.end()));
+                m_names = NameTable(*t, QList<quint32>(words.begin(), words.end()));
             }
         }
         return;

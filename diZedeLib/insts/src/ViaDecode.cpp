@@ -34,7 +34,7 @@ struct ViaColumns {
 class ViaDecoder {
 public:
     ViaDecoder(InstanceTableReader &reader, const TableView &via, const TableView &header)
-        : r_(reader), file_(reader.file()), via_(via), header_(header), master_(reader, header)
+        : m_reader(reader), m_file(reader.file()), m_via(via), m_header(header), m_master(reader, header)
     {
     }
     void run();
@@ -54,13 +54,13 @@ private:
     QString viaDefName(quint32 w);
     bool readOrigin(qint64 at, qint32 &x, qint32 &y) const;
 
-    InstanceTableReader &r_;
-    const ByteView &file_;
-    const TableView &via_;
-    const TableView &header_;
-    QList<QString> names_;
-    QHash<quint32, QString> defNames_;
-    MasterNames master_;
+    InstanceTableReader &m_reader;
+    const ByteView &m_file;
+    const TableView &m_via;
+    const TableView &m_header;
+    QList<QString> m_names;
+    QHash<quint32, QString> m_defNames;
+    MasterNames m_master;
 };
 
 qint64 ViaDecoder::columnEnd(const TableView &t, qint64 stored, quint64 fallback) const
@@ -71,10 +71,10 @@ qint64 ViaDecoder::columnEnd(const TableView &t, qint64 stored, quint64 fallback
 // Origins are in file order; a pair outside the image is not read.
 bool ViaDecoder::readOrigin(qint64 at, qint32 &x, qint32 &y) const
 {
-    if (!file_.contains(at, 8))
+    if (!m_file.contains(at, 8))
         return false;
-    x = qint32(file_.u32At(at));
-    y = qint32(file_.u32At(at + 4));
+    x = qint32(m_file.u32At(at));
+    y = qint32(m_file.u32At(at + 4));
     return true;
 }
 
@@ -83,8 +83,8 @@ bool ViaDecoder::readOrigin(qint64 at, qint32 &x, qint32 &y) const
 // vias than columns.
 qint64 ViaDecoder::countVias(qint64 originsAt) const
 {
-    const qint64 rows = std::max<qint64>(via_.directory().columnCount(), via_.rows().value_or(0));
-    const qint64 limit = std::min(via_.end(), addOffset(originsAt, 8 * rows));
+    const qint64 rows = std::max<qint64>(m_via.directory().columnCount(), m_via.rows().value_or(0));
+    const qint64 limit = std::min(m_via.end(), addOffset(originsAt, 8 * rows));
     qint64 k = 0;
     qint32 x, y;
     while (addOffset(originsAt, 8 + 8 * k) <= limit && readOrigin(originsAt + 8 * k, x, y)) {
@@ -101,35 +101,35 @@ QList<qint32> ViaDecoder::headerRefBytes(qint64 u, qint64 e, qint64 n) const
 {
     QList<qint32> bytes;
     for (qint64 p : {0, 4, 8, 12}) {
-        if (addOffset(u, p + 8 + n) > e || file_.tryU32(u + p + 4) != 1u || !file_.contains(u + p + 8, n))
+        if (addOffset(u, p + 8 + n) > e || m_file.tryU32(u + p + 4) != 1u || !m_file.contains(u + p + 8, n))
             continue;
         bytes.resize(n);
         for (qint64 k = 0; k < n; ++k)
-            bytes[k] = file_.u8At(u + p + 8 + k);
+            bytes[k] = m_file.u8At(u + p + 8 + k);
         if (!bytes.isEmpty() && bytes[0] != 0)
             return bytes;
         bytes.clear();
     }
-    bytes = r_.column(ColumnReader::Loose, u, e);
+    bytes = m_reader.column(ColumnReader::Loose, u, e);
     return bytes;
 }
 
 bool ViaDecoder::readHeaderName(quint64 member, qint64 row, QString &text) const
 {
     text.clear();
-    const qint64 off = header_.directory().locate(member);
+    const qint64 off = m_header.directory().locate(member);
     if (off == -1)
         return false;
-    const qint64 base = addOffset(header_.start(), off);
+    const qint64 base = addOffset(m_header.start(), off);
     for (qint64 p : {860, 0, 4, 8, 12, 16, 868, 872, 876}) {
         const qint64 at = base + p;
-        if (at < header_.start() || at > header_.end() - 12)
+        if (at < m_header.start() || at > m_header.end() - 12)
             continue;
         const QList<qint32> &values =
-            r_.firstColumn({ColumnReader::Loose, ColumnReader::Array, ColumnReader::Values}, at, header_.end());
+            m_reader.firstColumn({ColumnReader::Loose, ColumnReader::Array, ColumnReader::Values}, at, m_header.end());
         if (row < 0 || row >= values.size())
             continue;
-        const QString name = r_.nameOrResolve(quint32(values[row]));
+        const QString name = m_reader.nameOrResolve(quint32(values[row]));
         if (!name.isEmpty() && !isGeneratedName(name)) {
             text = name;
             return true;
@@ -145,9 +145,9 @@ QString ViaDecoder::viaDefNameOfRow(qint64 row, qint64 m, const QList<qint32> &r
 {
     QString name;
     if (row < refs.size() && refs[row] != 0 && refs[row] != -1) {
-        name = r_.stringById(quint32(refs[row]));
+        name = m_reader.stringById(quint32(refs[row]));
         if (name.isEmpty())
-            name = r_.resolveName(quint32(refs[row]));
+            name = m_reader.resolveName(quint32(refs[row]));
         if (isGeneratedName(name))
             name.clear();
     }
@@ -158,13 +158,13 @@ QString ViaDecoder::viaDefNameOfRow(qint64 row, qint64 m, const QList<qint32> &r
         if (k <= m)
             k -= 1;
         if (k >= 0 && k < refs.size()) {
-            name = r_.nameOrResolve(quint32(refs[k]));
+            name = m_reader.nameOrResolve(quint32(refs[k]));
             if (isGeneratedName(name))
                 name.clear();
         }
         // A link may point anywhere; only rows of the table can lend their name.
         if (name.isEmpty() && k >= 0 && k < m)
-            name = names_[k + 1];
+            name = m_names[k + 1];
     }
     return name;
 }
@@ -172,20 +172,20 @@ QString ViaDecoder::viaDefNameOfRow(qint64 row, qint64 m, const QList<qint32> &r
 void ViaDecoder::buildViaDefNames()
 {
     // The row count is never above the block's size: a row needs at least a byte of it.
-    const qint64 m = header_.rows().value_or(0);
-    names_ = QList<QString>(m + 1);
+    const qint64 m = m_header.rows().value_or(0);
+    m_names = QList<QString>(m + 1);
     const auto kinds = {ColumnReader::Values, ColumnReader::Loose, ColumnReader::Array};
     QList<qint32> refs;
-    if (const qint64 s = storedColumn(header_, {member::ViaHeader::DefName, 3, 4}); s != -1) {
-        refs = r_.firstColumn(kinds, s, columnEnd(header_, s, 2048));
-        if (refs.isEmpty() && header_.end() >= addOffset(s, 872))
-            refs = r_.firstColumn(kinds, s + 860, header_.end());
+    if (const qint64 s = storedColumn(m_header, {member::ViaHeader::DefName, 3, 4}); s != -1) {
+        refs = m_reader.firstColumn(kinds, s, columnEnd(m_header, s, 2048));
+        if (refs.isEmpty() && m_header.end() >= addOffset(s, 872))
+            refs = m_reader.firstColumn(kinds, s + 860, m_header.end());
     }
     QList<qint32> links;
-    if (const qint64 s = storedColumn(header_, {member::ViaHeader::Link, 4}); s != -1)
-        links = r_.firstColumn({ColumnReader::Loose, ColumnReader::Array}, s, header_.end());
+    if (const qint64 s = storedColumn(m_header, {member::ViaHeader::Link, 4}); s != -1)
+        links = m_reader.firstColumn({ColumnReader::Loose, ColumnReader::Array}, s, m_header.end());
     for (qint64 j = 1; j <= m; ++j)
-        names_[j] = viaDefNameOfRow(j - 1, m, refs, links);
+        m_names[j] = viaDefNameOfRow(j - 1, m, refs, links);
 }
 
 QString ViaDecoder::viaHeaderName(quint32 w) const
@@ -194,14 +194,14 @@ QString ViaDecoder::viaHeaderName(quint32 w) const
         return QString();
     const qint64 row = qint64(w) - 1;
     QString name;
-    r_.readNameAt(header_.start(), header_.end(), addOffset(header_.start(), headerNameBase(header_) + 860), row, name);
-    const qint64 own = storedColumn(header_, {member::ViaHeader::Name, 4});
+    m_reader.readNameAt(m_header.start(), m_header.end(), addOffset(m_header.start(), headerNameBase(m_header) + 860), row, name);
+    const qint64 own = storedColumn(m_header, {member::ViaHeader::Name, 4});
     if (name.isEmpty() && own != -1)
-        r_.readNameAt(header_.start(), header_.end(), own, row, name);
+        m_reader.readNameAt(m_header.start(), m_header.end(), own, row, name);
     if (name.isEmpty() && own != -1) {
-        const QList<qint32> &values = r_.column(ColumnReader::Loose, own, header_.end());
+        const QList<qint32> &values = m_reader.column(ColumnReader::Loose, own, m_header.end());
         if (row < values.size())
-            name = r_.resolveName(quint32(values[row]));
+            name = m_reader.resolveName(quint32(values[row]));
     }
     const QStringList parts = name.split(QLatin1Char('.'));
     return parts.size() == 3 ? parts[0] : name;
@@ -213,15 +213,15 @@ bool ViaDecoder::viaParamIndex(quint32 w, qint32 &index) const
         return false;
     const qint64 row = qint64(w) - 1;
     for (quint64 m : {member::ViaHeader::ParamIndex, quint64(0x500), quint64(0x502)}) {
-        const qint64 off = header_.directory().locate(m);
+        const qint64 off = m_header.directory().locate(m);
         if (off == -1)
             continue;
-        const qint64 s = addOffset(header_.start(), off);
-        const QList<qint32> &values = r_.firstColumn({ColumnReader::Array, ColumnReader::Loose, ColumnReader::Values},
-                                                     s, std::min(header_.end(), addOffset(s, 4096)));
+        const qint64 s = addOffset(m_header.start(), off);
+        const QList<qint32> &values = m_reader.firstColumn({ColumnReader::Array, ColumnReader::Loose, ColumnReader::Values},
+                                                     s, std::min(m_header.end(), addOffset(s, 4096)));
         // Column values are the referenced row minus one, so 0 names the list's first block; the
         // blocks' cut layers agree with the header rows' definitions only when read this way.
-        if (row < values.size() && values[row] >= 0 && values[row] < r_.viaParams.size()) {
+        if (row < values.size() && values[row] >= 0 && values[row] < m_reader.viaParams.size()) {
             index = values[row] + 1;
             return true;
         }
@@ -231,12 +231,12 @@ bool ViaDecoder::viaParamIndex(quint32 w, qint32 &index) const
 
 QString ViaDecoder::viaDefName(quint32 w)
 {
-    if (w < quint32(names_.size()) && !names_[w].isEmpty())
-        return names_[w];
+    if (w < quint32(m_names.size()) && !m_names[w].isEmpty())
+        return m_names[w];
     if (w == 0 || w == 0xFFFFFFFFu)
         return QString();
-    auto it = defNames_.constFind(w);
-    if (it != defNames_.cend())
+    auto it = m_defNames.constFind(w);
+    if (it != m_defNames.cend())
         return it.value();
     QString name;
     for (quint64 m : {0x403, 0x401, 0x402, 0x404, 0x405, 0x406, 0x400}) {
@@ -245,34 +245,34 @@ QString ViaDecoder::viaDefName(quint32 w)
     }
     if (name.isEmpty())
         name = viaHeaderName(w);
-    defNames_.insert(w, name);
+    m_defNames.insert(w, name);
     return name;
 }
 
 bool ViaDecoder::readColumns(ViaColumns &c)
 {
     // Older layouts name some columns by their low byte.
-    const qint64 xyStart = storedColumn(via_, {member::Via::Origins, 1, 3});
+    const qint64 xyStart = storedColumn(m_via, {member::Via::Origins, 1, 3});
     if (xyStart == -1)
         return false;
     c.originsAt = xyStart + 8;
     c.rows = countVias(c.originsAt);
     if (c.rows == 0)
         return false;
-    c.headerRefs = storedColumn(via_, {member::Via::Header, 3});
+    c.headerRefs = storedColumn(m_via, {member::Via::Header, 3});
     if (c.headerRefs != -1) {
         // The column's bytes run 4 past the next column's stored offset (offsets point 4 bytes
         // before a column's content): without them the last vias' references are cut off.
-        c.headerRefsEnd = std::min(via_.end(), addOffset(columnEnd(via_, c.headerRefs, 64), 4));
+        c.headerRefsEnd = std::min(m_via.end(), addOffset(columnEnd(m_via, c.headerRefs, 64), 4));
         c.refBytes = headerRefBytes(c.headerRefs, c.headerRefsEnd, c.rows);
     }
     buildViaDefNames();
-    if (const qint64 s = storedColumn(via_, {member::Via::Status, 4}); s != -1)
-        r_.readHalfwordColumn(s, columnEnd(via_, s, 64), c.statuses);
-    const qint64 flags = storedColumn(via_, {member::Any::KindWords, 3, 1});
+    if (const qint64 s = storedColumn(m_via, {member::Via::Status, 4}); s != -1)
+        m_reader.readHalfwordColumn(s, columnEnd(m_via, s, 64), c.statuses);
+    const qint64 flags = storedColumn(m_via, {member::Any::KindWords, 3, 1});
     c.flagsAt = flags == -1 ? -1 : addOffset(flags, 20);
-    if (const qint64 s = storedColumn(via_, {member::Via::Name, 7, 4}); s != -1)
-        c.nameRefs = r_.column(ColumnReader::Array, s, columnEnd(via_, s, 64));
+    if (const qint64 s = storedColumn(m_via, {member::Via::Name, 7, 4}); s != -1)
+        c.nameRefs = m_reader.column(ColumnReader::Array, s, columnEnd(m_via, s, 64));
     return true;
 }
 
@@ -289,7 +289,7 @@ quint32 ViaDecoder::headerRow(const ViaColumns &c, qint64 i) const
     if (c.refBytes.size() >= 2 && c.refBytes[0] == 2 && c.refBytes[1] == 4)
         return quint32(2 * i + 2);
     const QList<qint32> &values =
-        r_.firstColumn({ColumnReader::Loose, ColumnReader::Array}, c.headerRefs, c.headerRefsEnd);
+        m_reader.firstColumn({ColumnReader::Loose, ColumnReader::Array}, c.headerRefs, c.headerRefsEnd);
     if (i < values.size() && values[i] > 0)
         return quint32(values[i]);
     return 1;
@@ -300,8 +300,8 @@ std::optional<ViaRecord> ViaDecoder::decodeRow(const ViaColumns &c, qint64 i)
     if (i < c.statuses.size() && (c.statuses[i] & 0x300))
         return std::nullopt;
     ViaRecord rec;
-    if (c.flagsAt != -1 && addOffset(c.flagsAt, 2 * i + 2) <= via_.end()) {
-        if (const std::optional<quint16> flags = file_.tryU16(c.flagsAt + 2 * i)) {
+    if (c.flagsAt != -1 && addOffset(c.flagsAt, 2 * i + 2) <= m_via.end()) {
+        if (const std::optional<quint16> flags = m_file.tryU16(c.flagsAt + 2 * i)) {
             if (*flags & 0x8000)
                 return std::nullopt;
             rec.orientation = Orientation((*flags >> 4) & 0xF);
@@ -310,7 +310,7 @@ std::optional<ViaRecord> ViaDecoder::decodeRow(const ViaColumns &c, qint64 i)
     }
     rec.name = QStringLiteral("V__%1").arg(i);
     if (i < c.nameRefs.size() && c.nameRefs[i] != 0 && c.nameRefs[i] != -1) {
-        const QString name = r_.instanceNameRef(quint32(c.nameRefs[i]));
+        const QString name = m_reader.instanceNameRef(quint32(c.nameRefs[i]));
         if (!name.isEmpty())
             rec.name = name;
     }
@@ -319,7 +319,7 @@ std::optional<ViaRecord> ViaDecoder::decodeRow(const ViaColumns &c, qint64 i)
         return std::nullopt;
     const quint32 w = headerRow(c, i);
     if (rec.kind != ViaKind::Standard) {
-        const QString m = master_(w);
+        const QString m = m_master(w);
         if (m.isEmpty())
             return std::nullopt;
         const QStringList parts = m.split(QLatin1Char('/'));
@@ -328,17 +328,17 @@ std::optional<ViaRecord> ViaDecoder::decodeRow(const ViaColumns &c, qint64 i)
         rec.viewName = parts.value(2);
         // The definition a custom via's header names, read as a standard via's is; a row without
         // one still places its master.
-        if (w < quint32(names_.size()))
-            rec.viaDefName = names_[w];
+        if (w < quint32(m_names.size()))
+            rec.viaDefName = m_names[w];
         return rec;
     }
     rec.viaDefName = viaDefName(w);
     if (rec.viaDefName.isEmpty())
         return std::nullopt;
     qint32 k;
-    if (viaParamIndex(w, k) && k >= 1 && k <= r_.viaParams.size()) {
+    if (viaParamIndex(w, k) && k >= 1 && k <= m_reader.viaParams.size()) {
         rec.paramIndex = k;
-        rec.params = r_.viaParams[k - 1];
+        rec.params = m_reader.viaParams[k - 1];
         rec.hasParams = 1;
     }
     return rec;
@@ -351,7 +351,7 @@ void ViaDecoder::run()
         return;
     for (qint64 i = 0; i < c.rows; ++i) {
         if (std::optional<ViaRecord> rec = decodeRow(c, i))
-            r_.vias.append(std::move(*rec));
+            m_reader.vias.append(std::move(*rec));
     }
 }
 

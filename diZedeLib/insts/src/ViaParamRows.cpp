@@ -18,7 +18,7 @@ constexpr quint32 kMaxViaCuts = 65536;
 class ViaParamRowReader {
 public:
     ViaParamRowReader(const ByteView &file, qint64 columnStart, qint64 end)
-        : file_(file), start_(columnStart), end_(end)
+        : m_file(file), m_start(columnStart), m_end(end)
     {
     }
 
@@ -31,21 +31,21 @@ private:
     bool fitsColumn(qint64 data) const;
     bool plausibleBlock(qint64 data) const;
     bool realMask(qint64 data) const;
-    bool marked(qint64 at) const { return isArrayMarker(file_.tryU32(at).value_or(0)); }
+    bool marked(qint64 at) const { return isArrayMarker(m_file.tryU32(at).value_or(0)); }
 
-    const ByteView &file_;
-    qint64 start_, end_;
-    QHash<qint64, qint64> mapArrays_; // probe start -> first map array at or after it (-1 none)
-    bool arraySearched_ = false;
-    qint64 arrayFirst_ = -1; // first block of the column's block array (-1 none found)
-    qint64 arrayCount_ = 0;
+    const ByteView &m_file;
+    qint64 m_start, m_end;
+    QHash<qint64, qint64> m_mapArrays; // probe start -> first map array at or after it (-1 none)
+    bool m_arraySearched = false;
+    qint64 m_arrayFirst = -1; // first block of the column's block array (-1 none found)
+    qint64 m_arrayCount = 0;
 };
 
 // Column offsets point 4 bytes before the content, so a column's end may fall 4 bytes short of
 // its last block: either remainder means the blocks fill the column.
 bool ViaParamRowReader::fitsColumn(qint64 data) const
 {
-    const qint64 room = end_ - data;
+    const qint64 room = m_end - data;
     return room >= qint64(StdViaParams::kBytes) - 4
            && (room % StdViaParams::kBytes == 0 || room % StdViaParams::kBytes == StdViaParams::kBytes - 4);
 }
@@ -54,14 +54,14 @@ bool ViaParamRowReader::fitsColumn(qint64 data) const
 bool ViaParamRowReader::plausibleBlock(qint64 data) const
 {
     StdViaParams b;
-    return readStdViaParams(file_, data, b) && b.cutColumns <= kMaxViaCuts && b.cutRows <= kMaxViaCuts;
+    return readStdViaParams(m_file, data, b) && b.cutColumns <= kMaxViaCuts && b.cutRows <= kMaxViaCuts;
 }
 
 // Written masks keep every bit above the thirteen value bits set.
 bool ViaParamRowReader::realMask(qint64 data) const
 {
     StdViaParams b;
-    return readStdViaParams(file_, data, b) && (b.overrideMask & 0xFFFFC000u) == 0xFFFFC000u;
+    return readStdViaParams(m_file, data, b) && (b.overrideMask & 0xFFFFC000u) == 0xFFFFC000u;
 }
 
 // The block array: a marker word, then either a width word of 88 and the blocks, or the blocks
@@ -69,16 +69,16 @@ bool ViaParamRowReader::realMask(qint64 data) const
 // usable column end only the width word marks an array.
 void ViaParamRowReader::findBlockArray()
 {
-    arraySearched_ = true;
+    m_arraySearched = true;
     const qint64 width = StdViaParams::kBytes;
-    const qint64 scanEnd = start_ + std::min<qint64>(end_ - start_, 256);
-    for (qint64 q = start_; q <= scanEnd - 12; q += 4) {
-        const std::optional<quint32> marker = file_.tryU32(q);
+    const qint64 scanEnd = m_start + std::min<qint64>(m_end - m_start, 256);
+    for (qint64 q = m_start; q <= scanEnd - 12; q += 4) {
+        const std::optional<quint32> marker = m_file.tryU32(q);
         if (!marker)
             return; // the column runs out of the file
         if (!isArrayMarker(*marker))
             continue;
-        const quint32 next = file_.tryU32(q + 4).value_or(0);
+        const quint32 next = m_file.tryU32(q + 4).value_or(0);
         // All ones is the "none" of a neighbouring word, not a marker; a width of 4 starts a row map.
         const bool blocksNext = *marker != 0xFFFFFFFFu && next != 4 && fitsColumn(q + 4) && plausibleBlock(q + 4);
         qint64 data = -1;
@@ -92,25 +92,25 @@ void ViaParamRowReader::findBlockArray()
             data = q + 4; // a column cut short: the first block's mask still shows the blocks
         else
             continue;
-        arrayFirst_ = data;
-        arrayCount_ = std::max<qint64>(0, (std::min<qint64>(end_, file_.end()) + 4 - data) / width);
+        m_arrayFirst = data;
+        m_arrayCount = std::max<qint64>(0, (std::min<qint64>(m_end, m_file.end()) + 4 - data) / width);
         return;
     }
 }
 
 qint64 ViaParamRowReader::firstMapArray(qint64 g, qint64 limit)
 {
-    auto it = mapArrays_.constFind(g);
-    if (it != mapArrays_.cend())
+    auto it = m_mapArrays.constFind(g);
+    if (it != m_mapArrays.cend())
         return it.value();
     qint64 found = -1;
     for (qint64 q = g; q <= limit - 12; q += 4) {
-        if (marked(q) && file_.tryU32(q + 4) == 4u) {
+        if (marked(q) && m_file.tryU32(q + 4) == 4u) {
             found = q;
             break;
         }
     }
-    mapArrays_.insert(g, found);
+    m_mapArrays.insert(g, found);
     return found;
 }
 
@@ -119,19 +119,19 @@ quint32 ViaParamRowReader::mappedRow(quint32 e)
 {
     quint32 mapped = e;
     for (qint64 probe : {4, 0, 8}) {
-        const qint64 g = start_ + probe;
-        if (g > end_ - 12 || !marked(g))
+        const qint64 g = m_start + probe;
+        if (g > m_end - 12 || !marked(g))
             continue;
-        if (file_.tryU32(g + 4) == 4u && g + 12 + 4 * qint64(e) <= end_) {
-            if (const std::optional<quint32> v = file_.tryU32(g + 8 + 4 * qint64(e)))
+        if (m_file.tryU32(g + 4) == 4u && g + 12 + 4 * qint64(e) <= m_end) {
+            if (const std::optional<quint32> v = m_file.tryU32(g + 8 + 4 * qint64(e)))
                 mapped = *v;
             break;
         }
-        const qint64 limit = std::min(end_, g + 4096);
+        const qint64 limit = std::min(m_end, g + 4096);
         const qint64 q = firstMapArray(g, limit);
         // The room left shrinks as q grows, so only the first map array can hold row e.
         if (q != -1 && qint64(e) < (limit - q - 8) / 4) {
-            if (const std::optional<quint32> v = file_.tryU32(q + 8 + 4 * qint64(e)))
+            if (const std::optional<quint32> v = m_file.tryU32(q + 8 + 4 * qint64(e)))
                 mapped = *v;
         }
     }
@@ -140,20 +140,20 @@ quint32 ViaParamRowReader::mappedRow(quint32 e)
 
 bool ViaParamRowReader::read(quint32 e, StdViaParams &block)
 {
-    if (start_ < 0 || start_ > end_ - 16 || e == 0xFFFFFFFFu)
+    if (m_start < 0 || m_start > m_end - 16 || e == 0xFFFFFFFFu)
         return false;
     const quint32 mapped = mappedRow(e);
-    if (!arraySearched_)
+    if (!m_arraySearched)
         findBlockArray();
-    if (arrayFirst_ != -1) {
+    if (m_arrayFirst != -1) {
         // Rows past the array are not in the file: they keep the default block.
-        return qint64(mapped) < arrayCount_
-               && readStdViaParams(file_, arrayFirst_ + qint64(StdViaParams::kBytes) * mapped, block);
+        return qint64(mapped) < m_arrayCount
+               && readStdViaParams(m_file, m_arrayFirst + qint64(StdViaParams::kBytes) * mapped, block);
     }
     for (qint64 h : {12, 8, 16, 20, 24}) {
-        if (readStdViaParams(file_, start_ + qint64(StdViaParams::kBytes) * e + h, block))
+        if (readStdViaParams(m_file, m_start + qint64(StdViaParams::kBytes) * e + h, block))
             return true;
-        if (mapped != e && readStdViaParams(file_, start_ + qint64(StdViaParams::kBytes) * mapped + h, block))
+        if (mapped != e && readStdViaParams(m_file, m_start + qint64(StdViaParams::kBytes) * mapped + h, block))
             return true;
     }
     return false;

@@ -24,20 +24,20 @@ class StreamCapture
 {
 public:
     StreamCapture(py::module_ sys, const py::object &buffer)
-        : sys_(std::move(sys)), in_(py::getattr(sys_, "stdin", py::none())),
-          out_(py::getattr(sys_, "stdout", py::none())), err_(py::getattr(sys_, "stderr", py::none()))
+        : m_sys(std::move(sys)), m_in(py::getattr(m_sys, "stdin", py::none())),
+          m_out(py::getattr(m_sys, "stdout", py::none())), m_err(py::getattr(m_sys, "stderr", py::none()))
     {
         py::object empty = py::module_::import("io").attr("StringIO")();
-        sys_.attr("stdin") = empty;
-        sys_.attr("stdout") = buffer;
-        sys_.attr("stderr") = buffer;
-        active_ = true;
+        m_sys.attr("stdin") = empty;
+        m_sys.attr("stdout") = buffer;
+        m_sys.attr("stderr") = buffer;
+        m_active = true;
     }
     StreamCapture(const StreamCapture &) = delete;
     StreamCapture &operator=(const StreamCapture &) = delete;
     ~StreamCapture()
     {
-        if (!active_)
+        if (!m_active)
             return;
         try {
             restore();
@@ -47,18 +47,18 @@ public:
     }
     void restore()
     {
-        active_ = false;
-        sys_.attr("stdin") = in_;
-        sys_.attr("stdout") = out_;
-        sys_.attr("stderr") = err_;
+        m_active = false;
+        m_sys.attr("stdin") = m_in;
+        m_sys.attr("stdout") = m_out;
+        m_sys.attr("stderr") = m_err;
     }
 
 private:
-    py::module_ sys_;
-    py::object in_;
-    py::object out_;
-    py::object err_;
-    bool active_ = false;
+    py::module_ m_sys;
+    py::object m_in;
+    py::object m_out;
+    py::object m_err;
+    bool m_active = false;
 };
 
 // The exit code a SystemExit carries: None 0, an int that fits 32 bits its value, anything else 1.

@@ -19,17 +19,17 @@ public:
         // A small text fits the pipe's buffer: the write does not wait for a reader.
         const bool written = write(ends[1], bytes.constData(), std::size_t(bytes.size())) == bytes.size();
         close(ends[1]);
-        saved_ = fcntl(0, F_DUPFD_CLOEXEC, 3);
+        m_saved = fcntl(0, F_DUPFD_CLOEXEC, 3);
         struct stat st {};
-        ready_ = written && dup2(ends[0], 0) == 0 && fstat(0, &st) == 0;
+        m_ready = written && dup2(ends[0], 0) == 0 && fstat(0, &st) == 0;
         close(ends[0]);
-        pipeInode_ = st.st_ino;
+        m_pipeInode = st.st_ino;
     }
     ~HostInputPipe()
     {
-        if (saved_ >= 0) {
-            dup2(saved_, 0);
-            close(saved_);
+        if (m_saved >= 0) {
+            dup2(m_saved, 0);
+            close(m_saved);
         } else {
             close(0);
         }
@@ -37,13 +37,13 @@ public:
     HostInputPipe(const HostInputPipe &) = delete;
     HostInputPipe &operator=(const HostInputPipe &) = delete;
 
-    bool ready() const { return ready_; }
+    bool ready() const { return m_ready; }
 
     // Descriptor 0 is still this pipe.
     bool inPlace() const
     {
         struct stat st {};
-        return fstat(0, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_ino == pipeInode_;
+        return fstat(0, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_ino == m_pipeInode;
     }
 
     // What is left in the pipe, read to its end; nothing when descriptor 0 is no longer the pipe.
@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    int saved_ = -1;
-    bool ready_ = false;
-    ino_t pipeInode_ = 0;
+    int m_saved = -1;
+    bool m_ready = false;
+    ino_t m_pipeInode = 0;
 };

@@ -59,7 +59,7 @@ public:
         return e ? searchTable(file, e->offset, addSize(e->offset, e->size)) : std::nullopt;
     }
     // The table [start, end) of the image, its directory searched for near start (searchTable).
-    std::optional<TableView> table(qint64 start, qint64 end) const { return searchTable(file_, start, end); }
+    std::optional<TableView> table(qint64 start, qint64 end) const { return searchTable(m_file, start, end); }
     std::optional<TableView> table(const FileTocEntry &entry) const
     {
         return table(entry.offset, addSize(entry.offset, entry.size));
@@ -88,15 +88,15 @@ public:
     // of the table.
     std::optional<qint32> arrayElement(qint64 start, qint64 end, qint64 row) const;
 
-    const ByteView &file() const { return file_; }
-    const QByteArray &image() const { return image_; }
-    bool swapped() const { return file_.swapped(); }
+    const ByteView &file() const { return m_file; }
+    const QByteArray &image() const { return m_image; }
+    bool swapped() const { return m_file.swapped(); }
     void setImage(const QByteArray &image, bool swapped);
     void setStrings(const StringIndex &strings);
     // Scalar entries of the given words.
     void setNameIndex(const QList<qint32> &nameIndex)
     {
-        names_ = NameTable(QList<quint32>(nameIndex.begin(), nameIndex.end()));
+        m_names = NameTable(QList<quint32>(nameIndex.begin(), nameIndex.end()));
     }
 
     QList<InstRecord> instances;
@@ -106,11 +106,11 @@ public:
 private:
     void buildNameIndex(const QList<FileTocEntry> &toc);
 
-    QByteArray image_;
-    ByteView file_;
-    StringIndex strings_; // a later entry of an offset replaces an earlier one
-    NameTable names_;
-    mutable std::map<std::tuple<int, qint64, qint64>, QList<qint32>> columnCache_;
+    QByteArray m_image;
+    ByteView m_file;
+    StringIndex m_strings; // a later entry of an offset replaces an earlier one
+    NameTable m_names;
+    mutable std::map<std::tuple<int, qint64, qint64>, QList<qint32>> m_columnCache;
 };
 
 // Where the instance and via decoders start reading a member's column: 4 bytes before it (its
