@@ -24,6 +24,24 @@ int drawWidth(void *subMaster, const char *params, AddRect addRect)
 
 int refuse(void *, const char *, AddRect) { return 1; }
 
+// Library w, registered at libraryDir, with cell pc's view lay2 (a box 1 wide) and cell pc_lay2's view
+// layout (2 wide): both take the host cell name pc_lay2. Answers the library's name.
+QString saveCellsSharingAHostName(oaPlugInCore *core, const QString &libraryDir)
+{
+    core->init(false);
+    EXPECT_EQ(core->registerLibrary(libraryDir), QString());
+    core->setTechnologyWarnings(false);
+    const QString lib = QStringLiteral("w");
+    const auto saveBox = [&](const QString &cell, const QString &view, int width) {
+        core->saveLayout(lib, cell, view, false, {}, {});
+        core->saveBox(QRect(0, 0, width, 1), 1, 0, QString());
+        core->saveClose();
+    };
+    saveBox(QStringLiteral("pc"), QStringLiteral("lay2"), 1);
+    saveBox(QStringLiteral("pc_lay2"), QStringLiteral("layout"), 2);
+    return lib;
+}
+
 } // namespace
 
 using LinkLayoutRead = LinkTest;
@@ -212,18 +230,7 @@ TEST_P(LinkLayoutRead, ATechnologyCutShortIsRefusedAsADesignIs)
 TEST_P(LinkLayoutRead, EachCellViewAndVariantHasOneHostNameAndIsSentOncePerLoad)
 {
     addSampleLibrary(QStringLiteral("mini"));
-    core->init(false);
-    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/w"))), QString());
-    core->setTechnologyWarnings(false);
-    const QString lib = QStringLiteral("w");
-    const auto saveBox = [&](const QString &cell, const QString &view, int width) {
-        core->saveLayout(lib, cell, view, false, {}, {});
-        core->saveBox(QRect(0, 0, width, 1), 1, 0, QString());
-        core->saveClose();
-    };
-    // Cell pc's view lay2 and cell pc_lay2's view layout share the host cell name pc_lay2.
-    saveBox(QStringLiteral("pc"), QStringLiteral("lay2"), 1);
-    saveBox(QStringLiteral("pc_lay2"), QStringLiteral("layout"), 2);
+    const QString lib = saveCellsSharingAHostName(core, path(QStringLiteral("libs/w")));
     core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
     for (const char *cell : {"pc", "pc_lay2", "pc", "pc_lay2"})
         core->saveCellrefMultiplier(lib, QString::fromLatin1(cell),
@@ -338,17 +345,7 @@ TEST_P(LinkLayoutRead, CellsOfLaterLoadsKeepNamesOfTheirOwnForTheSession)
 // in one load stays with its cell view in the next, which opens that cell view alone.
 TEST_P(LinkLayoutRead, ACellViewNamedUniqueInOneLoadKeepsThatNameInTheNext)
 {
-    core->init(false);
-    ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/w"))), QString());
-    core->setTechnologyWarnings(false);
-    const QString lib = QStringLiteral("w");
-    const auto saveBox = [&](const QString &cell, const QString &view, int width) {
-        core->saveLayout(lib, cell, view, false, {}, {});
-        core->saveBox(QRect(0, 0, width, 1), 1, 0, QString());
-        core->saveClose();
-    };
-    saveBox(QStringLiteral("pc"), QStringLiteral("lay2"), 1);
-    saveBox(QStringLiteral("pc_lay2"), QStringLiteral("layout"), 2);
+    const QString lib = saveCellsSharingAHostName(core, path(QStringLiteral("libs/w")));
     core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
     core->saveCellrefMultiplier(lib, QStringLiteral("pc"), QStringLiteral("lay2"), QPoint(), QString(), QString(), {},
                                 {}, {}, {});
