@@ -66,7 +66,8 @@ namespace {
 // passed over without the scan.
 bool mayHoldQualifyingText(QByteArrayView d)
 {
-    if (d.contains("pkg:"))
+    // memmem: the byte array's own search is several times slower on the large sections that hold neither.
+    if (memmem(d.data(), size_t(d.size()), "pkg:", 4))
         return true;
     for (qsizetype dot = d.indexOf('.'); dot >= 0; dot = d.indexOf('.', dot + 1)) {
         if (dot > 0 && dot + 1 < d.size() && isNameChar(uchar(d[dot - 1])) && isNameStart(uchar(d[dot + 1])))

@@ -362,6 +362,7 @@ void countDoubtfulProperties(TableContext &ctx, const TableView &t, qsizetype fi
 {
     const QList<PropRecord> &properties = ctx.results.properties;
     QSet<std::pair<std::pair<qint32, qint32>, QString>> names;
+    names.reserve(properties.size() - first);
     bool appValues = false;
     for (qsizetype i = first; i < properties.size(); ++i) {
         const PropRecord &p = properties.at(i);
@@ -416,6 +417,7 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
     ValueColumns columns;
     const qsizetype first = ctx.results.properties.size();
     QSet<std::pair<quint8, qint32>> heldValues;
+    heldValues.reserve(table->rows);
     decodeRows<PropRecord>(ctx, *table,
                            {number(member::Prop::Owner, &PropRecord::ownerIndex),
                             number(member::Prop::OwnerType, &PropRecord::ownerType)},
