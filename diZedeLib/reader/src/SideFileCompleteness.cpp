@@ -3,6 +3,7 @@
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/StringTable.h>
 
 #include <QSet>
 
@@ -16,7 +17,6 @@ namespace {
 constexpr qint64 kMaxPadding = 8;
 constexpr qint64 kTocStart = 24;
 constexpr qint64 kTocSlotBytes = 24;
-constexpr qint64 kStringPageBytes = qint64(1) << 17;
 
 struct Piece {
     qint64 offset = 0;
@@ -27,8 +27,6 @@ struct Piece {
 QString hex(quint64 value) { return QStringLiteral("0x%1").arg(value, 0, 16); }
 
 QString sectionText(quint64 dataID) { return QStringLiteral("section %1 (%2)").arg(hex(dataID), dataIdName(dataID)); }
-
-qint64 align4(qint64 at) { return (at + 3) & ~qint64(3); }
 
 bool isHeaderSubSection(quint64 dataID)
 {
@@ -160,7 +158,7 @@ QString stringTableShortfall(const OaDbReaderImpl &d, const ByteView &file)
         return QString();
     if (!used || *used != d.stringDataSize)
         return QStringLiteral("string table in a layout a side file is not written in");
-    const qint64 pages = (qint64(*capacity) + kStringPageBytes - 1) / kStringPageBytes;
+    const qint64 pages = qint64(stringPageCount(*capacity));
     const qint64 text = align4(e->offset + 12 + 5 * pages);
     const qint64 end = e->offset + qint64(e->size);
     const qint64 textEnd = text + qint64(*used);
