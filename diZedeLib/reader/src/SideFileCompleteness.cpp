@@ -171,6 +171,24 @@ QString stringTableShortfall(const OaDbReaderImpl &d, const ByteView &file)
     return QString();
 }
 
+// The properties that read, but not whole: a name its owner has twice, an application value
+// without its type name.
+quint32 propertiesReadInPart(const QList<PropRecord> &properties)
+{
+    QSet<std::pair<std::pair<qint32, qint32>, QString>> names;
+    names.reserve(properties.size());
+    quint32 inPart = 0;
+    for (const PropRecord &p : properties) {
+        const auto owned = std::pair(std::pair(p.ownerType, p.ownerIndex), p.name);
+        if (names.contains(owned))
+            ++inPart;
+        names.insert(owned);
+        if (p.valueType == code(PropValueType::App) && p.appType.isEmpty())
+            ++inPart;
+    }
+    return inPart;
+}
+
 } // namespace
 
 QString sideFileShortfall(const OaDbReader &reader)
@@ -190,8 +208,9 @@ QString sideFileShortfall(const OaDbReader &reader)
     if (!reason.isEmpty())
         return reason;
     const ObjectTableLists &lists = d.objectLists;
-    if (lists.doubtfulProperties > 0)
-        return QStringLiteral("%1 properties read only in part").arg(lists.doubtfulProperties);
+    const quint32 doubtful = lists.doubtfulProperties + propertiesReadInPart(lists.properties);
+    if (doubtful > 0)
+        return QStringLiteral("%1 properties read only in part").arg(doubtful);
     const qint64 found = lists.properties.size() + qint64(lists.rangeProperties);
     if (found != qint64(lists.claimedProperties))
         return QStringLiteral("%1 properties read of the %2 its property tables hold")

@@ -355,30 +355,6 @@ quint32 brokenFreeSlots(const QList<qint32> &links, const KindWords &kinds, quin
     return broken;
 }
 
-// Counts the table's properties (from first on in the list) that read, but not whole: a name
-// their owner has twice, an application value without its type name; and the table once when its
-// application values do not read as written.
-void countDoubtfulProperties(TableContext &ctx, const TableView &t, qsizetype first)
-{
-    const QList<PropRecord> &properties = ctx.results.properties;
-    QSet<std::pair<std::pair<qint32, qint32>, QString>> names;
-    names.reserve(properties.size() - first);
-    bool appValues = false;
-    for (qsizetype i = first; i < properties.size(); ++i) {
-        const PropRecord &p = properties.at(i);
-        const auto owned = std::pair(std::pair(p.ownerType, p.ownerIndex), p.name);
-        if (names.contains(owned))
-            ++ctx.results.doubtfulProperties;
-        names.insert(owned);
-        const bool app = p.valueType == code(PropValueType::App);
-        appValues |= app;
-        if (app && p.appType.isEmpty())
-            ++ctx.results.doubtfulProperties;
-    }
-    if (appValues && !appValuesWhole(ctx, t))
-        ++ctx.results.doubtfulProperties;
-}
-
 } // namespace
 
 void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
@@ -446,7 +422,11 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
                                }
                                return true;
                            });
-    countDoubtfulProperties(ctx, t, first);
+    // Application values that do not read as written count once for the table.
+    const auto appValue = [](const PropRecord &p) { return p.valueType == code(PropValueType::App); };
+    if (std::any_of(ctx.results.properties.cbegin() + first, ctx.results.properties.cend(), appValue) &&
+        !appValuesWhole(ctx, t))
+        ++ctx.results.doubtfulProperties;
     ctx.results.doubtfulProperties += columns.keysOutsideTexts();
 }
 

@@ -62,12 +62,11 @@ struct ObjectTableLists {
     quint32 rangeProperties = 0;
     // The properties the property tables claim: their rows in use less the rows marked free.
     quint32 claimedProperties = 0;
-    // Properties that read, but not as a file read whole gives them: a value slot that another
-    // property of the table holds too, a string value whose key is not where a text starts, a name
-    // that its owner has twice, an application value without its type name, or application values
-    // that do not read as written (their type names' keys not where their column starts, or values
-    // short of their heap's bytes in use: 1 for the table). What a rewrite from them could lose; a
-    // load shows them as they read.
+    // Properties that read, but not as a file read whole gives them, as far as only the table's bytes
+    // tell: a value slot that another property of the table holds too, a string value whose key is
+    // not where a text starts, or application values that do not read as written (their type names'
+    // keys not where their column starts, or values short of their heap's bytes in use: 1 for the
+    // table). What a rewrite from them could lose; a load shows them as they read.
     quint32 doubtfulProperties = 0;
 };
 
