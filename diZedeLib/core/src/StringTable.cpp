@@ -308,7 +308,7 @@ bool parseStringTable(ByteReader &reader, qint64 b, qint64 e, bool wide, StringT
     const quint64 pages = stringPageCount(capacity);
     if (pages > 100000000u)
         return false;
-    const qint64 pos = align4(reader.pos + qint64(5 * pages));
+    const qint64 pos = stringDataStart(reader.pos, capacity);
     if (pos < 0 || quint64(pos) + used > quint64(e) || quint64(pos) + used > imageSize)
         return false;
     reader.pos = pos;
@@ -318,13 +318,19 @@ bool parseStringTable(ByteReader &reader, qint64 b, qint64 e, bool wide, StringT
     return true;
 }
 
+const FileTocEntry *stringTableEntry(const QList<FileTocEntry> &toc)
+{
+    const FileTocEntry *e = firstTocEntry(toc, id(SectionId::StringTbl));
+    if (!e || e->empty)
+        e = firstTocEntry(toc, id(SectionId::PreDM5StringTbl));
+    return e && !e->empty ? e : nullptr;
+}
+
 void checkStringTable(ByteReader &reader, const DbHeader &header, bool bodyExpanded, StringTable &table,
                       QString &warning)
 {
-    const FileTocEntry *entry = firstTocEntry(header.toc, id(SectionId::StringTbl));
-    if (!entry || entry->empty)
-        entry = firstTocEntry(header.toc, id(SectionId::PreDM5StringTbl));
-    if (!entry || entry->empty)
+    const FileTocEntry *entry = stringTableEntry(header.toc);
+    if (!entry)
         return;
     if (header.zFlags != 0 && !bodyExpanded) {
         warning = QStringLiteral("database is compressed (zFlags=0x%1); body inflation failed or was skipped")

@@ -70,9 +70,13 @@ QString InstanceTableReader::resolveName(quint32 r) const
         return QString();
     if (r & 1)
         return instanceNameRef(r);
-    for (const QString &text : {nameIndexText(r), nameIndexText(r / 2), stringById(r), stringById((r - 1) / 2),
-                                stringById(r / 2)}) {
-        if (!text.isEmpty())
+    // The first of these that names anything; each is decoded only when those before it name nothing.
+    for (quint64 entry : {quint64(r), quint64(r / 2)}) {
+        if (QString text = nameIndexText(entry); !text.isEmpty())
+            return text;
+    }
+    for (quint64 key : {quint64(r), quint64((r - 1) / 2), quint64(r / 2)}) {
+        if (QString text = stringById(key); !text.isEmpty())
             return text;
     }
     return QString();

@@ -46,16 +46,6 @@ bool isHeaderSubSection(quint64 dataID)
     }
 }
 
-// The string table the open read: the first StringTbl entry unless it is empty, else the first
-// PreDM5StringTbl entry; null when neither is there.
-const FileTocEntry *stringTableEntry(const QList<FileTocEntry> &toc)
-{
-    const FileTocEntry *e = firstTocEntry(toc, id(SectionId::StringTbl));
-    if (!e || e->empty)
-        e = firstTocEntry(toc, id(SectionId::PreDM5StringTbl));
-    return e && !e->empty ? e : nullptr;
-}
-
 bool zeros(const ByteView &file, qint64 from, qint64 to)
 {
     for (qint64 at = from; at < to; ++at)
@@ -158,8 +148,7 @@ QString stringTableShortfall(const OaDbReaderImpl &d, const ByteView &file)
         return QString();
     if (!used || *used != d.stringDataSize)
         return QStringLiteral("string table in a layout a side file is not written in");
-    const qint64 pages = qint64(stringPageCount(*capacity));
-    const qint64 text = align4(e->offset + 12 + 5 * pages);
+    const qint64 text = stringDataStart(e->offset + 12, *capacity);
     const qint64 end = e->offset + qint64(e->size);
     const qint64 textEnd = text + qint64(*used);
     if (textEnd > end || end - textEnd >= kMaxPadding || !zeros(file, textEnd, end))

@@ -192,11 +192,13 @@ void scanViewTypeUnits(TableContext &ctx)
     const qint64 e = header->size > quint64(INT64_MAX - s) ? INT64_MAX : s + qint64(header->size);
     if (e <= s + 32)
         return;
+    // Searched in the header only: a name the header lacks costs no scan of the rest of the file.
+    const QByteArrayView inHeader = QByteArrayView(image).first(qMin<qint64>(e, image.size()));
     static const char *const kNames[] = {"maskLayout", "schematic", "schematicSymbol", "netlist", "oaHierDesign"};
     for (const char *name : kNames) {
         const QByteArrayView text(name);
         const qint64 n = text.size();
-        for (qint64 i = image.indexOf(text, s); i >= 0 && i + n + 12 <= e; i = image.indexOf(text, i + 1)) {
+        for (qint64 i = inHeader.indexOf(text, s); i >= 0 && i + n + 12 <= e; i = inHeader.indexOf(text, i + 1)) {
             const qint64 q = i + n;
             const std::optional<quint32> d = ctx.file.tryU32(q), unit = ctx.file.tryU32(q + 4);
             if (q % 4 != 0 || !d || !unit)

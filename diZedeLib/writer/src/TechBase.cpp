@@ -27,7 +27,7 @@ QString readStrings(const ByteView &file, const QByteArray &image, const BaseSec
     if (!capacity || !used || *used > *capacity)
         return QStringLiteral("its string table does not read");
     const quint64 pages = stringPageCount(*capacity);
-    const quint64 data = quint64(align4(addSize(at, 12 + 5 * pages)));
+    const quint64 data = quint64(stringDataStart(addOffset(at, 12), *capacity));
     if (*capacity > quint64(file.size()) || data + *used > s.offset + s.size || !fits(file, data, *used))
         return QStringLiteral("its string table does not read");
     for (quint64 p = 0; p < pages; ++p)

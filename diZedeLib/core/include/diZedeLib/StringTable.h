@@ -85,6 +85,16 @@ constexpr qint64 kStringPageSize = 131072;
 // Entries of the page table (each a u32 index word plus one byte) in front of the string data
 // of a non-empty table: capacity / kStringPageSize + 1.
 quint64 stringPageCount(quint64 capacity);
+// Where the string data of a non-empty table begins: after its page table, which follows the
+// table's words (ending at wordsEnd), at the next multiple of 4.
+inline qint64 stringDataStart(qint64 wordsEnd, quint64 capacity)
+{
+    return align4(addSize(wordsEnd, 5 * stringPageCount(capacity)));
+}
+
+// The string table an open reads: the first StringTbl entry unless it is empty, else the first
+// PreDM5StringTbl entry; null when neither is there.
+const FileTocEntry *stringTableEntry(const QList<FileTocEntry> &toc);
 
 // One attempt at the section [sectionStart, sectionEnd) in the 32-bit or (wide) 64-bit layout.
 // True and table filled when the layout fits; false when a check fails. Throws on a short image.
