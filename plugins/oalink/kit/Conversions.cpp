@@ -3,6 +3,7 @@
 
 #include "PlugInTrace.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 using namespace OpenAccess_4;
@@ -45,13 +46,23 @@ QByteArray printable(const QString &text) { return text.toLatin1(); }
 
 oaString toOaString(const QString &text) { return oaString(text.toLatin1()); }
 
+namespace {
+
+// Latin-1 would put "?" in place of each other character: a value would be stored changed, and two
+// names would become one. Throws a text (the plug-in's stop form) naming what is refused.
+void requireLatin1(const QString &text, const char *what)
+{
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+        throw QStringLiteral("the %1 \"%2\" has characters outside Latin-1, which the kit cannot hold")
+            .arg(QLatin1String(what), text);
+}
+
+} // namespace
+
 oaString toOaValue(const QString &text)
 {
-    // Latin-1 would put "?" in place of each other character: the value would be stored changed.
-    const QByteArray bytes = text.toLatin1();
-    if (QString::fromLatin1(bytes) != text)
-        throw QStringLiteral("the text \"%1\" has characters outside Latin-1, which the kit cannot hold").arg(text);
-    return oaString(bytes);
+    requireLatin1(text, "text");
+    return oaString(text.toLatin1());
 }
 
 oaString toOaPath(const QString &path)
@@ -63,10 +74,8 @@ oaString toOaPath(const QString &path)
 
 oaScalarName toOaScalarName(const QString &text)
 {
-    // Latin-1 would put "?" in place of each other character: two names would become one, and a
-    // save under one would overwrite the other's cell.
-    if (QString::fromLatin1(text.toLatin1()) != text)
-        throw QStringLiteral("the name \"%1\" has characters outside Latin-1, which the kit cannot hold").arg(text);
+    // Two names made one by Latin-1 would let a save under one overwrite the other's cell.
+    requireLatin1(text, "name");
     // The kit keeps a name's bytes as they come, and files and the kit's answers hold names as
     // UTF-8: a name handed over in Latin-1 would be stored in a form no reader decodes.
     return oaScalarName(oalink::nativeNS(), text.toUtf8().constData());

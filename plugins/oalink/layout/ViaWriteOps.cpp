@@ -102,8 +102,6 @@ oaViaDef *viaDefinition(SaveSession &save, const ViaKind &kind, const oaString &
         return def;
     openTechForWrite(save, 'a');
     oaTech *tech = save.tech;
-    if (!tech)
-        return nullptr;
     oaLayer *layer1 = definitionLayer(tech, QStringLiteral("layer1"), names, values, 998, "via-layer1");
     oaLayer *layer2 = definitionLayer(tech, QStringLiteral("layer2"), names, values, 999, "via-layer2");
     oaViaDef *def = nullptr;
@@ -151,10 +149,6 @@ void saveKitVia(oaPlugInMain *plugin, SaveSession &save, const ViaKind &kind, co
     }
     oaViaDef *def =
         onTechnology(save, [&] { return viaDefinition(save, kind, kitDefName, lib, cell, view, names, values, params); });
-    if (!save.tech) {
-        report(plugin, kind.techError, QString());
-        return;
-    }
     if (!def)
         return;
     if (def->getType() != kind.defType) {

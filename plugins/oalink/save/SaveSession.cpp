@@ -12,19 +12,10 @@ namespace oalink {
 void SaveSession::close()
 {
     // The save is over whether or not the kit manages to write it: what was opened is closed on
-    // every way out, and the first failure is passed on. Nothing is written unless everything can
-    // be: a technology that could not be read or saved leaves the design file as it was.
+    // every way out, and the first failure is passed on. The technology was saved by the step that
+    // changed it, before the design: one that could not be read or saved leaves the design file as
+    // it was. It is closed after the design, whose vias still name its definitions.
     std::exception_ptr failure = techFailure;
-    if (tech && (tech->getMode() == 'a' || tech->getMode() == 'w')) {
-        if (!failure) {
-            try {
-                tech->save();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-        runSilently([&] { tech->close(); });
-    }
     if (design) {
         if (!failure) {
             try {
@@ -35,6 +26,8 @@ void SaveSession::close()
         }
         runSilently([&] { design->close(); });
     }
+    if (tech && (tech->getMode() == 'a' || tech->getMode() == 'w'))
+        runSilently([&] { tech->close(); });
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -36,10 +36,10 @@ struct SaveSession
     QHash<int, OpenAccess_4::oaTerm *> termsByNetId;
     QHash<int, OpenAccess_4::oaNet *> netsById;
 
-    // The end of the save: the technology a via opened for writing is saved first, then the design,
-    // and only when the technology is in order (a design naming a definition its technology lacks
-    // would be written over the one on disk). Both are closed whatever the saves do; the first
-    // failure is rethrown.
+    // The end of the save: the design is saved only when the technology is in order (a via that
+    // made a definition saved the technology at once; a design naming a definition its technology
+    // lacks would be written over the one on disk). Both are closed whatever the saves do, the
+    // technology after the design; the first failure is rethrown.
     void close();
     // A save given up (begun again without its end): its design is closed unsaved.
     void abandon();

@@ -264,16 +264,15 @@ oaDesign *oaDesign::open(const oaScalarName &lib, const oaScalarName &cell, cons
         viewDir = target.directory;
     }
     const QString existing = existingDesignFile(viewDir);
-    requireWritableAs(s, existing.isEmpty() ? QString() : OaLibFs::viewTypeOfDir(existing), viewType, mode);
+    const QString typeThere = existing.isEmpty() ? QString() : OaLibFs::viewTypeOfDir(existing);
+    requireWritableAs(s, typeThere, viewType, mode);
     if (!existing.isEmpty() && mode != 'w') {
         s.file = existing;
-        s.viewType = viewTypeNamed(OaLibFs::viewTypeOfDir(existing));
+        s.viewType = viewTypeNamed(typeThere);
         s.mode = mode;
         readDesignFile(design, s);
     } else if (mode == 'w' || viewType) {
-        const QString typeName = viewType ? viewType->name.text()
-                                 : existing.isEmpty() ? QString()
-                                                      : OaLibFs::viewTypeOfDir(existing);
+        const QString typeName = viewType ? viewType->name.text() : typeThere;
         if (typeName.isEmpty())
             fail(QStringLiteral("design %1 does not exist; a view type is needed to create it").arg(s.label()));
         s.viewType = viewTypeNamed(typeName);
