@@ -165,7 +165,7 @@ QString oaNativePlugInMain::registerLibrary(QString path)
     // lib.db into another library's cell.
     for (const QString &name : libDefs.libraryNames()) {
         const QString dir = libDefs.libraryDirectory(name);
-        if (isLibraryDir(dir) && lexicallyInside(dir, path))
+        if (lexicallyInside(dir, path) && isLibraryDir(dir))
             return QStringLiteral("cannot register library");
     }
     // addLibrary answers true for a name already defined, whatever path says: a registration that

@@ -133,30 +133,18 @@ DeviceConnections connectionsOf(const QList<oa::InstRecord> &instances, int i, c
 
 } // namespace
 
-NetlistLoader::Parameters NetlistLoader::masterParameters(const QString &lib, const QString &cell,
-                                                          const QString &view)
+NetlistLoader::Parameters NetlistLoader::masterParameters(MasterTerminals &masters, const QString &lib,
+                                                          const QString &cell, const QString &view)
 {
-    const QString key = lib + QLatin1Char('\n') + cell + QLatin1Char('\n') + view;
-    const auto cached = masterCache.constFind(key);
-    if (cached != masterCache.constEnd())
-        return *cached;
     Parameters parameters;
-    const QString masterDir = owner->resolveLibraryDir(lib, QString());
-    const QString file = masterDir.isEmpty() ? QString() : designFileOf(masterDir, cell, view);
-    oa::OaDbReader reader;
-    if (!file.isEmpty() && liesInside(masterDir, file) && openDesignQuietly(file, reader)) {
-        for (const oa::PropRecord &p : reader.properties())
-            if (isDesignProperty(p))
-                setParameter(parameters.names, parameters.values, p.name, p.value);
-    }
-    masterCache.insert(key, parameters);
+    for (const oa::PropRecord &p : masters.designProperties(lib, cell, view))
+        setParameter(parameters.names, parameters.values, p.name, p.value);
     return parameters;
 }
 
 void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const QString &view,
                                 const QString &libraryDir)
 {
-    masterCache.clear();
     const QString file = designFileOf(libraryDir, cell, view);
     if (file.isEmpty() || !liesInside(libraryDir, file))
         oanative::failLoad(QObject::tr("can not open design"));
@@ -172,7 +160,8 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
         const oa::InstRecord &inst = instances[i];
         const QString instLib = inst.libName.isEmpty() ? lib : inst.libName;
         // The master's values are defaults; what the instance stores wins, its own properties last.
-        const Parameters defaults = masterParameters(instLib, inst.cellName, inst.viewName);
+        const Parameters defaults =
+            masterParameters(terminals.masterTerminals, instLib, inst.cellName, inst.viewName);
         PcellParameters parameters{defaults.names, QStringList(), defaults.values};
         stored.applyParameterSet(instanceParameterSet(inst), parameters);
         stored.applyOwnProperties(inst.row, parameters);
@@ -184,5 +173,4 @@ void NetlistLoader::loadNetlist(const QString &lib, const QString &cell, const Q
                                inst.name.toUtf8().constData(), inst.cellName.toUtf8().constData(),
                                int(device.ports.size()));
     }
-    masterCache.clear();
 }

@@ -1,11 +1,11 @@
 // Emits the netlist of a schematic view as nodes and devices.
 #pragma once
 
-#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 class LoaderOwner;
+class MasterTerminals;
 
 class NetlistLoader
 {
@@ -21,10 +21,11 @@ private:
         QStringList names;
         QStringList values;
     };
-    // The block properties of a master view; none when it cannot be found inside its library.
-    Parameters masterParameters(const QString &lib, const QString &cell, const QString &view);
+    // The block properties of a master view, as the load's masters read them; none when it cannot
+    // be found inside its library.
+    static Parameters masterParameters(MasterTerminals &masters, const QString &lib, const QString &cell,
+                                       const QString &view);
 
     LoaderOwner *owner;
     bool verbose = false;
-    QHash<QString, Parameters> masterCache; // per load: a master placed many times is read once
 };

@@ -113,27 +113,44 @@ int instanceRow(const QList<oa::InstRecord> &instances, int position)
     return row >= 0 ? row : position;
 }
 
-const QStringList &MasterTerminals::names(const QString &lib, const QString &cell, const QString &view)
+MasterTerminals::Master &MasterTerminals::master(const QString &lib, const QString &cell, const QString &view)
 {
     const QString key = lib + QLatin1Char('\n') + cell + QLatin1Char('\n') + view;
-    auto found = cache.constFind(key);
-    if (found == cache.constEnd()) {
-        QStringList names;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        Master m;
         const QString dir = owner->resolveLibraryDir(lib, QString());
         const QString file = dir.isEmpty() ? QString() : OaLibFs::designFileOf(dir, cell, view);
-        oa::OaDbReader master;
-        QString error;
+        oa::OaDbReader reader;
         if (!file.isEmpty() && liesInside(dir, file)) {
-            if (openDesignQuietly(file, master, &error)) {
-                for (const oa::TermRecord &t : master.terms())
-                    names << (t.active ? angleBracketName(t.name) : QString());
-            } else if (unreadable == Unreadable::Reported) {
-                emit owner->reportError(error, 1, QStringLiteral("%1/%2/%3").arg(lib, cell, view));
-            }
+            m.unreadable = !openDesignQuietly(file, reader, &m.error);
         }
-        found = cache.insert(key, names);
+        if (reader.isOpen() && !m.unreadable) {
+            for (const oa::TermRecord &t : reader.terms())
+                m.terms << (t.active ? angleBracketName(t.name) : QString());
+            for (const oa::PropRecord &p : reader.properties())
+                if (isDesignProperty(p))
+                    m.properties << p;
+        }
+        found = cache.insert(key, m);
     }
     return *found;
+}
+
+const QStringList &MasterTerminals::names(const QString &lib, const QString &cell, const QString &view)
+{
+    Master &m = master(lib, cell, view);
+    if (m.unreadable && !m.reported && unreadable == Unreadable::Reported) {
+        m.reported = true;
+        emit owner->reportError(m.error, 1, QStringLiteral("%1/%2/%3").arg(lib, cell, view));
+    }
+    return m.terms;
+}
+
+const QList<oa::PropRecord> &MasterTerminals::designProperties(const QString &lib, const QString &cell,
+                                                                const QString &view)
+{
+    return master(lib, cell, view).properties;
 }
 
 QString MasterTerminals::name(const QString &lib, const QString &cell, const QString &view, int position)
@@ -152,7 +169,7 @@ QString MasterTerminals::name(const oa::InstRecord &inst, const QString &lib, in
     const QString own = name(lib, inst.cellName, inst.viewName, position);
     // A master file that was read is the authority, even where it has no such terminal.
     const QString key = lib + QLatin1Char('\n') + inst.cellName + QLatin1Char('\n') + inst.viewName;
-    if (!cache.value(key).isEmpty() || position < 0 || position >= inst.masterTerms.size())
+    if (!cache.value(key).terms.isEmpty() || position < 0 || position >= inst.masterTerms.size())
         return own;
     return inst.masterTerms.at(position).isEmpty() ? QString() : angleBracketName(inst.masterTerms.at(position));
 }

@@ -68,8 +68,9 @@ QHash<int, QList<int>> instTermsByInstance(oa::OaDbReader &reader);
 int instanceRow(const QList<oa::InstRecord> &instances, int position);
 
 // An instance terminal names its master's terminal by position: the names come from the master
-// view, read once per load and only inside its library. A loader's reading reports a master file
-// that does not read whole (cut short or damaged), once, with the reader's reason.
+// view, read once per load and only inside its library (with its design properties, for a
+// netlist's device parameters). A loader's reading reports a master file that does not read whole
+// (cut short or damaged), once, with the reader's reason, when it first asks for its terminals.
 class MasterTerminals
 {
 public:
@@ -85,11 +86,23 @@ public:
     QString name(const oa::InstRecord &inst, const QString &lib, int position);
     // The position of the terminal named (angle brackets) in lib/cell/view; -1 when there is none.
     int position(const QString &lib, const QString &cell, const QString &view, const QString &name);
+    // The design properties of lib/cell/view; none when it cannot be read.
+    const QList<oa::PropRecord> &designProperties(const QString &lib, const QString &cell, const QString &view);
 
 private:
+    // What one master view gives, read once.
+    struct Master
+    {
+        QStringList terms;                    // names (angle brackets) by position
+        QList<oa::PropRecord> properties;     // the design's own
+        bool unreadable = false;              // a file was found and did not read
+        QString error;                        // why
+        bool reported = false;
+    };
+    Master &master(const QString &lib, const QString &cell, const QString &view);
     const QStringList &names(const QString &lib, const QString &cell, const QString &view);
 
     LoaderOwner *owner;
     Unreadable unreadable;
-    QHash<QString, QStringList> cache;
+    QHash<QString, Master> cache;
 };

@@ -44,11 +44,6 @@ QString saveTargetFile(const QString &libraryDir, const QString &cell, const QSt
     return file;
 }
 
-bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error)
-{
-    return writeViewDesign(file, design, error);
-}
-
 void reportSaveFailure(LoaderOwner *owner, const QString &cause)
 {
     // Translated as the plug-in object's own texts are.
@@ -65,7 +60,7 @@ void failSave(LoaderOwner *owner, bool verbose, const char *traceFormat, const Q
 bool closeSave(LoaderOwner *owner, bool verbose, const char *traceFormat, bool ready, const QString &file,
                const oa::WriteDesign &design, QString error, const std::function<void()> &drop)
 {
-    const bool ok = ready && writeViewFile(file, design, error);
+    const bool ok = ready && writeViewDesign(file, design, error);
     drop();
     if (!ok)
         failSave(owner, verbose, traceFormat, error);

@@ -17,9 +17,6 @@ namespace oanative {
 // another type than fileName makes (the save would replace it).
 QString saveTargetFile(const QString &libraryDir, const QString &cell, const QString &view, const QString &fileName,
                        QString &error);
-// Writes the design file and makes the view's master.tag name it, so a reader of the view finds
-// what was saved and not an older design file beside it. False with the cause.
-bool writeViewFile(const QString &file, const oa::WriteDesign &design, QString &error);
 // Tells the host that a save failed: "Aborted." and the cause, as a load failure does.
 void reportSaveFailure(LoaderOwner *owner, const QString &cause);
 // A save that could not be written: the trace (with its "%s" for the cause, when tracing) and the report.
