@@ -69,12 +69,16 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
     const QString dir = resolveLibraryDir(lib, QString());
     if (!isLibraryDir(dir))
         return;
+    // A failed step: traced with why, and reported to the host as a load failure is.
+    const auto fail = [&](const char *step, const QString &why, const QString &report) {
+        trace("zo22.xx: %s: %s%s\n", operation, step, why.toUtf8().constData());
+        emit reportError(tr("Aborted."), 0, QString());
+        emit reportError(report, 1, QString());
+    };
     const WriteTarget target = cellWriteTarget(dir, cell);
     const QString file = target.file(QStringLiteral("data.dm"));
     if (file.isEmpty()) {
-        trace("zo22.xx: %s: %s\n", operation, target.error.toUtf8().constData());
-        emit reportError(tr("Aborted."), 0, QString());
-        emit reportError(target.error, 1, QString());
+        fail("", target.error, target.error);
         return;
     }
     QList<oa::WritePropRecord> properties;
@@ -86,18 +90,13 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
     if (!readSideFileForRewrite(file, properties, error)) {
         // A side file we cannot read whole, or could not write back whole, is never replaced: the
         // host hears why its data was not stored.
-        trace("zo22.xx: %s: read failed: %s\n", operation, error.toUtf8().constData());
-        emit reportError(tr("Aborted."), 0, QString());
-        emit reportError(tr("%1 is left unchanged: %2").arg(QStringLiteral("data.dm"), error), 1, QString());
+        fail("read failed: ", error, tr("%1 is left unchanged: %2").arg(QStringLiteral("data.dm"), error));
         return;
     }
     if (!change(properties))
         return;
-    if (!writeSideFile(file, properties, error)) {
-        trace("zo22.xx: %s: write failed: %s\n", operation, error.toUtf8().constData());
-        emit reportError(tr("Aborted."), 0, QString());
-        emit reportError(error, 1, QString());
-    }
+    if (!writeSideFile(file, properties, error))
+        fail("write failed: ", error, error);
 }
 
 void oaNativePlugInMain::writeLayoutData(QString lib, QString cell, QString data)
