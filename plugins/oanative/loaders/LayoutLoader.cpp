@@ -12,7 +12,6 @@
 
 #include <oaLibraries/LibraryDirs.h>
 
-#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/OaError.h>
 #include <diZedeLib/FormatVocabulary.h>
@@ -82,21 +81,7 @@ LayoutLoader::Technology LayoutLoader::technologyOf(const QString &libraryDir, c
 LayoutLoader::DecodedTechnology LayoutLoader::openedTechnology(const QString &techFile, bool *missing)
 {
     DecodedTechnology tech;
-    tech.reader = std::make_shared<oa::OaDbReader>();
-    // Layer names, units and via definitions are all a load reads of it.
-    tech.reader->setIndexesObjectTables(false);
-    if (!tech.reader->openRegularFile(techFile)) {
-        tech.problem = tech.reader->lastError();
-        if (missing)
-            *missing = tech.reader->impl().fileMissing;
-        tech.reader.reset();
-        return tech;
-    }
-    // A technology cut short or damaged would map only some layers, or none, and lose via
-    // definitions: it is not used, as a file that does not open.
-    tech.problem = oa::indexedIncompleteDecodeReason(*tech.reader);
-    if (!tech.problem.isEmpty())
-        tech.reader.reset();
+    tech.reader = openWholeTechnology(techFile, tech.problem, missing);
     return tech;
 }
 

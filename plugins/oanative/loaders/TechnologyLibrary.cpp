@@ -5,6 +5,9 @@
 
 #include <oaLibraries/LibraryDirs.h>
 
+#include <diZedeLib/DecodeCompleteness.h>
+#include <diZedeLib/OaDbReader.h>
+
 #include <QtCore/QHash>
 
 QString techLibNameProperty() { return QStringLiteral("techLibName"); }
@@ -18,4 +21,18 @@ QString attachedTechnologyLibrary(const QString &libraryDir)
     if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
         name = name.mid(1, name.size() - 2).trimmed();
     return name;
+}
+
+std::shared_ptr<oa::OaDbReader> openWholeTechnology(const QString &techFile, QString &problem, bool *missing)
+{
+    auto reader = std::make_shared<oa::OaDbReader>();
+    reader->setIndexesObjectTables(false);
+    if (!reader->openRegularFile(techFile)) {
+        problem = reader->lastError();
+        if (missing)
+            *missing = reader->impl().fileMissing;
+        return nullptr;
+    }
+    problem = oa::indexedIncompleteDecodeReason(*reader);
+    return problem.isEmpty() ? reader : nullptr;
 }

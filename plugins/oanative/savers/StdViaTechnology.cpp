@@ -9,7 +9,6 @@
 
 #include <oaLibraries/LibraryDirs.h>
 
-#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/tables/ObjectTables.h>
 
@@ -51,16 +50,14 @@ QString techDbOfLibrary(LoaderOwner *owner, const QString &techLib, QString &err
 bool definesAll(const QString &techDb, const QString &techLib, const QStringList &definitions,
                 const StdViaLayers &layers, QString &error)
 {
-    oa::OaDbReader reader;
-    if (!reader.open(techDb)) {
-        error = QStringLiteral("%1: %2").arg(techDb, reader.lastError());
+    // Opened as the reader of the saved design will open it.
+    QString problem;
+    const std::shared_ptr<oa::OaDbReader> reader = openWholeTechnology(techDb, problem);
+    if (!reader) {
+        error = QStringLiteral("%1: %2").arg(techDb, problem);
         return false;
     }
-    if (const QString shortfall = oa::incompleteDecodeReason(reader); !shortfall.isEmpty()) {
-        error = QStringLiteral("%1: %2").arg(techDb, shortfall);
-        return false;
-    }
-    const QList<oa::ViaDefRecord> defined = readTechViaDefs(reader);
+    const QList<oa::ViaDefRecord> defined = readTechViaDefs(*reader);
     for (const QString &name : definitions) {
         // Found as the reader of the saved design finds it.
         const oa::ViaDefRecord *def = oa::findStdViaDef(defined, name);
