@@ -1,5 +1,6 @@
 // Whether a data side file was read whole: every real one is, and damage that a rewrite would turn
 // into lost properties is a reason, whether it lies outside the property table or inside it.
+#include "AppValueHeap.h"
 #include "SideFileDamage.h"
 #include "TestFiles.h"
 
@@ -111,5 +112,54 @@ TEST(SideFileCompleteness, PropertiesReadOnlyInPartAreAReason)
         damaged[p + c.at] = char(damaged[p + c.at] ^ c.flip);
         EXPECT_TRUE(shortfallOf(damaged).endsWith(QStringLiteral("read only in part")))
             << shortfallOf(damaged).toStdString();
+    }
+}
+
+// A side file whose application value the tool replaced (once or twice) keeps the old texts in the
+// heap before the new one, and one whose later value the tool removed keeps that value's bytes after
+// the one left: each counted as freed in the heap's third word. Such files read whole; bytes the heap
+// does not count, or counts wrongly, are still a reason.
+TEST(SideFileCompleteness, OldBytesOfReplacedOrRemovedApplicationValuesReadWholeWhereTheHeapCountsThem)
+{
+    const QByteArray older("(older 1)"), old("(old \"text\")"), current("(current \"value\" 2)");
+    const struct {
+        const char *what;
+        QByteArray heap;
+        quint32 at, length, freed;
+        bool whole;
+    } cases[] = {
+        {"replaced: the old text before the new", old + current, quint32(old.size()), quint32(current.size()),
+         quint32(old.size()), true},
+        {"replaced twice", older + old + current, quint32(older.size() + old.size()), quint32(current.size()),
+         quint32(older.size() + old.size()), true},
+        {"a later value removed: its bytes after the one kept", current + old, 0, quint32(current.size()),
+         quint32(old.size()), true},
+        {"old bytes the heap does not count", old + current, quint32(old.size()), quint32(current.size()), 0, false},
+        {"one byte more counted than lies outside the value", old + current, quint32(old.size()),
+         quint32(current.size()), quint32(old.size() + 1), false},
+        {"the value one byte short, the rest counted", old + current, quint32(old.size()), quint32(current.size() - 1),
+         quint32(old.size()), false},
+        {"more counted than the heap holds", current, 0, quint32(current.size()), quint32(current.size() + 1), false},
+    };
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("data.dm"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<WritePropRecord> properties(1);
+        properties[0].name = QStringLiteral("cdfData"), properties[0].valueType = 5;
+        properties[0].appType = QStringLiteral("ILList"), properties[0].appData = c.heap;
+        QString error;
+        ASSERT_TRUE(writeDataDm(written, properties, error)) << error.toStdString();
+        const QByteArray image =
+            oatest::withAppValueInHeap(oatest::readFile(written), quint32(c.heap.size()), c.at, c.length, c.freed);
+        ASSERT_FALSE(image.isEmpty());
+        OaDbReader reader;
+        ASSERT_TRUE(reader.openImage(image));
+        reader.decodeTables(kDecodeDataProps, ObjectList::Properties);
+        // Either way the value reads: the heap's count decides only whether it reads as written.
+        ASSERT_EQ(reader.properties().size(), 1);
+        EXPECT_EQ(reader.properties().at(0).appData, c.heap.mid(c.at, c.length));
+        EXPECT_EQ(reader.properties().at(0).appType, QStringLiteral("ILList"));
+        EXPECT_EQ(sideFileShortfall(reader).toStdString(), c.whole ? "" : "1 properties read only in part");
     }
 }

@@ -159,11 +159,13 @@ QString appValueText(const TableContext &ctx, const TableView &t, quint64 subMem
     return quoted(QString::fromLatin1(data));
 }
 
-// Whether the application values read as written: their type names' keys where their column starts
-// (not found by a later probe of the column), and the values ending where the heap's bytes in use
-// end, as values written one after the other do (a value cut short, or one that lost its offset,
-// leaves bytes in use that no value holds).
-bool appValuesWhole(const TableContext &ctx, const TableView &t)
+// Whether the application values in these slots (those of the table's properties) read as written:
+// their type names' keys where their column starts (not found by a later probe of the column), and
+// the heap's bytes in use held by those values, none shared, apart from exactly the bytes its third
+// word counts as freed. Values are appended to the heap and never moved: a value replaced or removed leaves its
+// old bytes where they were, counted there. A value cut short, one that lost its offset, or bytes
+// the heap does not count leave a sum that does not add up.
+bool appValuesWhole(const TableContext &ctx, const TableView &t, QList<quint32> valueSlots)
 {
     const std::optional<AppValueLayout> l = appValueLayout(ctx, t, member::Prop::AppValues);
     if (!l)
@@ -175,18 +177,29 @@ bool appValuesWhole(const TableContext &ctx, const TableView &t)
             return false;
     }
     const std::optional<quint32> used = file.tryU32(l->heap + 4);
-    if (!used)
+    const std::optional<quint32> freed = file.tryU32(l->heap + 8);
+    if (!used || !freed || *freed > *used)
         return false;
-    qint64 reach = 0;
-    for (quint32 k = 0; k < l->count; ++k) {
+    std::sort(valueSlots.begin(), valueSlots.end());
+    valueSlots.erase(std::unique(valueSlots.begin(), valueSlots.end()), valueSlots.end());
+    QList<std::pair<qint64, qint64>> spans; // [first, end) of each value's bytes in the heap
+    for (quint32 k : valueSlots) {
         const std::optional<quint32> off = file.tryElement(l->offsets, l->w1, k);
         const std::optional<quint32> len = file.tryElement(l->lengths, l->w2, k);
         if (!off || !len)
             return false;
-        if (*off != 0 && *len != 0)
-            reach = std::max(reach, qint64(*off) - 1 + qint64(*len) - 1);
+        if (*off != 0 && *len > 1)
+            spans.append({qint64(*off) - 1, qint64(*off) - 1 + qint64(*len) - 1});
     }
-    return reach == qint64(*used);
+    std::sort(spans.begin(), spans.end());
+    qint64 reach = 0, held = 0;
+    for (const auto &[first, end] : spans) {
+        if (first < reach || end > qint64(*used))
+            return false;
+        held += end - first;
+        reach = end;
+    }
+    return held + qint64(*freed) == qint64(*used);
 }
 
 // The text of value k of a property or parameter sub-table; empty when it is not there.
@@ -391,9 +404,9 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
     ctx.results.unreadableProperties += brokenFreeSlots(nameKeys, table->kinds, table->rows);
     const QList<qint32> valueIndexes = indexColumn(t, member::Any::RowMap, table->rows);
     ValueColumns columns;
-    const qsizetype first = ctx.results.properties.size();
     QSet<std::pair<quint8, qint32>> heldValues;
     heldValues.reserve(table->rows);
+    QList<quint32> appSlots;
     decodeRows<PropRecord>(ctx, *table,
                            {number(member::Prop::Owner, &PropRecord::ownerIndex),
                             number(member::Prop::OwnerType, &PropRecord::ownerType)},
@@ -419,13 +432,13 @@ void decodePropTable(TableContext &ctx, const FileTocEntry &entry)
                                                               : ctx.results.unreadableProperties);
                                        return false;
                                    }
+                                   if (slot.type == PropValueType::App)
+                                       appSlots.append(quint32(vi));
                                }
                                return true;
                            });
     // Application values that do not read as written count once for the table.
-    const auto appValue = [](const PropRecord &p) { return p.valueType == code(PropValueType::App); };
-    if (std::any_of(ctx.results.properties.cbegin() + first, ctx.results.properties.cend(), appValue) &&
-        !appValuesWhole(ctx, t))
+    if (!appSlots.isEmpty() && !appValuesWhole(ctx, t, appSlots))
         ++ctx.results.doubtfulProperties;
     ctx.results.doubtfulProperties += columns.keysOutsideTexts();
 }
