@@ -20,18 +20,46 @@ qsizetype indexOfProperty(const QList<oa::WritePropRecord> &properties, const QS
     return -1;
 }
 
-// Stores text as the named string property, in the place of an earlier one of that name.
-void setStringProperty(QList<oa::WritePropRecord> &properties, const QString &name, const QString &text)
+// Stores text under the name, in the place and the stored form of an earlier property of that
+// name: an application value stays one, of its type, holding the text's Latin-1 bytes (as the tools
+// and the link keep cdfData); a string or enum value stays so. A new name, or a property of another
+// type, is a string property. Empty, or why the text cannot be stored so.
+QString setTextProperty(QList<oa::WritePropRecord> &properties, const QString &name, const QString &text)
 {
-    oa::WritePropRecord p;
-    p.name = name;
-    p.valueType = oa::code(oa::PropValueType::String);
-    p.stringValue = text;
     const qsizetype at = indexOfProperty(properties, name);
+    oa::WritePropRecord p = at < 0 ? oa::WritePropRecord() : properties.at(at);
+    switch (oa::PropValueType(p.valueType)) {
+    case oa::PropValueType::App: {
+        const QByteArray bytes = text.toLatin1();
+        // A character that Latin-1 lacks would come back as another one.
+        if (QString::fromLatin1(bytes) != text)
+            return QStringLiteral("%1 is an application value of type %2, which holds Latin-1 text only")
+                .arg(name, p.appType);
+        p.appData = bytes;
+        break;
+    }
+    case oa::PropValueType::String:
+    case oa::PropValueType::Enum: p.stringValue = text; break;
+    case oa::PropValueType::Int:
+    case oa::PropValueType::IntRange:
+    case oa::PropValueType::Float:
+    case oa::PropValueType::FloatRange:
+    case oa::PropValueType::Double:
+    case oa::PropValueType::DoubleRange:
+    case oa::PropValueType::Boolean:
+    case oa::PropValueType::Hier:
+    case oa::PropValueType::Time:
+    case oa::PropValueType::TimeRange:
+        p = oa::WritePropRecord();
+        p.stringValue = text;
+        break;
+    }
+    p.name = name;
     if (at < 0)
         properties.append(p);
     else
         properties[at] = p;
+    return QString();
 }
 
 bool removeProperty(QList<oa::WritePropRecord> &properties, const QString &name)
@@ -62,7 +90,7 @@ void oaNativePlugInMain::removeCell(QString lib, QString cell)
 }
 
 void oaNativePlugInMain::updateCellData(const char *operation, const QString &lib, const QString &cell,
-                                        const std::function<bool(QList<oa::WritePropRecord> &)> &change,
+                                        const std::function<bool(QList<oa::WritePropRecord> &, QString &)> &change,
                                         const QString &onlyWith)
 {
     // A definition that names no library (a stale one, or any directory) gets no cell directories.
@@ -93,28 +121,32 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
         fail("read failed: ", error, tr("%1 is left unchanged: %2").arg(QStringLiteral("data.dm"), error));
         return;
     }
-    if (!change(properties))
+    QString refused;
+    if (!change(properties, refused)) {
+        if (!refused.isEmpty())
+            fail("", refused, refused);
         return;
+    }
     if (!writeSideFile(file, properties, error))
         fail("write failed: ", error, error);
 }
 
 void oaNativePlugInMain::writeLayoutData(QString lib, QString cell, QString data)
 {
-    updateCellData("writeLayoutData", lib, cell, [&](QList<oa::WritePropRecord> &properties) {
+    updateCellData("writeLayoutData", lib, cell, [&](QList<oa::WritePropRecord> &properties, QString &why) {
         if (data.isEmpty())
             removeProperty(properties, kPlandrelData);
         else
-            setStringProperty(properties, kPlandrelData, data);
-        return true;
+            why = setTextProperty(properties, kPlandrelData, data);
+        return why.isEmpty();
     });
 }
 
 void oaNativePlugInMain::writeCdfData(QString lib, QString cell, QString data)
 {
-    updateCellData("writeCdfData", lib, cell, [&](QList<oa::WritePropRecord> &properties) {
-        setStringProperty(properties, kCdfData, data);
-        return true;
+    updateCellData("writeCdfData", lib, cell, [&](QList<oa::WritePropRecord> &properties, QString &why) {
+        why = setTextProperty(properties, kCdfData, data);
+        return why.isEmpty();
     });
 }
 
@@ -122,6 +154,6 @@ void oaNativePlugInMain::removeLayoutData(QString lib, QString cell)
 {
     updateCellData(
         "removeLayoutData", lib, cell,
-        [&](QList<oa::WritePropRecord> &properties) { return removeProperty(properties, kPlandrelData); },
+        [&](QList<oa::WritePropRecord> &properties, QString &) { return removeProperty(properties, kPlandrelData); },
         kPlandrelData);
 }

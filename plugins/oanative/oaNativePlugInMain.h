@@ -52,10 +52,11 @@ private:
     void runLoad(const char *unknownErrorText, const std::function<void()> &body);
     // Reads, changes and rewrites one cell's data side file (the three data operations).
     // A side file that cannot be read whole, or holds what a rewrite would lose, is left as it is
-    // and the failure reported. change answers false when nothing is to be written; with onlyWith,
-    // a file without that property is left alone before anything else is asked of it.
+    // and the failure reported. change answers false when nothing is to be written, with why set
+    // when it refuses the change (reported as a failure); with onlyWith, a file without that
+    // property is left alone before anything else is asked of it.
     void updateCellData(const char *operation, const QString &lib, const QString &cell,
-                        const std::function<bool(QList<oa::WritePropRecord> &)> &change,
+                        const std::function<bool(QList<oa::WritePropRecord> &, QString &why)> &change,
                         const QString &onlyWith = QString());
     void trace(const char *format, ...) const;
     // Ends every open save without writing (a begin that failed).

@@ -358,6 +358,68 @@ TEST_F(DataSafety, RewriteKeepsEveryPropertysTypeAndValue)
     EXPECT_TRUE(errorsAtLevel(host.log(), 1).isEmpty());
 }
 
+// A write keeps the stored form of the property it replaces: cdfData and PlandrelData held as
+// application values (as the tools and the link keep them) stay so, of their type, with the new text;
+// a property the file does not hold yet is written as a string. Text that an application value
+// cannot hold (outside Latin-1) leaves the file as it is and tells the host why.
+TEST_F(DataSafety, CellDataWritesKeepTheStoredTypeOfTheirProperty)
+{
+    // hinge's side file: PlandrelData as the link writes it, beside cdfData.
+    QList<oa::WritePropRecord> linkWritten(2);
+    linkWritten[0].name = QStringLiteral("cdfData"), linkWritten[0].valueType = 5;
+    linkWritten[0].appType = QStringLiteral("ILList"), linkWritten[0].appData = "(cdf)";
+    linkWritten[1].name = QStringLiteral("PlandrelData"), linkWritten[1].valueType = 5;
+    linkWritten[1].appType = QStringLiteral("Plandrel"), linkWritten[1].appData = "old host data";
+    QString error;
+    ASSERT_TRUE(oa::writeDataDm(lib + QStringLiteral("/hinge/data.dm"), linkWritten, error)) << error.toStdString();
+    const struct {
+        const char *what;
+        const char *cell;
+        bool cdf; // writeCdfData, else writeLayoutData
+        QString data;
+        quint8 type;
+        const char *appType;
+    } cases[] = {
+        {"cdfData over resistor's real ILList value", "resistor", true, QStringLiteral("(new \"cdf\" \u00fc)"), 5,
+         "ILList"},
+        {"cdfData emptied", "resistor", true, QString(), 5, "ILList"},
+        {"PlandrelData over the link's application value", "hinge", false, QStringLiteral("host data"), 5, "Plandrel"},
+        {"PlandrelData new beside cdfData", "resistor", false, QStringLiteral("host data"), 4, ""},
+        {"cdfData in a new side file", "newcell", true, QStringLiteral("(x)"), 4, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString cell = QString::fromLatin1(c.cell);
+        const QString name = c.cdf ? QStringLiteral("cdfData") : QStringLiteral("PlandrelData");
+        if (c.cdf)
+            core->writeCdfData(QStringLiteral("aureo_lib"), cell, c.data);
+        else
+            core->writeLayoutData(QStringLiteral("aureo_lib"), cell, c.data);
+        const QList<oa::PropRecord> after = propertiesOf(lib + QStringLiteral("/%1/data.dm").arg(cell));
+        const oa::PropRecord *p = findProperty(after, name);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->valueType, c.type);
+        EXPECT_EQ(p->appType, QLatin1String(c.appType));
+        EXPECT_EQ(p->value, QStringLiteral("\"%1\"").arg(c.data));
+        if (c.type == 5) {
+            EXPECT_EQ(p->appData, c.data.toLatin1());
+        }
+    }
+    const QList<oa::PropRecord> hinge = propertiesOf(lib + QStringLiteral("/hinge/data.dm"));
+    const oa::PropRecord *cdf = findProperty(hinge, QStringLiteral("cdfData"));
+    ASSERT_TRUE(cdf);
+    EXPECT_EQ(cdf->appData, QByteArray("(cdf)"));
+    EXPECT_TRUE(errorsAtLevel(host.log(), 1).isEmpty());
+
+    const QByteArray before = treeDigest();
+    core->writeCdfData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("(price \u20ac)"));
+    EXPECT_EQ(treeDigest(), before);
+    const QList<RecordedSignal> causes = errorsAtLevel(host.log(), 1);
+    ASSERT_EQ(causes.size(), 1);
+    EXPECT_EQ(causes[0].args.value(0).toString(),
+              QStringLiteral("cdfData is an application value of type ILList, which holds Latin-1 text only"));
+}
+
 // A design cut short is a failed load with its reason: never an empty cell the host could save.
 // A master cut short is not delivered either; its references are reported (the placing cell loads).
 TEST_F(DataSafety, DesignReadOnlyInPartIsAFailedLoad)
