@@ -1,6 +1,7 @@
 // What the plug-in changes on disk, and what it refuses to: removals touch only the exact cell or
 // view, damaged or foreign side files are never rewritten, a rewrite keeps every property's type,
 // a design read only in part is a failed load, and the units come from the technology.
+#include "AppValueHeap.h"
 #include "PluginFixture.h"
 #include "SideFileDamage.h"
 
@@ -418,6 +419,45 @@ TEST_F(DataSafety, CellDataWritesKeepTheStoredTypeOfTheirProperty)
     ASSERT_EQ(causes.size(), 1);
     EXPECT_EQ(causes[0].args.value(0).toString(),
               QStringLiteral("cdfData is an application value of type ILList, which holds Latin-1 text only"));
+}
+
+// Side files whose application value the tool replaced (its old text left before the new one) or
+// whose later value it removed (its bytes left after the one kept) are rewritten whole, the value
+// kept, its old bytes gone.
+TEST_F(DataSafety, SideFileWithOldApplicationBytesTheToolLeftIsRewritten)
+{
+    const QByteArray old("(old \"cdf\")"), current("(current \"cdf\" 2)");
+    const struct {
+        const char *what;
+        QByteArray heap;
+        quint32 at, freed;
+    } cases[] = {
+        {"replaced", old + current, quint32(old.size()), quint32(old.size())},
+        {"a later value removed", current + old, 0, quint32(old.size())},
+    };
+    const QString sideFile = lib + QStringLiteral("/resistor/data.dm");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<oa::WritePropRecord> properties(1);
+        properties[0].name = QStringLiteral("cdfData"), properties[0].valueType = 5;
+        properties[0].appType = QStringLiteral("ILList"), properties[0].appData = c.heap;
+        QString error;
+        ASSERT_TRUE(oa::writeDataDm(sideFile, properties, error)) << error.toStdString();
+        const QByteArray left = oatest::withAppValueInHeap(fileBytes(sideFile), quint32(c.heap.size()), c.at,
+                                                           quint32(current.size()), c.freed);
+        ASSERT_FALSE(left.isEmpty());
+        putBytes(sideFile, left);
+        host.recorder().clear();
+        core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("host data"));
+        EXPECT_TRUE(errorsAtLevel(host.log(), 1).isEmpty());
+        const QList<oa::PropRecord> after = propertiesOf(sideFile);
+        ASSERT_EQ(after.size(), 2);
+        const oa::PropRecord *cdf = findProperty(after, QStringLiteral("cdfData"));
+        ASSERT_TRUE(cdf);
+        EXPECT_EQ(cdf->appType, QStringLiteral("ILList"));
+        EXPECT_EQ(cdf->appData, current);
+        EXPECT_EQ(fileBytes(sideFile).indexOf(old), -1);
+    }
 }
 
 // A design cut short is a failed load with its reason: never an empty cell the host could save.
