@@ -6,6 +6,7 @@
 #include <oaLibraries/PathExpansion.h>
 
 #include <diZedeLib/writer/DesignWriter.h>
+#include <diZedeLib/writer/FileUpdateLock.h>
 
 #include <QDir>
 #include <QFile>
@@ -251,15 +252,20 @@ bool LibDefs::defineLibrary(const QString &name, const QString &directory)
 {
     if (!canDefine(name, directory))
         return false;
+    if (path.isEmpty())
+        return false; // nowhere to write it: a definition held only in memory would pass for one on disk
     const QString d = QDir::cleanPath(directory);
     // The file as it is now, not as it was first read: another session may have defined libraries
-    // since, and the rewrite keeps them. A file that cannot be read again is not rewritten.
-    if (!path.isEmpty()) {
-        LibDefs current;
-        if (!current.reloadLibDefs(path))
-            return false;
-        *this = current;
-    }
+    // since, and the rewrite keeps them. The lock keeps every other session's read, change and write
+    // out of this one's, so none of them writes back a file read before this definition went in.
+    // A file that cannot be read again is not rewritten.
+    const oa::FileUpdateLock lock(path);
+    if (!lock.locked())
+        return false;
+    LibDefs current;
+    if (!current.reloadLibDefs(path))
+        return false;
+    *this = current;
     const QList<LibDefsLine> linesBefore = lines;
     const LibDefsMap definitionsBefore = definitions;
 

@@ -1,6 +1,7 @@
 // lib.defs: lookups, reading with includes (golden), creating, and rewriting that keeps untouched lines.
 #include <oaLibraries/LibDefs.h>
 #include "FileSizeLimit.h"
+#include "ForkedChildren.h"
 #include "TestSupport.h"
 
 using namespace testsupport;
@@ -251,6 +252,85 @@ TEST_F(LibDefsTree, SymlinkedFileIsRewrittenThroughTheLink)
     ASSERT_TRUE(defs.defineLibrary("x", "/x"));
     EXPECT_TRUE(QFileInfo(root + "/link.defs").isSymLink());
     EXPECT_EQ(readBytes(target), QByteArray("# real\nDEFINE x /x\n"));
+}
+
+// Sessions defining libraries at the same time, each holding lib.defs as it read it at its start:
+// every definition any of them was told is written stays in the file, whether a session names the
+// file or a link to it from another directory (the link stays a link), and no lock file is left.
+TEST_F(LibDefsTree, SessionsDefiningAtOnceKeepEveryDefinition)
+{
+    constexpr int kSessions = 3, kDefinitions = 5;
+    const QString target = root + "/shared/lib.defs", link = root + "/work/lib.defs";
+    const struct {
+        const char *what;
+        bool throughLink; // every other session reads and writes through the link
+    } cases[] = {{"the file", false}, {"a link and the file", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root + "/shared").removeRecursively();
+        QDir(root + "/work").removeRecursively();
+        writeBytes(target, "# shared definitions\n");
+        QDir().mkpath(root + "/work");
+        ASSERT_TRUE(QFile::link("../shared/lib.defs", link));
+        const auto results = oatest::runChildrenAtOnce(kSessions, [&](int session) {
+            LibDefs defs;
+            if (!defs.reloadLibDefs(c.throughLink && session % 2 ? link : target))
+                return 1;
+            for (int i = 0; i < kDefinitions; ++i) {
+                const QString name = QStringLiteral("s%1_%2").arg(session).arg(i);
+                if (!defs.defineLibrary(name, "/libs/" + name))
+                    return 2;
+            }
+            return 0;
+        });
+        EXPECT_EQ(results, std::vector<std::string>(kSessions, "exit 0"));
+        LibDefs after;
+        ASSERT_TRUE(after.reloadLibDefs(link));
+        EXPECT_EQ(after.definitions.size(), kSessions * kDefinitions);
+        for (int session = 0; session < kSessions; ++session)
+            for (int i = 0; i < kDefinitions; ++i) {
+                const QString name = QStringLiteral("s%1_%2").arg(session).arg(i);
+                EXPECT_EQ(after.libraryDirectory(name), "/libs/" + name);
+            }
+        EXPECT_TRUE(readBytes(target).startsWith("# shared definitions\n"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QDir(root + "/shared").entryList(QDir::Files | QDir::Hidden), QStringList({"lib.defs"}));
+        EXPECT_EQ(QDir(root + "/work").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"lib.defs"}));
+    }
+}
+
+// A reader beside a session that keeps defining libraries never meets a file cut short: every read
+// ends with a whole line and holds at least the definitions of the read before it.
+TEST_F(LibDefsTree, AReaderNeverSeesAHalfWrittenFile)
+{
+    constexpr int kDefinitions = 15;
+    const QString file = root + "/lib.defs";
+    LibDefs start;
+    ASSERT_TRUE(start.reloadLibDefs(file));
+    const qsizetype before = start.definitions.size();
+    const auto results = oatest::runChildrenAtOnce(2, [&](int role) {
+        if (role == 0) {
+            LibDefs defs;
+            if (!defs.reloadLibDefs(file))
+                return 1;
+            for (int i = 0; i < kDefinitions; ++i)
+                if (!defs.defineLibrary(QStringLiteral("n%1").arg(i), QStringLiteral("/libs/n%1").arg(i)))
+                    return 2;
+            return 0;
+        }
+        qsizetype seen = before;
+        for (int reads = 0; seen < before + kDefinitions; ++reads) {
+            if (reads == 100000)
+                return 4; // the writer stopped short
+            const QByteArray bytes = readBytes(file);
+            LibDefs defs;
+            if (!bytes.endsWith('\n') || !defs.reloadLibDefs(file) || defs.definitions.size() < seen)
+                return 3;
+            seen = defs.definitions.size();
+        }
+        return 0;
+    });
+    EXPECT_EQ(results, std::vector<std::string>(2, "exit 0"));
 }
 
 TEST_F(LibDefsTree, RewriteKeepsPermissions)

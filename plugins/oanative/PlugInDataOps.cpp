@@ -4,6 +4,11 @@
 #include <oaLibraries/LibraryDirs.h>
 #include <oaLibraries/PathExpansion.h>
 
+#include <diZedeLib/writer/FileUpdateLock.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
 using namespace OaLibFs;
 #include "loaders/DataSideFile.h"
 
@@ -115,6 +120,15 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
     // Nothing to change: the file is left alone, whatever else it holds.
     if (!onlyWith.isEmpty() && readDataDm(file, present, error) && !present.contains(onlyWith))
         return;
+    // Another session may update the same file at the same time: the read, the change and the write
+    // are one step for every writer that takes this lock, so none writes back a file read before
+    // another's acknowledged update. The lock lies in the cell's directory, which the write makes anyway.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const oa::FileUpdateLock lock(file);
+    if (!lock.locked()) {
+        fail("lock failed: ", lock.error(), lock.error());
+        return;
+    }
     if (!readSideFileForRewrite(file, properties, error)) {
         // A side file we cannot read whole, or could not write back whole, is never replaced: the
         // host hears why its data was not stored.

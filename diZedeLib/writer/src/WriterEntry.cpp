@@ -5,6 +5,7 @@
 
 #include <diZedeLib/writer/DesignStrings.h>
 #include <diZedeLib/writer/DesignWriter.h>
+#include <diZedeLib/writer/FileUpdateLock.h>
 #include <diZedeLib/writer/ShapeTables.h>
 #include <diZedeLib/writer/WriterUtils.h>
 
@@ -149,7 +150,8 @@ bool commitFile(const QString &path, const QByteArray &image, QString &errorText
     // the buffer it surfaced only while committing, where it went unnoticed and the cut file replaced
     // the target.
     const FileSizeSignalHold hold;
-    QSaveFile file(path);
+    // A link stays a link: its target is replaced, beside which an update's lock lies too.
+    QSaveFile file(replacedFilePath(path));
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         errorText = QStringLiteral("cannot open %1 for writing: %2").arg(path, file.errorString());

@@ -1,12 +1,15 @@
 // Files the writers replace: a write cut short (a full disk, a file-size limit) fails and leaves the
-// old file as it was, and a file-size limit does not end the process.
+// old file as it was, and a file-size limit does not end the process; updates under the update lock.
 #include <diZedeLib/writer/DesignWriter.h>
+#include <diZedeLib/writer/FileUpdateLock.h>
 #include <diZedeLib/writer/TechWriter.h>
 
 #include "FileSizeLimit.h"
+#include "ForkedChildren.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,4 +120,87 @@ TEST(WriterCommit, AFileSizeLimitFailsTheWriteAndTheProcessGoesOn)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                   w.replaces ? QStringList{"file.db"} : QStringList());
     }
+}
+
+namespace {
+
+// Adds one to the number a file holds, read and replaced whole: the read-modify-write the lock guards.
+bool incrementCounter(const QString &path)
+{
+    const FileUpdateLock lock(path);
+    if (!lock.locked())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const int value = file.readAll().trimmed().toInt(&ok);
+    file.close();
+    QString error;
+    return ok && commitFile(path, QByteArray::number(value + 1), error);
+}
+
+} // namespace
+
+// Processes adding to one counter file at the same time, each under the update lock: no addition is
+// lost, whether a process names the file or a link to it (the lock lies beside the file the link
+// names), the link stays a link, and no lock file is left behind.
+TEST(WriterCommit, UpdatesUnderTheLockLoseNothingAcrossProcesses)
+{
+    constexpr int kChildren = 3, kIncrements = 5;
+    const struct {
+        const char *what;
+        bool throughLink; // every other child names the file through a link in another directory
+    } cases[] = {{"the file", false}, {"a link and the file", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("real/counter"));
+        const QString link = dir.filePath(QStringLiteral("elsewhere/counter"));
+        QDir().mkpath(dir.filePath(QStringLiteral("real")));
+        QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+        QString error;
+        ASSERT_TRUE(commitFile(file, "0", error)) << error.toStdString();
+        ASSERT_TRUE(QFile::link(QStringLiteral("../real/counter"), link));
+        const auto results = oatest::runChildrenAtOnce(kChildren, [&](int index) {
+            const QString path = c.throughLink && index % 2 ? link : file;
+            for (int i = 0; i < kIncrements; ++i)
+                if (!incrementCounter(path))
+                    return 1;
+            return 0;
+        });
+        EXPECT_EQ(results, std::vector<std::string>(kChildren, "exit 0"));
+        QFile counter(file);
+        ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
+        EXPECT_EQ(counter.readAll(), QByteArray::number(kChildren * kIncrements));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"counter"});
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"counter"});
+    }
+}
+
+// The file a replacement writes: the end of a chain of links, absolute; any other path as it is.
+TEST(WriterCommit, ReplacedFileIsTheEndOfItsLinks)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ASSERT_TRUE(QFile(d + "/file").open(QIODevice::WriteOnly));
+    QDir().mkpath(d + "/sub");
+    ASSERT_TRUE(QFile::link(d + "/file", d + "/absolute"));
+    ASSERT_TRUE(QFile::link("../file", d + "/sub/relative"));
+    ASSERT_TRUE(QFile::link("sub/relative", d + "/chain"));
+    ASSERT_TRUE(QFile::link(d + "/missing", d + "/dangling"));
+    ASSERT_TRUE(QFile::link("loop2", d + "/loop1"));
+    ASSERT_TRUE(QFile::link("loop1", d + "/loop2"));
+    const struct {
+        QString path, replaced;
+    } cases[] = {
+        {d + "/file", d + "/file"},         {d + "/missing", d + "/missing"}, {d + "/absolute", d + "/file"},
+        {d + "/sub/relative", d + "/file"}, {d + "/chain", d + "/file"},      {d + "/dangling", d + "/missing"},
+        {d + "/loop1", d + "/loop1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(replacedFilePath(c.path), c.replaced) << c.path.toStdString();
 }

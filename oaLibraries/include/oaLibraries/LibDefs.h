@@ -53,11 +53,13 @@ struct LibDefs {
     bool saveLibDefs();
     // The bytes saveLibDefs writes: untouched lines as read, each ended by lineEnd.
     QByteArray serialized() const;
-    // Adds or replaces the DEFINE of a library and writes the file at once. The last DEFINE of the
+    // Adds or replaces the DEFINE of a library and writes the file at once: under the file's update
+    // lock (oa::FileUpdateLock) it reads the file again, so that what other processes defined since
+    // is kept (and held from then on), changes it and replaces it whole. The last DEFINE of the
     // name in the file is changed in place (its comment kept) unless an INCLUDE follows it, which
     // could define the name again; then a new DEFINE is appended, so that a later read gives the
-    // same directory. False when canDefine is false or the write fails; then nothing changes, in
-    // memory or on disk.
+    // same directory. False when canDefine is false, path is empty, or the lock, the read or the
+    // write fails; then nothing changes on disk, and memory holds the file as it was last read.
     bool defineLibrary(const QString &name, const QString &directory);
     // Whether "DEFINE name directory" can be written: neither is empty and both read back as
     // written (no blanks, line breaks or comment mark in the name; no line break, comment mark or

@@ -1,6 +1,8 @@
 // Library browsing and registration through the plug-in interface, on temporary library trees.
 #include "PluginFixture.h"
 
+#include "ForkedChildren.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -237,6 +239,34 @@ TEST_F(LibraryOps, NewDefinitionsKeepTheFileAsItIsNowAndNameTheSameDirectoryLate
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), "DEFINE safe ../libs/safe\nDEFINE other ../libs/other\nDEFINE newlib "
                                                 + tempPath(QStringLiteral("work/sub/newlib")).toStdString() + "\n");
+}
+
+// Sessions registering libraries at the same time, each holding lib.defs as it read it at its start:
+// every registration answered with success is in lib.defs afterwards, once, with its directory.
+TEST_F(LibraryOps, SessionsRegisteringAtOnceKeepEveryLibrary)
+{
+    constexpr int kSessions = 3, kLibraries = 5;
+    const QString libDefs = tempPath(QStringLiteral("work/lib.defs"));
+    writeFile(libDefs, "# shared\n");
+    EXPECT_TRUE(core->getLibraries().isEmpty()); // read before any session registers
+    const auto dirOf = [&](int session, int i) { return tempPath(QStringLiteral("libs/s%1_%2").arg(session).arg(i)); };
+    const auto results = oatest::runChildrenAtOnce(kSessions, [&](int session) {
+        for (int i = 0; i < kLibraries; ++i)
+            if (!core->registerLibrary(dirOf(session, i)).isEmpty())
+                return 1;
+        return 0;
+    });
+    EXPECT_EQ(results, std::vector<std::string>(kSessions, "exit 0"));
+    QStringList expected{QStringLiteral("# shared")};
+    for (int session = 0; session < kSessions; ++session)
+        for (int i = 0; i < kLibraries; ++i)
+            expected << QStringLiteral("DEFINE s%1_%2 %3").arg(session).arg(i).arg(dirOf(session, i));
+    QFile file(libDefs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.sort();
+    expected.sort();
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(LibraryOps, TclScriptsRunOnTheHostInterpreterInUtf8)

@@ -4,6 +4,7 @@
 #include <diZedeLib/OaDbReader.h>
 
 #include "FileSizeLimit.h"
+#include "ForkedChildren.h"
 
 #include <QtCore/QFile>
 
@@ -152,6 +153,46 @@ TEST_F(LoadSaveOps, UnreadableSideFileIsNeverOverwritten)
         core->removeLayoutData(QStringLiteral("lib"), QStringLiteral("c"));
         EXPECT_EQ(treeDigest(), before) << form;
     }
+}
+
+// Two sessions writing one cell's side file at the same time, one its cell data, the other its
+// component description: every write succeeds, and each session finds its last value still in the
+// file before it writes the next one, and both last values stand at the end. (A session writing back
+// the file as it read it before the other's write puts an older value in that one's place.)
+TEST_F(LoadSaveOps, SessionsWritingOneSideFileAtOnceLoseNoUpdate)
+{
+    makeLibrary(QStringLiteral("libs/lib"), {QStringLiteral("c/layout/layout.oa")});
+    writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE lib ../libs/lib\n");
+    const QString lib = QStringLiteral("lib"), cell = QStringLiteral("c");
+    const QString sideFile = tempPath(QStringLiteral("libs/lib/c/data.dm"));
+    constexpr int kWrites = 15;
+    const struct {
+        QString property;
+        std::function<void(const QString &)> write;
+    } writers[] = {
+        {QStringLiteral("PlandrelData"), [&](const QString &value) { core->writeLayoutData(lib, cell, value); }},
+        {QStringLiteral("cdfData"), [&](const QString &value) { core->writeCdfData(lib, cell, value); }},
+    };
+    const auto valueOf = [](int writer, int write) { return QStringLiteral("w%1-%2").arg(writer).arg(write); };
+    core->getLibraries(); // each session has read lib.defs before it writes
+    const auto results = oatest::runChildrenAtOnce(2, [&](int writer) {
+        int lost = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            writers[writer].write(valueOf(writer, i));
+            if (!signalsNamed("reportError").isEmpty())
+                return 100;
+            const QString stored = sideFileProperties(sideFile).value(writers[writer].property);
+            lost += stored != QLatin1Char('"') + valueOf(writer, i) + QLatin1Char('"');
+        }
+        return lost;
+    });
+    EXPECT_EQ(results, std::vector<std::string>(2, "exit 0"));
+    EXPECT_EQ(sideFileProperties(sideFile),
+              (QHash<QString, QString>{
+                  {writers[0].property, QLatin1Char('"') + valueOf(0, kWrites - 1) + QLatin1Char('"')},
+                  {writers[1].property, QLatin1Char('"') + valueOf(1, kWrites - 1) + QLatin1Char('"')}}));
+    EXPECT_EQ(QDir(tempPath(QStringLiteral("libs/lib/c"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"data.dm"});
 }
 
 TEST_F(LoadSaveOps, SaveCollectsOnlyWhileActiveAndReportsAFailedWrite)
