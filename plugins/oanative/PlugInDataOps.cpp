@@ -65,8 +65,9 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
                                         const std::function<bool(QList<oa::WritePropRecord> &)> &change,
                                         const QString &onlyWith)
 {
-    // A definition that names no library (a stale one, or any directory) gets no cell directories.
-    const QString dir = resolveLibraryDir(lib, QString());
+    // A definition that names no library (a stale one, or any directory) gets no cell directories. A
+    // write there is refused aloud; a library that is not there holds nothing to remove.
+    const QString dir = onlyWith.isEmpty() ? writeLibraryDir(operation, lib) : resolveLibraryDir(lib, QString());
     if (!isLibraryDir(dir))
         return;
     // A failed step: traced with why, and reported to the host as a load failure is.

@@ -1,15 +1,15 @@
 // Save operations: begin a save, forward every collected item to the active saver, close it.
 #include "oaNativePlugInMain.h"
 
+#include <oaLibraries/LibraryDirs.h>
+
 void oaNativePlugInMain::saveLayout(QString lib, QString cell, QString view, bool withNets, QStringList nets,
                                     QStringList terminals)
 {
     abandonSaves();
-    const QString dir = resolveLibraryDir(lib, QString());
-    if (dir.isEmpty()) {
-        trace("zo22.xx: saveLayout: unknown library %s\n", lib.toUtf8().constData());
+    const QString dir = writeLibraryDir("saveLayout", lib);
+    if (dir.isEmpty())
         return;
-    }
     layoutSaver.verbose = verbose;
     layoutSaver.sessionTechnology = layoutLoader.mappedTechnologyLibrary();
     placementCounts.clear();
@@ -20,11 +20,9 @@ void oaNativePlugInMain::saveLayout(QString lib, QString cell, QString view, boo
 void oaNativePlugInMain::saveSchematic(QString lib, QString cell, QString view)
 {
     abandonSaves();
-    const QString dir = resolveLibraryDir(lib, QString());
-    if (dir.isEmpty()) {
-        trace("zo22.xx: saveSchematic: unknown library %s\n", lib.toUtf8().constData());
+    const QString dir = writeLibraryDir("saveSchematic", lib);
+    if (dir.isEmpty())
         return;
-    }
     schematicSaver.verbose = verbose;
     schematicSaver.mode = saveMode;
     placementCounts.clear();
@@ -35,16 +33,29 @@ void oaNativePlugInMain::saveSchematic(QString lib, QString cell, QString view)
 void oaNativePlugInMain::saveSymbol(QString lib, QString cell, QString view)
 {
     abandonSaves();
-    const QString dir = resolveLibraryDir(lib, QString());
-    if (dir.isEmpty()) {
-        trace("zo22.xx: saveSymbol: unknown library %s\n", lib.toUtf8().constData());
+    const QString dir = writeLibraryDir("saveSymbol", lib);
+    if (dir.isEmpty())
         return;
-    }
     schematicSaver.verbose = verbose;
     schematicSaver.mode = saveMode;
     placementCounts.clear();
     if (!schematicSaver.saveSymbol(lib, cell, view, dir))
         abandonSaves();
+}
+
+QString oaNativePlugInMain::writeLibraryDir(const char *operation, const QString &lib)
+{
+    const QString dir = resolveLibraryDir(lib, QString());
+    if (OaLibFs::isLibraryDir(dir))
+        return dir;
+    trace("zo22.xx: %s: unknown library %s\n", operation, lib.toUtf8().constData());
+    // Said, not dropped: a typo in a library name would lose the user's work, and a definition of a
+    // directory that is no library would take it where no listing shows it.
+    emit reportError(tr("Aborted."), 0, QString());
+    emit reportError(dir.isEmpty() ? tr("library %1 is not in lib.defs").arg(lib)
+                                   : tr("library %1 is not a valid OpenAccess library: %2").arg(lib, dir),
+                     1, QString());
+    return QString();
 }
 
 // Layout collectors: a figure named after a pin of the save is that pin's figure; the parameters are

@@ -58,6 +58,10 @@ private:
                         const std::function<bool(QList<oa::WritePropRecord> &)> &change,
                         const QString &onlyWith = QString());
     void trace(const char *format, ...) const;
+    // The directory of the library a save or a data write goes into. Empty when lib.defs defines no
+    // such library or its directory is no library (missing, or without ".oalib"): nothing is made
+    // there, and the host hears "Aborted." and why.
+    QString writeLibraryDir(const char *operation, const QString &lib);
     // Ends every open save without writing (a begin that failed).
     void abandonSaves();
 
