@@ -330,7 +330,7 @@ QStringList listViews(const QString &libraryDir, const QString &cell)
     const int mode = mapOrigFileSystemPath(libraryDir);
     QStringList views;
     for (const QString &v : subdirectories(cellDir)) {
-        if (!findDesignFile(joinPath(cellDir, v)).isEmpty())
+        if (isViewEntryName(v) && !findDesignFile(joinPath(cellDir, v)).isEmpty())
             views.append(fromDirName(v, mode));
     }
     views.sort(Qt::CaseInsensitive);
@@ -536,6 +536,11 @@ bool isCellEntryName(const QString &name)
         && name != QLatin1String("tech.db");
 }
 
+bool isViewEntryName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && name != QLatin1String("data.dm");
+}
+
 int mapOrigFileSystemPath(const QString &libraryDir)
 {
     if (libraryDir.isEmpty())
@@ -607,6 +612,13 @@ WriteTarget viewWriteTarget(const QString &libraryDir, const QString &cell, cons
         return cellTarget;
     if (!isSafeName(view))
         return refused(QStringLiteral("invalid view name: \"%1\"").arg(view));
+    // The cell's data side file and hidden entries sit beside its views: a view of such a name would
+    // take their place (a "data.dm" view stops every later write of the cell's data), and no listing
+    // would show it.
+    if (!isViewEntryName(view))
+        return refused(QStringLiteral("\"%1\" cannot name a view: the cell keeps its data side file and hidden "
+                                      "entries under such names")
+                           .arg(view));
     const QString exact = exactChildIn(cellTarget.directory, view, mapOrigFileSystemPath(libraryDir));
     return inside(libraryDir, exact.isEmpty() ? joinPath(cellTarget.directory, view) : exact);
 }

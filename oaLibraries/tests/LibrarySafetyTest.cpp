@@ -76,6 +76,34 @@ TEST_F(HostileTree, WriteTargetsLieInsideTheLibraryOrAreRefused)
     EXPECT_TRUE(viewWriteTarget(lib, "cell", "layout").file("../x.oa").isEmpty());
 }
 
+// A view is written only under a name the listing shows as a view: the cell's side file and its
+// hidden entries (".oalib", as real cells hold one) are no view, as directories or as names.
+TEST_F(HostileTree, ViewsAreWrittenOnlyWhereTheListingShowsThem)
+{
+    // What earlier writes left: view directories of such names, each with a design file.
+    for (const char *view : {".hidden", ".oalib", "data.dm"})
+        makeView(lib + "/old/" + QLatin1String(view), "layout.oa");
+    makeView(lib + "/old/layout", "layout.oa");
+    makeView(lib + "/old/Data.dm", "layout.oa");
+    EXPECT_EQ(listViews(lib, "old"), (QStringList{"Data.dm", "layout"}));
+
+    for (const char *view : {".hidden", ".oalib", ".svn", "data.dm", ".", ""}) {
+        EXPECT_FALSE(isViewEntryName(QLatin1String(view))) << view;
+        const WriteTarget t = viewWriteTarget(lib, "cell", QLatin1String(view));
+        EXPECT_TRUE(t.directory.isEmpty()) << view;
+        EXPECT_FALSE(t.error.isEmpty()) << view;
+        EXPECT_TRUE(t.file("layout.oa").isEmpty()) << view;
+    }
+    // Names a real view directory has, escaped ones among them, and the library's own names, which
+    // a cell directory does not hold.
+    for (const char *view : {"layout", "EMX_form", "layout_6#2e5_10um", "Data.dm", "tech.db", "lay.out"}) {
+        EXPECT_TRUE(isViewEntryName(QLatin1String(view))) << view;
+        EXPECT_EQ(viewWriteTarget(lib, "cell", QLatin1String(view)).file("layout.oa"),
+                  lib + "/cell/" + QLatin1String(view) + "/layout.oa")
+            << view;
+    }
+}
+
 TEST_F(HostileTree, RemovalRefusesHostileNamesAndLeavesTreeUnchanged)
 {
     const QByteArray before = treeHash(root);

@@ -2,6 +2,7 @@
 #include "oaPlugInMain.h"
 
 #include "kit/KitFailures.h"
+#include "layout/Placement.h"
 #include "save/SaveSteps.h"
 
 using namespace OpenAccess_4;
@@ -37,6 +38,13 @@ oaLib *requireLibrary(oaPlugInMain *plugin, const QString &lib)
     if (!library)
         throw kMissingLibrary;
     return library;
+}
+
+// A cell name this plug-in gave stands for its cell ("inv#2": the other library's inv).
+void resolveGivenCell(const oaPlugInMain *plugin, QString &lib, QString &cell)
+{
+    QString view;
+    resolveGivenHostName(plugin, lib, cell, view);
 }
 
 } // namespace
@@ -75,16 +83,19 @@ void oaPlugInMain::writeCellProperty(const char *operation, const QString &lib, 
 
 void oaPlugInMain::writeLayoutData(QString lib, QString cell, QString data)
 {
+    resolveGivenCell(this, lib, cell);
     writeCellProperty("writeLayoutData", lib, cell, kLayoutData, kLayoutDataType, data, false);
 }
 
 void oaPlugInMain::writeCdfData(QString lib, QString cell, QString data)
 {
+    resolveGivenCell(this, lib, cell);
     writeCellProperty("writeCdfData", lib, cell, kCdfData, kCdfDataType, data, true);
 }
 
 void oaPlugInMain::removeLayoutData(QString lib, QString cell)
 {
+    resolveGivenCell(this, lib, cell);
     runSaveReported(this, "removeLayoutData", SaveLoss::Cell, [&] {
         oaLib *library = requireLibrary(this, lib);
         const oaScalarName cellName = toOaScalarName(cell);

@@ -98,8 +98,11 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
                                         const std::function<bool(QList<oa::WritePropRecord> &, QString &)> &change,
                                         const QString &onlyWith)
 {
-    // A definition that names no library (a stale one, or any directory) gets no cell directories.
-    const QString dir = resolveLibraryDir(lib, QString());
+    const CellViewName named = hostCellView(lib, cell, QString());
+    // A definition that names no library (a stale one, or any directory) gets no cell directories. A
+    // write there is refused aloud; a library that is not there holds nothing to remove.
+    const QString dir =
+        onlyWith.isEmpty() ? writeLibraryDir(operation, named.lib) : resolveLibraryDir(named.lib, QString());
     if (!isLibraryDir(dir))
         return;
     // A failed step: traced with why, and reported to the host as a load failure is.
@@ -108,7 +111,7 @@ void oaNativePlugInMain::updateCellData(const char *operation, const QString &li
         emit reportError(tr("Aborted."), 0, QString());
         emit reportError(report, 1, QString());
     };
-    const WriteTarget target = cellWriteTarget(dir, cell);
+    const WriteTarget target = cellWriteTarget(dir, named.cell);
     const QString file = target.file(QStringLiteral("data.dm"));
     if (file.isEmpty()) {
         fail("", target.error, target.error);

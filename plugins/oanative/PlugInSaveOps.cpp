@@ -1,50 +1,69 @@
 // Save operations: begin a save, forward every collected item to the active saver, close it.
 #include "oaNativePlugInMain.h"
 
+#include <oaLibraries/LibraryDirs.h>
+
 void oaNativePlugInMain::saveLayout(QString lib, QString cell, QString view, bool withNets, QStringList nets,
                                     QStringList terminals)
 {
     abandonSaves();
-    const QString dir = resolveLibraryDir(lib, QString());
-    if (dir.isEmpty()) {
-        trace("zo22.xx: saveLayout: unknown library %s\n", lib.toUtf8().constData());
+    const CellViewName named = hostCellView(lib, cell, view);
+    const QString dir = writeLibraryDir("saveLayout", named.lib);
+    if (dir.isEmpty())
         return;
-    }
     layoutSaver.verbose = verbose;
     layoutSaver.sessionTechnology = layoutLoader.mappedTechnologyLibrary();
     placementCounts.clear();
-    if (!layoutSaver.saveLayout(lib, cell, view, dir, withNets, nets, terminals))
+    if (!layoutSaver.saveLayout(named.lib, named.cell, named.view, dir, withNets, nets, terminals))
         abandonSaves();
 }
 
 void oaNativePlugInMain::saveSchematic(QString lib, QString cell, QString view)
 {
     abandonSaves();
-    const QString dir = resolveLibraryDir(lib, QString());
-    if (dir.isEmpty()) {
-        trace("zo22.xx: saveSchematic: unknown library %s\n", lib.toUtf8().constData());
+    const CellViewName named = hostCellView(lib, cell, view);
+    const QString dir = writeLibraryDir("saveSchematic", named.lib);
+    if (dir.isEmpty())
         return;
-    }
     schematicSaver.verbose = verbose;
     schematicSaver.mode = saveMode;
     placementCounts.clear();
-    if (!schematicSaver.saveSchematic(lib, cell, view, dir))
+    if (!schematicSaver.saveSchematic(named.lib, named.cell, named.view, dir))
         abandonSaves();
 }
 
 void oaNativePlugInMain::saveSymbol(QString lib, QString cell, QString view)
 {
     abandonSaves();
-    const QString dir = resolveLibraryDir(lib, QString());
-    if (dir.isEmpty()) {
-        trace("zo22.xx: saveSymbol: unknown library %s\n", lib.toUtf8().constData());
+    const CellViewName named = hostCellView(lib, cell, view);
+    const QString dir = writeLibraryDir("saveSymbol", named.lib);
+    if (dir.isEmpty())
         return;
-    }
     schematicSaver.verbose = verbose;
     schematicSaver.mode = saveMode;
     placementCounts.clear();
-    if (!schematicSaver.saveSymbol(lib, cell, view, dir))
+    if (!schematicSaver.saveSymbol(named.lib, named.cell, named.view, dir))
         abandonSaves();
+}
+
+CellViewName oaNativePlugInMain::hostCellView(const QString &lib, const QString &cell, const QString &view)
+{
+    return layoutLoader.hostNames().resolve(lib, cell, view);
+}
+
+QString oaNativePlugInMain::writeLibraryDir(const char *operation, const QString &lib)
+{
+    const QString dir = resolveLibraryDir(lib, QString());
+    if (OaLibFs::isLibraryDir(dir))
+        return dir;
+    trace("zo22.xx: %s: unknown library %s\n", operation, lib.toUtf8().constData());
+    // Said, not dropped: a typo in a library name would lose the user's work, and a definition of a
+    // directory that is no library would take it where no listing shows it.
+    emit reportError(tr("Aborted."), 0, QString());
+    emit reportError(dir.isEmpty() ? tr("library %1 is not in lib.defs").arg(lib)
+                                   : tr("library %1 is not a valid OpenAccess library: %2").arg(lib, dir),
+                     1, QString());
+    return QString();
 }
 
 // Layout collectors: a figure named after a pin of the save is that pin's figure; the parameters are
@@ -70,18 +89,24 @@ void oaNativePlugInMain::saveText(int layer, int datatype, QString text, QPoint 
     layoutSaver.saveText(layer, datatype, text, pos, alignment, trans, height);
 }
 
+// Placements name their master as the host holds it: a host cell name this plug-in gave places the
+// cell view it stands for.
 void oaNativePlugInMain::saveVia(QString lib, QString cell, QString view, QPoint pos, QString trans,
                                  QString devicename, QStringList paramNames, QStringList paramValues, QStringList,
                                  QStringList)
 {
-    layoutSaver.saveVia(lib, cell, view, pos, trans, devicename, paramNames, paramValues);
+    // No library is the form of a standard via: the name is its definition's, not a cell's.
+    const CellViewName master = lib.isEmpty() ? CellViewName{lib, cell, view} : hostCellView(lib, cell, view);
+    layoutSaver.saveVia(master.lib, master.cell, master.view, pos, trans, devicename, paramNames, paramValues);
 }
 
 void oaNativePlugInMain::saveCellrefArray(QString lib, QString cell, QString view, QPoint pos, QString trans,
                                           QString name, QStringList paramNames, QStringList paramValues, int sx,
                                           int sy, int nx, int ny)
 {
-    layoutSaver.saveCellrefArray(lib, cell, view, pos, trans, name, paramNames, paramValues, sx, sy, nx, ny);
+    const CellViewName master = hostCellView(lib, cell, view);
+    layoutSaver.saveCellrefArray(master.lib, master.cell, master.view, pos, trans, name, paramNames, paramValues, sx,
+                                 sy, nx, ny);
 }
 
 void oaNativePlugInMain::saveCellrefMultiplier(QString lib, QString cell, QString view, QPoint pos, QString trans,
@@ -90,12 +115,14 @@ void oaNativePlugInMain::saveCellrefMultiplier(QString lib, QString cell, QStrin
 {
     const qint32 count = placementCounts.value(devicename, 0);
     placementCounts.insert(devicename, count + 1);
+    const CellViewName master = hostCellView(lib, cell, view);
     if (schematicSaver.active) {
-        schematicSaver.saveVectorInstance(lib, cell, view, devicename, pos, trans, count, count);
+        schematicSaver.saveVectorInstance(master.lib, master.cell, master.view, devicename, pos, trans, count, count);
         for (qsizetype i = 0; i < ports.size() && i < nets.size(); ++i)
             schematicSaver.saveVectorPlacementConnection(ports[i], nets[i]);
     } else if (layoutSaver.active) {
-        layoutSaver.saveCellrefMultiplier(lib, cell, view, pos, trans, devicename, paramNames, paramValues, count);
+        layoutSaver.saveCellrefMultiplier(master.lib, master.cell, master.view, pos, trans, devicename, paramNames,
+                                          paramValues, count);
     } else {
         trace("zo22.xx: %s not implemented\n", "saveCellrefMultiplier");
     }

@@ -15,6 +15,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 
+#include <oaLibraries/HostCellNames.h>
 #include <oaLibraries/LibDefs.h>
 
 #include <diZedeLib/writer/WriteRecords.h>
@@ -59,6 +60,13 @@ private:
                         const std::function<bool(QList<oa::WritePropRecord> &, QString &why)> &change,
                         const QString &onlyWith = QString());
     void trace(const char *format, ...) const;
+    // The cell view a save, a placement or a data write means by the host's names: a host cell name
+    // the layout loader gave stands for its cell view (HostCellNames::resolve).
+    CellViewName hostCellView(const QString &lib, const QString &cell, const QString &view);
+    // The directory of the library a save or a data write goes into. Empty when lib.defs defines no
+    // such library or its directory is no library (missing, or without ".oalib"): nothing is made
+    // there, and the host hears "Aborted." and why.
+    QString writeLibraryDir(const char *operation, const QString &lib);
     // Ends every open save without writing (a begin that failed).
     void abandonSaves();
 

@@ -5,6 +5,13 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+// A cell view as an operation names it: library, cell and view.
+struct CellViewName {
+    QString lib;
+    QString cell;
+    QString view;
+};
+
 // The host keeps every loaded cell under one name and answers existCell by name, so two cell views
 // under one name would show one's geometry for the other's placements.
 class HostCellNames
@@ -22,6 +29,15 @@ public:
     QString owner(const QString &name) const { return owners.value(name); }
     // The library, cell, view and variant of an identity (four texts, empty ones for an empty identity).
     static QStringList identityParts(const QString &identity);
+
+    // The cell view a save, a placement or a side-file operation means by the host's (lib, cell,
+    // view). A cell name handed out here ("pc_lay2" for cell pc's view lay2, "inv#2", "INV~stdlib")
+    // stands for the cell view it was given to: its library and cell, and its view where the host
+    // names no other than "layout" (the view a host cell name leaves unsaid). It does so where the
+    // host names that library, no library, or the name itself carries the library ("~lib"). A name
+    // never handed out, or given to a parameterised variant or a generated via cell (no cell view of
+    // its own to write), means the cell of that name, as given.
+    CellViewName resolve(const QString &lib, const QString &cell, const QString &view) const;
 
 private:
     QHash<QString, QString> owners;  // name -> identity

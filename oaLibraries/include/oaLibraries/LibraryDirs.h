@@ -69,7 +69,7 @@ QString viewDirPath(const QString &libraryDir, const QString &cell, const QStrin
 QStringList listCells(const QString &libraryDir);
 
 // View names of a cell that have a design file, sorted ignoring case; empty when the cell is not
-// found or its name is not safe.
+// found or its name is not safe. Entries that are no view entry (isViewEntryName) are not views.
 QStringList listViews(const QString &libraryDir, const QString &cell);
 
 // The design file name that "master.tag" gives: its first trimmed line that is not empty and does
@@ -123,6 +123,9 @@ bool removeViewDir(const QString &libraryDir, const QString &cell, const QString
 
 // Not empty, not hidden (leading "."), not "data.dm" or "tech.db".
 bool isCellEntryName(const QString &name);
+// Not empty, not hidden (leading "."), not "data.dm": a cell directory keeps its data side file and
+// hidden entries (".oalib" as some tools leave it) beside its views.
+bool isViewEntryName(const QString &name);
 
 // kMapWindows unless ".oalib" says origFileSystem="unix..." or "linux..." (then kMapUnix).
 int mapOrigFileSystemPath(const QString &libraryDir);
@@ -143,7 +146,8 @@ struct WriteTarget {
 // The target of a write into a cell (its data side file) or a cell view (its design file, master.tag):
 // its exact directory (exactCellDir, exactViewDir), else the plain name joined to the parent (which
 // need not exist). Refused when the library directory is empty, a name is not safe, the cell name is
-// no cell entry (isCellEntryName: the library's own files and hidden entries are no cell) or the
+// no cell entry (isCellEntryName: the library's own files and hidden entries are no cell), the view
+// name no view entry (isViewEntryName: the cell's side file and hidden entries are no view) or the
 // directory would not lie inside the library directory.
 WriteTarget cellWriteTarget(const QString &libraryDir, const QString &cell);
 WriteTarget viewWriteTarget(const QString &libraryDir, const QString &cell, const QString &view);

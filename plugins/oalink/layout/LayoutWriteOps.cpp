@@ -8,8 +8,6 @@
 #include "release/ReleaseForms.h"
 #include "save/SaveSteps.h"
 
-#include <QtCore/QRegularExpression>
-
 #include <memory>
 
 using namespace OpenAccess_4;
@@ -70,19 +68,10 @@ std::optional<oaParamArray> placementParams(const oaScalarName &lib, const oaSca
 
 void resolveGivenHostName(const oaPlugInMain *plugin, QString &lib, QString &cell, QString &view)
 {
-    static const QRegularExpression uniqueSuffix(QStringLiteral("#[0-9]+$"));
-    if (!uniqueSuffix.match(cell).hasMatch())
-        return;
-    const QString owner = plugin->hostNames.owner(cell);
-    if (owner.isEmpty())
-        return;
-    const QStringList parts = HostCellNames::identityParts(owner);
-    // A parameterised variant or a via's cell is no cell view of its own to save or place.
-    if (!parts[3].isEmpty() || (!lib.isEmpty() && lib != parts[0]))
-        return;
-    lib = parts[0];
-    cell = parts[1];
-    view = parts[2];
+    CellViewName named = plugin->hostNames.resolve(lib, cell, view);
+    lib = std::move(named.lib);
+    cell = std::move(named.cell);
+    view = std::move(named.view);
 }
 
 void connectInstTerms(const SaveSession &save, oaInst *inst, const QStringList &ports, const QStringList &nets)

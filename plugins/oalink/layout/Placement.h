@@ -12,9 +12,9 @@ std::optional<OpenAccess_4::oaParamArray> placementParams(const OpenAccess_4::oa
                                                           const OpenAccess_4::oaScalarName &view,
                                                           const QStringList &names, const QStringList &values);
 
-// The cell view a save names by a host name this plug-in made unique in the session ("inv#2": a
-// later cell view whose name another held already): the cell view it was given to. Only when lib
-// is that cell view's library (or empty); other names pass unchanged.
+// The cell view a save, a placement or a side-file operation names by a host cell name this plug-in
+// gave in the session ("pc_lay2", "inv#2"): the cell view it was given to (HostCellNames::resolve);
+// other names pass unchanged.
 void resolveGivenHostName(const oaPlugInMain *plugin, QString &lib, QString &cell, QString &view);
 
 // Connects terminal ports[i] of inst to the save's net nets[i]; unknown nets are passed over.

@@ -4,6 +4,7 @@
 
 #include "CellSignals.h"
 #include "kit/KitFailures.h"
+#include "layout/Placement.h"
 #include "save/SaveSteps.h"
 #include "schematic/SchematicText.h"
 #include "schematic/SchematicWrite.h"
@@ -86,10 +87,10 @@ int kitAlignment(int hostAlign) { return hostAlignToOa(hostAlign); }
 // Opens (or makes) the view for rewriting and empties its top block. A begin that fails leaves no
 // save active: the design it opened is closed unsaved, so no later saveClose writes a design that
 // the begin had half emptied over the view on disk.
-static void beginSchematicSave(oaPlugInMain *plugin, bool symbol, const QString &lib, const QString &cell,
-                               const QString &view)
+static void beginSchematicSave(oaPlugInMain *plugin, bool symbol, QString lib, QString cell, QString view)
 {
     plugin->abandonSave();
+    resolveGivenHostName(plugin, lib, cell, view);
     oaDesign *design = nullptr;
     closeDesignOnFailure(design, [&] {
         const oaScalarName libName = toOaScalarName(lib), cellName = toOaScalarName(cell),

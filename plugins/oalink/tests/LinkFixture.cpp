@@ -1,6 +1,8 @@
 // A fresh link plug-in per test, stdout capture and the kit's hooks.
 #include "LinkFixture.h"
 
+#include <diZedeLib/OaDbReader.h>
+
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -45,6 +47,23 @@ const char *const kPdkLibraries[13] = {
     "aureo_scm3c",   "aureo_scumv22", "aureo_scumv24",        "aureo_solar",    "aureo_test_structure",
     "mems_demo_tf",  "scm3c_outline", "scm3c_outline/scm3c_chip",
 };
+
+QStringList propertiesOf(const QString &file)
+{
+    oa::OaDbReader reader;
+    if (!reader.open(file))
+        return {QStringLiteral("unreadable: ") + reader.lastError()};
+    reader.decodeTables(oa::kDecodeDataProps);
+    QStringList out;
+    for (const oa::PropRecord &p : reader.properties()) {
+        QString v = p.value;
+        if (v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+            v = v.mid(1, v.size() - 2);
+        out << p.name + QLatin1Char('=') + v;
+    }
+    out.sort();
+    return out;
+}
 
 QStringList linesOf(const TestHost &host, const QList<QByteArray> &names)
 {

@@ -33,6 +33,10 @@ using testfiles::testdataDir;
 using testfiles::writeFile;
 // True when no session holds a lock on the library directory.
 bool libraryUnlocked(const QString &dir);
+// Every named property of a data side file, name=value (strings without the reader's quotes), sorted;
+// "unreadable: " and the reader's reason for a file it cannot open.
+QStringList propertiesOf(const QString &file);
+
 // The text of every signal of the host's log named in names (of every signal when names is empty).
 QStringList linesOf(const TestHost &host, const QList<QByteArray> &names);
 

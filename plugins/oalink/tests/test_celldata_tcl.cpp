@@ -2,35 +2,11 @@
 // plug-in), and the Tcl bridge in the host's interpreter.
 #include "LinkFixture.h"
 
-#include <diZedeLib/OaDbReader.h>
-
 #include <QtCore/QFileInfo>
 
 #include <tcl.h>
 
 using namespace linktest;
-
-namespace {
-
-// Every named property of a data side file, name=value (strings without the reader's quotes).
-QStringList propertiesOf(const QString &file)
-{
-    oa::OaDbReader reader;
-    if (!reader.open(file))
-        return {QStringLiteral("unreadable: ") + reader.lastError()};
-    reader.decodeTables(oa::kDecodeDataProps);
-    QStringList out;
-    for (const oa::PropRecord &p : reader.properties()) {
-        QString v = p.value;
-        if (v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-            v = v.mid(1, v.size() - 2);
-        out << p.name + QLatin1Char('=') + v;
-    }
-    out.sort();
-    return out;
-}
-
-} // namespace
 
 using LinkCellData = LinkTest;
 

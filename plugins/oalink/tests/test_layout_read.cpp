@@ -488,3 +488,99 @@ TEST_P(LinkLayoutRead, FiguresAProgramAddsThroughTheKitReachTheHost)
 
 INSTANTIATE_TEST_SUITE_P(OneBuild, LinkLayoutRead, ::testing::ValuesIn(kOneRelease), releaseName);
 
+// Saves and side-file writes under the names the plug-in gave: the cell view each name stands for,
+// on every build.
+using LinkHostNameSaves = LinkTest;
+
+// Cell pc's view lay2 is "pc_lay2", cell pc_lay2 is "pc_lay2#2": the host's saves, placements and
+// data writes under those names reach those cell views, and no cell of a given name is made.
+TEST_P(LinkHostNameSaves, ASaveUnderAGivenNameWritesTheCellViewItStandsFor)
+{
+    const QString lib = saveCellsSharingAHostName(core, path(QStringLiteral("libs/w")));
+    const QString layout = QStringLiteral("layout"), pcLay2 = QStringLiteral("pc_lay2"),
+                  numbered = QStringLiteral("pc_lay2#2");
+    const auto saveBox = [&](const QString &cell, const QString &view, int width) {
+        core->saveLayout(lib, cell, view, false, {}, {});
+        core->saveBox(QRect(0, 0, width, 1), 1, 0, QString());
+        core->saveClose();
+    };
+    const auto saveTop = [&](const QStringList &masters) {
+        core->saveLayout(lib, QStringLiteral("top"), layout, false, {}, {});
+        for (const QString &master : masters)
+            core->saveCellrefMultiplier(lib, master.section(u'/', 0, 0), master.section(u'/', 1), QPoint(), QString(),
+                                        QString(), {}, {}, {}, {});
+        core->saveClose();
+    };
+    saveBox(QStringLiteral("pc"), layout, 3);
+    saveTop({QStringLiteral("pc/lay2"), QStringLiteral("pc_lay2/layout"), QStringLiteral("pc/layout")});
+    core->openLayout(lib, QStringLiteral("top"), layout, QString());
+    ASSERT_EQ(placedMasters(host), (QStringList{pcLay2, numbered, QStringLiteral("pc")}));
+
+    host.recorder().clear();
+    saveBox(pcLay2, layout, 11);
+    saveBox(numbered, layout, 21);
+    saveTop({QStringLiteral("pc_lay2#2/layout"), QStringLiteral("pc_lay2/layout")});
+    core->writeLayoutData(lib, pcLay2, QStringLiteral("of pc"));
+    core->writeLayoutData(lib, numbered, QStringLiteral("of pc_lay2"));
+    core->writeCdfData(lib, numbered, QStringLiteral("cdf of pc_lay2"));
+    core->removeLayoutData(lib, pcLay2);
+    EXPECT_EQ(linesOf(host, {"reportError"}), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/w/pc_lay2#232"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/w/pc_lay2#2"))));
+    EXPECT_EQ(propertiesOf(path(QStringLiteral("libs/w/pc/data.dm"))), QStringList());
+    EXPECT_EQ(propertiesOf(path(QStringLiteral("libs/w/pc_lay2/data.dm"))),
+              (QStringList{"PlandrelData=of pc_lay2", "cdfData=cdf of pc_lay2"}));
+
+    // Read back: top places cell pc_lay2 ("pc_lay2#2", 21 wide), then pc's lay2 ("pc_lay2", 11 wide);
+    // pc's own layout was left alone.
+    host.recorder().clear();
+    host.cells.clear();
+    core->openLayout(lib, QStringLiteral("top"), layout, QString());
+    EXPECT_EQ(placedMasters(host), (QStringList{numbered, pcLay2}));
+    const QHash<QString, QString> boxes = firstBoxByCell(host.log());
+    EXPECT_EQ(boxes.value(pcLay2), QStringLiteral("11x1"));
+    EXPECT_EQ(boxes.value(numbered), QStringLiteral("21x1"));
+    host.recorder().clear();
+    host.cells.clear();
+    core->openLayout(lib, QStringLiteral("pc"), layout, QString());
+    EXPECT_EQ(firstBoxByCell(host.log()).value(QStringLiteral("pc")), QStringLiteral("3x1"));
+}
+
+// inv of two libraries: the later one's is "inv#2". Its data writes, removal and symbol save reach
+// that library's inv; a name given in another library keeps meaning the cell of that name.
+TEST_P(LinkHostNameSaves, TheSecondLibrarysCellIsWrittenUnderItsNumberedName)
+{
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    const QString layout = QStringLiteral("layout"), top = QStringLiteral("top"), inv = QStringLiteral("inv");
+    const QString libX = QStringLiteral("libX"), invX = QStringLiteral("inv#2");
+    for (const QString &lib : {QStringLiteral("libY"), libX}) {
+        ASSERT_EQ(core->registerLibrary(path(QStringLiteral("libs/") + lib)), QString());
+        core->saveLayout(lib, inv, layout, false, {}, {});
+        core->saveBox(QRect(0, 0, 2, 1), 1, 0, QString());
+        core->saveClose();
+        core->saveLayout(lib, top, layout, false, {}, {});
+        core->saveCellrefMultiplier(lib, inv, layout, QPoint(), QString(), QString(), {}, {}, {}, {});
+        core->saveClose();
+        core->openLayout(lib, top, layout, QString());
+    }
+    ASSERT_EQ(placedMasters(host), (QStringList{inv, invX}));
+
+    host.recorder().clear();
+    core->writeLayoutData(libX, invX, QStringLiteral("x"));
+    core->writeCdfData(libX, invX, QStringLiteral("cdf"));
+    core->removeLayoutData(libX, invX);
+    core->saveSymbol(libX, invX, QStringLiteral("symbol"));
+    core->saveClose();
+    // "top" was given to libY's top: libX's top keeps its own name in libX.
+    core->writeLayoutData(libX, top, QStringLiteral("new"));
+    EXPECT_EQ(linesOf(host, {"reportError"}), QStringList());
+    EXPECT_EQ(propertiesOf(path(QStringLiteral("libs/libX/inv/data.dm"))), QStringList{"cdfData=cdf"});
+    EXPECT_EQ(propertiesOf(path(QStringLiteral("libs/libX/top/data.dm"))), QStringList{"PlandrelData=new"});
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/libY/inv/data.dm"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/libY/top/data.dm"))));
+    EXPECT_EQ(core->getViews(libX, inv), (QStringList{layout, QStringLiteral("symbol")}));
+    EXPECT_EQ(core->getViews(QStringLiteral("libY"), inv), QStringList{layout});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkHostNameSaves, ::testing::ValuesIn(kReleases), releaseName);

@@ -97,6 +97,77 @@ TEST_F(LoadSaveOps, UnresolvedQueriesLeaveHostValuesAlone)
     EXPECT_EQ(core->dumpView(QStringLiteral("nosuch"), QStringLiteral("c"), QStringLiteral("layout")), QString());
 }
 
+// A save or a data write into a library that is not there (a name lib.defs does not define, or a
+// definition of a missing directory or of one without ".oalib") tells the host why and makes nothing.
+TEST_F(LoadSaveOps, WritesIntoALibraryThatIsNotThereAreReportedAndMakeNothing)
+{
+    makeLibrary(QStringLiteral("libs/good"), {QStringLiteral("c/layout/layout.oa")});
+    QDir().mkpath(tempPath(QStringLiteral("libs/plain")));
+    writeFile(tempPath(QStringLiteral("work/lib.defs")),
+              "DEFINE good ../libs/good\nDEFINE gone ../libs/gone\nDEFINE plain ../libs/plain\n");
+    struct Library {
+        const char *name;
+        const char *reason;
+    };
+    const Library libraries[] = {{"typo", "library typo is not in lib.defs"},
+                                 {"gone", "library gone is not a valid OpenAccess library: "},
+                                 {"plain", "library plain is not a valid OpenAccess library: "}};
+    struct Write {
+        const char *what;
+        std::function<void(const QString &)> run;
+    };
+    const QString c = QStringLiteral("c");
+    const Write writes[] = {
+        {"saveLayout",
+         [&](const QString &lib) {
+             core->saveLayout(lib, c, QStringLiteral("layout"), false, {}, {});
+             core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+             core->saveClose();
+         }},
+        {"saveSchematic",
+         [&](const QString &lib) {
+             core->saveSchematic(lib, c, QStringLiteral("schematic"));
+             core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+             core->saveClose();
+         }},
+        {"saveSymbol",
+         [&](const QString &lib) {
+             core->saveSymbol(lib, c, QStringLiteral("symbol"));
+             core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+             core->saveClose();
+         }},
+        {"writeLayoutData", [&](const QString &lib) { core->writeLayoutData(lib, c, QStringLiteral("data")); }},
+        {"writeCdfData", [&](const QString &lib) { core->writeCdfData(lib, c, QStringLiteral("cdf")); }},
+    };
+    const QByteArray before = treeDigest();
+    for (const Library &library : libraries) {
+        for (const Write &write : writes) {
+            SCOPED_TRACE(std::string(write.what) + " into " + library.name);
+            host.recorder().clear();
+            write.run(QString::fromLatin1(library.name));
+            const QList<RecordedSignal> errors = signalsNamed("reportError");
+            ASSERT_EQ(errors.size(), 2);
+            EXPECT_EQ(errors[0].args, (QVariantList{QStringLiteral("Aborted."), 0, QString()}));
+            EXPECT_TRUE(errors[1].args.value(0).toString().startsWith(QLatin1String(library.reason)))
+                << errors[1].args.value(0).toString().toStdString();
+            EXPECT_EQ(errors[1].args.value(1), 1);
+            EXPECT_EQ(treeDigest(), before);
+        }
+        // Removing the data of a cell in a library that is not there: nothing to remove, nothing said.
+        host.recorder().clear();
+        core->removeLayoutData(QString::fromLatin1(library.name), c);
+        EXPECT_TRUE(signalsNamed("reportError").isEmpty()) << library.name;
+        EXPECT_EQ(treeDigest(), before) << library.name;
+    }
+    // The library that is there takes the same writes.
+    host.recorder().clear();
+    for (const Write &write : writes)
+        write.run(QStringLiteral("good"));
+    EXPECT_TRUE(signalsNamed("reportError").isEmpty());
+    EXPECT_EQ(core->getViews(QStringLiteral("good"), c),
+              (QStringList{QStringLiteral("layout"), QStringLiteral("schematic"), QStringLiteral("symbol")}));
+}
+
 namespace {
 
 // The properties of a side file as our reader sees them (string values come back in quotes).
@@ -204,10 +275,14 @@ TEST_F(LoadSaveOps, SaveCollectsOnlyWhileActiveAndReportsAFailedWrite)
     // Collectors before any begin, and a close with nothing active, change nothing.
     core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
     core->saveClose();
-    core->saveLayout(QStringLiteral("nosuch"), QStringLiteral("c"), QStringLiteral("layout"), false, {}, {});
-    core->saveClose();
     EXPECT_TRUE(host.log().isEmpty());
+    // A begin in a library that is not there is refused aloud, and what follows it collects nothing.
+    core->saveLayout(QStringLiteral("nosuch"), QStringLiteral("c"), QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    core->saveClose();
+    EXPECT_EQ(signalsNamed("reportError").size(), 2);
     EXPECT_EQ(treeDigest(), before);
+    host.recorder().clear();
 
     // A regular file where the cell's directory belongs: the design file cannot be written.
     writeFile(tempPath(QStringLiteral("libs/lib/blocked")), "not a directory");

@@ -793,6 +793,36 @@ TEST_F(SaveRoundTrip, NamesNeverLeadOutsideTheLibrary)
     EXPECT_EQ(treeDigest(), before);
 }
 
+// The cell's data side file and its hidden entries are no view: a save under such a view name is
+// refused as a cell of a library's own names is, and the cell's data stays writable.
+TEST_F(SaveRoundTrip, ViewNamesTheListingWouldNotShowAreRefused)
+{
+    defineLibraries();
+    core->saveLayout(QStringLiteral("rtlib"), QStringLiteral("c"), QStringLiteral("layout"), false, {}, {});
+    core->saveClose();
+    const QByteArray before = treeDigest();
+    for (const char *view : {".hidden", ".oalib", "data.dm"}) {
+        SCOPED_TRACE(view);
+        host.recorder().clear();
+        core->saveLayout(QStringLiteral("rtlib"), QStringLiteral("c"), QLatin1String(view), false, {}, {});
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveClose();
+        core->saveSymbol(QStringLiteral("rtlib"), QStringLiteral("c"), QLatin1String(view));
+        core->saveColorRect(0, 0, 5, 5, QStringLiteral("red"));
+        core->saveClose();
+        const QStringList errors = errorsOf(host.log());
+        ASSERT_EQ(errors.size(), 4);
+        EXPECT_EQ(errors[0], QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+        EXPECT_TRUE(errors[1].contains(QStringLiteral("cannot name a view"))) << errors[1].toStdString();
+        EXPECT_EQ(treeDigest(), before);
+    }
+    EXPECT_EQ(core->getViews(QStringLiteral("rtlib"), QStringLiteral("c")), QStringList{QStringLiteral("layout")});
+    host.recorder().clear();
+    core->writeLayoutData(QStringLiteral("rtlib"), QStringLiteral("c"), QStringLiteral("data"));
+    EXPECT_TRUE(errorsOf(host.log()).isEmpty());
+    EXPECT_TRUE(QFileInfo(tempPath(QStringLiteral("libs/rtlib/c/data.dm"))).isFile());
+}
+
 TEST_F(SaveRoundTrip, SavedViewIsTheOneReadBackBesideAnOlderDesignFile)
 {
     defineLibraries();
