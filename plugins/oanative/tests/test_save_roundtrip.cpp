@@ -2,8 +2,10 @@
 #include "PluginFixture.h"
 #include "SampleKit.h"
 
+#include <diZedeLib/FormatVocabulary.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
+#include <diZedeLib/writer/TechWriter.h>
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -1160,6 +1162,142 @@ TEST_F(SaveRoundTrip, StandardViasAreSavedOnlyWhereTheirDefinitionsAreFound)
         EXPECT_FALSE(QFileInfo::exists(libraryDir + QStringLiteral("/vias")));
         QFile after(libraryDir + QStringLiteral("/data.dm"));
         EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), sideBefore);
+    }
+}
+
+namespace {
+
+// Saves of custom vias, on a library "vialib" made by the writers: its technology defines the custom
+// vias CUT12 and PAD and the standard via STD12; its layout "top" places its cell "cut" as a custom
+// via of CUT12 twice and as a plain instance once, and aureo_lib's parameterised "probe_pad" as a
+// custom via of PAD (a custom via's master is read as it is stored, not as a variant).
+class CustomViaSave : public SaveRoundTrip {
+protected:
+    void SetUp() override
+    {
+        SaveRoundTrip::SetUp();
+        copyAureoLib();
+        const QString dir = makeLibrary(QStringLiteral("libs/vialib"));
+        writeFile(tempPath(QStringLiteral("work/lib.defs")),
+                  "DEFINE aureo_lib ../libs/aureo_lib\nDEFINE vialib ../libs/vialib\n");
+        oa::WriteTechnology tech;
+        for (const auto &[number, name] : {std::pair{1, "M1"}, {2, "M2"}, {3, "CUT"}}) {
+            oa::WriteTechLayer layer;
+            layer.number = number;
+            layer.name = QString::fromLatin1(name);
+            tech.layers.append(layer);
+        }
+        for (const auto &[name, custom] : {std::pair{"CUT12", true}, {"PAD", true}, {"STD12", false}}) {
+            oa::WriteViaDef def;
+            def.name = QString::fromLatin1(name);
+            def.custom = custom;
+            def.layer1 = 1;
+            def.layer2 = 2;
+            tech.viaDefs.append(def);
+        }
+        QString error;
+        ASSERT_TRUE(oa::writeTechnology(dir + QStringLiteral("/tech.db"), tech, error)) << error.toStdString();
+
+        oa::WriteDesign cut;
+        cut.cellName = QStringLiteral("cut");
+        cut.shapes = {box(1, {-100, -100, 100, 100}), box(3, {-50, -50, 50, 50}), box(2, {-80, -120, 80, 120})};
+        ASSERT_TRUE(oa::writeDesign(dir + QStringLiteral("/cut/layout/layout.oa"), cut, error)) << error.toStdString();
+
+        oa::WriteDesign top;
+        top.cellName = QStringLiteral("top");
+        top.shapes = {box(1, {0, 0, 1000, 1000})};
+        oa::WriteInstRecord plain;
+        plain.name = QStringLiteral("I0");
+        plain.libName = QStringLiteral("vialib");
+        plain.cellName = QStringLiteral("cut");
+        plain.viewName = QStringLiteral("layout");
+        plain.origin = {700, 700};
+        top.instances = {plain};
+        top.vias = {customVia("CUT12", "vialib", "cut", {100, 200}, oa::Orientation::R0),
+                    customVia("CUT12", "vialib", "cut", {300, 200}, oa::Orientation::R90),
+                    customVia("PAD", "aureo_lib", "probe_pad", {500, 500}, oa::Orientation::R0)};
+        ASSERT_TRUE(oa::writeDesign(dir + QStringLiteral("/top/layout/layout.oa"), top, error)) << error.toStdString();
+    }
+
+    static oa::WriteShapeRecord box(qint32 layer, oa::ObjBox b)
+    {
+        oa::WriteShapeRecord s;
+        s.kind = oa::WriteShapeKind::Rect;
+        s.layer = layer;
+        s.box = b;
+        return s;
+    }
+
+    static oa::WriteViaRecord customVia(const char *def, const char *lib, const char *cell, oa::ObjPoint at,
+                                        oa::Orientation orientation)
+    {
+        oa::WriteViaRecord v;
+        v.custom = true;
+        v.viaDefName = QString::fromLatin1(def);
+        v.libName = QString::fromLatin1(lib);
+        v.cellName = QString::fromLatin1(cell);
+        v.viewName = QStringLiteral("layout");
+        v.origin = at;
+        v.orientation = orientation;
+        return v;
+    }
+
+    // The vias of a design file, "kind definition lib/cell/view (x,y) orientation", and the masters
+    // of its instances.
+    static QStringList storedPlacements(const QString &file)
+    {
+        oa::OaDbReader r;
+        if (!r.open(file))
+            return {r.lastError()};
+        QStringList out;
+        for (const oa::ViaRecord &v : r.vias())
+            out << QStringLiteral("%1 %2 %3/%4/%5 (%6,%7) %8")
+                       .arg(QLatin1String(v.kind == oa::ViaKind::Custom ? "custom" : "standard"), v.viaDefName,
+                            v.libName, v.cellName, v.viewName)
+                       .arg(v.x)
+                       .arg(v.y)
+                       .arg(oa::orientationName(oa::code(v.orientation)));
+        for (const oa::InstRecord &i : r.instances())
+            out << QStringLiteral("instance %1/%2/%3").arg(i.libName, i.cellName, i.viewName);
+        return out;
+    }
+};
+
+} // namespace
+
+// Custom vias loaded and saved back as the host saves them come back as custom vias of their
+// definitions, with their masters' own shapes: they were saved as instances of the via masters,
+// which read back as placements (of a parameterised master: as its variant with default values).
+// So do they saved into a library made without a technology.
+TEST_F(CustomViaSave, CustomViasComeBackAsCustomViasOfTheirDefinitions)
+{
+    const MasterKey original{QStringLiteral("vialib"), QStringLiteral("top"), QStringLiteral("layout")};
+    const ReceivedCell first = openLayoutCell(original);
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    // A custom via's master comes with the via's entries, a cell of its own beside the plain placement.
+    const QString cutVia = QStringLiteral("vialib/cut/layout oaType=oaCustomVia oaViaDefName=CUT12");
+    EXPECT_EQ(lines(placedMasters(first.content, streams.masters)),
+              lines({QStringLiteral("vialib/cut/layout"), cutVia, cutVia,
+                     QStringLiteral("aureo_lib/probe_pad/layout oaType=oaCustomVia oaViaDefName=PAD")}));
+    const QString originalFile = tempPath(QStringLiteral("libs/vialib/top/layout/layout.oa"));
+
+    ASSERT_TRUE(core->addLibrary(QStringLiteral("fresh"), tempPath(QStringLiteral("libs/fresh")), true));
+    for (const MasterKey &saved :
+         {MasterKey{QStringLiteral("vialib"), QStringLiteral("top_rt"), QStringLiteral("layout")},
+          MasterKey{QStringLiteral("fresh"), QStringLiteral("top"), QStringLiteral("layout")}}) {
+        SCOPED_TRACE(saved.text().toStdString());
+        host.recorder().clear();
+        replayLayout(core, saved, first.content, streams.masters);
+        ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        host.cells.clear();
+        const ReceivedCell back = openLayoutCell(saved);
+        EXPECT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        EXPECT_TRUE(signalsNamed("pcellPluginMissing").isEmpty());
+        EXPECT_EQ(lines(withoutViaRows(normalisedLayout(back.content, streams.masters))),
+                  lines(withoutViaRows(normalisedLayout(first.content, streams.masters))));
+        const QString file =
+            core->getLibraryPath(saved.lib) + QStringLiteral("/") + saved.cell + QStringLiteral("/layout/layout.oa");
+        EXPECT_EQ(lines(storedPlacements(file)), lines(storedPlacements(originalFile)));
     }
 }
 
