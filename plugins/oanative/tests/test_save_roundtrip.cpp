@@ -1261,6 +1261,17 @@ protected:
             out << QStringLiteral("instance %1/%2/%3").arg(i.libName, i.cellName, i.viewName);
         return out;
     }
+
+    // Saves one custom via of vialib's "cut" as the host hands it back, naming the definition given.
+    void saveOneCustomVia(const QString &lib, const QString &definition)
+    {
+        core->saveLayout(lib, QStringLiteral("vias"), QStringLiteral("layout"), false, {}, {});
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveVia(QStringLiteral("vialib"), QStringLiteral("cut"), QStringLiteral("layout"), QPoint(100, 200),
+                      QString(), QStringLiteral("V1"), {QStringLiteral("oaType"), QStringLiteral("oaViaDefName")},
+                      {QStringLiteral("oaCustomVia"), definition}, {}, {});
+        core->saveClose();
+    }
 };
 
 } // namespace
@@ -1268,7 +1279,8 @@ protected:
 // Custom vias loaded and saved back as the host saves them come back as custom vias of their
 // definitions, with their masters' own shapes: they were saved as instances of the via masters,
 // which read back as placements (of a parameterised master: as its variant with default values).
-// So do they saved into a library made without a technology.
+// Saved into a library made without a technology, the library takes the technology that defines
+// them, as for standard vias.
 TEST_F(CustomViaSave, CustomViasComeBackAsCustomViasOfTheirDefinitions)
 {
     const MasterKey original{QStringLiteral("vialib"), QStringLiteral("top"), QStringLiteral("layout")};
@@ -1299,6 +1311,64 @@ TEST_F(CustomViaSave, CustomViasComeBackAsCustomViasOfTheirDefinitions)
             core->getLibraryPath(saved.lib) + QStringLiteral("/") + saved.cell + QStringLiteral("/layout/layout.oa");
         EXPECT_EQ(lines(storedPlacements(file)), lines(storedPlacements(originalFile)));
     }
+    // The new library names the technology its custom vias are defined in.
+    oa::OaDbReader side;
+    ASSERT_TRUE(side.open(tempPath(QStringLiteral("libs/fresh/data.dm")))) << side.lastError().toStdString();
+    QStringList techLibName;
+    for (const oa::PropRecord &p : side.properties())
+        if (p.name == QLatin1String("techLibName"))
+            techLibName << p.value;
+    EXPECT_EQ(techLibName, QStringList{QStringLiteral("\"vialib\"")});
+}
+
+// A custom via is saved only where its definition is found as a custom one on reading the design
+// again; otherwise the save is refused with the reason and nothing is written (it was written
+// without a look at the technology).
+TEST_F(CustomViaSave, CustomViasAreSavedOnlyWhereTheirDefinitionsAreFound)
+{
+    ASSERT_TRUE(core->addLibrary(QStringLiteral("bare"), tempPath(QStringLiteral("libs/bare")), true));
+    core->saveLayout(QStringLiteral("bare"), QStringLiteral("plain"), QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    core->saveClose();
+    const struct {
+        const char *what;
+        const char *lib;
+        const char *definition;
+        QString reason;
+    } cases[] = {
+        {"a definition the technology does not hold", "vialib", "NOSUCH",
+         QStringLiteral("custom via definition NOSUCH is not in the technology of vialib (")},
+        {"a standard definition of that name", "vialib", "STD12",
+         QStringLiteral("via definition STD12 of the technology of vialib is a standard one, the saved via a custom "
+                        "via (")},
+        {"no technology, and none loaded", "bare", "CUT12",
+         QStringLiteral("library bare has no technology (no tech.db, no techLibName in data.dm) to define custom via "
+                        "CUT12")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString lib = QString::fromLatin1(c.lib);
+        host.cells.clear();
+        openLayoutCell(MasterKey{lib, lib == QLatin1String("bare") ? QStringLiteral("plain") : QStringLiteral("top"),
+                                 QStringLiteral("layout")});
+        const QString libraryDir = core->getLibraryPath(lib);
+        const QByteArray before = treeDigest();
+        host.recorder().clear();
+        saveOneCustomVia(lib, QString::fromLatin1(c.definition));
+        const QList<RecordedSignal> errors = signalsNamed("reportError");
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_EQ(errors[0].toText(), QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+        EXPECT_TRUE(errors[1].args.value(0).toString().startsWith(c.reason))
+            << errors[1].args.value(0).toString().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(libraryDir + QStringLiteral("/vias")));
+        EXPECT_EQ(treeDigest(), before);
+    }
+    // The custom definition itself is saved.
+    host.recorder().clear();
+    saveOneCustomVia(QStringLiteral("vialib"), QStringLiteral("CUT12"));
+    EXPECT_TRUE(signalsNamed("reportError").isEmpty());
+    EXPECT_EQ(lines(storedPlacements(tempPath(QStringLiteral("libs/vialib/vias/layout/layout.oa")))),
+              "custom CUT12 vialib/cut/layout (100,200) ");
 }
 
 // Every layout of the real kit that places standard vias, loaded, saved into a library made by
