@@ -162,7 +162,7 @@ std::shared_ptr<oa::OaDbReader> LayoutLoader::takeOpenedMaster(const QString &de
 
 QString LayoutLoader::placeMaster(const QString &name, const QString &designFile, const QString &lib,
                                   const QString &cell, const QString &view, const QString &masterDir,
-                                  const QString &topLibrary)
+                                  const QString &topLibrary, const MasterData &data)
 {
     emit owner->existCell(name);
     if (owner->cellExistsAnswer() || loadedThisLoad.contains(name))
@@ -175,7 +175,7 @@ QString LayoutLoader::placeMaster(const QString &name, const QString &designFile
     const auto failed = failedThisLoad.constFind(name);
     if (failed != failedThisLoad.cend())
         oanative::failLoad(*failed);
-    return loadCell(designFile, lib, cell, view, masterDir, topLibrary);
+    return loadNamedCell(name, data, designFile, lib, cell, view, masterDir, topLibrary);
 }
 
 namespace {
@@ -438,9 +438,21 @@ void LayoutLoader::loadVias(oa::OaDbReader &reader, const QString &libraryDir, c
                 report(owner, QObject::tr("via master not found"), via.name);
                 continue;
             }
-            QString name = hostName(via.cellName, via.viewName, via.libName, topLibrary);
+            // The via's entries go with its master, as a standard via's do: the host hands them back
+            // with each placement it saves, and they make it a custom via of its definition again.
+            // They also make the master a cell of its own beside a plain placement of the view.
+            MasterData entries;
+            if (!via.viaDefName.isEmpty()) {
+                entries.names = QStringList{QStringLiteral("oaType"), QStringLiteral("oaViaDefName")};
+                entries.values = QStringList{QStringLiteral("oaCustomVia"), via.viaDefName};
+            }
+            QString name = entries.names.isEmpty()
+                               ? hostName(via.cellName, via.viewName, via.libName, topLibrary)
+                               : claimPcellCacheCellName(names, via.cellName, via.viewName, via.libName, topLibrary,
+                                                         entries.names, entries.values);
             try {
-                name = placeMaster(name, designFile, via.libName, via.cellName, via.viewName, masterDir, topLibrary);
+                name = placeMaster(name, designFile, via.libName, via.cellName, via.viewName, masterDir, topLibrary,
+                                   entries);
             } catch (const oanative::LoadFailure &failure) {
                 report(owner, failure.text, via.name);
                 continue;

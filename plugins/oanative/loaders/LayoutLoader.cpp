@@ -261,7 +261,14 @@ QString LayoutLoader::hostName(const QString &cell, const QString &view, const Q
 QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, const QString &cell,
                                const QString &view, const QString &libraryDir, const QString &topLibrary)
 {
-    const QString name = hostName(cell, view, lib, topLibrary);
+    return loadNamedCell(hostName(cell, view, lib, topLibrary), MasterData(), designFile, lib, cell, view, libraryDir,
+                         topLibrary);
+}
+
+QString LayoutLoader::loadNamedCell(const QString &name, const MasterData &data, const QString &designFile,
+                                    const QString &lib, const QString &cell, const QString &view,
+                                    const QString &libraryDir, const QString &topLibrary)
+{
     if (cellsUnderWay.contains(name)) {
         // The cell's own load is still running higher up: a recursive hierarchy.
         emit owner->existCell(name);
@@ -286,6 +293,8 @@ QString LayoutLoader::loadCell(const QString &designFile, const QString &lib, co
         emit owner->addCellNumData(1, lib);
         emit owner->addCellNumData(3, cell);
         emit owner->addCellNumData(4, view);
+        for (qsizetype i = 0; i < data.names.size() && i < data.values.size(); ++i)
+            emit owner->addCellData(data.names.at(i), data.values.at(i));
         if (verbose) // the texts are built only when tracing
             trace("zo22.xx load cell %s from %s\n", name.toUtf8().constData(), designFile.toUtf8().constData());
         const auto units = unitsFor(designFile, libraryDir, lib);

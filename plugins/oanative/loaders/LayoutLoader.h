@@ -149,13 +149,23 @@ private:
                              const QString &view, bool openIt = false);
     std::pair<double, double> unitsFor(const QString &designFile, const QString &libraryDir, const QString &lib);
 
+    // Cell data a master is sent with right after its identity (a custom via's entries), which the
+    // host hands back with each placement of it.
+    struct MasterData {
+        QStringList names, values;
+    };
     void loadInstances(oa::OaDbReader &reader, const QString &libraryDir, const QString &topLibrary);
     void loadVias(oa::OaDbReader &reader, const QString &libraryDir, const QString &lib, const QString &topLibrary);
     QString masterLibraryDir(const QString &lib, const QString &libraryDir);
     // Asks the host for a master and loads it when the host lacks it (and it was not sent already);
     // "" when the hierarchy is too deep to load it (reported).
     QString placeMaster(const QString &name, const QString &designFile, const QString &lib, const QString &cell,
-                        const QString &view, const QString &masterDir, const QString &topLibrary);
+                        const QString &view, const QString &masterDir, const QString &topLibrary,
+                        const MasterData &data = {});
+    // loadCell under a name given, data sent with the cell's identity.
+    QString loadNamedCell(const QString &name, const MasterData &data, const QString &designFile, const QString &lib,
+                          const QString &cell, const QString &view, const QString &libraryDir,
+                          const QString &topLibrary);
     struct MasterPlacement;
     // Resolves how the instances of inst's master (and parameter set) are placed; stored is built
     // from reader on the first parameterised master.

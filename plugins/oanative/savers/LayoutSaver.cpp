@@ -251,12 +251,12 @@ bool LayoutSaver::saveClose()
     if (!active)
         return false;
     QString error;
-    // The technology is settled first: a design whose standard vias would read back without their
+    // The technology is settled first: a design whose vias would read back without their
     // definitions is not written, and a library that names no technology names it before the design
     // that needs it is there.
-    oanative::StdViaTechnology technology;
-    bool ok = oanative::findStdViaTechnology(owner, savedLibraryDir, savedLibrary, sessionTechnology, collected.vias,
-                                             stdViaLayers, technology, error);
+    oanative::ViaTechnology technology;
+    bool ok = oanative::findViaTechnology(owner, savedLibraryDir, savedLibrary, sessionTechnology, collected.vias,
+                                          stdViaLayers, technology, error);
     if (ok && !technology.attachTo.isEmpty()) {
         ok = oanative::attachTechnologyLibrary(savedLibraryDir, technology.attachTo, error);
         if (ok)

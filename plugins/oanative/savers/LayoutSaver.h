@@ -2,7 +2,7 @@
 #pragma once
 
 #include "savers/PlacementParameters.h"
-#include "savers/StdViaTechnology.h"
+#include "savers/ViaTechnology.h"
 
 #include <diZedeLib/writer/DesignWriter.h>
 
@@ -39,9 +39,10 @@ public:
     void saveText(int layer, int datatype, const QString &text, const QPoint &pos, int alignment,
                   const QString &trans, int height);
     // The placements carry the host's parameters: a parameterised master's values are stored with
-    // the placement; a via master's entries ("oaType", "oaViaDefName" and the values) make a via.
-    // A via master without a library and without those entries is a standard via of the definition
-    // named like the cell, with the definition's values.
+    // the placement; a via master's entries ("oaType", "oaViaDefName" and the values) make a via, a
+    // custom one ("oaCustomVia") of the master lib/cell/view. A via master without a library and
+    // without those entries is a standard via of the definition named like the cell, with the
+    // definition's values.
     void saveVia(const QString &lib, const QString &cell, const QString &view, const QPoint &pos,
                  const QString &trans, const QString &devicename, const QStringList &paramNames,
                  const QStringList &paramValues);
@@ -53,8 +54,8 @@ public:
                                const QStringList &paramNames, const QStringList &paramValues, int count);
     void savePrBoundary(const QPolygon &boundary);
     // Writes the collected view and ends the save; false (with the message reported to the host) when
-    // the write fails, or, before anything is written, when a standard via's definition would not be
-    // found on reading the view again. The collected records are dropped either way.
+    // the write fails, or, before anything is written, when a via's definition would not be found
+    // on reading the view again. The collected records are dropped either way.
     bool saveClose();
     // Ends the save without writing.
     void abandon();

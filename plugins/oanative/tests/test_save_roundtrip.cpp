@@ -2,8 +2,10 @@
 #include "PluginFixture.h"
 #include "SampleKit.h"
 
+#include <diZedeLib/FormatVocabulary.h>
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/writer/DesignWriter.h>
+#include <diZedeLib/writer/TechWriter.h>
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -1191,6 +1193,212 @@ TEST_F(SaveRoundTrip, StandardViasAreSavedOnlyWhereTheirDefinitionsAreFound)
         QFile after(libraryDir + QStringLiteral("/data.dm"));
         EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), sideBefore);
     }
+}
+
+namespace {
+
+// Saves of custom vias, on a library "vialib" made by the writers: its technology defines the custom
+// vias CUT12 and PAD and the standard via STD12; its layout "top" places its cell "cut" as a custom
+// via of CUT12 twice and as a plain instance once, and aureo_lib's parameterised "probe_pad" as a
+// custom via of PAD (a custom via's master is read as it is stored, not as a variant).
+class CustomViaSave : public SaveRoundTrip {
+protected:
+    void SetUp() override
+    {
+        SaveRoundTrip::SetUp();
+        copyAureoLib();
+        const QString dir = makeLibrary(QStringLiteral("libs/vialib"));
+        writeFile(tempPath(QStringLiteral("work/lib.defs")),
+                  "DEFINE aureo_lib ../libs/aureo_lib\nDEFINE vialib ../libs/vialib\n");
+        oa::WriteTechnology tech;
+        for (const auto &[number, name] : {std::pair{1, "M1"}, {2, "M2"}, {3, "CUT"}}) {
+            oa::WriteTechLayer layer;
+            layer.number = number;
+            layer.name = QString::fromLatin1(name);
+            tech.layers.append(layer);
+        }
+        for (const auto &[name, custom] : {std::pair{"CUT12", true}, {"PAD", true}, {"STD12", false}}) {
+            oa::WriteViaDef def;
+            def.name = QString::fromLatin1(name);
+            def.custom = custom;
+            def.layer1 = 1;
+            def.layer2 = 2;
+            tech.viaDefs.append(def);
+        }
+        QString error;
+        ASSERT_TRUE(oa::writeTechnology(dir + QStringLiteral("/tech.db"), tech, error)) << error.toStdString();
+
+        oa::WriteDesign cut;
+        cut.cellName = QStringLiteral("cut");
+        cut.shapes = {box(1, {-100, -100, 100, 100}), box(3, {-50, -50, 50, 50}), box(2, {-80, -120, 80, 120})};
+        ASSERT_TRUE(oa::writeDesign(dir + QStringLiteral("/cut/layout/layout.oa"), cut, error)) << error.toStdString();
+
+        oa::WriteDesign top;
+        top.cellName = QStringLiteral("top");
+        top.shapes = {box(1, {0, 0, 1000, 1000})};
+        oa::WriteInstRecord plain;
+        plain.name = QStringLiteral("I0");
+        plain.libName = QStringLiteral("vialib");
+        plain.cellName = QStringLiteral("cut");
+        plain.viewName = QStringLiteral("layout");
+        plain.origin = {700, 700};
+        top.instances = {plain};
+        top.vias = {customVia("CUT12", "vialib", "cut", {100, 200}, oa::Orientation::R0),
+                    customVia("CUT12", "vialib", "cut", {300, 200}, oa::Orientation::R90),
+                    customVia("PAD", "aureo_lib", "probe_pad", {500, 500}, oa::Orientation::R0)};
+        ASSERT_TRUE(oa::writeDesign(dir + QStringLiteral("/top/layout/layout.oa"), top, error)) << error.toStdString();
+    }
+
+    static oa::WriteShapeRecord box(qint32 layer, oa::ObjBox b)
+    {
+        oa::WriteShapeRecord s;
+        s.kind = oa::WriteShapeKind::Rect;
+        s.layer = layer;
+        s.box = b;
+        return s;
+    }
+
+    static oa::WriteViaRecord customVia(const char *def, const char *lib, const char *cell, oa::ObjPoint at,
+                                        oa::Orientation orientation)
+    {
+        oa::WriteViaRecord v;
+        v.custom = true;
+        v.viaDefName = QString::fromLatin1(def);
+        v.libName = QString::fromLatin1(lib);
+        v.cellName = QString::fromLatin1(cell);
+        v.viewName = QStringLiteral("layout");
+        v.origin = at;
+        v.orientation = orientation;
+        return v;
+    }
+
+    // The vias of a design file, "kind definition lib/cell/view (x,y) orientation", and the masters
+    // of its instances.
+    static QStringList storedPlacements(const QString &file)
+    {
+        oa::OaDbReader r;
+        if (!r.open(file))
+            return {r.lastError()};
+        QStringList out;
+        for (const oa::ViaRecord &v : r.vias())
+            out << QStringLiteral("%1 %2 %3/%4/%5 (%6,%7) %8")
+                       .arg(QLatin1String(v.kind == oa::ViaKind::Custom ? "custom" : "standard"), v.viaDefName,
+                            v.libName, v.cellName, v.viewName)
+                       .arg(v.x)
+                       .arg(v.y)
+                       .arg(oa::orientationName(oa::code(v.orientation)));
+        for (const oa::InstRecord &i : r.instances())
+            out << QStringLiteral("instance %1/%2/%3").arg(i.libName, i.cellName, i.viewName);
+        return out;
+    }
+
+    // Saves one custom via of vialib's "cut" as the host hands it back, naming the definition given.
+    void saveOneCustomVia(const QString &lib, const QString &definition)
+    {
+        core->saveLayout(lib, QStringLiteral("vias"), QStringLiteral("layout"), false, {}, {});
+        core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+        core->saveVia(QStringLiteral("vialib"), QStringLiteral("cut"), QStringLiteral("layout"), QPoint(100, 200),
+                      QString(), QStringLiteral("V1"), {QStringLiteral("oaType"), QStringLiteral("oaViaDefName")},
+                      {QStringLiteral("oaCustomVia"), definition}, {}, {});
+        core->saveClose();
+    }
+};
+
+} // namespace
+
+// Custom vias loaded and saved back as the host saves them come back as custom vias of their
+// definitions, with their masters' own shapes: they were saved as instances of the via masters,
+// which read back as placements (of a parameterised master: as its variant with default values).
+// Saved into a library made without a technology, the library takes the technology that defines
+// them, as for standard vias.
+TEST_F(CustomViaSave, CustomViasComeBackAsCustomViasOfTheirDefinitions)
+{
+    const MasterKey original{QStringLiteral("vialib"), QStringLiteral("top"), QStringLiteral("layout")};
+    const ReceivedCell first = openLayoutCell(original);
+    ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+    // A custom via's master comes with the via's entries, a cell of its own beside the plain placement.
+    const QString cutVia = QStringLiteral("vialib/cut/layout oaType=oaCustomVia oaViaDefName=CUT12");
+    EXPECT_EQ(lines(placedMasters(first.content, streams.masters)),
+              lines({QStringLiteral("vialib/cut/layout"), cutVia, cutVia,
+                     QStringLiteral("aureo_lib/probe_pad/layout oaType=oaCustomVia oaViaDefName=PAD")}));
+    const QString originalFile = tempPath(QStringLiteral("libs/vialib/top/layout/layout.oa"));
+
+    ASSERT_TRUE(core->addLibrary(QStringLiteral("fresh"), tempPath(QStringLiteral("libs/fresh")), true));
+    for (const MasterKey &saved :
+         {MasterKey{QStringLiteral("vialib"), QStringLiteral("top_rt"), QStringLiteral("layout")},
+          MasterKey{QStringLiteral("fresh"), QStringLiteral("top"), QStringLiteral("layout")}}) {
+        SCOPED_TRACE(saved.text().toStdString());
+        host.recorder().clear();
+        replayLayout(core, saved, first.content, streams.masters);
+        ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        host.cells.clear();
+        const ReceivedCell back = openLayoutCell(saved);
+        EXPECT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        EXPECT_TRUE(signalsNamed("pcellPluginMissing").isEmpty());
+        EXPECT_EQ(lines(withoutViaRows(normalisedLayout(back.content, streams.masters))),
+                  lines(withoutViaRows(normalisedLayout(first.content, streams.masters))));
+        const QString file =
+            core->getLibraryPath(saved.lib) + QStringLiteral("/") + saved.cell + QStringLiteral("/layout/layout.oa");
+        EXPECT_EQ(lines(storedPlacements(file)), lines(storedPlacements(originalFile)));
+    }
+    // The new library names the technology its custom vias are defined in.
+    oa::OaDbReader side;
+    ASSERT_TRUE(side.open(tempPath(QStringLiteral("libs/fresh/data.dm")))) << side.lastError().toStdString();
+    QStringList techLibName;
+    for (const oa::PropRecord &p : side.properties())
+        if (p.name == QLatin1String("techLibName"))
+            techLibName << p.value;
+    EXPECT_EQ(techLibName, QStringList{QStringLiteral("\"vialib\"")});
+}
+
+// A custom via is saved only where its definition is found as a custom one on reading the design
+// again; otherwise the save is refused with the reason and nothing is written (it was written
+// without a look at the technology).
+TEST_F(CustomViaSave, CustomViasAreSavedOnlyWhereTheirDefinitionsAreFound)
+{
+    ASSERT_TRUE(core->addLibrary(QStringLiteral("bare"), tempPath(QStringLiteral("libs/bare")), true));
+    core->saveLayout(QStringLiteral("bare"), QStringLiteral("plain"), QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, 5, 5), 1, 0, QString());
+    core->saveClose();
+    const struct {
+        const char *what;
+        const char *lib;
+        const char *definition;
+        QString reason;
+    } cases[] = {
+        {"a definition the technology does not hold", "vialib", "NOSUCH",
+         QStringLiteral("custom via definition NOSUCH is not in the technology of vialib (")},
+        {"a standard definition of that name", "vialib", "STD12",
+         QStringLiteral("via definition STD12 of the technology of vialib is a standard one, the saved via a custom "
+                        "via (")},
+        {"no technology, and none loaded", "bare", "CUT12",
+         QStringLiteral("library bare has no technology (no tech.db, no techLibName in data.dm) to define custom via "
+                        "CUT12")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString lib = QString::fromLatin1(c.lib);
+        host.cells.clear();
+        openLayoutCell(MasterKey{lib, lib == QLatin1String("bare") ? QStringLiteral("plain") : QStringLiteral("top"),
+                                 QStringLiteral("layout")});
+        const QString libraryDir = core->getLibraryPath(lib);
+        const QByteArray before = treeDigest();
+        host.recorder().clear();
+        saveOneCustomVia(lib, QString::fromLatin1(c.definition));
+        const QList<RecordedSignal> errors = signalsNamed("reportError");
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_EQ(errors[0].toText(), QStringLiteral("reportError(\"Aborted.\", 0, \"\")"));
+        EXPECT_TRUE(errors[1].args.value(0).toString().startsWith(c.reason))
+            << errors[1].args.value(0).toString().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(libraryDir + QStringLiteral("/vias")));
+        EXPECT_EQ(treeDigest(), before);
+    }
+    // The custom definition itself is saved.
+    host.recorder().clear();
+    saveOneCustomVia(QStringLiteral("vialib"), QStringLiteral("CUT12"));
+    EXPECT_TRUE(signalsNamed("reportError").isEmpty());
+    EXPECT_EQ(lines(storedPlacements(tempPath(QStringLiteral("libs/vialib/vias/layout/layout.oa")))),
+              "custom CUT12 vialib/cut/layout (100,200) ");
 }
 
 // Every layout of the real kit that places standard vias, loaded, saved into a library made by
