@@ -24,12 +24,10 @@ QString homeLibDefsPath()
     return path;
 }
 
-QString backslashed(QString path) { return path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
-
 // A kit path as a directory of this machine: the kit takes "\" as a separator too.
 QString directoryOf(const oaString &path)
 {
-    QString p = oaStringText(path);
+    QString p = oaPathText(path);
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QDir::cleanPath(QDir(p).absolutePath());
 }
@@ -40,7 +38,7 @@ bool sameDirectory(const QString &a, const QString &b)
     return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
-QByteArray libraryText(const oaString &text) { return printable(oaStringText(text)); }
+QByteArray libraryText(const oaString &path) { return printable(oaPathText(path)); }
 
 } // namespace
 
@@ -54,10 +52,10 @@ void oaPlugInMain::findLibDefs()
     }
     const QString path = homeLibDefsPath();
     if (!QFileInfo::exists(path)) {
-        oaLibDefList *created = oaLibDefList::get(toOaString(backslashed(path)), 'w');
+        oaLibDefList *created = oaLibDefList::get(toOaPath(path), 'w');
         created->save();
     }
-    const oaString kitPath = toOaString(backslashed(path));
+    const oaString kitPath = toOaPath(path);
     oaLibDefList::openLibs();
     if (!oaLibDefList::getTopList()) {
         oaLibDefList::openLibs(kitPath);
@@ -76,7 +74,7 @@ bool oaPlugInMain::addLibToLibDefs(const oaScalarName &name, const oaString &pat
             return true;
         oaString openPath;
         open->getFullPath(openPath);
-        return sameDirectory(oaStringText(openPath), directoryOf(path));
+        return sameDirectory(oaPathText(openPath), directoryOf(path));
     }
     oaLib *lib = nullptr;
     if (!path.isEmpty() && oaLib::exists(path)) {
@@ -173,7 +171,7 @@ QString oaPlugInMain::getLibDefsFile()
         if (oaLibDefList *top = oaLibDefList::getTopList()) {
             oaString path;
             top->getFullPath(path);
-            file = oaStringText(path);
+            file = oaPathText(path);
         }
     });
     return file;
@@ -212,7 +210,7 @@ QString oaPlugInMain::getLibraryPath(QString lib)
         if (oaLib *library = findOrOpenLibrary(toOaScalarName(lib), oaString())) {
             oaString full;
             library->getFullPath(full);
-            path = oaStringText(full);
+            path = oaPathText(full);
         }
     });
     return path;
@@ -222,7 +220,7 @@ bool oaPlugInMain::isLibrary(QString path)
 {
     bool library = false;
     runSilently([&] {
-        if (!oaLib::exists(toOaString(path)))
+        if (!oaLib::exists(toOaPath(path)))
             return;
         const QString dir = QDir(path).absolutePath();
         if (dir == QDir::homePath())

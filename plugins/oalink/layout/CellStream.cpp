@@ -618,7 +618,7 @@ QString announceMissingPcell(LayoutLoad &load, oaDesign *design, const ParamEntr
         if (lib) {
             oaString path;
             lib->getPath(path);
-            libPath = oaStringText(path);
+            libPath = oaPathText(path);
         }
     }
     emit plugin->pcellPluginMissing(name, scalarNameText(cellName), evaluator, scalarNameText(libName),

@@ -10,6 +10,19 @@ using namespace linktest;
 
 using LinkLibraries = LinkTest;
 using LinkRealLibraries = LinkTest;
+using LinkLibraryDefinitions = LinkTest;
+
+namespace {
+
+// Saves cell top of lib with one box of that width.
+void saveBox(oaPlugInCore *core, const QString &lib, int width)
+{
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, width, 10), 1, 0, QString());
+    core->saveClose();
+}
+
+} // namespace
 
 TEST_P(LinkRealLibraries, TheThirteenRealLibrariesAndTheirCells)
 {
@@ -199,5 +212,45 @@ TEST_P(LinkLibraries, RemovalNeedsAWritableLibraryAndLeavesNoAccessHeld)
               QStringLiteral("ERROR (getComponents ): e \n"));
 }
 
+// A library is made, defined and saved into where its path names it: characters outside Latin-1
+// keep their directory, and a name whose Latin-1 bytes spell another directory's name in the file
+// system's encoding (libÃ© beside libé) keeps its own.
+TEST_P(LinkLibraryDefinitions, ALibraryIsMadeDefinedAndSavedWhereItsPathNamesIt)
+{
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    const QString other = path(QString::fromUtf8("libs/lib\u00e9"));
+    ASSERT_EQ(core->registerLibrary(other), QString());
+    saveBox(core, QString::fromUtf8("lib\u00e9"), 10);
+    const QByteArray otherLayout = readFile(other + QStringLiteral("/top/layout/layout.oa"));
+    ASSERT_FALSE(otherLayout.isEmpty());
+    const struct {
+        const char *dir, *name;
+    } cases[] = {
+        {"libs/p\u20ac/l2", "l2"},
+        {"libs/p\u0100/l3", "l3"},
+        {"libs/lib\u00c3\u00a9", "lib\u00c3\u00a9"},
+    };
+    for (const auto &c : cases) {
+        const QString dir = path(QString::fromUtf8(c.dir)), name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(dir.toStdString());
+        EXPECT_EQ(core->registerLibrary(dir), QString());
+        EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/.oalib")));
+        EXPECT_TRUE(core->isLibrary(dir));
+        EXPECT_EQ(core->getLibraryPath(name), dir);
+        saveBox(core, name, 20);
+        EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/top/layout/layout.oa")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/p?"))));
+    EXPECT_EQ(readFile(other + QStringLiteral("/top/layout/layout.oa")), otherLayout);
+    // lib.defs names each where it is, for the native plug-in and the next session.
+    LibDefs defs;
+    ASSERT_TRUE(defs.reloadLibDefs(path(QStringLiteral("home/lib.defs"))));
+    for (const auto &c : cases)
+        EXPECT_EQ(defs.libraryDirectory(QString::fromUtf8(c.name)), path(QString::fromUtf8(c.dir)));
+    EXPECT_EQ(defs.libraryDirectory(QString::fromUtf8("lib\u00e9")), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LinkLibraryDefinitions, ::testing::ValuesIn(kReleases), releaseName);
 INSTANTIATE_TEST_SUITE_P(Builds, LinkRealLibraries, ::testing::ValuesIn(kReleases), releaseName);
 INSTANTIATE_TEST_SUITE_P(Build, LinkLibraries, ::testing::ValuesIn(kOneRelease), releaseName);

@@ -28,7 +28,7 @@ void readReferences(oaLibDefList *list, QSet<QString> &visited)
     for (oaLibDefListMem *m : list->state().members) {
         if (m->getType() != oacLibDefListRefType)
             continue;
-        const QString path = QDir::cleanPath(static_cast<oaLibDefListRef *>(m)->refPath.text());
+        const QString path = kitPath(static_cast<oaLibDefListRef *>(m)->refPath);
         if (visited.contains(path) || !QFileInfo(path).isFile())
             continue;
         visited.insert(path);
@@ -58,7 +58,7 @@ oaLibDefList *loadAndOpen(const QString &path)
     for (auto it = defs.cbegin(); it != defs.cend(); ++it) {
         if (openLibNamed(it.key()) || !OaLibFs::isLibraryDir(it.value()))
             continue;
-        LibState::make(it.key(), toKitString(it.value()), QDir::cleanPath(it.value()));
+        LibState::make(it.key(), toKitPath(it.value()), QDir::cleanPath(it.value()));
     }
     return list;
 }
@@ -89,11 +89,11 @@ void LibDefListState::read(oaLibDefList *list)
         if (line.kind == LibDefsLineKind::Define) {
             auto def = std::make_unique<oaLibDef>();
             def->name = oaScalarName::fromKitText(line.name);
-            def->path = toKitString(line.path);
+            def->path = toKitPath(line.path);
             addMember(list, std::move(def));
         } else if (line.kind == LibDefsLineKind::Include || line.kind == LibDefsLineKind::SoftInclude) {
             auto ref = std::make_unique<oaLibDefListRef>();
-            ref->refPath = toKitString(line.path);
+            ref->refPath = toKitPath(line.path);
             ref->soft = line.kind == LibDefsLineKind::SoftInclude;
             addMember(list, std::move(ref));
         }
@@ -145,7 +145,7 @@ oaLibDefList *oaLibDefList::get(const oaString &path, oaChar mode)
         fail(QStringLiteral("a library definition list needs a path"));
     if (mode != 'r' && mode != 'a' && mode != 'w')
         fail(QStringLiteral("invalid open mode '%1' for a library definition list").arg(QChar::fromLatin1(mode)));
-    oaLibDefList *list = find(toKitString(file));
+    oaLibDefList *list = find(toKitPath(file));
     if (mode == 'w') {
         if (!list)
             list = LibDefListState::make(file);
@@ -179,13 +179,13 @@ oaLibDefList *oaLibDefList::find(const oaString &path)
 void oaLibDefList::getPath(oaString &out) const
 {
     kitCall();
-    out = toKitString(d->file.path);
+    out = toKitPath(d->file.path);
 }
 
 void oaLibDefList::getFullPath(oaString &out) const
 {
     kitCall();
-    out = toKitString(d->file.path);
+    out = toKitPath(d->file.path);
 }
 
 oaCollection<oaLibDefListMem> oaLibDefList::getMembers()
@@ -235,7 +235,7 @@ oaLibDef *oaLibDef::create(oaLibDefList *list, const oaScalarName &name, const o
     s.modified = true;
     auto def = std::make_unique<oaLibDef>();
     def->name = name;
-    def->path = toKitString(dir);
+    def->path = toKitPath(dir);
     oaLibDef *raw = def.get();
     s.addMember(list, std::move(def));
     return raw;

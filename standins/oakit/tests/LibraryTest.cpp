@@ -102,6 +102,33 @@ TEST_F(KitLibDefs, DefinitionsAreAddedOnlyToWritableListsOnceAndOnlyWhenTheyRead
 
 using KitLibraries = KitTest;
 
+// A path is the bytes the file system names the file by: a library is made where the path names it
+// and gives the same bytes back; bytes that are no name in the file system's encoding reach no
+// other directory.
+TEST_F(KitLibraries, PathsAreTheBytesTheFileSystemNamesTheDirectoryBy)
+{
+    int made = 0;
+    for (const char *relative : {"libs/p\u20ac", "libs/p\u0100", "libs/lib\u00c3\u00a9"}) {
+        const QString dir = path(QString::fromUtf8(relative));
+        const QByteArray bytes = QFile::encodeName(dir);
+        oaLib *lib =
+            oaLib::create(name(uniqueName("path").append(QByteArray::number(++made)).constData()), oaString(bytes));
+        EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/.oalib"))) << relative;
+        EXPECT_TRUE(oaLib::exists(oaString(bytes)));
+        oaString full;
+        lib->getFullPath(full);
+        EXPECT_EQ(full.bytes(), bytes);
+    }
+    // "caf" and the Latin-1 byte of "\u00e9": not the name of "caf\u00e9" in UTF-8.
+    const QByteArray latin = QFile::encodeName(path(QStringLiteral("libs/caf"))) + "\xe9";
+    const QString refused = QStringLiteral("is not in the file system's encoding");
+    EXPECT_TRUE(
+        kitFailure([&] { oaLib::create(name(uniqueName("latin").constData()), oaString(latin)); }).endsWith(refused));
+    EXPECT_TRUE(kitFailure([&] { oaLib::exists(oaString(latin)); }).endsWith(refused));
+    EXPECT_TRUE(kitFailure([&] { oaLibDefList::get(oaString(latin + "/lib.defs"), 'w'); }).endsWith(refused));
+    EXPECT_FALSE(QFileInfo::exists(path(QString::fromUtf8("libs/caf\u00e9"))));
+}
+
 TEST_F(KitLibraries, CreateWritesTheMarkerAndRefusesWhatWouldClash)
 {
     const QByteArray lib = uniqueName("made");
