@@ -4,9 +4,13 @@
 
 #include "kit/KitFailures.h"
 
+#include <oaLibraries/LibraryDirs.h>
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+
+#include <memory>
 
 using namespace OpenAccess_4;
 using namespace oalink;
@@ -39,6 +43,58 @@ bool sameDirectory(const QString &a, const QString &b)
 }
 
 QByteArray libraryText(const oaString &path) { return printable(oaPathText(path)); }
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// What a library's creation at a directory makes, told from what was there before it: the
+// directories missing on the way to it and the entries it did not hold.
+struct CreationWatch {
+    QString dir;
+    QStringList missing; // deepest first
+    QStringList before;
+
+    explicit CreationWatch(const QString &directory) : dir(directory), before(entriesOf(directory))
+    {
+        for (QString d = dir; !QFileInfo::exists(d) && QFileInfo(d).absolutePath() != d;
+             d = QFileInfo(d).absolutePath())
+            missing << d;
+    }
+
+    OaLibFs::CreatedEntries madeSince() const
+    {
+        OaLibFs::CreatedEntries made;
+        for (const QString &entry : entriesOf(dir)) {
+            if (before.contains(entry))
+                continue;
+            const QString at = dir + QLatin1Char('/') + entry;
+            if (QFileInfo(at).isDir() && !QFileInfo(at).isSymLink())
+                made.directories << at;
+            else
+                made.files << at;
+        }
+        made.directories += missing;
+        return made;
+    }
+};
+
+// A registration that failed leaves nothing behind: the definition its list could not keep, the
+// library (open, a save would go into a directory no lib.defs leads to) and what its creation made.
+void takeBackRegistration(oaLibDef *def, oaLib *lib, const CreationWatch *watch)
+{
+    runSilently([&] {
+        if (def)
+            def->destroy();
+    });
+    runSilently([&] {
+        if (lib)
+            lib->close();
+    });
+    if (watch)
+        OaLibFs::removeCreatedEntries(watch->madeSince());
+}
 
 } // namespace
 
@@ -82,26 +138,36 @@ bool oaPlugInMain::addLibToLibDefs(const oaScalarName &name, const oaString &pat
         if (dir != QDir::homePath() && QFileInfo::exists(dir + QStringLiteral("/.oalib")))
             lib = oaLib::open(name, path, oaString(""), 0);
     }
-    if (!lib) {
-        if (!create)
-            return false;
-        const QString system = qEnvironmentVariableIsSet("DMSystem") ? QString::fromLocal8Bit(qgetenv("DMSystem"))
-                                                                     : QStringLiteral("oaDMSystem");
-        lib = oaLib::create(name, path, 0, toOaString(system));
-    }
-    if (!lib)
-        return false;
-    findLibDefs();
-    oaLibDefList *top = oaLibDefList::getTopList();
-    if (!top) {
-        trace("lib.defs list problem\n");
-        return true;
-    }
+    std::unique_ptr<CreationWatch> watch;
+    oaLibDef *def = nullptr;
     oaString listPath;
-    top->getPath(listPath);
-    oaLibDefList::get(listPath, 'a');
-    oaLibDef::create(top, name, path, oaString(""), 0, nullptr, nullptr);
-    top->save();
+    try {
+        if (!lib) {
+            if (!create)
+                return false;
+            const QString system = qEnvironmentVariableIsSet("DMSystem") ? QString::fromLocal8Bit(qgetenv("DMSystem"))
+                                                                         : QStringLiteral("oaDMSystem");
+            watch = std::make_unique<CreationWatch>(directoryOf(path));
+            lib = oaLib::create(name, path, 0, toOaString(system));
+        }
+        if (!lib)
+            return false;
+        findLibDefs();
+        oaLibDefList *top = oaLibDefList::getTopList();
+        if (!top) {
+            trace("lib.defs list problem\n");
+            return true;
+        }
+        top->getPath(listPath);
+        oaLibDefList::get(listPath, 'a');
+        def = oaLibDef::create(top, name, path, oaString(""), 0, nullptr, nullptr);
+        top->save();
+    } catch (...) {
+        // A full disk or a file-size limit: the host hears the reason, and no library is left that
+        // only this session knows (its work would be lost when the editor starts again).
+        takeBackRegistration(def, lib, watch.get());
+        throw;
+    }
     trace("lib.defs add %s (%s) at %s\n", printable(scalarNameText(name)).constData(), libraryText(path).constData(),
           libraryText(listPath).constData());
     return true;

@@ -1,9 +1,11 @@
 // Library definitions, the library set, browsing, removal and design paths, checked against the
 // real sample kit and against the native plug-in reading the same files.
+#include "FileSizeLimit.h"
 #include "LinkFixture.h"
 
 #include <oaLibraries/LibDefs.h>
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 
 using namespace linktest;
@@ -20,6 +22,18 @@ void saveBox(oaPlugInCore *core, const QString &lib, int width)
     core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
     core->saveBox(QRect(0, 0, width, 10), 1, 0, QString());
     core->saveClose();
+}
+
+// Every entry below root (hidden ones too), as paths relative to it, sorted.
+QStringList treeOf(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next().mid(root.size());
+    entries.sort();
+    return entries;
 }
 
 } // namespace
@@ -249,6 +263,44 @@ TEST_P(LinkLibraryDefinitions, ALibraryIsMadeDefinedAndSavedWhereItsPathNamesIt)
     for (const auto &c : cases)
         EXPECT_EQ(defs.libraryDirectory(QString::fromUtf8(c.name)), path(QString::fromUtf8(c.dir)));
     EXPECT_EQ(defs.libraryDirectory(QString::fromUtf8("lib\u00e9")), other);
+}
+
+// A registration whose lib.defs cannot be written (a full disk, a file-size limit) answers the
+// reason and leaves nothing of its own: no directory or file it made, no open library that a save
+// could go into while no lib.defs names it. With room again, it goes through.
+TEST_P(LinkLibraryDefinitions, ARegistrationThatCannotWriteLibDefsLeavesNothingAndTakesNoSave)
+{
+    // Longer than the limit: its rewrite fails, while the library's small marker would fit.
+    const QByteArray defs = "# " + QByteArray(600, 'x') + "\n";
+    writeFile(path(QStringLiteral("home/lib.defs")), defs);
+    writeFile(path(QStringLiteral("libs/plain/notes.txt")), "kept\n");
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    // A library made with the directories above it, and one made in a directory that was there.
+    for (const char *relative : {"libs/new/deeper/full", "libs/plain"}) {
+        const QString dir = path(QString::fromLatin1(relative)), name = QFileInfo(dir).fileName();
+        SCOPED_TRACE(relative);
+        const QStringList before = treeOf(path(QStringLiteral("libs")));
+        const QByteArray defsBefore = readFile(path(QStringLiteral("home/lib.defs")));
+        QString result;
+        {
+            const oatest::FileSizeLimit limit(400);
+            result = core->registerLibrary(dir);
+        }
+        EXPECT_TRUE(result.startsWith(QStringLiteral("cannot write the library definition file")))
+            << result.toStdString();
+        EXPECT_EQ(treeOf(path(QStringLiteral("libs"))), before);
+        EXPECT_EQ(readFile(path(QStringLiteral("home/lib.defs"))), defsBefore);
+        EXPECT_FALSE(core->getLibraries().contains(name));
+        EXPECT_EQ(core->getLibraryPath(name), QString());
+        capturedOutput([&] { saveBox(core, name, 10); });
+        EXPECT_EQ(treeOf(path(QStringLiteral("libs"))), before);
+
+        EXPECT_EQ(core->registerLibrary(dir), QString());
+        EXPECT_TRUE(core->isLibrary(dir));
+        EXPECT_TRUE(core->getLibraries().contains(name));
+    }
+    EXPECT_EQ(readFile(path(QStringLiteral("libs/plain/notes.txt"))), QByteArray("kept\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LinkLibraryDefinitions, ::testing::ValuesIn(kReleases), releaseName);

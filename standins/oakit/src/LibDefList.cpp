@@ -7,6 +7,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 namespace OpenAccess_4 {
 
 using namespace oakit;
@@ -239,6 +241,41 @@ oaLibDef *oaLibDef::create(oaLibDefList *list, const oaScalarName &name, const o
     oaLibDef *raw = def.get();
     s.addMember(list, std::move(def));
     return raw;
+}
+
+void oaLibDefListMem::destroy()
+{
+    kitCall();
+    if (!isValid() || !list)
+        fail(QStringLiteral("the library definition list member is no longer valid"));
+    LibDefListState &s = list->state();
+    if (s.mode != 'w' && s.mode != 'a')
+        fail(QStringLiteral("library definition list %1 was opened for reading").arg(s.file.path));
+    // Members stand for the list's DEFINE, INCLUDE and SOFTINCLUDE lines, in order.
+    const auto at = std::find(s.members.begin(), s.members.end(), this);
+    if (at == s.members.end())
+        fail(QStringLiteral("the library definition list member is no longer valid"));
+    qsizetype nth = at - s.members.begin();
+    for (qsizetype i = 0; i < s.file.lines.size(); ++i) {
+        const LibDefsLineKind kind = s.file.lines.at(i).kind;
+        if (kind != LibDefsLineKind::Define && kind != LibDefsLineKind::Include && kind != LibDefsLineKind::SoftInclude)
+            continue;
+        if (nth-- == 0) {
+            s.file.lines.removeAt(i);
+            break;
+        }
+    }
+    s.members.erase(at);
+    if (getType() == oacLibDefType) {
+        // The list's own lines of the name give its directory again, the last one winning.
+        const QString libName = static_cast<oaLibDef *>(this)->name.kitText();
+        s.file.definitions.remove(libName);
+        for (const LibDefsLine &line : s.file.lines)
+            if (line.kind == LibDefsLineKind::Define && line.name == libName)
+                s.file.definitions.insert(libName, line.path);
+    }
+    s.modified = true;
+    markDead();
 }
 
 } // namespace OpenAccess_4

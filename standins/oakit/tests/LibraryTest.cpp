@@ -100,6 +100,33 @@ TEST_F(KitLibDefs, DefinitionsAreAddedOnlyToWritableListsOnceAndOnlyWhenTheyRead
     EXPECT_FALSE(kitFailure([&] { oaLibDefList::get(str(path(QStringLiteral("home/none.defs"))), 'r'); }).isEmpty());
 }
 
+// A member taken out of a list: its line goes with the next save, and its name can be defined again.
+TEST_F(KitLibDefs, AMemberTakenOutOfAListLeavesItWithTheNextSave)
+{
+    const QString file = path(QStringLiteral("home/taken.defs"));
+    writeFile(file, "DEFINE kept /tmp/kept\nINCLUDE other.defs\n");
+    oaLibDefList *list = oaLibDefList::get(str(file), 'a');
+    oaLibDef *added = oaLibDef::create(list, name("added"), str(QStringLiteral("/tmp/added")));
+    added->destroy();
+    EXPECT_FALSE(added->isValid());
+    EXPECT_FALSE(kitFailure([&] { added->destroy(); }).isEmpty());
+    QStringList members;
+    oaIter<oaLibDefListMem> it(list->getMembers());
+    while (oaLibDefListMem *m = it.getNext())
+        members << text(m->getType().getName());
+    EXPECT_EQ(members, (QStringList{"LibDef", "LibDefListRef"}));
+    list->save();
+    EXPECT_EQ(readFile(file), QByteArray("DEFINE kept /tmp/kept\nINCLUDE other.defs\n"));
+    oaLibDef::create(list, name("added"), str(QStringLiteral("/tmp/again")));
+    list->save();
+    EXPECT_EQ(readFile(file), QByteArray("DEFINE kept /tmp/kept\nINCLUDE other.defs\nDEFINE added /tmp/again\n"));
+
+    writeFile(path(QStringLiteral("home/read.defs")), "DEFINE q /tmp/q\n");
+    oaLibDefList *readOnly = oaLibDefList::get(str(path(QStringLiteral("home/read.defs"))), 'r');
+    oaLibDefListMem *first = oaIter<oaLibDefListMem>(readOnly->getMembers()).getNext();
+    EXPECT_TRUE(kitFailure([&] { first->destroy(); }).endsWith(QStringLiteral("was opened for reading")));
+}
+
 using KitLibraries = KitTest;
 
 // A path is the bytes the file system names the file by: a library is made where the path names it
