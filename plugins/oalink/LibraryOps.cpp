@@ -258,6 +258,9 @@ QStringList oaPlugInMain::getLibraries()
             }
             names = collectLibraries(top);
             names.sort(Qt::CaseSensitive);
+            // A name defined twice (in one list or in a list it includes) is one library, the one
+            // its last definition names: the host lists it once.
+            names.removeDuplicates();
         },
         &failure);
     if (ok)

@@ -97,7 +97,8 @@ TEST_P(LinkLibraries, ListsFollowReferencesAndAnEndlessLoopOfThemEnds)
               "DEFINE zeta ../libs/a\nINCLUDE more.defs\nDEFINE alpha ../libs/a\nDEFINE Beta ../libs/a\n");
     writeFile(path(QStringLiteral("home/more.defs")), "DEFINE middle ../libs/b\nINCLUDE lib.defs\nDEFINE zeta x\n");
     core->init(false);
-    EXPECT_EQ(core->getLibraries(), (QStringList{"Beta", "alpha", "middle", "zeta", "zeta"}));
+    // zeta, defined in both lists, is one library.
+    EXPECT_EQ(core->getLibraries(), (QStringList{"Beta", "alpha", "middle", "zeta"}));
     EXPECT_EQ(core->getLibraryPath(QStringLiteral("nosuch")), QString());
 }
 
@@ -301,6 +302,27 @@ TEST_P(LinkLibraryDefinitions, ARegistrationThatCannotWriteLibDefsLeavesNothingA
         EXPECT_TRUE(core->getLibraries().contains(name));
     }
     EXPECT_EQ(readFile(path(QStringLiteral("libs/plain/notes.txt"))), QByteArray("kept\n"));
+}
+
+// A name defined twice, in one list or in a list it includes, is one library: listed once, where
+// its last definition puts it.
+TEST_P(LinkLibraryDefinitions, ANameDefinedTwiceIsListedOnce)
+{
+    const QString first = addSampleLibrary(QStringLiteral("a"));
+    const QString second = path(QStringLiteral("libs/second"));
+    copyTree(first, second);
+    QFile defs(path(QStringLiteral("home/lib.defs")));
+    ASSERT_TRUE(defs.open(QIODevice::Append));
+    defs.write(QStringLiteral("DEFINE a %1\nINCLUDE more.defs\nDEFINE b %1\n").arg(second).toUtf8());
+    defs.close();
+    writeFile(path(QStringLiteral("home/more.defs")), QStringLiteral("DEFINE b %1\n").arg(first).toUtf8());
+    core->init(false);
+    EXPECT_EQ(core->getLibraries(), (QStringList{"a", "b"}));
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("a")), second);
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("b")), second);
+    NativePlugin native;
+    EXPECT_EQ(native.core->getLibraries(), core->getLibraries());
+    EXPECT_EQ(native.core->getLibraryPath(QStringLiteral("a")), second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LinkLibraryDefinitions, ::testing::ValuesIn(kReleases), releaseName);
