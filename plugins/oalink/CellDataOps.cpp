@@ -32,6 +32,21 @@ void removeProperties(oaDMData *data, const QByteArray &property)
     }
 }
 
+// Whether the cell's side file holds a property of that name, read without opening it for writing.
+bool holdsProperty(oaLib *library, const oaScalarName &cell, const QByteArray &property)
+{
+    DataClose close;
+    close.data = oaCellDMData::open(library, cell, 'r');
+    oaIter<oaProp> props(close.data->getProps());
+    while (oaProp *prop = props.getNext()) {
+        oaString name;
+        prop->getName(name);
+        if (name.bytes() == property)
+            return true;
+    }
+    return false;
+}
+
 oaLib *requireLibrary(oaPlugInMain *plugin, const QString &lib)
 {
     oaLib *library = plugin->findOrOpenLibrary(toOaScalarName(lib), oaString());
@@ -99,7 +114,9 @@ void oaPlugInMain::removeLayoutData(QString lib, QString cell)
     runSaveReported(this, "removeLayoutData", SaveLoss::Cell, [&] {
         oaLib *library = requireLibrary(this, lib);
         const oaScalarName cellName = toOaScalarName(cell);
-        if (oaCellDMData::exists(library, cellName)) {
+        // Nothing to remove leaves the file as it is: a save would write it anew in the kit's form, and
+        // one the kit cannot write back whole would fail for nothing.
+        if (oaCellDMData::exists(library, cellName) && holdsProperty(library, cellName, kLayoutData)) {
             DataClose close;
             close.data = oaCellDMData::open(library, cellName, 'a');
             removeProperties(close.data, kLayoutData);

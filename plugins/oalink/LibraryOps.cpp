@@ -4,9 +4,13 @@
 
 #include "kit/KitFailures.h"
 
+#include <oaLibraries/LibraryDirs.h>
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+
+#include <memory>
 
 using namespace OpenAccess_4;
 using namespace oalink;
@@ -24,12 +28,10 @@ QString homeLibDefsPath()
     return path;
 }
 
-QString backslashed(QString path) { return path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
-
 // A kit path as a directory of this machine: the kit takes "\" as a separator too.
 QString directoryOf(const oaString &path)
 {
-    QString p = oaStringText(path);
+    QString p = oaPathText(path);
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QDir::cleanPath(QDir(p).absolutePath());
 }
@@ -40,7 +42,59 @@ bool sameDirectory(const QString &a, const QString &b)
     return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
-QByteArray libraryText(const oaString &text) { return printable(oaStringText(text)); }
+QByteArray libraryText(const oaString &path) { return printable(oaPathText(path)); }
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// What a library's creation at a directory makes, told from what was there before it: the
+// directories missing on the way to it and the entries it did not hold.
+struct CreationWatch {
+    QString dir;
+    QStringList missing; // deepest first
+    QStringList before;
+
+    explicit CreationWatch(const QString &directory) : dir(directory), before(entriesOf(directory))
+    {
+        for (QString d = dir; !QFileInfo::exists(d) && QFileInfo(d).absolutePath() != d;
+             d = QFileInfo(d).absolutePath())
+            missing << d;
+    }
+
+    OaLibFs::CreatedEntries madeSince() const
+    {
+        OaLibFs::CreatedEntries made;
+        for (const QString &entry : entriesOf(dir)) {
+            if (before.contains(entry))
+                continue;
+            const QString at = dir + QLatin1Char('/') + entry;
+            if (QFileInfo(at).isDir() && !QFileInfo(at).isSymLink())
+                made.directories << at;
+            else
+                made.files << at;
+        }
+        made.directories += missing;
+        return made;
+    }
+};
+
+// A registration that failed leaves nothing behind: the definition its list could not keep, the
+// library (open, a save would go into a directory no lib.defs leads to) and what its creation made.
+void takeBackRegistration(oaLibDef *def, oaLib *lib, const CreationWatch *watch)
+{
+    runSilently([&] {
+        if (def)
+            def->destroy();
+    });
+    runSilently([&] {
+        if (lib)
+            lib->close();
+    });
+    if (watch)
+        OaLibFs::removeCreatedEntries(watch->madeSince());
+}
 
 } // namespace
 
@@ -54,10 +108,10 @@ void oaPlugInMain::findLibDefs()
     }
     const QString path = homeLibDefsPath();
     if (!QFileInfo::exists(path)) {
-        oaLibDefList *created = oaLibDefList::get(toOaString(backslashed(path)), 'w');
+        oaLibDefList *created = oaLibDefList::get(toOaPath(path), 'w');
         created->save();
     }
-    const oaString kitPath = toOaString(backslashed(path));
+    const oaString kitPath = toOaPath(path);
     oaLibDefList::openLibs();
     if (!oaLibDefList::getTopList()) {
         oaLibDefList::openLibs(kitPath);
@@ -76,7 +130,7 @@ bool oaPlugInMain::addLibToLibDefs(const oaScalarName &name, const oaString &pat
             return true;
         oaString openPath;
         open->getFullPath(openPath);
-        return sameDirectory(oaStringText(openPath), directoryOf(path));
+        return sameDirectory(oaPathText(openPath), directoryOf(path));
     }
     oaLib *lib = nullptr;
     if (!path.isEmpty() && oaLib::exists(path)) {
@@ -84,26 +138,36 @@ bool oaPlugInMain::addLibToLibDefs(const oaScalarName &name, const oaString &pat
         if (dir != QDir::homePath() && QFileInfo::exists(dir + QStringLiteral("/.oalib")))
             lib = oaLib::open(name, path, oaString(""), 0);
     }
-    if (!lib) {
-        if (!create)
-            return false;
-        const QString system = qEnvironmentVariableIsSet("DMSystem") ? QString::fromLocal8Bit(qgetenv("DMSystem"))
-                                                                     : QStringLiteral("oaDMSystem");
-        lib = oaLib::create(name, path, 0, toOaString(system));
-    }
-    if (!lib)
-        return false;
-    findLibDefs();
-    oaLibDefList *top = oaLibDefList::getTopList();
-    if (!top) {
-        trace("lib.defs list problem\n");
-        return true;
-    }
+    std::unique_ptr<CreationWatch> watch;
+    oaLibDef *def = nullptr;
     oaString listPath;
-    top->getPath(listPath);
-    oaLibDefList::get(listPath, 'a');
-    oaLibDef::create(top, name, path, oaString(""), 0, nullptr, nullptr);
-    top->save();
+    try {
+        if (!lib) {
+            if (!create)
+                return false;
+            const QString system = qEnvironmentVariableIsSet("DMSystem") ? QString::fromLocal8Bit(qgetenv("DMSystem"))
+                                                                         : QStringLiteral("oaDMSystem");
+            watch = std::make_unique<CreationWatch>(directoryOf(path));
+            lib = oaLib::create(name, path, 0, toOaString(system));
+        }
+        if (!lib)
+            return false;
+        findLibDefs();
+        oaLibDefList *top = oaLibDefList::getTopList();
+        if (!top) {
+            trace("lib.defs list problem\n");
+            return true;
+        }
+        top->getPath(listPath);
+        oaLibDefList::get(listPath, 'a');
+        def = oaLibDef::create(top, name, path, oaString(""), 0, nullptr, nullptr);
+        top->save();
+    } catch (...) {
+        // A full disk or a file-size limit: the host hears the reason, and no library is left that
+        // only this session knows (its work would be lost when the editor starts again).
+        takeBackRegistration(def, lib, watch.get());
+        throw;
+    }
     trace("lib.defs add %s (%s) at %s\n", printable(scalarNameText(name)).constData(), libraryText(path).constData(),
           libraryText(listPath).constData());
     return true;
@@ -173,7 +237,7 @@ QString oaPlugInMain::getLibDefsFile()
         if (oaLibDefList *top = oaLibDefList::getTopList()) {
             oaString path;
             top->getFullPath(path);
-            file = oaStringText(path);
+            file = oaPathText(path);
         }
     });
     return file;
@@ -194,6 +258,9 @@ QStringList oaPlugInMain::getLibraries()
             }
             names = collectLibraries(top);
             names.sort(Qt::CaseSensitive);
+            // A name defined twice (in one list or in a list it includes) is one library, the one
+            // its last definition names: the host lists it once.
+            names.removeDuplicates();
         },
         &failure);
     if (ok)
@@ -212,7 +279,7 @@ QString oaPlugInMain::getLibraryPath(QString lib)
         if (oaLib *library = findOrOpenLibrary(toOaScalarName(lib), oaString())) {
             oaString full;
             library->getFullPath(full);
-            path = oaStringText(full);
+            path = oaPathText(full);
         }
     });
     return path;
@@ -222,7 +289,7 @@ bool oaPlugInMain::isLibrary(QString path)
 {
     bool library = false;
     runSilently([&] {
-        if (!oaLib::exists(toOaString(path)))
+        if (!oaLib::exists(toOaPath(path)))
             return;
         const QString dir = QDir(path).absolutePath();
         if (dir == QDir::homePath())

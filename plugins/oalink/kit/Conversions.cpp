@@ -3,6 +3,8 @@
 
 #include "PlugInTrace.h"
 
+#include <QtCore/QFile>
+
 #include <algorithm>
 #include <cstdarg>
 
@@ -69,8 +71,12 @@ oaString toOaPath(const QString &path)
 {
     QString p = path;
     p.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return oaString(p.toLatin1());
+    // Not Latin-1: it would make "?" of other characters, and the Latin-1 bytes of one name can
+    // spell another directory's name in the file system's encoding.
+    return oaString(QFile::encodeName(p));
 }
+
+QString oaPathText(const oaString &path) { return QFile::decodeName(path.bytes()); }
 
 oaScalarName toOaScalarName(const QString &text)
 {

@@ -1,7 +1,7 @@
-// Conversions between the host's values and the kit's: names, strings, points, vectors, text
+// Conversions between the host's values and the kit's: names, strings, paths, points, vectors, text
 // alignments and orientations. Host text goes to the kit as Latin-1, names (of Latin-1 characters
-// only) as UTF-8, the form the kit gives them back in; kit text comes back read as UTF-8. Names live
-// in the one native name space.
+// only) as UTF-8, the form the kit gives them back in; kit text comes back read as UTF-8. Paths go
+// both ways in the file system's encoding. Names live in the one native name space.
 #pragma once
 
 #include <oakit/oaKit.h>
@@ -36,7 +36,11 @@ OpenAccess_4::oaString toOaString(const QString &text);
 // A value the kit keeps (a text, a property, a parameter, side-file data) as Latin-1; throws a text
 // naming the value (the plug-in's stop form) when it has characters outside Latin-1.
 OpenAccess_4::oaString toOaValue(const QString &text);
+// A path as the kit takes it: "/" as a backslash, in the bytes the file system names the file by
+// (QFile::encodeName), so every directory the host can name reaches the kit as that directory.
 OpenAccess_4::oaString toOaPath(const QString &path);
+// A path the kit gives back (a library's or a definition list's), read as the file system names it.
+QString oaPathText(const OpenAccess_4::oaString &path);
 // Throws a text (the plug-in's stop form) for a name with characters outside Latin-1; the name goes
 // to the kit as UTF-8.
 OpenAccess_4::oaScalarName toOaScalarName(const QString &text);

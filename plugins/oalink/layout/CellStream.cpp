@@ -319,6 +319,12 @@ MasterChoice resolveMaster(LayoutLoad &load, const oaScalarName &lib, const oaSc
             choice.missing = true;
             return choice;
         }
+        // Parameters choose a variant of a parameterised cell only: an ordinary cell placed with
+        // parameters (an extracted view keeps its devices' values so) is placed as the cell it is.
+        if (design && !design->isSuperMaster()) {
+            choice.design = design;
+            return choice;
+        }
         if (design)
             opens.close(design);
         choice.design = opens.openSubMaster(lib, cell, view, instParams);
@@ -618,7 +624,7 @@ QString announceMissingPcell(LayoutLoad &load, oaDesign *design, const ParamEntr
         if (lib) {
             oaString path;
             lib->getPath(path);
-            libPath = oaStringText(path);
+            libPath = oaPathText(path);
         }
     }
     emit plugin->pcellPluginMissing(name, scalarNameText(cellName), evaluator, scalarNameText(libName),

@@ -59,6 +59,23 @@ TEST_P(LinkCellData, LayoutAndComponentDataAreWrittenReplacedAndRemoved)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/escape"))));
 }
 
+// With no layout data to remove, a cell's side file is left as it is, byte for byte (the real
+// files of a commercial tool included), and nothing is printed.
+TEST_P(LinkCellData, RemovingLayoutDataThatIsNotThereLeavesTheSideFileAsItIs)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    core->init(false);
+    const QStringList cells{"MEMSPDemo", "contact_cross", "probe_pad", "resistor"};
+    for (const QString &cell : cells) {
+        const QString file = lib + QLatin1Char('/') + cell + QStringLiteral("/data.dm");
+        const QByteArray before = readFile(file);
+        ASSERT_FALSE(before.isEmpty()) << cell.toStdString();
+        EXPECT_EQ(capturedOutput([&] { core->removeLayoutData(QStringLiteral("mini"), cell); }), QString());
+        EXPECT_EQ(readFile(file), before) << cell.toStdString();
+    }
+    EXPECT_TRUE(libraryUnlocked(lib));
+}
+
 TEST_P(LinkCellData, TheTextsReadBackAsTheyWereWrittenAndAsTheNativePlugInReadsThem)
 {
     addSampleLibrary(QStringLiteral("mini"));

@@ -7,6 +7,7 @@
 #include <oakit/oaKitTesting.h>
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,21 @@ TEST(LinkConversions, TextsGoToTheKitAsLatin1NamesAsUtf8AndBothComeBackAsUtf8)
     QPolygon polygon;
     polygon << QPoint(1, 2) << QPoint(-3, 4);
     EXPECT_EQ(toQPolygon(toOaPointArray(polygon)), polygon);
+}
+
+// Paths go to the kit as the file system names the file, each character kept: in Latin-1, p\u20ac
+// would be p? and lib\u00c3\u00a9 the bytes of lib\u00e9.
+TEST(LinkConversions, PathsGoToTheKitInTheFileSystemsEncodingAndComeBackSo)
+{
+    const char *const paths[] = {"/d/p\u20ac/l2", "/d/p\u0100/l3", "/d/lib\u00c3\u00a9", "/d/lib\u00e9", "/d/plain"};
+    for (const char *utf8 : paths) {
+        const QString path = QString::fromUtf8(utf8);
+        QString backslashed = path;
+        backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        EXPECT_EQ(toOaPath(path).bytes(), QFile::encodeName(backslashed)) << utf8;
+        EXPECT_EQ(oaPathText(oaString(QFile::encodeName(path))), path) << utf8;
+    }
+    EXPECT_NE(toOaPath(QString::fromUtf8(paths[2])).bytes(), toOaPath(QString::fromUtf8(paths[3])).bytes());
 }
 
 namespace {

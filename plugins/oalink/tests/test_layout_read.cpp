@@ -3,6 +3,8 @@
 #include "LayoutStreams.h"
 #include "LinkFixture.h"
 
+#include <diZedeLib/writer/DesignWriter.h>
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
@@ -584,3 +586,53 @@ TEST_P(LinkHostNameSaves, TheSecondLibrarysCellIsWrittenUnderItsNumberedName)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkHostNameSaves, ::testing::ValuesIn(kReleases), releaseName);
+
+using LinkLayoutPlacements = LinkTest;
+
+// Extracted views place ordinary cells with their devices' values as parameters: such a placement
+// is placed as the cell it names, as one without parameters is and as the native plug-in places it.
+TEST_P(LinkLayoutPlacements, AnOrdinaryCellPlacedWithParametersIsPlacedAsTheCellItIs)
+{
+    const QString mini = addSampleLibrary(QStringLiteral("mini"));
+    oa::WriteParamRecord width;
+    width.name = QStringLiteral("w");
+    width.valueType = oa::ParamValueType::Double;
+    width.doubleValue = 2e-6;
+    oa::WriteParamRecord model;
+    model.name = QStringLiteral("model");
+    model.stringValue = QStringLiteral("rppoly");
+    oa::WriteDesign extracted;
+    extracted.cellName = QStringLiteral("extracted");
+    const struct {
+        const char *name;
+        int x;
+        QList<oa::WriteParamRecord> params;
+    } placements[] = {{"R0", 0, {width, model}}, {"R1", 100, {}}, {"R2", 200, {model}}};
+    for (const auto &p : placements) {
+        oa::WriteInstRecord inst;
+        inst.name = QString::fromLatin1(p.name);
+        inst.origin = oa::ObjPoint{p.x, 0};
+        inst.libName = QStringLiteral("mini");
+        inst.cellName = QStringLiteral("resistor");
+        inst.viewName = QStringLiteral("layout");
+        inst.params = p.params;
+        extracted.instances << inst;
+    }
+    QString error;
+    ASSERT_TRUE(oa::writeDesign(mini + QStringLiteral("/extracted/layout/layout.oa"), extracted, error))
+        << error.toStdString();
+
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    core->openLayout(QStringLiteral("mini"), QStringLiteral("extracted"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(linesOf(host, {"reportError", "pcellPluginMissing"}), QStringList());
+    EXPECT_EQ(linesOf(host, {"addCellRef"}),
+              (QStringList{R"(addCellRef("resistor", (0,0), "", "R0"))", R"(addCellRef("resistor", (100,0), "", "R1"))",
+                           R"(addCellRef("resistor", (200,0), "", "R2"))"}));
+    EXPECT_EQ(linesOf(host, {"addCell"}).filter(QStringLiteral("resistor")), QStringList{R"(addCell("resistor"))"});
+    NativePlugin native;
+    native.core->openLayout(QStringLiteral("mini"), QStringLiteral("extracted"), QStringLiteral("layout"), QString());
+    EXPECT_EQ(linesOf(native.host, {"addCellRef"}), linesOf(host, {"addCellRef"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, LinkLayoutPlacements, ::testing::ValuesIn(kReleases), releaseName);

@@ -1,15 +1,42 @@
 // Library definitions, the library set, browsing, removal and design paths, checked against the
 // real sample kit and against the native plug-in reading the same files.
+#include "FileSizeLimit.h"
 #include "LinkFixture.h"
 
 #include <oaLibraries/LibDefs.h>
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 
 using namespace linktest;
 
 using LinkLibraries = LinkTest;
 using LinkRealLibraries = LinkTest;
+using LinkLibraryDefinitions = LinkTest;
+
+namespace {
+
+// Saves cell top of lib with one box of that width.
+void saveBox(oaPlugInCore *core, const QString &lib, int width)
+{
+    core->saveLayout(lib, QStringLiteral("top"), QStringLiteral("layout"), false, {}, {});
+    core->saveBox(QRect(0, 0, width, 10), 1, 0, QString());
+    core->saveClose();
+}
+
+// Every entry below root (hidden ones too), as paths relative to it, sorted.
+QStringList treeOf(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next().mid(root.size());
+    entries.sort();
+    return entries;
+}
+
+} // namespace
 
 TEST_P(LinkRealLibraries, TheThirteenRealLibrariesAndTheirCells)
 {
@@ -70,7 +97,8 @@ TEST_P(LinkLibraries, ListsFollowReferencesAndAnEndlessLoopOfThemEnds)
               "DEFINE zeta ../libs/a\nINCLUDE more.defs\nDEFINE alpha ../libs/a\nDEFINE Beta ../libs/a\n");
     writeFile(path(QStringLiteral("home/more.defs")), "DEFINE middle ../libs/b\nINCLUDE lib.defs\nDEFINE zeta x\n");
     core->init(false);
-    EXPECT_EQ(core->getLibraries(), (QStringList{"Beta", "alpha", "middle", "zeta", "zeta"}));
+    // zeta, defined in both lists, is one library.
+    EXPECT_EQ(core->getLibraries(), (QStringList{"Beta", "alpha", "middle", "zeta"}));
     EXPECT_EQ(core->getLibraryPath(QStringLiteral("nosuch")), QString());
 }
 
@@ -199,5 +227,104 @@ TEST_P(LinkLibraries, RemovalNeedsAWritableLibraryAndLeavesNoAccessHeld)
               QStringLiteral("ERROR (getComponents ): e \n"));
 }
 
+// A library is made, defined and saved into where its path names it: characters outside Latin-1
+// keep their directory, and a name whose Latin-1 bytes spell another directory's name in the file
+// system's encoding (libÃ© beside libé) keeps its own.
+TEST_P(LinkLibraryDefinitions, ALibraryIsMadeDefinedAndSavedWhereItsPathNamesIt)
+{
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    const QString other = path(QString::fromUtf8("libs/lib\u00e9"));
+    ASSERT_EQ(core->registerLibrary(other), QString());
+    saveBox(core, QString::fromUtf8("lib\u00e9"), 10);
+    const QByteArray otherLayout = readFile(other + QStringLiteral("/top/layout/layout.oa"));
+    ASSERT_FALSE(otherLayout.isEmpty());
+    const struct {
+        const char *dir, *name;
+    } cases[] = {
+        {"libs/p\u20ac/l2", "l2"},
+        {"libs/p\u0100/l3", "l3"},
+        {"libs/lib\u00c3\u00a9", "lib\u00c3\u00a9"},
+    };
+    for (const auto &c : cases) {
+        const QString dir = path(QString::fromUtf8(c.dir)), name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(dir.toStdString());
+        EXPECT_EQ(core->registerLibrary(dir), QString());
+        EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/.oalib")));
+        EXPECT_TRUE(core->isLibrary(dir));
+        EXPECT_EQ(core->getLibraryPath(name), dir);
+        saveBox(core, name, 20);
+        EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/top/layout/layout.oa")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("libs/p?"))));
+    EXPECT_EQ(readFile(other + QStringLiteral("/top/layout/layout.oa")), otherLayout);
+    // lib.defs names each where it is, for the native plug-in and the next session.
+    LibDefs defs;
+    ASSERT_TRUE(defs.reloadLibDefs(path(QStringLiteral("home/lib.defs"))));
+    for (const auto &c : cases)
+        EXPECT_EQ(defs.libraryDirectory(QString::fromUtf8(c.name)), path(QString::fromUtf8(c.dir)));
+    EXPECT_EQ(defs.libraryDirectory(QString::fromUtf8("lib\u00e9")), other);
+}
+
+// A registration whose lib.defs cannot be written (a full disk, a file-size limit) answers the
+// reason and leaves nothing of its own: no directory or file it made, no open library that a save
+// could go into while no lib.defs names it. With room again, it goes through.
+TEST_P(LinkLibraryDefinitions, ARegistrationThatCannotWriteLibDefsLeavesNothingAndTakesNoSave)
+{
+    // Longer than the limit: its rewrite fails, while the library's small marker would fit.
+    const QByteArray defs = "# " + QByteArray(600, 'x') + "\n";
+    writeFile(path(QStringLiteral("home/lib.defs")), defs);
+    writeFile(path(QStringLiteral("libs/plain/notes.txt")), "kept\n");
+    core->init(false);
+    core->setTechnologyWarnings(false);
+    // A library made with the directories above it, and one made in a directory that was there.
+    for (const char *relative : {"libs/new/deeper/full", "libs/plain"}) {
+        const QString dir = path(QString::fromLatin1(relative)), name = QFileInfo(dir).fileName();
+        SCOPED_TRACE(relative);
+        const QStringList before = treeOf(path(QStringLiteral("libs")));
+        const QByteArray defsBefore = readFile(path(QStringLiteral("home/lib.defs")));
+        QString result;
+        {
+            const oatest::FileSizeLimit limit(400);
+            result = core->registerLibrary(dir);
+        }
+        EXPECT_TRUE(result.startsWith(QStringLiteral("cannot write the library definition file")))
+            << result.toStdString();
+        EXPECT_EQ(treeOf(path(QStringLiteral("libs"))), before);
+        EXPECT_EQ(readFile(path(QStringLiteral("home/lib.defs"))), defsBefore);
+        EXPECT_FALSE(core->getLibraries().contains(name));
+        EXPECT_EQ(core->getLibraryPath(name), QString());
+        capturedOutput([&] { saveBox(core, name, 10); });
+        EXPECT_EQ(treeOf(path(QStringLiteral("libs"))), before);
+
+        EXPECT_EQ(core->registerLibrary(dir), QString());
+        EXPECT_TRUE(core->isLibrary(dir));
+        EXPECT_TRUE(core->getLibraries().contains(name));
+    }
+    EXPECT_EQ(readFile(path(QStringLiteral("libs/plain/notes.txt"))), QByteArray("kept\n"));
+}
+
+// A name defined twice, in one list or in a list it includes, is one library: listed once, where
+// its last definition puts it.
+TEST_P(LinkLibraryDefinitions, ANameDefinedTwiceIsListedOnce)
+{
+    const QString first = addSampleLibrary(QStringLiteral("a"));
+    const QString second = path(QStringLiteral("libs/second"));
+    copyTree(first, second);
+    QFile defs(path(QStringLiteral("home/lib.defs")));
+    ASSERT_TRUE(defs.open(QIODevice::Append));
+    defs.write(QStringLiteral("DEFINE a %1\nINCLUDE more.defs\nDEFINE b %1\n").arg(second).toUtf8());
+    defs.close();
+    writeFile(path(QStringLiteral("home/more.defs")), QStringLiteral("DEFINE b %1\n").arg(first).toUtf8());
+    core->init(false);
+    EXPECT_EQ(core->getLibraries(), (QStringList{"a", "b"}));
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("a")), second);
+    EXPECT_EQ(core->getLibraryPath(QStringLiteral("b")), second);
+    NativePlugin native;
+    EXPECT_EQ(native.core->getLibraries(), core->getLibraries());
+    EXPECT_EQ(native.core->getLibraryPath(QStringLiteral("a")), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LinkLibraryDefinitions, ::testing::ValuesIn(kReleases), releaseName);
 INSTANTIATE_TEST_SUITE_P(Builds, LinkRealLibraries, ::testing::ValuesIn(kReleases), releaseName);
 INSTANTIATE_TEST_SUITE_P(Build, LinkLibraries, ::testing::ValuesIn(kOneRelease), releaseName);

@@ -6,6 +6,7 @@
 #include <oakit/oaKitTesting.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
 
@@ -161,7 +162,16 @@ QString kitPath(const QString &path)
     return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
 }
 
-QString kitPath(const oaString &path) { return kitPath(path.text()); }
+QString kitPath(const oaString &path)
+{
+    // Not text(): its Latin-1 fall-back would read the bytes of one directory as the name of another.
+    const QString decoded = QFile::decodeName(path.bytes());
+    if (QFile::encodeName(decoded) != path.bytes())
+        fail(QStringLiteral("the path \"%1\" is not in the file system's encoding").arg(decoded));
+    return kitPath(decoded);
+}
+
+oaString toKitPath(const QString &path) { return oaString(QFile::encodeName(path)); }
 
 void requireDirectoryName(const QString &what, const QString &name)
 {
@@ -236,7 +246,7 @@ const QByteArray &moduleDirectory()
     static const QByteArray dir = [] {
         Dl_info info{};
         if (dladdr(reinterpret_cast<void *>(&moduleDirectory), &info) && info.dli_fname)
-            return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath().toUtf8();
+            return QFile::encodeName(QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath());
         return QByteArray();
     }();
     return dir;

@@ -62,6 +62,26 @@ void requireBlockForChange(oaBlock *block)
     ensureLoaded(block);
 }
 
+// The design an instance binds to. Its parameters choose a sub-master of a super-master only: an
+// ordinary cell placed with parameters (an extracted view keeps its devices' values so) is the
+// master itself, and the instance keeps its parameters.
+oaDesign *instMaster(const oaInst &inst)
+{
+    oaDesign *design = oaDesign::open(inst.libName, inst.cellName, inst.viewName, 'r');
+    if (!inst.hasParams || !inst.params || !design->isSuperMaster())
+        return design;
+    // Held open while its sub-master is built, so the open is seen once (a Tcl pcell observer).
+    oaDesign *sub = nullptr;
+    try {
+        sub = oaDesign::open(inst.libName, inst.cellName, inst.viewName, *inst.params);
+    } catch (const oaException &) {
+        design->close();
+        throw;
+    }
+    design->close();
+    return sub;
+}
+
 } // namespace
 
 // --- references ----------------------------------------------------------------------------------
@@ -80,8 +100,7 @@ oaDesign *oaRef::getMaster() const
     master = nullptr;
     try {
         if (const auto *inst = dynamic_cast<const oaInst *>(this)) {
-            master = inst->hasParams ? oaDesign::open(inst->libName, inst->cellName, inst->viewName, *inst->params)
-                                     : oaDesign::open(inst->libName, inst->cellName, inst->viewName, 'r');
+            master = instMaster(*inst);
         } else if (const auto *stdVia = dynamic_cast<const oaStdVia *>(this)) {
             auto *def = dynamic_cast<oaStdViaDef *>(stdVia->getViaDef());
             oaViaParam params;

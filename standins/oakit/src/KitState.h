@@ -33,9 +33,13 @@ void countCall();
 [[noreturn]] void fail(const QString &message);
 [[noreturn]] void failLang(const QString &message);
 
-// A kit path: "\" taken as "/", relative paths made absolute, cleaned.
+// A kit path: "\" taken as "/", relative paths made absolute, cleaned. A client's path is the bytes
+// the file system names the file by (QFile::encodeName); bytes that do not decode back to the same
+// bytes name no file the kit can reach, and throw.
 QString kitPath(const oaString &path);
 QString kitPath(const QString &path);
+// A path the kit gives back: the file system's bytes of it.
+oaString toKitPath(const QString &path);
 oaString toKitString(const QString &text);
 
 // A name that can name a directory of a library (same rule as the native plug-in's).

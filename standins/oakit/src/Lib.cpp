@@ -247,14 +247,14 @@ void oaLib::getPath(oaString &out) const
 {
     kitCall();
     d->requireOpen();
-    out = toKitString(d->dir);
+    out = toKitPath(d->dir);
 }
 
 void oaLib::getFullPath(oaString &out) const
 {
     kitCall();
     d->requireOpen();
-    out = toKitString(d->dir);
+    out = toKitPath(d->dir);
 }
 
 oaCollection<oaCell> oaLib::getCells()
@@ -351,7 +351,7 @@ oaCollection<oaDMFile> oaDMContainer::getDMFiles()
     const QString dir = directory();
     for (const QFileInfo &info :
          QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
-        const oaString path = toKitString(info.absoluteFilePath());
+        const oaString path = toKitPath(info.absoluteFilePath());
         oaDMFile *file = nullptr;
         for (const auto &f : files)
             if (f->path == path)
@@ -359,7 +359,7 @@ oaCollection<oaDMFile> oaDMContainer::getDMFiles()
         if (!file) {
             files.push_back(std::make_unique<oaDMFile>());
             file = files.back().get();
-            file->name = toKitString(info.fileName());
+            file->name = toKitPath(info.fileName());
             file->path = path;
         }
         out.push_back(file);

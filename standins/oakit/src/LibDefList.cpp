@@ -7,6 +7,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 namespace OpenAccess_4 {
 
 using namespace oakit;
@@ -28,7 +30,7 @@ void readReferences(oaLibDefList *list, QSet<QString> &visited)
     for (oaLibDefListMem *m : list->state().members) {
         if (m->getType() != oacLibDefListRefType)
             continue;
-        const QString path = QDir::cleanPath(static_cast<oaLibDefListRef *>(m)->refPath.text());
+        const QString path = kitPath(static_cast<oaLibDefListRef *>(m)->refPath);
         if (visited.contains(path) || !QFileInfo(path).isFile())
             continue;
         visited.insert(path);
@@ -58,7 +60,7 @@ oaLibDefList *loadAndOpen(const QString &path)
     for (auto it = defs.cbegin(); it != defs.cend(); ++it) {
         if (openLibNamed(it.key()) || !OaLibFs::isLibraryDir(it.value()))
             continue;
-        LibState::make(it.key(), toKitString(it.value()), QDir::cleanPath(it.value()));
+        LibState::make(it.key(), toKitPath(it.value()), QDir::cleanPath(it.value()));
     }
     return list;
 }
@@ -89,11 +91,11 @@ void LibDefListState::read(oaLibDefList *list)
         if (line.kind == LibDefsLineKind::Define) {
             auto def = std::make_unique<oaLibDef>();
             def->name = oaScalarName::fromKitText(line.name);
-            def->path = toKitString(line.path);
+            def->path = toKitPath(line.path);
             addMember(list, std::move(def));
         } else if (line.kind == LibDefsLineKind::Include || line.kind == LibDefsLineKind::SoftInclude) {
             auto ref = std::make_unique<oaLibDefListRef>();
-            ref->refPath = toKitString(line.path);
+            ref->refPath = toKitPath(line.path);
             ref->soft = line.kind == LibDefsLineKind::SoftInclude;
             addMember(list, std::move(ref));
         }
@@ -145,7 +147,7 @@ oaLibDefList *oaLibDefList::get(const oaString &path, oaChar mode)
         fail(QStringLiteral("a library definition list needs a path"));
     if (mode != 'r' && mode != 'a' && mode != 'w')
         fail(QStringLiteral("invalid open mode '%1' for a library definition list").arg(QChar::fromLatin1(mode)));
-    oaLibDefList *list = find(toKitString(file));
+    oaLibDefList *list = find(toKitPath(file));
     if (mode == 'w') {
         if (!list)
             list = LibDefListState::make(file);
@@ -179,13 +181,13 @@ oaLibDefList *oaLibDefList::find(const oaString &path)
 void oaLibDefList::getPath(oaString &out) const
 {
     kitCall();
-    out = toKitString(d->file.path);
+    out = toKitPath(d->file.path);
 }
 
 void oaLibDefList::getFullPath(oaString &out) const
 {
     kitCall();
-    out = toKitString(d->file.path);
+    out = toKitPath(d->file.path);
 }
 
 oaCollection<oaLibDefListMem> oaLibDefList::getMembers()
@@ -235,10 +237,45 @@ oaLibDef *oaLibDef::create(oaLibDefList *list, const oaScalarName &name, const o
     s.modified = true;
     auto def = std::make_unique<oaLibDef>();
     def->name = name;
-    def->path = toKitString(dir);
+    def->path = toKitPath(dir);
     oaLibDef *raw = def.get();
     s.addMember(list, std::move(def));
     return raw;
+}
+
+void oaLibDefListMem::destroy()
+{
+    kitCall();
+    if (!isValid() || !list)
+        fail(QStringLiteral("the library definition list member is no longer valid"));
+    LibDefListState &s = list->state();
+    if (s.mode != 'w' && s.mode != 'a')
+        fail(QStringLiteral("library definition list %1 was opened for reading").arg(s.file.path));
+    // Members stand for the list's DEFINE, INCLUDE and SOFTINCLUDE lines, in order.
+    const auto at = std::find(s.members.begin(), s.members.end(), this);
+    if (at == s.members.end())
+        fail(QStringLiteral("the library definition list member is no longer valid"));
+    qsizetype nth = at - s.members.begin();
+    for (qsizetype i = 0; i < s.file.lines.size(); ++i) {
+        const LibDefsLineKind kind = s.file.lines.at(i).kind;
+        if (kind != LibDefsLineKind::Define && kind != LibDefsLineKind::Include && kind != LibDefsLineKind::SoftInclude)
+            continue;
+        if (nth-- == 0) {
+            s.file.lines.removeAt(i);
+            break;
+        }
+    }
+    s.members.erase(at);
+    if (getType() == oacLibDefType) {
+        // The list's own lines of the name give its directory again, the last one winning.
+        const QString libName = static_cast<oaLibDef *>(this)->name.kitText();
+        s.file.definitions.remove(libName);
+        for (const LibDefsLine &line : s.file.lines)
+            if (line.kind == LibDefsLineKind::Define && line.name == libName)
+                s.file.definitions.insert(libName, line.path);
+    }
+    s.modified = true;
+    markDead();
 }
 
 } // namespace OpenAccess_4

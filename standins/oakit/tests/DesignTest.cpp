@@ -346,6 +346,43 @@ TEST_F(KitDesigns, InstanceParametersAreSavedWithTheirInstances)
     design->close();
 }
 
+// An ordinary cell placed with parameters (as extracted views place their devices) binds to that
+// cell: parameters choose a sub-master of a super-master only, and the instance keeps them.
+TEST_F(KitDesigns, AnOrdinaryMasterPlacedWithParametersIsThatMaster)
+{
+    const QByteArray lib = uniqueName("extracted");
+    ASSERT_NE(openSampleCopy(lib.constData()), nullptr);
+    oaDesign *design = oaDesign::open(name(lib.constData()), name("extracted"), name("layout"),
+                                      oaViewType::get(oaReservedViewType(0)), 'w');
+    oaBlock *block = oaBlock::create(design);
+    oaParamArray values;
+    values.append(oaParam(oaString("w"), oaDouble(2e-6)));
+    values.append(oaParam(oaString("model"), oaString("rppoly")));
+    oaScalarInst::create(block, name(lib.constData()), name("resistor"), name("layout"), name("R0"),
+                         oaTransform(oaPoint(0, 0)), &values);
+    design->save();
+    design->close();
+
+    design = oaDesign::open(name(lib.constData()), name("extracted"), name("layout"), 'r');
+    oaInst *inst = oaInst::find(design->getTopBlock(), oaSimpleName(ns, "R0"));
+    ASSERT_NE(inst, nullptr);
+    oaDesign *master = inst->getMaster();
+    ASSERT_NE(master, nullptr);
+    EXPECT_FALSE(master->isSuperMaster());
+    EXPECT_FALSE(master->isSubMaster());
+    oaScalarName cell;
+    master->getCellName(cell);
+    EXPECT_EQ(cell.kitText(), QStringLiteral("resistor"));
+    oaParamArray kept;
+    inst->getParams(kept);
+    EXPECT_TRUE(kept == values);
+    // Of an ordinary cell there is no sub-master to open.
+    EXPECT_TRUE(kitFailure([&] {
+                    oaDesign::open(name(lib.constData()), name("resistor"), name("layout"), values);
+                }).endsWith(QStringLiteral("is not a parameterised cell")));
+    design->close();
+}
+
 TEST_F(KitDesigns, SavesGoToTheViewOfExactlyTheirNameAndKeepTheirPurposes)
 {
     const QByteArray lib = uniqueName("exact");

@@ -100,7 +100,61 @@ TEST_F(KitLibDefs, DefinitionsAreAddedOnlyToWritableListsOnceAndOnlyWhenTheyRead
     EXPECT_FALSE(kitFailure([&] { oaLibDefList::get(str(path(QStringLiteral("home/none.defs"))), 'r'); }).isEmpty());
 }
 
+// A member taken out of a list: its line goes with the next save, and its name can be defined again.
+TEST_F(KitLibDefs, AMemberTakenOutOfAListLeavesItWithTheNextSave)
+{
+    const QString file = path(QStringLiteral("home/taken.defs"));
+    writeFile(file, "DEFINE kept /tmp/kept\nINCLUDE other.defs\n");
+    oaLibDefList *list = oaLibDefList::get(str(file), 'a');
+    oaLibDef *added = oaLibDef::create(list, name("added"), str(QStringLiteral("/tmp/added")));
+    added->destroy();
+    EXPECT_FALSE(added->isValid());
+    EXPECT_FALSE(kitFailure([&] { added->destroy(); }).isEmpty());
+    QStringList members;
+    oaIter<oaLibDefListMem> it(list->getMembers());
+    while (oaLibDefListMem *m = it.getNext())
+        members << text(m->getType().getName());
+    EXPECT_EQ(members, (QStringList{"LibDef", "LibDefListRef"}));
+    list->save();
+    EXPECT_EQ(readFile(file), QByteArray("DEFINE kept /tmp/kept\nINCLUDE other.defs\n"));
+    oaLibDef::create(list, name("added"), str(QStringLiteral("/tmp/again")));
+    list->save();
+    EXPECT_EQ(readFile(file), QByteArray("DEFINE kept /tmp/kept\nINCLUDE other.defs\nDEFINE added /tmp/again\n"));
+
+    writeFile(path(QStringLiteral("home/read.defs")), "DEFINE q /tmp/q\n");
+    oaLibDefList *readOnly = oaLibDefList::get(str(path(QStringLiteral("home/read.defs"))), 'r');
+    oaLibDefListMem *first = oaIter<oaLibDefListMem>(readOnly->getMembers()).getNext();
+    EXPECT_TRUE(kitFailure([&] { first->destroy(); }).endsWith(QStringLiteral("was opened for reading")));
+}
+
 using KitLibraries = KitTest;
+
+// A path is the bytes the file system names the file by: a library is made where the path names it
+// and gives the same bytes back; bytes that are no name in the file system's encoding reach no
+// other directory.
+TEST_F(KitLibraries, PathsAreTheBytesTheFileSystemNamesTheDirectoryBy)
+{
+    int made = 0;
+    for (const char *relative : {"libs/p\u20ac", "libs/p\u0100", "libs/lib\u00c3\u00a9"}) {
+        const QString dir = path(QString::fromUtf8(relative));
+        const QByteArray bytes = QFile::encodeName(dir);
+        oaLib *lib =
+            oaLib::create(name(uniqueName("path").append(QByteArray::number(++made)).constData()), oaString(bytes));
+        EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/.oalib"))) << relative;
+        EXPECT_TRUE(oaLib::exists(oaString(bytes)));
+        oaString full;
+        lib->getFullPath(full);
+        EXPECT_EQ(full.bytes(), bytes);
+    }
+    // "caf" and the Latin-1 byte of "\u00e9": not the name of "caf\u00e9" in UTF-8.
+    const QByteArray latin = QFile::encodeName(path(QStringLiteral("libs/caf"))) + "\xe9";
+    const QString refused = QStringLiteral("is not in the file system's encoding");
+    EXPECT_TRUE(
+        kitFailure([&] { oaLib::create(name(uniqueName("latin").constData()), oaString(latin)); }).endsWith(refused));
+    EXPECT_TRUE(kitFailure([&] { oaLib::exists(oaString(latin)); }).endsWith(refused));
+    EXPECT_TRUE(kitFailure([&] { oaLibDefList::get(oaString(latin + "/lib.defs"), 'w'); }).endsWith(refused));
+    EXPECT_FALSE(QFileInfo::exists(path(QString::fromUtf8("libs/caf\u00e9"))));
+}
 
 TEST_F(KitLibraries, CreateWritesTheMarkerAndRefusesWhatWouldClash)
 {

@@ -159,6 +159,9 @@ class oaLibDefListMem : public oaObject
 {
 public:
     oaLibDefList *getList() const { return list; }
+    // Takes the member out of a list opened for writing or appending (its line goes when the list
+    // is saved); the object stays allocated and invalid until the kit ends.
+    void destroy();
 
     oaLibDefList *list = nullptr;
 };
