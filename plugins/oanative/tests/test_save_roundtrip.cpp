@@ -924,6 +924,62 @@ TEST_F(SaveRoundTrip, ConnectionsComeBackOnTheirMastersTerminals)
     EXPECT_EQ(lines(devices), lines({"R0: A=n1 B=n2", "R1: B=n1"}));
 }
 
+// A vector placement comes back from a save in the order the host gave its bits: I<4:1> stays 4 then
+// 1, so its bits meet the bits of its nets as before (a descending vector was saved ascending, every
+// bit then on another bit of its nets). The sheet stands for one another tool wrote.
+TEST_F(SaveRoundTrip, VectorPlacementsKeepTheOrderOfTheirBits)
+{
+    defineLibraries();
+    core->saveSymbol(QStringLiteral("rtlib"), QStringLiteral("sel"), QStringLiteral("symbol"));
+    core->saveTermText(QStringLiteral("A"), QPoint(0, 0), QStringLiteral("input"));
+    core->saveTermText(QStringLiteral("Y"), QPoint(40, 0), QStringLiteral("output"));
+    core->saveClose();
+    struct Case {
+        const char *cell;
+        qint32 start, stop;
+        const char *range;
+    };
+    for (const Case &c :
+         {Case{"down", 4, 1, "upgradeToVectorPlacement(4, 1)"}, Case{"up", 1, 4, "upgradeToVectorPlacement(1, 4)"}}) {
+        SCOPED_TRACE(c.cell);
+        oa::WriteDesign sheet;
+        sheet.cellName = QLatin1String(c.cell);
+        oa::WriteInstRecord vector;
+        vector.kind = oa::InstKind::Vector;
+        vector.name = vector.baseName = QStringLiteral("I");
+        vector.libName = QStringLiteral("rtlib");
+        vector.cellName = QStringLiteral("sel");
+        vector.viewName = QStringLiteral("symbol");
+        vector.rangeStart = c.start;
+        vector.rangeStop = c.stop;
+        sheet.instances.append(vector);
+        const QString range = QStringLiteral("<%1:%2>").arg(c.start).arg(c.stop);
+        for (const QString &net : {QStringLiteral("a"), QStringLiteral("y")})
+            sheet.connectivity.nets.append(oa::WriteNetRecord{net + range, 3, 0, 0});
+        sheet.connectivity.instTerms = {oa::WriteInstTermRecord{0, 0, 0}, oa::WriteInstTermRecord{0, 1, 1}};
+        const QString view = tempPath(QStringLiteral("libs/rtlib/%1/schematic/").arg(QLatin1String(c.cell)));
+        QString error;
+        ASSERT_TRUE(oa::writeDesign(view + QStringLiteral("sch.oa"), sheet, error)) << error.toStdString();
+        writeFile(view + QStringLiteral("master.tag"), "-- Master.tag File, Rev:1.0\nsch.oa\n");
+
+        const QList<RecordedSignal> first =
+            openSchematicView(MasterKey{QStringLiteral("rtlib"), QLatin1String(c.cell), QStringLiteral("schematic")});
+        ASSERT_TRUE(errorsOf(first).isEmpty()) << errorsOf(first).join('\n').toStdString();
+        const QStringList loaded = normalisedSchematic(first);
+        ASSERT_EQ(lines(loaded), lines({R"(addPlacement("sel", "rtlib.oa", (0,0), ""))",
+                                        R"(setDataString("devicename", "I"))", QLatin1String(c.range),
+                                        QStringLiteral(R"(setVectorPlacementConnection("A", "a%1"))").arg(range),
+                                        QStringLiteral(R"(setVectorPlacementConnection("Y", "y%1"))").arg(range)}));
+
+        const MasterKey copy{QStringLiteral("rtlib"), QLatin1String(c.cell) + QStringLiteral("_copy"),
+                             QStringLiteral("schematic")};
+        host.recorder().clear();
+        replaySchematic(core, copy, false, first);
+        ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        EXPECT_EQ(lines(normalisedSchematic(openSchematicView(copy))), lines(loaded));
+    }
+}
+
 TEST_F(SaveRoundTrip, PropertiesBelongToTheirOwnObjects)
 {
     defineLibraries();
