@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 
 #include <functional>
@@ -1059,6 +1060,65 @@ TEST_F(SaveRoundTrip, ParameterisedPlacementsKeepTheirValues)
     const ReceivedCell back = openLayoutCell(MasterKey{lib, QStringLiteral("pads"), view});
     EXPECT_EQ(lines(placedMasters(back.content, streams.masters)),
               lines({variant("250", "250"), variant("312.5", "200"), variant("250", "250"), variant("200", "200")}));
+}
+
+// A placement of a master that does not read (no design file, no database, one cut short) keeps the
+// values the host gave, as the texts it gave them, and the host hears why the master's own parameters
+// are not known (the placement was saved without any parameters, and nothing was said).
+TEST_F(SaveRoundTrip, PlacementsOfAMasterThatDoesNotReadKeepTheHostsValues)
+{
+    const QString libDir = copyAureoLib();
+    const QString lib = QStringLiteral("aureo_lib"), view = QStringLiteral("layout");
+    const QString padFile = libDir + QStringLiteral("/probe_pad/layout/layout.oa");
+    QFile pad(padFile);
+    ASSERT_TRUE(pad.open(QIODevice::ReadOnly));
+    const QByteArray whole = pad.readAll();
+    pad.close();
+    const struct {
+        const char *what, *cell;
+        QByteArray bytes; // the master's design file
+        const char *reason;
+    } cases[] = {
+        {"no design file", "no_pad", QByteArray(), "no design file of the master is found"},
+        {"no database", "probe_pad", QByteArray(64, 'x'), "layout.oa: "},
+        {"cut short", "probe_pad", whole.left(16000), "lies beyond the end of the file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.bytes.isEmpty())
+            writeFile(padFile, c.bytes);
+        const QString cell = QLatin1String(c.cell), top = QStringLiteral("top_") + QString::number(&c - cases);
+        host.recorder().clear();
+        core->saveLayout(lib, top, view, false, {}, {});
+        core->saveCellrefMultiplier(lib, cell, view, QPoint(0, 0), QString(), QStringLiteral("P1"),
+                                    {QStringLiteral("flip"), QStringLiteral("w")},
+                                    {QStringLiteral("true"), QStringLiteral("2.5")}, {}, {});
+        core->saveCellrefMultiplier(lib, cell, view, QPoint(100, 0), QString(), QStringLiteral("P2"),
+                                    {QStringLiteral("flip")}, {QStringLiteral("nil")}, {}, {});
+        core->saveClose();
+        ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        QStringList warnings; // once for the master, not per placement
+        for (const RecordedSignal &s : signalsNamed("reportError"))
+            warnings << QStringLiteral("%1 [%2] %3")
+                            .arg(s.args.value(1).toInt())
+                            .arg(s.args.value(2).toString(), s.args.value(0).toString());
+        const QString prefix =
+            QStringLiteral("2 [%1/%2/%3] The parameters of the master do not read: ").arg(lib, cell, view);
+        EXPECT_EQ(warnings.size(), 1) << lines(warnings);
+        EXPECT_TRUE(warnings.value(0).startsWith(prefix) && warnings.value(0).contains(QLatin1String(c.reason)))
+            << lines(warnings);
+
+        oa::OaDbReader reader;
+        ASSERT_TRUE(reader.open(libDir + QStringLiteral("/%1/layout/layout.oa").arg(top)))
+            << reader.lastError().toStdString();
+        QMap<qint32, QStringList> byHeader;
+        for (const oa::ParamRecord &p : reader.designParams())
+            byHeader[p.ownerIndex + 1] << QStringLiteral("%1:%2=%3").arg(p.name).arg(p.valueType).arg(p.value);
+        ASSERT_EQ(reader.instances().size(), 2);
+        EXPECT_EQ(byHeader.value(reader.instances().at(0).headerIndex).join(' '),
+                  QStringLiteral("flip:2=\"true\" w:2=\"2.5\""));
+        EXPECT_EQ(byHeader.value(reader.instances().at(1).headerIndex).join(' '), QStringLiteral("flip:2=\"nil\""));
+    }
 }
 
 // Standard vias come back as vias of their definition with their values: a via master the reader
