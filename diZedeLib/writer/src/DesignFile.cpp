@@ -170,8 +170,11 @@ void collectGlobalsAndVectors(DesignParts &p)
             continue;
         }
         const QString key = !r.baseName.isEmpty() ? r.baseName : !r.name.isEmpty() ? r.name : QStringLiteral("V");
-        const quint32 low = quint32(r.kind == InstKind::Vector ? r.rangeStart : r.bitIndex);
-        const quint32 high = quint32(r.kind == InstKind::Vector ? r.rangeStop : r.bitIndex);
+        // A vector's range may run either way (I[4:1]); its definition spans the bits whatever their order.
+        const qint32 first = r.kind == InstKind::Vector ? r.rangeStart : r.bitIndex;
+        const qint32 last = r.kind == InstKind::Vector ? r.rangeStop : r.bitIndex;
+        const quint32 low = quint32(qMin(first, last));
+        const quint32 high = quint32(qMax(first, last));
         const auto hit = vectorByKey.constFind(key);
         if (hit == vectorByKey.constEnd()) {
             vectorByKey.insert(key, quint32(p.vectorDefs.size()));

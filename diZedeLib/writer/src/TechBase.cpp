@@ -36,18 +36,18 @@ QString readStrings(const ByteView &file, const QByteArray &image, const BaseSec
     return QString();
 }
 
-// The table of contents as stored; false when it does not read or lists implausibly many sections.
-bool readSections(const QByteArray &image, TechBase &out)
+// The table of contents as stored; why it does not read (or lists implausibly many sections), else empty.
+QString readSections(const QByteArray &image, TechBase &out)
 {
     RawToc raw;
     try {
         ByteReader reader(image);
         readRawToc(reader, raw);
-    } catch (const OaError &) {
-        return false;
+    } catch (const OaError &e) {
+        return QStringLiteral("its table of contents does not read: %1").arg(e.message());
     }
     if (raw.count > kMaxSections)
-        return false;
+        return QStringLiteral("its table of contents lists %1 sections (at most %2)").arg(raw.count).arg(kMaxSections);
     for (quint32 i = 0; i < raw.count; ++i) {
         BaseSection s;
         s.id = raw.ids[i];
@@ -56,7 +56,7 @@ bool readSections(const QByteArray &image, TechBase &out)
         s.empty = s.offset == kNotPresent || s.size == 0;
         out.toc.append(s);
     }
-    return true;
+    return QString();
 }
 
 } // namespace
@@ -69,8 +69,8 @@ QString readTechBase(const QByteArray &image, TechBase &out)
         return QStringLiteral("it is not a database of this byte order");
     if (file.tryU16(4).value_or(0) != quint16(DbType::Tech))
         return QStringLiteral("it is not a technology database");
-    if (!readSections(image, out))
-        return QStringLiteral("its table of contents does not read");
+    if (const QString why = readSections(image, out); !why.isEmpty())
+        return why;
     const BaseSection *header = nullptr;
     for (const BaseSection &s : out.toc)
         if (s.id == id(SectionId::Header) && !s.empty)

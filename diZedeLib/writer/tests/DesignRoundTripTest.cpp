@@ -527,6 +527,46 @@ TEST_P(DesignRoundTrip, ArraysAfterPlainInstancesKeepTheirSteps)
     EXPECT_EQ(insts.at(2).spacingY, 30);
 }
 
+// A vector runs in the order its range gives, descending (I[4:1]) as well as ascending, and its
+// definition spans its bits and those of the vector bits that share its name, whatever the order.
+TEST_P(DesignRoundTrip, VectorsKeepTheOrderOfTheirBits)
+{
+    struct Case {
+        qint32 start, stop;
+    };
+    QList<VectorInstDefRecord> defs;
+    for (const Case &c : {Case{4, 1}, Case{1, 4}}) {
+        SCOPED_TRACE(c.start);
+        WriteDesign d;
+        d.cellName = QStringLiteral("mux");
+        WriteInstRecord vector;
+        vector.kind = InstKind::Vector;
+        vector.name = vector.baseName = QStringLiteral("I");
+        vector.libName = QStringLiteral("lib");
+        vector.cellName = QStringLiteral("sel");
+        vector.viewName = QStringLiteral("symbol");
+        vector.rangeStart = c.start;
+        vector.rangeStop = c.stop;
+        WriteInstRecord bit = vector;
+        bit.kind = InstKind::VectorBit;
+        bit.bitIndex = 6;
+        bit.origin = {0, 100};
+        d.instances = {vector, bit};
+        auto r = writeAndOpen(d);
+        ASSERT_EQ(r->instances().size(), 2);
+        EXPECT_EQ(r->instances().at(0).kind, InstKind::Vector);
+        EXPECT_EQ(r->instances().at(0).aux1, c.start);
+        EXPECT_EQ(r->instances().at(0).aux2, c.stop);
+        ASSERT_EQ(r->objectTables().vectorInstDefs.size(), 1);
+        defs.append(r->objectTables().vectorInstDefs.first());
+    }
+    ASSERT_EQ(defs.size(), 2);
+    EXPECT_EQ(defs.at(0).name, QStringLiteral("I"));
+    EXPECT_LT(defs.at(0).start, defs.at(0).stop);
+    EXPECT_EQ(defs.at(0).start, defs.at(1).start);
+    EXPECT_EQ(defs.at(0).stop, defs.at(1).stop);
+}
+
 // Placements of a parameterised master keep their values: each distinct set of values is a header
 // of its own that owns one parameter row per value, of every type; equal sets share a header.
 TEST_P(DesignRoundTrip, VariantParametersComeBackOnTheirHeaders)

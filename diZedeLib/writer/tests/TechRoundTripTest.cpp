@@ -405,6 +405,14 @@ TEST(TechRoundTrip, TechnologiesThatWouldReadBackOtherwiseAreRefusedAndNothingIs
         }
         return b;
     };
+    // A technology whose table of contents claims more sections than a technology holds, each listed.
+    QByteArray manySections = written;
+    {
+        const quint32 count = 100001;
+        manySections.resize(24 + 24 * qsizetype(count));
+        std::memcpy(manySections.data() + 16, &count, 4);
+        std::memcpy(manySections.data() + 20, &count, 4);
+    }
     const struct {
         const char *what;
         WriteTechnology tech;
@@ -436,7 +444,10 @@ TEST(TechRoundTrip, TechnologiesThatWouldReadBackOtherwiseAreRefusedAndNothingIs
         {"base that is a design", tech({layer(1, "a")}, {}, {}, {}, design),
          "cannot carry over the technology's file: it is not a technology database"},
         {"base cut short", tech({layer(1, "a")}, {}, {}, {}, design.left(20).replace(4, 1, "\x01")),
-         "cannot carry over the technology's file: its table of contents does not read"},
+         "cannot carry over the technology's file: its table of contents does not read: read past end of file (need 4 "
+         "at 20 of 20)"},
+        {"base listing implausibly many sections", tech({layer(1, "a")}, {}, {}, {}, manySections),
+         "cannot carry over the technology's file: its table of contents lists 100001 sections (at most 100000)"},
         {"base with a section past its end", tech({layer(1, "a")}, {}, {}, {}, patched(true)),
          "cannot carry over the technology's file: section 0xa lies outside the file"},
         {"base whose string table does not read", tech({layer(1, "a")}, {}, {}, {}, patched(false)),

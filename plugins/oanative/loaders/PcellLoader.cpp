@@ -34,7 +34,10 @@ QString loadPcellPlaceholder(LoaderOwner *owner, HostCellNames &claimed, const Q
             *openedDesign = reader;
         return QString();
     }
-    PcellParameters parameters = readPcellParameters(file, reader.get());
+    QString problem;
+    PcellParameters parameters = readPcellParameters(file, reader.get(), &problem);
+    if (!problem.isEmpty()) // the variant has the values the host gave
+        reportUnreadableParameters(owner, QStringLiteral("%1/%2/%3").arg(lib, cell, view), problem);
     QHash<QString, int> position;
     for (int i = 0; i < parameters.names.size(); ++i)
         position.insert(parameters.names[i], i);
@@ -67,7 +70,11 @@ PcellParameters LayoutLoader::pcellVariant(const InstanceParameterIndex &stored,
         // The master's design file is known to this load already: it is not looked for again.
         const QString designFile = masterDesignFile(masterKey, masterDir, inst.cellName, inst.viewName);
         const std::shared_ptr<oa::OaDbReader> opened = takeOpenedMaster(designFile);
-        cached = cache.pcellDefaults.insert(masterKey, readPcellParameters(designFile, opened.get()));
+        QString problem;
+        cached = cache.pcellDefaults.insert(masterKey, readPcellParameters(designFile, opened.get(), &problem));
+        // Said once per master and load; the variants keep the values their placements store.
+        if (!problem.isEmpty())
+            reportUnreadableParameters(owner, masterKey, problem);
     }
     // The variant is what the instance's header stores; the properties on the instance row are
     // the user's own and no parameters of the master.
@@ -87,27 +94,23 @@ void LayoutLoader::getPcellParameters(const QString &libraryDir, const QString &
         return;
     oa::OaDbReader reader;
     QList<oa::ParamRecord> rows;
-    try {
-        if (!readDesignParameters(file, reader, false, rows))
-            return;
-        for (const auto &row : rows) {
-            if (row.ownerType != -1 || row.name.isEmpty())
-                continue;
-            QString type = paramTypeName(row.valueType);
-            QString value = paramDefaultText(row.valueType, row.value);
-            if (row.valueType == oa::code(oa::ParamValueType::Boolean)) {
-                type = QStringLiteral("list");
-                value = value == QLatin1String("true") ? QStringLiteral("true false") : QStringLiteral("false true");
-            } else if (row.valueType == oa::code(oa::ParamValueType::Float)) {
-                type = QStringLiteral("double");
-            }
-            names << row.name;
-            types << type;
-            defaults << value;
+    QString problem;
+    if (!readOwnParameterRows(file, reader, false, rows, problem)) {
+        // The host gets no list, and why.
+        reportUnreadableParameters(owner, QStringLiteral("%1/%2/%3").arg(libraryDir, cell, view), problem);
+        return;
+    }
+    for (const auto &row : rows) {
+        QString type = paramTypeName(row.valueType);
+        QString value = paramDefaultText(row.valueType, row.value);
+        if (row.valueType == oa::code(oa::ParamValueType::Boolean)) {
+            type = QStringLiteral("list");
+            value = value == QLatin1String("true") ? QStringLiteral("true false") : QStringLiteral("false true");
+        } else if (row.valueType == oa::code(oa::ParamValueType::Float)) {
+            type = QStringLiteral("double");
         }
-    } catch (const std::exception &) {
-        names.clear();
-        types.clear();
-        defaults.clear();
+        names << row.name;
+        types << type;
+        defaults << value;
     }
 }

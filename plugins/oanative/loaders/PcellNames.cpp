@@ -3,14 +3,18 @@
 
 #include "loaders/CellEmitter.h"
 #include "loaders/DataSideFile.h"
+#include "loaders/LoaderOwner.h"
 #include "loaders/LoaderSupport.h"
 
 #include <oaLibraries/HostCellNames.h>
 
+#include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QObject>
 
+#include <exception>
 #include <optional>
 
 void PcellParameters::usePlaceholderWhenEmpty()
@@ -51,27 +55,51 @@ QString paramDefaultText(quint8 code, const QString &text)
                : QStringLiteral("false");
 }
 
-PcellParameters readPcellParameters(const QString &file, oa::OaDbReader *opened)
+bool readOwnParameterRows(const QString &file, oa::OaDbReader &reader, bool opened, QList<oa::ParamRecord> &rows,
+                          QString &problem)
+{
+    QList<oa::ParamRecord> all;
+    try {
+        if (!readDesignParameters(file, reader, opened, all)) {
+            // Not opened: the open's reason; opened: what the file lacks.
+            problem = QStringLiteral("%1: %2").arg(file, oa::incompleteDecodeReason(reader));
+            return false;
+        }
+    } catch (const std::exception &e) {
+        problem = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(e.what()));
+        return false;
+    }
+    rows.clear();
+    for (const oa::ParamRecord &row : all)
+        if (row.ownerType == -1 && !row.name.isEmpty())
+            rows << row;
+    return true;
+}
+
+PcellParameters readPcellParameters(const QString &file, oa::OaDbReader *opened, QString *problem)
 {
     PcellParameters parameters;
     if (file.isEmpty())
         return parameters;
     std::optional<oa::OaDbReader> own; // made only when there is none to take
     QList<oa::ParamRecord> rows;
-    try {
-        if (!readDesignParameters(file, opened ? *opened : own.emplace(), opened != nullptr, rows))
-            return parameters;
-    } catch (const std::exception &) {
+    QString why;
+    if (!readOwnParameterRows(file, opened ? *opened : own.emplace(), opened != nullptr, rows, why)) {
+        if (problem)
+            *problem = why;
         return parameters;
     }
     for (const auto &row : rows) {
-        if (row.ownerType != -1 || row.name.isEmpty())
-            continue;
         parameters.names << row.name;
         parameters.types << paramTypeName(row.valueType);
         parameters.values << paramDefaultText(row.valueType, row.value);
     }
     return parameters;
+}
+
+void reportUnreadableParameters(LoaderOwner *owner, const QString &master, const QString &problem)
+{
+    emit owner->reportError(QObject::tr("The parameters of the master do not read: %1").arg(problem), 2, master);
 }
 
 QString parameterDigest(const QStringList &names, const QStringList &values)

@@ -6,8 +6,11 @@
 
 namespace oa {
 class OaDbReader;
+struct PropRecord;
+using ParamRecord = PropRecord;
 }
 class HostCellNames;
+class LoaderOwner;
 
 // The three parameter lists, kept in step.
 struct PcellParameters
@@ -23,9 +26,18 @@ struct PcellParameters
 
 // Only evaluators this plug-in hands to the host: those beginning "cn" or "cds".
 bool isPcellEvaluatorName(const QString &evaluator);
+// The design's own parameter rows (named, of the design itself) from reader, which opens file first
+// unless opened; false with the reason in problem when the file does not open or is not read whole.
+bool readOwnParameterRows(const QString &file, oa::OaDbReader &reader, bool opened, QList<oa::ParamRecord> &rows,
+                          QString &problem);
 // The parameters of a design file with their defaults (none for an empty path); opened, when given,
-// is a reader that has opened that file already (it is decoded here and not opened again).
-PcellParameters readPcellParameters(const QString &designFile, oa::OaDbReader *opened = nullptr);
+// is a reader that has opened that file already (it is decoded here and not opened again). A file
+// that does not read gives none, and (when problem is given) the reason in problem.
+PcellParameters readPcellParameters(const QString &designFile, oa::OaDbReader *opened = nullptr,
+                                    QString *problem = nullptr);
+// Tells the host why the parameters of the master do not read (master: its library, by name or
+// directory, cell and view, joined by "/"): a warning, as what needs them goes on without them.
+void reportUnreadableParameters(LoaderOwner *owner, const QString &master, const QString &problem);
 
 QString paramTypeName(quint8 code);
 QString paramDefaultText(quint8 code, const QString &text);

@@ -168,7 +168,7 @@ void LayoutSaver::addPlacement(oa::InstKind kind, const QString &lib, const QStr
     inst.kind = kind;
     oanative::placeInstance(inst, lib, cell, view, pos, trans);
     if (!paramNames.isEmpty())
-        inst.params = parameters.of(masterFile(lib, cell, view), paramNames, paramValues);
+        inst.params = parameters.of(owner, lib, cell, view, masterFile(lib, cell, view), paramNames, paramValues);
     collected.instances.append(std::move(inst));
 }
 

@@ -6,6 +6,8 @@
 
 #include <diZedeLib/OaDbReader.h>
 
+#include <QtCore/QObject>
+
 #include <algorithm>
 #include <exception>
 #include <type_traits>
@@ -60,32 +62,50 @@ oa::WriteParamRecord typedParameter(const QString &name, oa::ParamValueType type
     return p;
 }
 
-QList<oa::WriteParamRecord> PlacementParameters::of(const QString &masterFile, const QStringList &names,
-                                                    const QStringList &values)
+PlacementParameters::Master PlacementParameters::readMaster(const QString &masterFile)
 {
-    if (names.isEmpty() || masterFile.isEmpty())
-        return {};
-    auto known = defaults.constFind(masterFile);
-    if (known == defaults.constEnd()) {
-        QList<Default> list;
-        oa::OaDbReader reader;
-        try {
-            // Only the masters whose variants the loader hands to the host carry parameters.
-            if (reader.open(masterFile) && isPcellEvaluatorName(reader.pcellSource())) {
-                const PcellParameters p = readPcellParameters(masterFile, &reader);
-                for (qsizetype i = 0; i < p.names.size(); ++i)
-                    list.append(Default{p.names.at(i), typeOfName(p.types.value(i)), p.values.value(i)});
-            }
-        } catch (const std::exception &) {
-            list.clear();
-        }
-        known = defaults.insert(masterFile, list);
+    Master m;
+    if (masterFile.isEmpty()) {
+        m.problem = QObject::tr("no design file of the master is found");
+        return m;
     }
-    if (known->isEmpty())
+    oa::OaDbReader reader;
+    try {
+        if (!reader.open(masterFile)) {
+            m.problem = QStringLiteral("%1: %2").arg(masterFile, reader.lastError());
+            return m;
+        }
+        // Only the masters whose variants the loader hands to the host carry parameters.
+        if (!isPcellEvaluatorName(reader.pcellSource()))
+            return m;
+        const PcellParameters p = readPcellParameters(masterFile, &reader, &m.problem);
+        for (qsizetype i = 0; i < p.names.size(); ++i)
+            m.defaults.append(Default{p.names.at(i), typeOfName(p.types.value(i)), p.values.value(i)});
+    } catch (const std::exception &e) {
+        m.defaults.clear();
+        m.problem = QStringLiteral("%1: %2").arg(masterFile, QString::fromUtf8(e.what()));
+    }
+    return m;
+}
+
+QList<oa::WriteParamRecord> PlacementParameters::of(LoaderOwner *owner, const QString &lib, const QString &cell,
+                                                    const QString &view, const QString &masterFile,
+                                                    const QStringList &names, const QStringList &values)
+{
+    if (names.isEmpty())
+        return {};
+    const QString master = lib + QLatin1Char('/') + cell + QLatin1Char('/') + view;
+    auto known = masters.constFind(master);
+    if (known == masters.constEnd()) {
+        known = masters.insert(master, readMaster(masterFile));
+        if (!known->problem.isEmpty())
+            reportUnreadableParameters(owner, master, known->problem);
+    }
+    if (known->defaults.isEmpty() && known->problem.isEmpty())
         return {};
     QList<oa::WriteParamRecord> out;
     QStringList taken;
-    for (const Default &d : *known) {
+    for (const Default &d : known->defaults) {
         bool given = false;
         const QString value = valueOf(names, values, d.name, &given);
         out.append(typedParameter(d.name, d.type, given ? value : d.value));

@@ -11,17 +11,21 @@
 #include <optional>
 #include <utility>
 
+class LoaderOwner;
+
 namespace oanative {
 
-// The parameters of the master design file masterFile with the host's values applied, typed as the
-// master types them (a host name the master lacks is kept as a text); empty when the master is no
-// parameterised cell this plug-in hands to the host, cannot be read, or no names are given.
-// Masters are read once per cache.
+// The parameters of the master lib/cell/view, whose design file is masterFile ("" when none is
+// found), with the host's values applied, typed as the master types them (a host name the master
+// lacks is kept as a text); empty when no names are given or the master is no parameterised cell
+// this plug-in hands to the host. A master that does not read keeps the host's values as it gave
+// them, as texts, and owner hears why (a warning, once per master). Masters are read once per cache.
 class PlacementParameters
 {
 public:
-    QList<oa::WriteParamRecord> of(const QString &masterFile, const QStringList &names, const QStringList &values);
-    void clear() { defaults.clear(); }
+    QList<oa::WriteParamRecord> of(LoaderOwner *owner, const QString &lib, const QString &cell, const QString &view,
+                                   const QString &masterFile, const QStringList &names, const QStringList &values);
+    void clear() { masters.clear(); }
 
 private:
     struct Default
@@ -30,7 +34,12 @@ private:
         oa::ParamValueType type;
         QString value;
     };
-    QHash<QString, QList<Default>> defaults; // by master file; empty: not parameterised
+    struct Master {
+        QList<Default> defaults; // empty: not parameterised
+        QString problem;         // why the master does not read; empty when it does
+    };
+    static Master readMaster(const QString &masterFile);
+    QHash<QString, Master> masters; // by lib/cell/view
 };
 
 // One value as a parameter of the type; a text that is no value of a number type is kept as a text.

@@ -464,9 +464,11 @@ void SchematicSaver::saveVectorInstance(const QString &lib, const QString &cell,
         inst.kind = oa::InstKind::VectorBit;
         inst.bitIndex = std::max(start, 0);
     } else {
+        // The bits keep the host's order (I<4:1> stays 4 then 1): the connections name the nets' bits
+        // in that order, and a range put in ascending order would meet them reversed.
         inst.kind = oa::InstKind::Vector;
-        inst.rangeStart = std::min(start, stop);
-        inst.rangeStop = std::max(start, stop);
+        inst.rangeStart = start;
+        inst.rangeStop = stop;
     }
     addInstance(std::move(inst), lib, cell, view, pos, trans);
 }

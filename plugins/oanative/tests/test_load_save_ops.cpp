@@ -168,6 +168,68 @@ TEST_F(LoadSaveOps, WritesIntoALibraryThatIsNotThereAreReportedAndMakeNothing)
               (QStringList{QStringLiteral("layout"), QStringLiteral("schematic"), QStringLiteral("symbol")}));
 }
 
+// A parameterised master whose parameters do not read (its file cut short, its evaluator still
+// there): whatever asks for them goes on without them and the host hears why, once, as a warning:
+// the parameter dialog's query, a load of the master itself with the host's values, and a load of a
+// cell that places it (each said nothing before).
+TEST_F(LoadSaveOps, ParametersThatDoNotReadAreReportedWhereTheyAreAsked)
+{
+    const QString libDir = copyAureoLib();
+    const QString lib = QStringLiteral("aureo_lib"), cell = QStringLiteral("probe_pad"),
+                  view = QStringLiteral("layout");
+    core->saveLayout(lib, QStringLiteral("pads"), view, false, {}, {});
+    for (const QPoint &at : {QPoint(0, 0), QPoint(500, 0)})
+        core->saveCellrefMultiplier(lib, cell, view, at, QString(), QStringLiteral("P"), {QStringLiteral("flip")},
+                                    {QStringLiteral("true")}, {}, {});
+    core->saveClose();
+    const QString file = libDir + QStringLiteral("/probe_pad/layout/layout.oa");
+    QFile pad(file);
+    ASSERT_TRUE(pad.open(QIODevice::ReadOnly));
+    const QByteArray cut = pad.readAll().left(16000);
+    pad.close();
+    writeFile(file, cut);
+
+    const QString warning = QStringLiteral("The parameters of the master do not read: %1: section ").arg(file);
+    const struct {
+        const char *what;
+        std::function<void()> ask;
+        QString master;
+    } cases[] = {
+        {"parameter query",
+         [&] {
+             QStringList names, types, defaults;
+             core->getPcellParameters(lib, cell, view, names, types, defaults);
+             EXPECT_TRUE(names.isEmpty() && types.isEmpty() && defaults.isEmpty());
+         },
+         libDir + QStringLiteral("/probe_pad/layout")},
+        {"load of the master",
+         [&] {
+             EXPECT_FALSE(core->loadCell(lib, cell, view, QString(), {QStringLiteral("flip")}, {QStringLiteral("true")})
+                              .isEmpty());
+             const QList<RecordedSignal> missing = signalsNamed("pcellPluginMissing");
+             ASSERT_EQ(missing.size(), 1);
+             EXPECT_EQ(missing[0].args.value(6).toStringList(), QStringList{QStringLiteral("flip")});
+             EXPECT_EQ(missing[0].args.value(7).toStringList(), QStringList{QStringLiteral("true")});
+         },
+         lib + QStringLiteral("/probe_pad/layout")},
+        {"load of a cell placing it", [&] { core->openLayout(lib, QStringLiteral("pads"), view, QString()); },
+         libDir + QStringLiteral("/probe_pad/layout")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.recorder().clear();
+        c.ask();
+        QStringList reports;
+        for (const RecordedSignal &s : signalsNamed("reportError"))
+            reports << QStringLiteral("%1 [%2] %3")
+                           .arg(s.args.value(1).toInt())
+                           .arg(s.args.value(2).toString(), s.args.value(0).toString());
+        EXPECT_EQ(reports.size(), 1) << reports.join('\n').toStdString();
+        EXPECT_TRUE(reports.value(0).startsWith(QStringLiteral("2 [%1] %2").arg(c.master, warning)))
+            << reports.value(0).toStdString();
+    }
+}
+
 namespace {
 
 // The properties of a side file as our reader sees them (string values come back in quotes).

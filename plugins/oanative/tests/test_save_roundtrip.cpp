@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 
 #include <functional>
@@ -956,6 +957,62 @@ TEST_F(SaveRoundTrip, ConnectionsComeBackOnTheirMastersTerminals)
     EXPECT_EQ(lines(devices), lines({"R0: A=n1 B=n2", "R1: B=n1"}));
 }
 
+// A vector placement comes back from a save in the order the host gave its bits: I<4:1> stays 4 then
+// 1, so its bits meet the bits of its nets as before (a descending vector was saved ascending, every
+// bit then on another bit of its nets). The sheet stands for one another tool wrote.
+TEST_F(SaveRoundTrip, VectorPlacementsKeepTheOrderOfTheirBits)
+{
+    defineLibraries();
+    core->saveSymbol(QStringLiteral("rtlib"), QStringLiteral("sel"), QStringLiteral("symbol"));
+    core->saveTermText(QStringLiteral("A"), QPoint(0, 0), QStringLiteral("input"));
+    core->saveTermText(QStringLiteral("Y"), QPoint(40, 0), QStringLiteral("output"));
+    core->saveClose();
+    struct Case {
+        const char *cell;
+        qint32 start, stop;
+        const char *range;
+    };
+    for (const Case &c :
+         {Case{"down", 4, 1, "upgradeToVectorPlacement(4, 1)"}, Case{"up", 1, 4, "upgradeToVectorPlacement(1, 4)"}}) {
+        SCOPED_TRACE(c.cell);
+        oa::WriteDesign sheet;
+        sheet.cellName = QLatin1String(c.cell);
+        oa::WriteInstRecord vector;
+        vector.kind = oa::InstKind::Vector;
+        vector.name = vector.baseName = QStringLiteral("I");
+        vector.libName = QStringLiteral("rtlib");
+        vector.cellName = QStringLiteral("sel");
+        vector.viewName = QStringLiteral("symbol");
+        vector.rangeStart = c.start;
+        vector.rangeStop = c.stop;
+        sheet.instances.append(vector);
+        const QString range = QStringLiteral("<%1:%2>").arg(c.start).arg(c.stop);
+        for (const QString &net : {QStringLiteral("a"), QStringLiteral("y")})
+            sheet.connectivity.nets.append(oa::WriteNetRecord{net + range, 3, 0, 0});
+        sheet.connectivity.instTerms = {oa::WriteInstTermRecord{0, 0, 0}, oa::WriteInstTermRecord{0, 1, 1}};
+        const QString view = tempPath(QStringLiteral("libs/rtlib/%1/schematic/").arg(QLatin1String(c.cell)));
+        QString error;
+        ASSERT_TRUE(oa::writeDesign(view + QStringLiteral("sch.oa"), sheet, error)) << error.toStdString();
+        writeFile(view + QStringLiteral("master.tag"), "-- Master.tag File, Rev:1.0\nsch.oa\n");
+
+        const QList<RecordedSignal> first =
+            openSchematicView(MasterKey{QStringLiteral("rtlib"), QLatin1String(c.cell), QStringLiteral("schematic")});
+        ASSERT_TRUE(errorsOf(first).isEmpty()) << errorsOf(first).join('\n').toStdString();
+        const QStringList loaded = normalisedSchematic(first);
+        ASSERT_EQ(lines(loaded), lines({R"(addPlacement("sel", "rtlib.oa", (0,0), ""))",
+                                        R"(setDataString("devicename", "I"))", QLatin1String(c.range),
+                                        QStringLiteral(R"(setVectorPlacementConnection("A", "a%1"))").arg(range),
+                                        QStringLiteral(R"(setVectorPlacementConnection("Y", "y%1"))").arg(range)}));
+
+        const MasterKey copy{QStringLiteral("rtlib"), QLatin1String(c.cell) + QStringLiteral("_copy"),
+                             QStringLiteral("schematic")};
+        host.recorder().clear();
+        replaySchematic(core, copy, false, first);
+        ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        EXPECT_EQ(lines(normalisedSchematic(openSchematicView(copy))), lines(loaded));
+    }
+}
+
 TEST_F(SaveRoundTrip, PropertiesBelongToTheirOwnObjects)
 {
     defineLibraries();
@@ -1035,6 +1092,65 @@ TEST_F(SaveRoundTrip, ParameterisedPlacementsKeepTheirValues)
     const ReceivedCell back = openLayoutCell(MasterKey{lib, QStringLiteral("pads"), view});
     EXPECT_EQ(lines(placedMasters(back.content, streams.masters)),
               lines({variant("250", "250"), variant("312.5", "200"), variant("250", "250"), variant("200", "200")}));
+}
+
+// A placement of a master that does not read (no design file, no database, one cut short) keeps the
+// values the host gave, as the texts it gave them, and the host hears why the master's own parameters
+// are not known (the placement was saved without any parameters, and nothing was said).
+TEST_F(SaveRoundTrip, PlacementsOfAMasterThatDoesNotReadKeepTheHostsValues)
+{
+    const QString libDir = copyAureoLib();
+    const QString lib = QStringLiteral("aureo_lib"), view = QStringLiteral("layout");
+    const QString padFile = libDir + QStringLiteral("/probe_pad/layout/layout.oa");
+    QFile pad(padFile);
+    ASSERT_TRUE(pad.open(QIODevice::ReadOnly));
+    const QByteArray whole = pad.readAll();
+    pad.close();
+    const struct {
+        const char *what, *cell;
+        QByteArray bytes; // the master's design file
+        const char *reason;
+    } cases[] = {
+        {"no design file", "no_pad", QByteArray(), "no design file of the master is found"},
+        {"no database", "probe_pad", QByteArray(64, 'x'), "layout.oa: "},
+        {"cut short", "probe_pad", whole.left(16000), "lies beyond the end of the file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.bytes.isEmpty())
+            writeFile(padFile, c.bytes);
+        const QString cell = QLatin1String(c.cell), top = QStringLiteral("top_") + QString::number(&c - cases);
+        host.recorder().clear();
+        core->saveLayout(lib, top, view, false, {}, {});
+        core->saveCellrefMultiplier(lib, cell, view, QPoint(0, 0), QString(), QStringLiteral("P1"),
+                                    {QStringLiteral("flip"), QStringLiteral("w")},
+                                    {QStringLiteral("true"), QStringLiteral("2.5")}, {}, {});
+        core->saveCellrefMultiplier(lib, cell, view, QPoint(100, 0), QString(), QStringLiteral("P2"),
+                                    {QStringLiteral("flip")}, {QStringLiteral("nil")}, {}, {});
+        core->saveClose();
+        ASSERT_TRUE(errorsOf(host.log()).isEmpty()) << errorsOf(host.log()).join('\n').toStdString();
+        QStringList warnings; // once for the master, not per placement
+        for (const RecordedSignal &s : signalsNamed("reportError"))
+            warnings << QStringLiteral("%1 [%2] %3")
+                            .arg(s.args.value(1).toInt())
+                            .arg(s.args.value(2).toString(), s.args.value(0).toString());
+        const QString prefix =
+            QStringLiteral("2 [%1/%2/%3] The parameters of the master do not read: ").arg(lib, cell, view);
+        EXPECT_EQ(warnings.size(), 1) << lines(warnings);
+        EXPECT_TRUE(warnings.value(0).startsWith(prefix) && warnings.value(0).contains(QLatin1String(c.reason)))
+            << lines(warnings);
+
+        oa::OaDbReader reader;
+        ASSERT_TRUE(reader.open(libDir + QStringLiteral("/%1/layout/layout.oa").arg(top)))
+            << reader.lastError().toStdString();
+        QMap<qint32, QStringList> byHeader;
+        for (const oa::ParamRecord &p : reader.designParams())
+            byHeader[p.ownerIndex + 1] << QStringLiteral("%1:%2=%3").arg(p.name).arg(p.valueType).arg(p.value);
+        ASSERT_EQ(reader.instances().size(), 2);
+        EXPECT_EQ(byHeader.value(reader.instances().at(0).headerIndex).join(' '),
+                  QStringLiteral("flip:2=\"true\" w:2=\"2.5\""));
+        EXPECT_EQ(byHeader.value(reader.instances().at(1).headerIndex).join(' '), QStringLiteral("flip:2=\"nil\""));
+    }
 }
 
 // Standard vias come back as vias of their definition with their values: a via master the reader

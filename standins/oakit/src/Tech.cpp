@@ -53,7 +53,9 @@ oaTech *techObjectOf(const oaLib *lib)
     return nullptr;
 }
 
-// The library the data side file of lib names for its technology, read from the file itself.
+// The library the data side file of lib names for its technology, read from the file itself; none
+// without a side file. One that does not read fails the caller with its reason: taking it for a
+// library without a technology would hand out none, or another library's.
 QString attachedTechLib(const oaLib *lib)
 {
     const QString file = lib->state().dir + QStringLiteral("/data.dm");
@@ -61,13 +63,14 @@ QString attachedTechLib(const oaLib *lib)
         return QString();
     oa::OaDbReader reader;
     if (!reader.open(file))
-        return QString();
+        fail(QStringLiteral("cannot read %1: %2").arg(file, reader.lastError()));
     try {
         reader.decodeTables(oa::kDecodeDataProps);
         for (const oa::PropRecord &p : reader.properties())
             if (p.name == kTechLibProperty)
                 return propTextOfRecord(p);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("cannot read %1: %2").arg(file, QString::fromUtf8(e.what())));
     }
     return QString();
 }

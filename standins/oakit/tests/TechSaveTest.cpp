@@ -191,6 +191,40 @@ TEST_F(KitTechSave, ASaveThatFailsHalfWayLeavesTheOldFileByteForByte)
     tech->close();
 }
 
+// A library whose data side file does not read is no library without a technology: opening its
+// technology, or asking whether it has one, fails with the file's reason (it opened none before, and
+// exists answered false). The whole file names the attached library again afterwards.
+TEST_F(KitTechSave, AnUnreadableLibraryDataFileFailsTheTechnologyOpenWithItsReason)
+{
+    const QByteArray lib = uniqueName("techsrc");
+    oaLib *source = openSampleCopy(lib.constData());
+    const QByteArray plain = uniqueName("attached");
+    oaLib *attached = oaLib::create(name(plain.constData()), str(path(QStringLiteral("attached"))));
+    oaTech::attach(attached, name(lib.constData()));
+    const QString file = attached->directory() + QStringLiteral("/data.dm");
+    const QByteArray whole = readFile(file);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {{"no database", QByteArray(64, 'x')}, {"empty", QByteArray()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.bytes);
+        const QString prefix = QStringLiteral("cannot read %1: ").arg(file);
+        const QString opening = kitFailure([&] { oaTech::open(attached, 'r'); });
+        EXPECT_TRUE(opening.startsWith(prefix)) << opening.toStdString();
+        EXPECT_GT(opening.size(), prefix.size());
+        const QString asking = kitFailure([&] { oaTech::exists(attached, false); });
+        EXPECT_EQ(asking, opening);
+    }
+    writeFile(file, whole);
+    EXPECT_TRUE(oaTech::exists(attached, false));
+    oaTech *tech = oaTech::open(attached, 'r');
+    ASSERT_NE(tech, nullptr);
+    EXPECT_EQ(tech->getLib(), source);
+    tech->close();
+}
+
 // A technology cut short does not open, as a design cut short does not: the open throws the
 // reader's reason, for the library itself and for a library attached to it; the whole file opens
 // again afterwards.

@@ -96,7 +96,7 @@ struct WriteInstRecord {
     qint32 rows = 1;
     qint32 columns = 1;
     QString baseName;
-    qint32 rangeStart = 0;
+    qint32 rangeStart = 0; // a vector's first and last bits in its name's order: 4 and 1 for I[4:1]
     qint32 rangeStop = 0;
     qint32 bitIndex = 0;
     // The values of a parameterised master's variant; instances with equal values share its header.
