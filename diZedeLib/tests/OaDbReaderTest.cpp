@@ -179,3 +179,39 @@ TEST(OaDbReader, UnreadableHeaderFieldsAndMapLeaveTheirReason)
         EXPECT_TRUE(r.impl().stringTableParsed) << c.what;
     }
 }
+
+// A placement's terminal names: the list the design keeps, and only without one the master's live
+// terminals, where a freed row takes no position.
+TEST(OaDbReader, InstanceTerminalsNameTheirMastersTerminalsByPosition)
+{
+    QList<TermRecord> master(3);
+    const char *masterNames[] = {"GONE", "A", "B"};
+    for (int i = 0; i < 3; ++i) {
+        master[i].id = quint32(i + 1);
+        master[i].name = QLatin1String(masterNames[i]);
+    }
+    master[0].active = 0;
+    const QStringList live = placedTermNames(master);
+    EXPECT_EQ(live, (QStringList{"A", "B"}));
+
+    InstRecord kept, none;
+    kept.masterTerms = QStringList{"MINUS", "", "PLUS"};
+    const struct {
+        const char *what;
+        const InstRecord &inst;
+        qint32 position;
+        const QStringList &liveTerms;
+        std::optional<QString> name;
+    } cases[] = {
+        {"kept, though the master reads otherwise", kept, 0, live, QStringLiteral("MINUS")},
+        {"kept", kept, 2, live, QStringLiteral("PLUS")},
+        {"kept without a name there", kept, 1, live, std::nullopt},
+        {"past the kept list: the live one is not asked", kept, 3, QStringList{"W", "X", "Y", "Z"}, std::nullopt},
+        {"none kept: the live terminals", none, 0, live, QStringLiteral("A")},
+        {"none kept: past the live ones", none, 2, live, std::nullopt},
+        {"none kept and the master not read", none, 0, QStringList(), std::nullopt},
+        {"no terminal", kept, -1, live, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(instTermName(c.inst, c.position, c.liveTerms), c.name) << c.what;
+}

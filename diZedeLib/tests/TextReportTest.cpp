@@ -604,6 +604,67 @@ TEST(TextReportListings, ReferencesByName)
     EXPECT_TRUE(text.contains("\nblock 1\n"));
 }
 
+// An instance terminal's terminal is a position in its master's terminals, named by the list the
+// design keeps beside the instance (not the design's own terminal table, which named them before);
+// without that list the report, which reads no master, gives the position. Instance terminals find
+// their instance by its row.
+TEST(TextReportListings, InstanceTerminalsNameTheTerminalsTheDesignKept)
+{
+    OaDbReaderImpl h = decodedRecord(0);
+    InstRecord kept;
+    kept.name = "R0";
+    kept.row = 0;
+    kept.masterTerms = QStringList{"PLUS", "", "MINUS"};
+    InstRecord none = kept;
+    none.name = "R1";
+    none.row = 3; // rows 1 and 2 are not instances
+    none.masterTerms.clear();
+    h.instanceLists.instances = {kept, none};
+    TermRecord own;
+    own.id = 1;
+    own.name = "TERM1";
+    h.objectLists.terms = {own, own, own};
+    const struct {
+        qint32 inst, term;
+        const char *line;
+    } cases[] = {
+        {0, 0, "instTerm 1 inst \"R0\" term \"PLUS\" ref"},
+        {0, 2, "instTerm 2 inst \"R0\" term \"MINUS\" ref"},
+        {0, 1, "instTerm 3 inst \"R0\" term #2 ref"},   // a position the list names nothing at
+        {0, 3, "instTerm 4 inst \"R0\" term #4 ref"},   // past the list: the live table is not asked
+        {3, 0, "instTerm 5 inst \"R1\" term #1 ref"},   // no list kept
+        {1, 0, "instTerm 6 inst \"I__1\" term #1 ref"}, // a row that is no decoded instance
+        {-1, 1, "instTerm 7 term #2 ref"},
+        {0, -1, "instTerm 8 inst \"R0\" ref"},
+    };
+    QStringList expected;
+    for (const auto &c : cases) {
+        InstTermRecord it;
+        it.id = quint32(h.objectLists.instTerms.size() + 1);
+        it.inst = c.inst;
+        it.term = c.term;
+        h.objectLists.instTerms << it;
+        expected << QLatin1String(c.line);
+    }
+    const QString text = reportOf(h);
+    EXPECT_TRUE(text.contains(QLatin1Char('\n') + expected.join(QLatin1Char('\n')) + QLatin1Char('\n')))
+        << text.toStdString();
+}
+
+// The bundled resistor schematic names its resistor's terminals PLUS and MINUS in the list it keeps
+// for analogLib/res; its own terminals TERM1 and TERM2 are the nets they sit on.
+TEST(TextReport, RealSchematicNamesInstanceTerminalsAsItKeptThem)
+{
+    OaDbReader r;
+    const QString path = QString::fromLocal8Bit(qgetenv("PLANDREL_TESTDATA")) +
+                         QStringLiteral("/aureo-mini/aureo_lib/resistor/schematic/sch.oa");
+    ASSERT_TRUE(r.open(path)) << r.lastError().toStdString();
+    const QString text = dumpText(r, options(false, false, true));
+    EXPECT_TRUE(text.contains("\ninstTerm 1 inst \"R0\" term \"PLUS\" net \"TERM1\" ref inBlock inModule\n"
+                              "instTerm 2 inst \"R0\" term \"MINUS\" net \"TERM2\" ref inBlock inModule\n"))
+        << text.toStdString();
+}
+
 TEST(TextReportListings, VectorInstancesAndSkillSource)
 {
     OaDbReaderImpl h = decodedRecord(0);

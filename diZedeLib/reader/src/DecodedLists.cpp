@@ -89,4 +89,23 @@ bool OaDbReader::hasPrBoundary()
     return b.boxSet || b.hasPoints;
 }
 
+QStringList placedTermNames(const QList<TermRecord> &masterTerms)
+{
+    QStringList names;
+    for (const TermRecord &t : masterTerms)
+        if (t.active)
+            names << t.name;
+    return names;
+}
+
+std::optional<QString> instTermName(const InstRecord &inst, qint32 position, const QStringList &liveTerms)
+{
+    // The kept list alone: a master changed since the save (a row freed, terminals reordered or
+    // renamed) numbers its terminals otherwise.
+    const QStringList &names = inst.masterTerms.isEmpty() ? liveTerms : inst.masterTerms;
+    if (position < 0 || position >= names.size() || names.at(position).isEmpty())
+        return std::nullopt;
+    return names.at(position);
+}
+
 } // namespace oa

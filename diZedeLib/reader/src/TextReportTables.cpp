@@ -3,6 +3,7 @@
 
 #include <diZedeLib/FormatVocabulary.h>
 
+#include <QHash>
 #include <QSet>
 #include <QTextStream>
 
@@ -149,6 +150,40 @@ void writeStructure(QTextStream &out, const OaDbReaderImpl &h)
     });
 }
 
+// The instances by the instance-table row that instance terminals name (the list position where
+// the row is unknown).
+class InstancesByRow {
+public:
+    explicit InstancesByRow(const QList<InstRecord> &instances) : m_instances(instances)
+    {
+        for (qsizetype i = 0; i < instances.size(); ++i)
+            m_positions.insert(instances[i].row >= 0 ? instances[i].row : qint32(i), i);
+    }
+    const InstRecord *at(qint32 row) const
+    {
+        const auto found = m_positions.constFind(row);
+        return found == m_positions.cend() ? nullptr : &m_instances[*found];
+    }
+
+private:
+    const QList<InstRecord> &m_instances;
+    QHash<qint32, qsizetype> m_positions;
+};
+
+// An instance terminal's terminal is a position among its master's terminals, named by the list
+// the design keeps for the master. The report reads no master: without that list it can give the
+// position only (1-based, as other references).
+void writeInstTermTerm(QTextStream &out, const InstRecord *inst, qint32 position)
+{
+    if (position == -1)
+        return;
+    const std::optional<QString> name = inst ? instTermName(*inst, position) : std::nullopt;
+    if (name)
+        out << " term \"" << *name << '"';
+    else
+        out << " term #" << (qint64(position) + 1);
+}
+
 void writeConnectivity(QTextStream &out, OaDbReaderImpl &h)
 {
     const ObjectTableLists &o = h.objectLists;
@@ -179,14 +214,15 @@ void writeConnectivity(QTextStream &out, OaDbReaderImpl &h)
     });
     if (!o.instTerms.isEmpty())
         ensureInstancesDecoded(h);
+    const InstancesByRow instances(h.instanceLists.instances);
     listing(out, h, "InstTerm", o.instTerms, designCode(h, code(DesignCode::InstTerm)), [&](const InstTermRecord &it) {
         out << "instTerm " << it.id;
-        const QString inst = instanceRefName(h.instanceLists.instances, it.inst);
+        const InstRecord *placed = instances.at(it.inst);
+        // A row the instance step did not decode has its generated name.
+        const QString inst = placed ? placed->name : instanceRefName({}, it.inst);
         if (!inst.isEmpty())
             out << " inst \"" << inst << '"';
-        const QString term = termRefName(o.terms, it.term);
-        if (!term.isEmpty())
-            out << " term \"" << term << '"';
+        writeInstTermTerm(out, placed, it.term);
         const QString net = netRefName(o.nets, it.net);
         if (!net.isEmpty())
             out << " net \"" << net << '"';

@@ -220,7 +220,9 @@ void decodeTermTable(TableContext &ctx, const FileTocEntry &entry)
                                const quint16 k = table->kinds.at(r).value_or(0);
                                term.kind = k != 0 ? quint8(k & 3) : 3;
                                term.termType = quint8((k >> 4) & 7);
-                               term.active = 1;
+                               // A freed row stays in the list (pins name terminals by row) but is no
+                               // terminal: placements number their master's terminals without it.
+                               term.active = (k & kUnusedRowBit) ? 0 : 1;
                                return true;
                            });
 }

@@ -165,6 +165,25 @@ TEST(Connectivity, FreedNetRowsLeaveTheirNameToLiveNets)
     EXPECT_EQ(nets[1].name, "b");
 }
 
+// A freed terminal row (kind word 0x8000, a stale or no name) keeps its row and id, so pins still
+// find their terminals by row, but it is no live terminal.
+TEST(Connectivity, FreedTermRowsAreNotActive)
+{
+    TestImage img = designWithNames({"A", "B"});
+    img.add(0x10B, code(DesignCode::Term),
+            table(3, {{0x300, words({0, nameNo(0), nameNo(1)})}, {0x103, kinds({0x8000, 0x23, 0x13})}}));
+    const auto dec = img.decode(0);
+    const auto &terms = dec->results.terms;
+    ASSERT_EQ(terms.size(), 3);
+    const quint8 active[] = {0, 1, 1};
+    const char *names[] = {"T__1", "A", "B"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(terms[i].id, quint32(i + 1));
+        EXPECT_EQ(terms[i].active, active[i]) << i;
+        EXPECT_EQ(terms[i].name, names[i]) << i;
+    }
+}
+
 // Without an instance column, the instance table names each instance's first terminal row
 // (member 0x401) and each terminal row the next of its instance by distance (member 0x304:
 // 4d + 1 ahead, 4d + 3 behind, anything else the end).

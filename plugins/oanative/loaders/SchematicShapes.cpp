@@ -126,8 +126,7 @@ MasterTerminals::Master &MasterTerminals::master(const QString &lib, const QStri
             m.unreadable = !openDesignQuietly(file, reader, &m.error);
         }
         if (reader.isOpen() && !m.unreadable) {
-            for (const oa::TermRecord &t : reader.terms())
-                m.terms << (t.active ? angleBracketName(t.name) : QString());
+            m.terms = oa::placedTermNames(reader.terms());
             for (const oa::PropRecord &p : reader.properties())
                 if (isDesignProperty(p))
                     m.properties << p;
@@ -153,23 +152,21 @@ const QList<oa::PropRecord> &MasterTerminals::designProperties(const QString &li
     return master(lib, cell, view).properties;
 }
 
-QString MasterTerminals::name(const QString &lib, const QString &cell, const QString &view, int position)
-{
-    const QStringList &all = names(lib, cell, view);
-    return position >= 0 && position < all.size() ? all.at(position) : QString();
-}
-
 int MasterTerminals::position(const QString &lib, const QString &cell, const QString &view, const QString &name)
 {
-    return name.isEmpty() ? -1 : int(names(lib, cell, view).indexOf(name));
+    if (name.isEmpty())
+        return -1;
+    const QStringList &all = names(lib, cell, view);
+    for (int i = 0; i < all.size(); ++i)
+        if (angleBracketName(all.at(i)) == name)
+            return i;
+    return -1;
 }
 
 QString MasterTerminals::name(const oa::InstRecord &inst, const QString &lib, int position)
 {
-    const QString own = name(lib, inst.cellName, inst.viewName, position);
-    // A master file that was read is the authority, even where it has no such terminal.
-    const QString key = lib + QLatin1Char('\n') + inst.cellName + QLatin1Char('\n') + inst.viewName;
-    if (!cache.value(key).terms.isEmpty() || position < 0 || position >= inst.masterTerms.size())
-        return own;
-    return inst.masterTerms.at(position).isEmpty() ? QString() : angleBracketName(inst.masterTerms.at(position));
+    static const QStringList notRead;
+    const QStringList &live = inst.masterTerms.isEmpty() ? names(lib, inst.cellName, inst.viewName) : notRead;
+    const std::optional<QString> term = oa::instTermName(inst, position, live);
+    return term ? angleBracketName(*term) : QString();
 }

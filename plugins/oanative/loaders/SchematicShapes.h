@@ -67,10 +67,11 @@ QHash<int, QList<int>> instTermsByInstance(oa::OaDbReader &reader);
 // The instance-table row of the instance at list position; the position when the row is unknown.
 int instanceRow(const QList<oa::InstRecord> &instances, int position);
 
-// An instance terminal names its master's terminal by position: the names come from the master
-// view, read once per load and only inside its library (with its design properties, for a
-// netlist's device parameters). A loader's reading reports a master file that does not read whole
-// (cut short or damaged), once, with the reader's reason, when it first asks for its terminals.
+// An instance terminal names its master's terminal by position (oa::instTermName): in the list the
+// placing design keeps, else in the master view's own terminals, read once per load and only inside
+// its library (with its design properties, for a netlist's device parameters). A loader's reading
+// reports a master file that does not read whole (cut short or damaged), once, with the reader's
+// reason, when it first asks for its terminals.
 class MasterTerminals
 {
 public:
@@ -78,13 +79,12 @@ public:
     explicit MasterTerminals(LoaderOwner *owner, Unreadable unreadable = Unreadable::Quiet)
         : owner(owner), unreadable(unreadable)
     {}
-    // The name (angle brackets) of the terminal at position in lib/cell/view; empty when the master
-    // cannot be read or has no such terminal.
-    QString name(const QString &lib, const QString &cell, const QString &view, int position);
-    // The same for a placed instance (lib is its library, defaulted by the caller): the master's own
-    // file first, else the terminal names the placing design keeps for that master.
+    // The name (angle brackets) of the terminal at position of a placed instance's master (lib is
+    // its library, defaulted by the caller); empty when nothing names it. The master is read only
+    // for an instance whose design keeps no names of its master's terminals.
     QString name(const oa::InstRecord &inst, const QString &lib, int position);
-    // The position of the terminal named (angle brackets) in lib/cell/view; -1 when there is none.
+    // The position of the terminal named (angle brackets) among the terminals of lib/cell/view as it
+    // is now; -1 when there is none.
     int position(const QString &lib, const QString &cell, const QString &view, const QString &name);
     // The design properties of lib/cell/view; none when it cannot be read.
     const QList<oa::PropRecord> &designProperties(const QString &lib, const QString &cell, const QString &view);
@@ -93,7 +93,7 @@ private:
     // What one master view gives, read once.
     struct Master
     {
-        QStringList terms;                    // names (angle brackets) by position
+        QStringList terms;                    // names by position (oa::placedTermNames)
         QList<oa::PropRecord> properties;     // the design's own
         bool unreadable = false;              // a file was found and did not read
         QString error;                        // why

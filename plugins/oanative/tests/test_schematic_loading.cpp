@@ -38,6 +38,25 @@ QByteArray testFileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Frees the first terminal row of a writer-made design file: the terminals' kind words (two bytes
+// each, as the writer stores them) are found as one run, and the first becomes a freed row's 0x8000.
+bool freeFirstTermRow(const QString &path, const QList<quint16> &kinds)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    QByteArray run;
+    for (quint16 k : kinds)
+        run.append(char(k & 0xff)).append(char(k >> 8));
+    const qsizetype at = bytes.indexOf(run);
+    if (at < 0 || bytes.indexOf(run, at + 1) >= 0)
+        return false;
+    bytes[at] = 0;
+    bytes[at + 1] = char(0x80);
+    return f.seek(0) && f.write(bytes) == bytes.size();
+}
+
 bool aborted(const QList<RecordedSignal> &log)
 {
     for (const RecordedSignal &s : log)
@@ -66,6 +85,33 @@ protected:
     {
         QString error;
         ASSERT_TRUE(oa::writeDesign(tempPath(relativeFile), design, error)) << error.toStdString();
+    }
+    // A master view holding only these terminals, in this order (terminal types 0, 1, 2, 3, ... so
+    // that its kind words differ), written by our own writer.
+    void writeMaster(const QString &relativeFile, const QString &cell, const QStringList &terminals)
+    {
+        oa::WriteDesign master;
+        master.cellName = cell;
+        for (const QString &name : terminals) {
+            oa::WriteTermRecord term;
+            term.name = name;
+            term.termType = quint8(master.connectivity.terms.size());
+            master.connectivity.terms << term;
+        }
+        writeDesign(relativeFile, master);
+    }
+    // The lines of the signals named, in order, as one text.
+    std::string linesOf(const char *name) const
+    {
+        return signalLines(signalsNamed(name)).join(QLatin1Char('\n')).toStdString();
+    }
+    // The ports of each device of a netlist, one "name: port port ..." per device.
+    std::string devicePorts() const
+    {
+        QStringList lines;
+        for (const RecordedSignal &d : signalsNamed("netlistAddDevice"))
+            lines << d.args.value(0).toString() + QStringLiteral(": ") + d.args.value(2).toStringList().join(' ');
+        return lines.join(QLatin1Char('\n')).toStdString();
     }
     // The terminal names (angle brackets) of a master view of the kit, by position; empty when the
     // master lies outside the kit or has no terminals.
@@ -278,6 +324,87 @@ TEST_F(SchematicLoading, UnconnectedTerminalsAreNotShorted)
     EXPECT_NE(nodes[0][1], nodes[1][1]); // B and B: not shorted
     EXPECT_NE(nodes[0][1], nodes[0][0]);
     EXPECT_NE(nodes[1][1], nodes[0][0]);
+}
+
+// The bundled resistor schematic keeps the names of its master analogLib/res as they were when it
+// was saved (PLUS, MINUS). However that master reads today (its terminals reordered, renamed, or
+// behind a freed row), R0's terminals keep those names and their nets in the placements and the
+// netlist (the master's own table named them before: MINUS on TERM1, P on TERM1, GONE on TERM1).
+TEST_F(SchematicLoading, TerminalsAreNamedAsThePlacingDesignKeptThem)
+{
+    makeResistorLibrary();
+    makeLibrary(QStringLiteral("libs/analogLib"));
+    useLibDefs("DEFINE lib ../libs/lib\nDEFINE analogLib ../libs/analogLib\n");
+    const QString masterFile = QStringLiteral("libs/analogLib/res/symbol/symbol.oa");
+    const struct {
+        const char *what;
+        QStringList terminals;
+        bool freeFirst;
+    } cases[] = {
+        {"reordered", {QStringLiteral("MINUS"), QStringLiteral("PLUS")}, false},
+        {"renamed", {QStringLiteral("P"), QStringLiteral("M")}, false},
+        {"a freed row first", {QStringLiteral("GONE"), QStringLiteral("PLUS"), QStringLiteral("MINUS")}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeMaster(masterFile, QStringLiteral("res"), c.terminals);
+        if (c.freeFirst) {
+            ASSERT_TRUE(freeFirstTermRow(tempPath(masterFile), {0x03, 0x13, 0x23}));
+        }
+        host.recorder().clear();
+        core->openSchematic(QStringLiteral("lib"), QStringLiteral("resistor"), QStringLiteral("schematic"), QString());
+        EXPECT_EQ(linesOf("setVectorPlacementConnection"), "setVectorPlacementConnection(\"PLUS\", \"TERM1\")\n"
+                                                           "setVectorPlacementConnection(\"MINUS\", \"TERM2\")");
+        host.recorder().clear();
+        core->loadNetlist(QStringLiteral("lib"), QStringLiteral("resistor"), QStringLiteral("schematic"));
+        EXPECT_EQ(linesOf("netlistAddNode"), "netlistAddNode(\"TERM1\", 1, true)\nnetlistAddNode(\"TERM2\", 2, true)");
+        EXPECT_EQ(devicePorts(), "R0: PLUS MINUS\nPIN0: \nPIN1: ");
+        const QList<RecordedSignal> devices = signalsNamed("netlistAddDevice");
+        ASSERT_FALSE(devices.isEmpty());
+        EXPECT_EQ(devices[0].args.value(3).toList(), (QVariantList{1, 2}));
+        EXPECT_TRUE(signalsNamed("reportError").isEmpty());
+    }
+}
+
+// A design that keeps no names of its masters' terminals (our own writer's) counts positions among
+// the master's live terminals: a freed row takes none, so position 0 is A (the freed row's stale
+// name GONE came first before), and a save counts the same way.
+TEST_F(SchematicLoading, WithoutKeptNamesPositionsCountTheMastersLiveTerminals)
+{
+    makeLibrary(QStringLiteral("libs/lib"));
+    useLibDefs("DEFINE lib ../libs/lib\n");
+    const QString masterFile = QStringLiteral("libs/lib/dev/symbol/symbol.oa");
+    writeMaster(masterFile, QStringLiteral("dev"), {QStringLiteral("GONE"), QStringLiteral("A"), QStringLiteral("B")});
+    ASSERT_TRUE(freeFirstTermRow(tempPath(masterFile), {0x03, 0x13, 0x23}));
+    oa::WriteDesign top;
+    top.cellName = QStringLiteral("top");
+    top.connectivity.nets << oa::WriteNetRecord{QStringLiteral("n0"), 3, 0, 0}
+                          << oa::WriteNetRecord{QStringLiteral("n1"), 3, 0, 0};
+    oa::WriteInstRecord inst;
+    inst.name = QStringLiteral("I0");
+    inst.libName = QStringLiteral("lib");
+    inst.cellName = QStringLiteral("dev");
+    inst.viewName = QStringLiteral("symbol");
+    top.instances << inst;
+    top.connectivity.instTerms << oa::WriteInstTermRecord{0, 0, 0} << oa::WriteInstTermRecord{0, 1, 1};
+    writeDesign(QStringLiteral("libs/lib/top/schematic/sch.oa"), top);
+
+    core->openSchematic(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("schematic"), QString());
+    EXPECT_EQ(linesOf("setVectorPlacementConnection"),
+              "setVectorPlacementConnection(\"A\", \"n0\")\nsetVectorPlacementConnection(\"B\", \"n1\")");
+    host.recorder().clear();
+    core->loadNetlist(QStringLiteral("lib"), QStringLiteral("top"), QStringLiteral("schematic"));
+    EXPECT_EQ(devicePorts(), "I0: A B");
+
+    core->saveSchematic(QStringLiteral("lib"), QStringLiteral("saved"), QStringLiteral("schematic"));
+    core->saveNet(1, QStringLiteral("n1"), 0);
+    core->saveInstance("lib", "dev", "symbol", QStringLiteral("I0"), QPoint(0, 0), QString());
+    core->saveVectorPlacementConnection(QStringLiteral("B"), QStringLiteral("n1"));
+    core->saveClose();
+    oa::OaDbReader saved;
+    ASSERT_TRUE(saved.open(tempPath(QStringLiteral("libs/lib/saved/schematic/schematic.oa"))));
+    ASSERT_EQ(saved.instTerms().size(), 1);
+    EXPECT_EQ(saved.instTerms()[0].term, 1);
 }
 
 // A view without a design file and a design file that is no database both end the load with

@@ -4,6 +4,7 @@
 #include <diZedeLib/OaDbReaderImpl.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -123,6 +124,15 @@ void ensureDecoded(OaDbReader &handle, quint32 flags);
 QString pcellSource(OaDbReader &handle);
 // The whole report as one text (see writeReport; an OaError of a decode step passes through).
 QString dumpText(OaDbReader &handle, const ReportOptions &options);
+
+// An instance terminal names its master's terminal by position. placedTermNames: the master's
+// terminals as it is now, in the order positions count them (its live rows; a freed row takes none).
+QStringList placedTermNames(const QList<TermRecord> &masterTerms);
+// The terminal at position of inst's master: from the list the placing design keeps beside the
+// instance (the master's terminal names as they were when the design was saved, what its positions
+// were counted in), and only where the design keeps none, from liveTerms (placedTermNames of the
+// master as the caller read it; empty when not read). None when that list names nothing there.
+std::optional<QString> instTermName(const InstRecord &inst, qint32 position, const QStringList &liveTerms = {});
 
 // The three lazy decode steps, and the decoder each runs. A decoder fills its step's lists of the
 // record and may throw OaError.

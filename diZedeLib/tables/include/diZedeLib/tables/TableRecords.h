@@ -44,7 +44,7 @@ struct TermRecord {
     QString name;
     quint8 kind = 3;     // termKindName
     quint8 termType = 0; // termTypeName
-    quint8 active = 1;
+    quint8 active = 1;   // 0 for a freed row, which is no terminal
 };
 
 struct InstTermRecord {
