@@ -18,11 +18,6 @@ const char *const kOrientations[] = {
 #include <diZedeLib/vocabulary/Orientations.def>
 #undef X
 };
-const char *const kShapeKinds[] = {
-#define X(code, name) #name,
-#include <diZedeLib/vocabulary/ShapeKinds.def>
-#undef X
-};
 const char *const kNetKinds[] = {"bundle", "bus", "busBit", "scalar"};
 const char *const kInstKinds[] = {
 #define INST(code, name, text) text,
@@ -71,11 +66,6 @@ constexpr quint8 kOrientationCodes[] = {
 #include <diZedeLib/vocabulary/Orientations.def>
 #undef X
 };
-constexpr quint8 kShapeKindCodes[] = {
-#define X(code, name) code,
-#include <diZedeLib/vocabulary/ShapeKinds.def>
-#undef X
-};
 constexpr quint8 kInstKindCodes[] = {
 #define INST(code, name, text) code,
 #include <diZedeLib/vocabulary/InstKinds.def>
@@ -90,7 +80,7 @@ constexpr quint8 kParamValueTypeCodes[] = {
 #include <diZedeLib/vocabulary/ParamValueTypes.def>
 #undef X
 };
-static_assert(dense(kOrientationCodes) && dense(kShapeKindCodes) && dense(kInstKindCodes) &&
+static_assert(dense(kOrientationCodes) && dense(kInstKindCodes) &&
                   dense(kPropValueTypeCodes) && dense(kParamValueTypeCodes),
               "a name table's rows run from code 0 without a gap");
 
@@ -107,7 +97,19 @@ quint8 orientationCode(const QString &text)
     return 0;
 }
 
-QString shapeKindName(quint32 code) { return pick(kShapeKinds, u8(code), "Shape"); }
+// Text displays have no name of their own here: like a code no kind has, they are "Shape".
+QString shapeKindName(quint32 code)
+{
+    switch (ShapeKind(u8(code))) {
+#define X(code, name) \
+    case ShapeKind::name: return QStringLiteral(#name);
+#define DISPLAY(code, name) \
+    case ShapeKind::name: break;
+#include <diZedeLib/vocabulary/ShapeKinds.def>
+#undef X
+    }
+    return QStringLiteral("Shape");
+}
 QString netKindName(quint32 code) { return pick(kNetKinds, u8(code), "net"); }
 QString termKindName(quint32 code) { return pick(kNetKinds, u8(code), "term"); }
 QString instKindName(quint32 code) { return pick(kInstKinds, u8(code), "inst"); }

@@ -198,6 +198,53 @@ void writeTextDisplay(const OaDbReaderImpl &h, const TextDisplayNames &names, co
         out << " drafting";
 }
 
+// A text's string and look; an evaluated text shows no font or flags.
+void writeTextFields(const ShapeRecord &s, bool look, QTextStream &out)
+{
+    out << ", value: \"" << s.text() << "\", height " << s.height() << ", position (" << s.origin().x << ','
+        << s.origin().y << "), alignment " << textAlignmentName(s.alignment());
+    if (!look)
+        return;
+    out << " font '" << s.fontName() << '\'';
+    if (s.overbar())
+        out << " overbar";
+    if (s.visible())
+        out << " visible";
+    if (s.drafting())
+        out << " drafting";
+}
+
+// What a shape line shows of a shape of its kind after the box, layer and links.
+void writeShapeKindFields(const OaDbReaderImpl &h, const TextDisplayNames &names, const ShapeRecord &s,
+                          QTextStream &out)
+{
+    switch (s.kind) {
+    case ShapeKind::Text: return writeTextFields(s, true, out);
+    case ShapeKind::EvalText: return writeTextFields(s, false, out);
+    case ShapeKind::PropDisplay:
+    case ShapeKind::AttrDisplay:
+    case ShapeKind::TextOverride:
+    case ShapeKind::InstPropDisplay:
+    case ShapeKind::InstAttrDisplay: return writeTextDisplay(h, names, s, out);
+    case ShapeKind::Arc:
+    case ShapeKind::Donut:
+    case ShapeKind::Dot:
+    case ShapeKind::Ellipse:
+    case ShapeKind::Line:
+    case ShapeKind::Path:
+    case ShapeKind::PathSeg:
+    case ShapeKind::Polygon:
+    case ShapeKind::Rect: break;
+    }
+    // A figure shows its points, as does a shape of a kind no name is known for.
+    if (s.points.isEmpty())
+        return;
+    out << ", pointArray(";
+    for (const Point &p : s.points)
+        out << " (" << p.x << ',' << p.y << ')';
+    out << " )";
+}
+
 void writeShapeLine(const OaDbReaderImpl &h, const TextDisplayNames &names, const ShapeRecord &s, bool design,
                     QTextStream &out)
 {
@@ -207,26 +254,7 @@ void writeShapeLine(const OaDbReaderImpl &h, const TextDisplayNames &names, cons
         out << " on " << s.layer << '/' << (s.reservedPurpose ? -1 : s.purpose);
     if (design)
         writeShapeConnections(out, s, h.objectLists.nets, h.objectLists.pins, h.objectLists.terms);
-    if (isTextDisplayKind(s.kind)) {
-        writeTextDisplay(h, names, s, out);
-    } else if (s.kind == ShapeKind::Text || s.kind == ShapeKind::EvalText) {
-        out << ", value: \"" << s.text() << "\", height " << s.height() << ", position (" << s.origin().x << ','
-            << s.origin().y << "), alignment " << textAlignmentName(s.alignment());
-        if (s.kind == ShapeKind::Text) {
-            out << " font '" << s.fontName() << '\'';
-            if (s.overbar())
-                out << " overbar";
-            if (s.visible())
-                out << " visible";
-            if (s.drafting())
-                out << " drafting";
-        }
-    } else if (!s.points.isEmpty()) {
-        out << ", pointArray(";
-        for (const Point &p : s.points)
-            out << " (" << p.x << ',' << p.y << ')';
-        out << " )";
-    }
+    writeShapeKindFields(h, names, s, out);
     out << '\n';
 }
 

@@ -1,4 +1,4 @@
-// Arcs, donuts and ellipses from their sub-tables and the row box, and the attributes of paths.
+// Arc angles and donuts from their sub-tables, and the attributes of paths.
 #include <diZedeLib/shapes/ShapeGeometry.h>
 #include <diZedeLib/shapes/ShapeTableReader.h>
 
@@ -109,20 +109,10 @@ bool ShapeTableReader::readDonut(ShapeRecord &r, qint64 regionStart, qint64 tabl
     return true;
 }
 
-void ShapeTableReader::decodeCurvedShape(ShapeRecord &r, const TableView &table, qint64 row)
+void ShapeTableReader::decodeDonut(ShapeRecord &r, const TableView &table, qint64 row)
 {
-    if (r.kind == ShapeKind::Ellipse) {
-        r.points = ellipsePoints(r.box, 32);
-        return;
-    }
-    if (r.kind == ShapeKind::Arc) {
-        double a0 = 0, a1 = 0;
-        if (readArcAngles(table, row, a0, a1))
-            r.points = arcPoints(r.box, a0, a1, 16);
-        return;
-    }
     const qint64 regionStart = table.storedAt(member::Shape::Donuts);
-    if (r.kind != ShapeKind::Donut || regionStart < 0)
+    if (regionStart < 0)
         return;
     const qint32 gi = geometryIndex(table, row);
     const qint64 g = gi != 0 ? qint64(gi) - 1 : row;

@@ -3,6 +3,7 @@
 
 #include <diZedeLib/LargePages.h>
 #include <diZedeLib/OaError.h>
+#include <diZedeLib/shapes/ShapeGeometry.h>
 
 #include <QHash>
 
@@ -16,7 +17,72 @@ namespace {
 
 constexpr qint32 kReservedPurposes = 21; // purpose values 1..20 are reserved, 0 is none
 
-bool isTextKind(quint8 k) { return k >= 9 && k <= 15; }
+// What the decoder reads of a row beside its box.
+enum class RowGeometry : quint8 {
+    Box,         // nothing: the box is all of it
+    Arc,         // the angles of the arc sub-table
+    Donut,       // centre and radii of the donut sub-table
+    Ellipse,     // nothing: the ellipse is drawn in the box
+    Linear,      // the points of the line, path or polygon sub-table
+    Text,        // string, place and look of a text sub-table
+    TextDisplay, // what the display shows, where and how
+};
+
+// Which boxes a row may have (an inverted one never).
+enum class RowBox : quint8 {
+    Any,  // even an empty one: a dot or a text stands at a point
+    Flat, // no area needed: lines and paths
+    Area, // at least one unit each way
+};
+
+struct RowForm {
+    RowGeometry geometry;
+    RowBox box;
+};
+
+// How a row of stored kind k is read. A code no kind has is read as a box with an area, as the
+// report then shows it.
+constexpr RowForm rowForm(quint8 k)
+{
+    switch (ShapeKind(k)) {
+    case ShapeKind::Arc: return {RowGeometry::Arc, RowBox::Area};
+    case ShapeKind::Donut: return {RowGeometry::Donut, RowBox::Area};
+    case ShapeKind::Dot: return {RowGeometry::Box, RowBox::Any};
+    case ShapeKind::Ellipse: return {RowGeometry::Ellipse, RowBox::Area};
+    case ShapeKind::Line:
+    case ShapeKind::Path:
+    case ShapeKind::PathSeg: return {RowGeometry::Linear, RowBox::Flat};
+    case ShapeKind::Polygon: return {RowGeometry::Linear, RowBox::Area};
+    case ShapeKind::Rect: return {RowGeometry::Box, RowBox::Area};
+    case ShapeKind::Text:
+    case ShapeKind::EvalText: return {RowGeometry::Text, RowBox::Any};
+    case ShapeKind::PropDisplay:
+    case ShapeKind::AttrDisplay:
+    case ShapeKind::TextOverride:
+    case ShapeKind::InstPropDisplay:
+    case ShapeKind::InstAttrDisplay: return {RowGeometry::TextDisplay, RowBox::Area};
+    }
+    return {RowGeometry::Box, RowBox::Area};
+}
+
+bool fitsBox(RowBox rule, const Box &b)
+{
+    const qint32 w = qint32(quint32(b.x2) - quint32(b.x1));
+    const qint32 h = qint32(quint32(b.y2) - quint32(b.y1));
+    switch (rule) {
+    case RowBox::Any: return true;
+    case RowBox::Flat: return w >= 0 && h >= 0;
+    case RowBox::Area: return w >= 1 && h >= 1;
+    }
+    return false;
+}
+
+// Texts and text displays: kept without a layer, and counted for the text fields' pool.
+bool isTextKind(quint8 k)
+{
+    const RowGeometry g = rowForm(k).geometry;
+    return g == RowGeometry::Text || g == RowGeometry::TextDisplay;
+}
 
 // Texts repeat in the file: a repeat has the same place, layer-purpose and string as the last text
 // kept at that place and layer-purpose. The table holds indexes into the kept shapes (open
@@ -348,8 +414,6 @@ ShapeTableReader::SubTableBounds ShapeTableReader::subTableBounds(const TableVie
 
 ShapeRecord ShapeTableReader::decodeTextShape(const TableView &t, qint64 i, quint8 k, const Box &rowBox)
 {
-    if (isTextDisplayKind(k))
-        return decodeTextDisplay(t, i, k, rowBox);
     const SubTableBounds &sub = k == code(ShapeKind::EvalText) ? m_evalTexts : m_plainTexts;
     ShapeRecord r;
     r.box = rowBox;
@@ -392,34 +456,28 @@ std::optional<ShapeRecord> ShapeTableReader::decodeShapeRow(const TableView &t, 
     if (flags >= 0 && c.flagsSize != 0
         && (t.bytes().tryU16(addOffset(flags, 20 + 2 * i)).value_or(0) & 0x8000))
         return std::nullopt;
+    const RowForm form = rowForm(k);
     double a0 = 0, a1 = 0;
-    if (k == code(ShapeKind::Arc) && !readArcAngles(t, i, a0, a1))
+    if (form.geometry == RowGeometry::Arc && !readArcAngles(t, i, a0, a1))
         return std::nullopt;
     const Box rowBox = readRowBox(t, i);
     if (rowBox.inverted())
         return std::nullopt;
-    const bool linear = k >= code(ShapeKind::Line) && k <= code(ShapeKind::Polygon);
-    if (linear && geometryIndex(t, i) == 0)
+    if (form.geometry == RowGeometry::Linear && geometryIndex(t, i) == 0)
         return std::nullopt;
-    // Dots and texts may have an empty box; lines and paths a flat one; the others need an area.
-    const qint32 w = qint32(quint32(rowBox.x2) - quint32(rowBox.x1));
-    const qint32 h = qint32(quint32(rowBox.y2) - quint32(rowBox.y1));
-    if (k == code(ShapeKind::Dot) || k == code(ShapeKind::Text) || k == code(ShapeKind::EvalText)) {
-    } else if (k >= code(ShapeKind::Line) && k <= code(ShapeKind::PathSeg)) {
-        if (w < 0 || h < 0)
-            return std::nullopt;
-    } else if (w < 1 || h < 1) {
+    if (!fitsBox(form.box, rowBox))
         return std::nullopt;
-    }
     ShapeRecord r;
-    if (isTextKind(k)) {
-        r = decodeTextShape(t, i, k, rowBox);
-    } else if (linear) {
-        r = decodeLinearRow(t, i, k, rowBox);
-    } else {
-        r.kind = ShapeKind(k);
-        r.box = rowBox;
-        decodeCurvedShape(r, t, i);
+    r.kind = ShapeKind(k);
+    r.box = rowBox;
+    switch (form.geometry) {
+    case RowGeometry::Box: break;
+    case RowGeometry::Arc: r.points = arcPoints(rowBox, a0, a1, 16); break;
+    case RowGeometry::Donut: decodeDonut(r, t, i); break;
+    case RowGeometry::Ellipse: r.points = ellipsePoints(rowBox, 32); break;
+    case RowGeometry::Linear: r = decodeLinearRow(t, i, k, rowBox); break;
+    case RowGeometry::Text: r = decodeTextShape(t, i, k, rowBox); break;
+    case RowGeometry::TextDisplay: r = decodeTextDisplay(t, i, k, rowBox); break;
     }
     if (r.box.x1 == 0 && r.box.y1 == 0 && (r.box.x2 < 0 || r.box.y2 < 0))
         r.box = rowBox;
@@ -491,7 +549,7 @@ void ShapeTableReader::decodeShapeRows(const TableView &t)
             continue;
         shapes.append(std::move(*r));
         // A display's shown text is not known here: only texts are told apart by their strings.
-        if (!isTextKind(k) || isTextDisplayKind(k))
+        if (rowForm(k).geometry != RowGeometry::Text)
             continue;
         const quint64 hash = TextRepeats::placeHash(shapes.constLast());
         textRepeats.prefetch(hash);

@@ -163,6 +163,45 @@ TEST(ShapeTable, RowRules)
     EXPECT_TRUE(r.shapes[1].reservedPurpose);
 }
 
+// Which boxes a row of each kind may have: dots and texts any, lines and paths a flat one, the others
+// one with an area.
+TEST(ShapeTable, EachKindsBoxRule)
+{
+    const auto row = [](quint8 kind, Box b, QList<Point> points = {}) {
+        RowSpec r = rect(b);
+        r.kind = kind;
+        r.points = std::move(points);
+        return r;
+    };
+    const Box flat{0, 0, 10, 0};
+    const Box area{0, 0, 10, 5};
+    RowSpec point = text("at a point", {7, 8}, 1);
+    point.box = {7, 8, 7, 8};
+    struct Case {
+        RowSpec row;
+        bool kept;
+    } cases[] = {
+        {row(code(ShapeKind::Rect), flat), false},
+        {row(code(ShapeKind::Rect), area), true},
+        {row(code(ShapeKind::Ellipse), flat), false},
+        {row(code(ShapeKind::Donut), flat), false},
+        {row(code(ShapeKind::Dot), {3, 3, 3, 3}), true},
+        {row(code(ShapeKind::Line), flat, {{0, 0}, {10, 0}}), true},
+        {row(code(ShapeKind::Path), flat, {{0, 0}, {10, 0}}), true},
+        {row(code(ShapeKind::Polygon), flat, {{0, 0}, {10, 0}, {5, 0}}), false},
+        {point, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.row.kind));
+        const ShapeDecodeResult r = decode(buildShapeImage(kLpps, {c.row}));
+        ASSERT_EQ(r.shapes.size(), c.kept ? 1 : 0);
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(code(r.shapes[0].kind), c.row.kind);
+        EXPECT_EQ(r.shapes[0].box, c.row.box);
+    }
+}
+
 TEST(ShapeTable, TextRepeatsAreDroppedPerLayer)
 {
     const ShapeImage img = buildShapeImage(

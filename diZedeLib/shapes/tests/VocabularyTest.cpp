@@ -20,6 +20,7 @@ TEST(Vocabulary, NamesAndFallbacks)
         {hierFlatName(2), "set"},           {valueTypeName(6), "time"},       {propKindName(13), ""},
         {paramKindName(12), "enum"},        {techValueTypeName(29), "intRangeArray2D"},
         {techValueTypeName(30), "valueSubType#30"},
+        {shapeKindName(16), "Shape"},       {shapeKindName(0x108), "Rect"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.got, c.want);

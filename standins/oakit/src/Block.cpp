@@ -40,11 +40,41 @@ oaTerm *newTermOfName(const oaName &name)
     return new oaScalarTerm;
 }
 
-oaShape *newShapeOfKind(oa::ShapeKind kind)
+// A read arc keeps only its outline: its angles come back from the first and last point.
+oaArc *newArcOfRow(const oa::ShapeRecord &row)
 {
-    switch (kind) {
-    case oa::ShapeKind::Arc: return new oaArc;
-    case oa::ShapeKind::Donut: return new oaDonut;
+    auto *arc = new oaArc;
+    if (row.points.size() < 2)
+        return arc;
+    const double cx = (double(row.box.x1) + row.box.x2) / 2, cy = (double(row.box.y1) + row.box.y2) / 2;
+    const double rx = std::max(1.0, (double(row.box.x2) - row.box.x1) / 2);
+    const double ry = std::max(1.0, (double(row.box.y2) - row.box.y1) / 2);
+    const auto angle = [&](const oa::Point &p) { return std::atan2((p.y - cy) / ry, (p.x - cx) / rx); };
+    arc->startAngle = angle(row.points.first());
+    arc->stopAngle = angle(row.points.last());
+    return arc;
+}
+
+// A read donut's outline is the outer circle, then the hole: the hole's radius is where it begins.
+oaDonut *newDonutOfRow(const oa::ShapeRecord &row)
+{
+    auto *donut = new oaDonut;
+    const qsizetype n = row.points.size();
+    if (n < 4 || n % 2)
+        return donut;
+    const oa::Point &p = row.points.at(n / 2);
+    const double cx = (double(row.box.x1) + row.box.x2) / 2, cy = (double(row.box.y1) + row.box.y2) / 2;
+    donut->holeRadius = oaDist(std::llround(std::hypot(p.x - cx, p.y - cy)));
+    return donut;
+}
+
+// The figure a read row is, with what only its kind keeps; null for a text display (newDisplayOfRow
+// makes those) and for a code no kind has.
+oaShape *newShapeOfRow(const oa::ShapeRecord &row)
+{
+    switch (row.kind) {
+    case oa::ShapeKind::Arc: return newArcOfRow(row);
+    case oa::ShapeKind::Donut: return newDonutOfRow(row);
     case oa::ShapeKind::Dot: return new oaDot;
     case oa::ShapeKind::Ellipse: return new oaEllipse;
     case oa::ShapeKind::Line: return new oaLine;
@@ -54,7 +84,6 @@ oaShape *newShapeOfKind(oa::ShapeKind kind)
     case oa::ShapeKind::Rect: return new oaRect;
     case oa::ShapeKind::Text: return new oaText;
     case oa::ShapeKind::EvalText: return new oaEvalText;
-    // Text displays are not loaded.
     case oa::ShapeKind::PropDisplay:
     case oa::ShapeKind::AttrDisplay:
     case oa::ShapeKind::TextOverride:
@@ -62,30 +91,6 @@ oaShape *newShapeOfKind(oa::ShapeKind kind)
     case oa::ShapeKind::InstAttrDisplay: break;
     }
     return nullptr;
-}
-
-// A read arc keeps only its outline: its angles come back from the first and last point.
-void readArcAngles(oaArc *arc, const oa::ShapeRecord &row)
-{
-    if (row.points.size() < 2)
-        return;
-    const double cx = (double(row.box.x1) + row.box.x2) / 2, cy = (double(row.box.y1) + row.box.y2) / 2;
-    const double rx = std::max(1.0, (double(row.box.x2) - row.box.x1) / 2);
-    const double ry = std::max(1.0, (double(row.box.y2) - row.box.y1) / 2);
-    const auto angle = [&](const oa::Point &p) { return std::atan2((p.y - cy) / ry, (p.x - cx) / rx); };
-    arc->startAngle = angle(row.points.first());
-    arc->stopAngle = angle(row.points.last());
-}
-
-// A read donut's outline is the outer circle, then the hole: the hole's radius is where it begins.
-void readDonutHole(oaDonut *donut, const oa::ShapeRecord &row)
-{
-    const qsizetype n = row.points.size();
-    if (n < 4 || n % 2)
-        return;
-    const oa::Point &p = row.points.at(n / 2);
-    const double cx = (double(row.box.x1) + row.box.x2) / 2, cy = (double(row.box.y1) + row.box.y2) / 2;
-    donut->holeRadius = oaDist(std::llround(std::hypot(p.x - cx, p.y - cy)));
 }
 
 std::pair<oaUInt4, oaUInt4> vectorRange(const oaName &name)
@@ -230,15 +235,11 @@ void loadShapes(oaBlock *block, oa::OaDbReader &reader, RowObjects &objects)
     for (const oa::ShapeRecord &row : shapeRows) {
         oaShape *shape = oa::isTextDisplayKind(row.kind)
                              ? newDisplayOfRow(row, displayNames, objects.termById, objects.netById)
-                             : newShapeOfKind(row.kind);
+                             : newShapeOfRow(row);
         if (!shape)
             continue;
         track(b, block, shape);
         shape->rec = &row;
-        if (row.kind == oa::ShapeKind::Arc)
-            readArcAngles(static_cast<oaArc *>(shape), row);
-        else if (row.kind == oa::ShapeKind::Donut)
-            readDonutHole(static_cast<oaDonut *>(shape), row);
         if (row.assocKind == 1)
             shape->net = objects.netById.value(row.assocValue1(), nullptr);
         if (row.assocKind == 3) {

@@ -30,23 +30,6 @@ oa::ObjPoint objPoint(const oa::Point &p) { return oa::ObjPoint{p.x, p.y}; }
 
 oa::ObjBox objBox(const oa::Box &b) { return oa::ObjBox{b.x1, b.y1, b.x2, b.y2}; }
 
-oa::WriteShapeKind writeKind(oaTypeEnum type)
-{
-    switch (type) {
-    case oacRectType: return oa::WriteShapeKind::Rect;
-    case oacPathType:
-    case oacPathSegType: return oa::WriteShapeKind::Path;
-    case oacPolygonType: return oa::WriteShapeKind::Polygon;
-    case oacLineType: return oa::WriteShapeKind::Line;
-    case oacEllipseType: return oa::WriteShapeKind::Ellipse;
-    case oacDotType: return oa::WriteShapeKind::Dot;
-    case oacEvalTextType: return oa::WriteShapeKind::EvalText;
-    case oacArcType: return oa::WriteShapeKind::Arc;
-    case oacDonutType: return oa::WriteShapeKind::Donut;
-    default: return oa::WriteShapeKind::Text;
-    }
-}
-
 quint8 fontCode(const QString &name)
 {
     for (int i = 0; i < oaFontTraits::count; ++i)
@@ -70,13 +53,62 @@ void addProps(const oaObject *owner, qint32 ownerType, qint32 ownerIndex, QList<
     }
 }
 
+// The kind a figure is written as, with what only that kind keeps: a path segment is written as a
+// path, a text display as the text it shows.
+void writeKindFields(const oaShape *shape, oa::WriteShapeRecord &s)
+{
+    const oa::ShapeRecord &row = shape->record();
+    switch (row.kind) {
+    case oa::ShapeKind::Arc: {
+        const auto *arc = static_cast<const oaArc *>(shape);
+        s.kind = row.kind;
+        s.arcStart = arc->startAngle;
+        s.arcStop = arc->stopAngle;
+        s.points.clear();
+        return;
+    }
+    case oa::ShapeKind::Donut: {
+        const auto *donut = static_cast<const oaDonut *>(shape);
+        const oaBox box = kitBox(row.box);
+        s.kind = row.kind;
+        s.donutCenter = oa::ObjPoint{box.getCenter().x(), box.getCenter().y()};
+        s.donutRadius = qint32(box.getWidth() / 2);
+        s.donutHoleRadius = qint32(donut->holeRadius);
+        s.points.clear();
+        return;
+    }
+    case oa::ShapeKind::Dot:
+    case oa::ShapeKind::Ellipse:
+        s.kind = row.kind;
+        s.points.clear();
+        return;
+    case oa::ShapeKind::Line:
+    case oa::ShapeKind::Path:
+    case oa::ShapeKind::Polygon:
+    case oa::ShapeKind::Rect:
+    case oa::ShapeKind::Text:
+    case oa::ShapeKind::EvalText: s.kind = row.kind; return;
+    case oa::ShapeKind::PathSeg: {
+        const auto *seg = static_cast<const oaPathSeg *>(shape);
+        s.kind = oa::WriteShapeKind::Path;
+        s.width = qint32(seg->style.getWidth());
+        s.pathStyle = seg->style.getBeginStyle() == 1 ? 1 : 0;
+        return;
+    }
+    case oa::ShapeKind::PropDisplay:
+    case oa::ShapeKind::AttrDisplay:
+    case oa::ShapeKind::TextOverride:
+    case oa::ShapeKind::InstPropDisplay:
+    case oa::ShapeKind::InstAttrDisplay: break;
+    }
+    s.kind = oa::WriteShapeKind::Text;
+}
+
 oa::WriteShapeRecord shapeRecord(const oaShape *shape, const QHash<const oaNet *, qint32> &netIndex,
                                  const QHash<const oaPin *, qint32> &pinIndex)
 {
     const oa::ShapeRecord &row = shape->record();
-    const oaTypeEnum type = shape->getType();
     oa::WriteShapeRecord s;
-    s.kind = writeKind(type);
     s.layer = row.layer;
     // A reserved purpose reads as purpose 0 with its flag set: it is written back as drawing (-1), as
     // getPurposeNum gives it, not as purpose 0.
@@ -100,27 +132,7 @@ oa::WriteShapeRecord shapeRecord(const oaShape *shape, const QHash<const oaNet *
         display->getText(shown);
         s.text = shown.text();
     }
-    if (type == oacPathSegType) {
-        const auto *seg = static_cast<const oaPathSeg *>(shape);
-        s.width = qint32(seg->style.getWidth());
-        s.pathStyle = seg->style.getBeginStyle() == 1 ? 1 : 0;
-    }
-    if (type == oacArcType) {
-        const auto *arc = static_cast<const oaArc *>(shape);
-        s.arcStart = arc->startAngle;
-        s.arcStop = arc->stopAngle;
-        s.points.clear();
-    }
-    if (type == oacDonutType) {
-        const auto *donut = static_cast<const oaDonut *>(shape);
-        const oaBox box = kitBox(row.box);
-        s.donutCenter = oa::ObjPoint{box.getCenter().x(), box.getCenter().y()};
-        s.donutRadius = qint32(box.getWidth() / 2);
-        s.donutHoleRadius = qint32(donut->holeRadius);
-        s.points.clear();
-    }
-    if (type == oacEllipseType || type == oacDotType)
-        s.points.clear();
+    writeKindFields(shape, s);
     // A figure keeps one link in the file: a pin figure its pin (its net is the pin's terminal's).
     if (shape->pin && shape->pin->isValid())
         s.pin = pinIndex.value(shape->pin, -1);

@@ -11,12 +11,28 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-oaTypeEnum typeOfKind(quint8 kind)
+oaTypeEnum typeOfKind(oa::ShapeKind kind)
 {
-    static const oaTypeEnum kTypes[] = {oacArcType,     oacDonutType, oacDotType,     oacEllipseType,
-                                        oacLineType,    oacPathType,  oacPathSegType, oacPolygonType,
-                                        oacRectType,    oacTextType,  oacEvalTextType};
-    return kind < std::size(kTypes) ? kTypes[kind] : oacInvalidType;
+    switch (kind) {
+    case oa::ShapeKind::Arc: return oacArcType;
+    case oa::ShapeKind::Donut: return oacDonutType;
+    case oa::ShapeKind::Dot: return oacDotType;
+    case oa::ShapeKind::Ellipse: return oacEllipseType;
+    case oa::ShapeKind::Line: return oacLineType;
+    case oa::ShapeKind::Path: return oacPathType;
+    case oa::ShapeKind::PathSeg: return oacPathSegType;
+    case oa::ShapeKind::Polygon: return oacPolygonType;
+    case oa::ShapeKind::Rect: return oacRectType;
+    case oa::ShapeKind::Text: return oacTextType;
+    case oa::ShapeKind::EvalText: return oacEvalTextType;
+    // A text display answers its own class's type; its row is not what tells it.
+    case oa::ShapeKind::PropDisplay:
+    case oa::ShapeKind::AttrDisplay:
+    case oa::ShapeKind::TextOverride:
+    case oa::ShapeKind::InstPropDisplay:
+    case oa::ShapeKind::InstAttrDisplay: break;
+    }
+    return oacInvalidType;
 }
 
 oaCoord clampCoord(std::int64_t v)
@@ -268,7 +284,7 @@ void oaPinFig::removeFromPin()
     pin = nullptr;
 }
 
-oaType oaShape::getType() const { return typeOfKind(oa::code(rec->kind)); }
+oaType oaShape::getType() const { return typeOfKind(rec->kind); }
 
 void oaShape::getBBox(oaBox &out) const
 {

@@ -12,13 +12,21 @@
 
 namespace oa {
 
-// True for the shape kinds (PropDisplay..InstAttrDisplay) that show another object's attribute
-// rather than a string of their own: text displays.
-constexpr bool isTextDisplayKind(quint8 kind)
+// True for the shape kinds that show another object's attribute rather than a string of their own:
+// text displays, the DISPLAY rows of the kinds' table.
+constexpr bool isTextDisplayKind(ShapeKind kind)
 {
-    return kind >= code(ShapeKind::PropDisplay) && kind <= code(ShapeKind::InstAttrDisplay);
+    switch (kind) {
+#define X(code, name) \
+    case ShapeKind::name: return false;
+#define DISPLAY(code, name) \
+    case ShapeKind::name: return true;
+#include <diZedeLib/vocabulary/ShapeKinds.def>
+#undef X
+    }
+    return false;
 }
-constexpr bool isTextDisplayKind(ShapeKind kind) { return isTextDisplayKind(code(kind)); }
+constexpr bool isTextDisplayKind(quint8 kind) { return isTextDisplayKind(ShapeKind(kind)); }
 
 // The name of a text font code: "euroStyle", "gothic", ... "milSpec", else "unknown".
 QString textFontName(quint32 code);

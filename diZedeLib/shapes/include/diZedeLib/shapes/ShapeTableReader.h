@@ -243,7 +243,7 @@ private:
     };
     const FallbackSubTable &fallbackSubTable(quint64 member, const TableView &table) const;
 
-    // Paths, path segments, arcs, donuts and ellipses.
+    // Paths, path segments, arcs and donuts.
     void decodePathAttributes(ShapeRecord &record, const TableView &table, qint64 row);
     void loadPathSubTable(const TableView &table);
     RowAttributeColumn rowAttributeColumn(const NestedTable &sub, qint64 subEnd, quint64 member) const;
@@ -251,7 +251,8 @@ private:
     bool decodePathSeg(ShapeRecord &record, const TableView &table, qint64 row);
     void decodeSegStyles(const TableView &table);
     void loadPathSegSubTable(qint64 subStart, qint64 subEnd, PathSegCache &cache);
-    void decodeCurvedShape(ShapeRecord &record, const TableView &table, qint64 row);
+    // A donut's outline (outer circle, then the hole) from its sub-table; none when it holds none.
+    void decodeDonut(ShapeRecord &record, const TableView &table, qint64 row);
     const CurveColumns &curveColumns(const TableView &table);
     bool readArcAngles(const TableView &table, qint64 row, double &start, double &end);
     bool readDonut(ShapeRecord &record, qint64 regionStart, qint64 tableEnd, qint64 g, qint64 centre, qint64 holes,
@@ -262,7 +263,7 @@ private:
     void readTextColumns(TextFields &fields, qint64 e, qint64 subEnd, bool &positionFound) const;
     bool locateIntColumn(quint64 member, ColumnRun &out) const;
     void loadTextSubTable(qint64 subStart, qint64 subEnd);
-    // Text displays (kinds 11..15): where they stand, how they are drawn and what they show.
+    // Text displays: where they stand, how they are drawn and what they show.
     ShapeRecord decodeTextDisplay(const TableView &table, qint64 row, quint8 kind, const Box &rowBox);
     const DisplayCache &displayColumns(const TableView &table, quint8 kind);
     DisplayColumn displayColumn(const NestedTable &sub, qint64 subEnd, quint64 member, bool sized) const;
