@@ -12,6 +12,7 @@
 #include <diZedeLib/OaDbReader.h>
 #include <diZedeLib/Vocabulary.h>
 #include <diZedeLib/tables/ObjectTables.h>
+#include <diZedeLib/writer/FileUpdateLock.h>
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -175,12 +176,27 @@ bool findViaTechnology(LoaderOwner *owner, const QString &libraryDir, const QStr
 bool attachTechnologyLibrary(const QString &libraryDir, const QString &techLib, QString &error)
 {
     const QString file = joinPath(libraryDir, QStringLiteral("data.dm"));
+    // Another session may attach the library, or change its data, at the same time.
+    const oa::FileUpdateLock lock(file);
+    if (!lock.locked()) {
+        error = lock.error();
+        return false;
+    }
     QList<oa::WritePropRecord> properties;
     if (!readSideFileForRewrite(file, properties, error)) {
         error = QObject::tr("%1 is left unchanged: %2").arg(file, error);
         return false;
     }
-    // Only a library that names no technology is attached, so the property is new to the file.
+    // Only a library that names no technology is attached; one another session attached meanwhile
+    // keeps what it names.
+    for (const oa::WritePropRecord &p : properties) {
+        if (p.name != techLibNameProperty())
+            continue;
+        if (p.stringValue.trimmed() == techLib)
+            return true;
+        error = QObject::tr("%1 now names the technology library %2, not %3").arg(file, p.stringValue, techLib);
+        return false;
+    }
     oa::WritePropRecord named;
     named.name = techLibNameProperty();
     named.valueType = oa::code(oa::PropValueType::String); // as real libraries store the name

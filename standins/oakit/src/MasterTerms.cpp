@@ -22,9 +22,9 @@ const QStringList &MasterTermIndex::names(const oaInst *inst)
                              ? OaLibFs::findDesignFile(viewDirectory(l, cell, view))
                              : QString();
     oa::OaDbReader reader;
+    // Positions count the master's live terminals, as every reader of a design without a kept list does.
     if (!file.isEmpty() && QFileInfo(file).isFile() && reader.open(file))
-        for (const oa::TermRecord &t : reader.terms())
-            list << (t.active ? t.name : QString());
+        list = oa::placedTermNames(reader.terms());
     return cache.insert(key, list).value();
 }
 
