@@ -1,5 +1,5 @@
 // Every member table of the module, for the test host's fake table and the tests: the catalogue, and the
-// header of each class in the class list of CMakeLists.txt (generated BoundClasses.h).
+// header of each class of interfaces/HostClasses.def (generated BoundClasses.h).
 #pragma once
 
 #include "ClassCatalog.h"
