@@ -72,5 +72,9 @@ CellViewName HostCellNames::resolve(const QString &lib, const QString &cell, con
     // The same name in another library is that library's cell, unless the name says its library.
     if (!lib.isEmpty() && lib != ownLib && !namesItsLibrary(cell, ownLib, ownCell, ownView))
         return asGiven;
+    // A name composed with its view ("pc_lay2") stands for that view alone: with another view (a
+    // schematic or symbol save, a schematic placement) it is the name of a cell, which may well exist.
+    if (!view.isEmpty() && view != kLayoutView && view != ownView && ownView != kLayoutView)
+        return asGiven;
     return CellViewName{ownLib, ownCell, view == kLayoutView ? ownView : view};
 }

@@ -44,6 +44,10 @@ TEST(HostCellNames, AGivenNameStandsForItsCellView)
         {"libX", "inv#2", "schematic", "libX", "inv", "schematic"},
         {"w", "pc_lay2", "lay2", "w", "pc", "lay2"},
         {"w", "pc", "lay2", "w", "pc", "lay2"},
+        // A name composed with its view stands for no other view of its cell: with another view it
+        // is the cell of that name (cell pc_lay2's schematic, not pc's).
+        {"w", "pc_lay2", "schematic", "w", "pc_lay2", "schematic"},
+        {"w", "INV_abs~std", "symbol", "w", "INV_abs~std", "symbol"},
         // The data operations name no view.
         {"w", "pc_lay2#2", "", "w", "pc_lay2", ""},
         // The same name in a library it was not given in is that library's cell.

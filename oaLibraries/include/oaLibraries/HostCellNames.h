@@ -33,10 +33,12 @@ public:
     // The cell view a save, a placement or a side-file operation means by the host's (lib, cell,
     // view). A cell name handed out here ("pc_lay2" for cell pc's view lay2, "inv#2", "INV~stdlib")
     // stands for the cell view it was given to: its library and cell, and its view where the host
-    // names no other than "layout" (the view a host cell name leaves unsaid). It does so where the
-    // host names that library, no library, or the name itself carries the library ("~lib"). A name
-    // never handed out, or given to a parameterised variant or a generated via cell (no cell view of
-    // its own to write), means the cell of that name, as given.
+    // names no other than "layout" (the view a host cell name leaves unsaid); a name given to a
+    // layout view ("inv#2") names that cell also with another view, one composed with another view
+    // ("pc_lay2") only with its own. It does so where the host names that library, no library, or
+    // the name itself carries the library ("~lib"). A name never handed out, or given to a
+    // parameterised variant or a generated via cell (no cell view of its own to write), means the
+    // cell of that name, as given.
     CellViewName resolve(const QString &lib, const QString &cell, const QString &view) const;
 
 private:
