@@ -1,5 +1,6 @@
 // The host's texts in cells' data side files (read back by the database reader and by the native
 // plug-in), and the Tcl bridge in the host's interpreter.
+#include "ForkedChildren.h"
 #include "LinkFixture.h"
 
 #include <QtCore/QFileInfo>
@@ -138,6 +139,46 @@ TEST_P(LinkCellData, DataWithCharactersOutsideLatinOneIsRefusedAndTheFileKept)
             EXPECT_EQ(readFile(file), bytes) << value;
         }
     }
+    EXPECT_TRUE(libraryUnlocked(lib));
+}
+
+// Two sessions writing one cell's side file at the same time, one its layout data, the other its
+// component data: every write succeeds, each session finds its last value still in the file before it
+// writes the next one, and both last values stand at the end. (A session writing back the file as it
+// read it before the other's write puts an older value in that one's place.)
+TEST_P(LinkCellData, SessionsWritingOneSideFileAtOnceLoseNoUpdate)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    const QString file = lib + QStringLiteral("/bridge/data.dm");
+    core->init(false);
+    core->getLibraries(); // each session has read lib.defs before it writes
+    constexpr int kWrites = 30;
+    const struct {
+        QString property;
+        std::function<void(const QString &)> write;
+    } writers[] = {
+        {QStringLiteral("PlandrelData"),
+         [&](const QString &value) { core->writeLayoutData(QStringLiteral("mini"), QStringLiteral("bridge"), value); }},
+        {QStringLiteral("cdfData"),
+         [&](const QString &value) { core->writeCdfData(QStringLiteral("mini"), QStringLiteral("bridge"), value); }},
+    };
+    const auto valueOf = [](int writer, int write) { return QStringLiteral("w%1-%2").arg(writer).arg(write); };
+    const auto entryOf = [&](int writer, int write) {
+        return writers[writer].property + QLatin1Char('=') + valueOf(writer, write);
+    };
+    const auto results = oatest::runChildrenAtOnce(2, [&](int writer) {
+        int lost = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            writers[writer].write(valueOf(writer, i));
+            if (!host.recorder().named("reportError").isEmpty())
+                return 100;
+            lost += !propertiesOf(file).contains(entryOf(writer, i));
+        }
+        return lost;
+    });
+    EXPECT_EQ(results, std::vector<std::string>(2, "exit 0"));
+    EXPECT_EQ(propertiesOf(file), (QStringList{entryOf(0, kWrites - 1), entryOf(1, kWrites - 1)}));
+    EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("/bridge/.data.dm.lock")));
     EXPECT_TRUE(libraryUnlocked(lib));
 }
 

@@ -1,6 +1,7 @@
 // Library definitions, the library set, browsing, removal and design paths, checked against the
 // real sample kit and against the native plug-in reading the same files.
 #include "FileSizeLimit.h"
+#include "ForkedChildren.h"
 #include "LinkFixture.h"
 
 #include <oaLibraries/LibDefs.h>
@@ -323,6 +324,57 @@ TEST_P(LinkLibraryDefinitions, ANameDefinedTwiceIsListedOnce)
     NativePlugin native;
     EXPECT_EQ(native.core->getLibraries(), core->getLibraries());
     EXPECT_EQ(native.core->getLibraryPath(QStringLiteral("a")), second);
+}
+
+// Sessions registering libraries at the same time, each holding lib.defs as it read it at its start:
+// every registration answered with success is in lib.defs afterwards, once, with its directory, and
+// no session's lock is left beside it.
+TEST_P(LinkLibraryDefinitions, SessionsRegisteringAtOnceKeepEveryLibrary)
+{
+    constexpr int kSessions = 3, kLibraries = 5;
+    const QString libDefs = path(QStringLiteral("home/lib.defs"));
+    writeFile(libDefs, "# shared\n");
+    core->init(false);
+    EXPECT_TRUE(core->getLibraries().isEmpty()); // read before any session registers
+    const auto dirOf = [&](int session, int i) { return path(QStringLiteral("libs/s%1_%2").arg(session).arg(i)); };
+    const auto results = oatest::runChildrenAtOnce(kSessions, [&](int session) {
+        for (int i = 0; i < kLibraries; ++i)
+            if (!core->registerLibrary(dirOf(session, i)).isEmpty())
+                return 1;
+        return 0;
+    });
+    EXPECT_EQ(results, std::vector<std::string>(kSessions, "exit 0"));
+    QStringList expected{QStringLiteral("# shared")};
+    for (int session = 0; session < kSessions; ++session)
+        for (int i = 0; i < kLibraries; ++i)
+            expected << QStringLiteral("DEFINE s%1_%2 %3").arg(session).arg(i).arg(dirOf(session, i));
+    QStringList lines = QString::fromUtf8(readFile(libDefs)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.sort();
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(QDir(path(QStringLiteral("home"))).entryList(QDir::Files | QDir::Hidden), QStringList{"lib.defs"});
+}
+
+// A registration the list refuses (its name is defined already, at a directory that is no library)
+// leaves lib.defs free for the next session's registration.
+TEST_P(LinkLibraryDefinitions, ARefusedRegistrationLeavesLibDefsFreeForOtherSessions)
+{
+    const QString libDefs = path(QStringLiteral("home/lib.defs"));
+    const QByteArray defs = "DEFINE taken " + path(QStringLiteral("gone/taken")).toUtf8() + "\n";
+    writeFile(libDefs, defs);
+    core->init(false);
+    EXPECT_FALSE(core->registerLibrary(path(QStringLiteral("libs/taken"))).isEmpty());
+    EXPECT_EQ(readFile(libDefs), defs);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("home/.lib.defs.lock"))));
+    // Another session defines a library at once; behind a lock left held it would wait until stopped.
+    const auto results = oatest::runChildrenAtOnce(1, [&](int) {
+        alarm(10);
+        LibDefs other;
+        other.path = libDefs;
+        return other.defineLibrary(QStringLiteral("other"), path(QStringLiteral("libs/other"))) ? 0 : 1;
+    });
+    EXPECT_EQ(results, std::vector<std::string>{"exit 0"});
+    EXPECT_TRUE(readFile(libDefs).contains("DEFINE other "));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LinkLibraryDefinitions, ::testing::ValuesIn(kReleases), releaseName);

@@ -2,6 +2,7 @@
 // written with the database writer.
 #include "LibState.h"
 #include "RecordProps.h"
+#include "UpdateLock.h"
 
 #include <oaLibraries/LibraryDirs.h>
 
@@ -43,7 +44,9 @@ void loadProps(oaDMData *data)
             data->unwritable = unwritableReason(row);
 }
 
-// The data object of a file, opened once more in mode.
+// The data object of a file, opened once more in mode. Opened for update ('a', 'w'), it holds the
+// file's update lock (UpdateLock.h) from before its read until its last close; a file open more than
+// once is one object holding one lock.
 template <class Data>
 Data *openData(const QString &file, oaChar mode)
 {
@@ -57,27 +60,35 @@ Data *openData(const QString &file, oaChar mode)
         slot->file = file;
     }
     Data *data = static_cast<Data *>(slot.get());
-    if (data->openCount == 0) {
-        // A reopen starts from the file: what an earlier open left unsaved is gone.
-        if (const PropList *old = data->propListIfAny())
-            for (oaProp *p : old->items)
+    const bool locked = mode != 'r' && takeUpdateLock(data, file);
+    try {
+        // A reopen starts from the file: what an earlier open left unsaved is gone. Data open for
+        // reading only read the file without the lock, so an update reads it again under it.
+        if (data->openCount == 0 || (locked && mode == 'a')) {
+            if (const PropList *old = data->propListIfAny())
+                for (oaProp *p : old->items)
+                    p->markDead();
+            if (data->propListIfAny())
+                data->propList().items.clear();
+            data->unwritable.clear();
+            data->mode = 'r';
+            if (mode != 'w')
+                loadProps(data);
+        } else if (mode == 'w') {
+            // Writing anew keeps nothing of the file, so nothing of it can be lost.
+            for (oaProp *p : data->propList().items)
                 p->markDead();
-        if (data->propListIfAny())
             data->propList().items.clear();
-        data->unwritable.clear();
-        data->mode = 'r';
-        if (mode != 'w')
-            loadProps(data);
-    } else if (mode == 'w') {
-        // Writing anew keeps nothing of the file, so nothing of it can be lost.
-        for (oaProp *p : data->propList().items)
-            p->markDead();
-        data->propList().items.clear();
-        data->unwritable.clear();
+            data->unwritable.clear();
+        }
+        if (mode != 'r' && !data->unwritable.isEmpty())
+            fail(QStringLiteral("%1 cannot be written back whole (%2); it is not opened for writing")
+                     .arg(file, data->unwritable));
+    } catch (...) {
+        if (locked)
+            releaseUpdateLock(data);
+        throw;
     }
-    if (mode != 'r' && !data->unwritable.isEmpty())
-        fail(QStringLiteral("%1 cannot be written back whole (%2); it is not opened for writing")
-                 .arg(file, data->unwritable));
     if (mode != 'r')
         data->mode = mode;
     ++data->openCount;
@@ -155,7 +166,8 @@ void oaDMData::close()
 {
     kitCall();
     requireOpenData(this);
-    --openCount;
+    if (--openCount == 0)
+        releaseUpdateLock(this);
 }
 
 oaLibDMData *oaLibDMData::open(const oaLib *lib, oaChar mode)
@@ -207,8 +219,10 @@ void closeDataOf(const oaLib *lib)
 {
     const QString prefix = lib->state().dir + QLatin1Char('/');
     for (auto &entry : kit().dmData)
-        if (entry.first.startsWith(prefix))
+        if (entry.first.startsWith(prefix)) {
             entry.second->openCount = 0;
+            releaseUpdateLock(entry.second.get());
+        }
 }
 
 } // namespace oakit

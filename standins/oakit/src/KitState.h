@@ -3,6 +3,8 @@
 
 #include <oakit/oaKit.h>
 
+#include <diZedeLib/writer/FileUpdateLock.h>
+
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
@@ -45,6 +47,14 @@ oaString toKitString(const QString &text);
 // A name that can name a directory of a library (same rule as the native plug-in's).
 void requireDirectoryName(const QString &what, const QString &name);
 
+// The lock of one update of a file (oa::FileUpdateLock), held by the kit object that updates it.
+struct HeldUpdateLock
+{
+    QString file;   // as the holder names it
+    QString target; // the file the lock guards, its directory canonical: one key per file on disk
+    std::unique_ptr<oa::FileUpdateLock> lock;
+};
+
 struct Kit
 {
     // Declared first so it outlives every object that may carry a Tcl handle.
@@ -63,6 +73,7 @@ struct Kit
     QHash<QString, oaDesign *> designIndex;         // by library, cell, view and parameters
     std::vector<std::unique_ptr<oaTech>> techs;
     std::map<QString, std::unique_ptr<oaDMData>> dmData; // by file
+    std::map<const oaObject *, HeldUpdateLock> updateLocks; // by holder (src/UpdateLock.h)
     std::map<QString, std::unique_ptr<oaViewType>> viewTypes;
     std::map<QByteArray, std::unique_ptr<oaPcellLink>> evaluators;
 };

@@ -1,5 +1,6 @@
 // Library definition lists: lib.defs files read with the same parser as the native plug-in's.
 #include "LibState.h"
+#include "UpdateLock.h"
 
 #include <oaLibraries/LibraryDirs.h>
 
@@ -76,17 +77,52 @@ oaLibDefList *LibDefListState::make(const QString &path)
     return raw;
 }
 
+namespace {
+
+LibDefs readListFile(const QString &path)
+{
+    LibDefs fresh;
+    if (!fresh.reloadLibDefs(path))
+        fail(QStringLiteral("cannot read the library definition file %1").arg(path));
+    return fresh;
+}
+
+} // namespace
+
 void LibDefListState::read(oaLibDefList *list)
 {
-    if (modified)
+    if (unsaved())
         return; // unsaved definitions are not thrown away by a reread
-    LibDefs fresh;
-    if (!fresh.reloadLibDefs(file.path))
-        fail(QStringLiteral("cannot read the library definition file %1").arg(file.path));
+    take(list, readListFile(file.path));
+}
+
+void LibDefListState::beginUpdate(oaLibDefList *list)
+{
+    if (!takeUpdateLock(list, file.path) || unsaved() || !onDisk)
+        return;
+    try {
+        LibDefs fresh = readListFile(file.path);
+        if (fresh.serialized() != *onDisk)
+            take(list, std::move(fresh));
+    } catch (...) {
+        releaseUpdateLock(list);
+        throw;
+    }
+}
+
+void LibDefListState::settle(oaLibDefList *list)
+{
+    if (!unsaved())
+        releaseUpdateLock(list);
+}
+
+void LibDefListState::take(oaLibDefList *list, LibDefs fresh)
+{
     for (oaLibDefListMem *m : members)
         m->markDead();
     members.clear();
     file = std::move(fresh);
+    onDisk = file.serialized();
     for (const LibDefsLine &line : file.lines) {
         if (line.kind == LibDefsLineKind::Define) {
             auto def = std::make_unique<oaLibDef>();
@@ -149,8 +185,16 @@ oaLibDefList *oaLibDefList::get(const oaString &path, oaChar mode)
         fail(QStringLiteral("invalid open mode '%1' for a library definition list").arg(QChar::fromLatin1(mode)));
     oaLibDefList *list = find(toKitPath(file));
     if (mode == 'w') {
-        if (!list)
+        const bool made = !list;
+        if (made)
             list = LibDefListState::make(file);
+        try {
+            takeUpdateLock(list, file);
+        } catch (...) {
+            if (made)
+                kit().lists.erase(file);
+            throw;
+        }
         LibDefListState &s = list->state();
         for (oaLibDefListMem *m : s.members)
             m->markDead();
@@ -158,14 +202,22 @@ oaLibDefList *oaLibDefList::get(const oaString &path, oaChar mode)
         s.file = LibDefs();
         s.file.path = file;
         s.mode = 'w';
-        s.modified = true;
+        s.onDisk.reset();
         return list;
     }
     if (!QFileInfo(file).isFile())
         fail(QStringLiteral("no library definition file at %1").arg(file));
     if (!list)
         list = LibDefListState::make(file);
-    list->state().read(list);
+    // Locked before the read: the list's later save writes back nothing older than what it read.
+    const bool locked = mode == 'a' && takeUpdateLock(list, file);
+    try {
+        list->state().read(list);
+    } catch (...) {
+        if (locked)
+            releaseUpdateLock(list);
+        throw;
+    }
     if (mode == 'a')
         list->state().mode = 'a';
     return list;
@@ -201,9 +253,13 @@ void oaLibDefList::save()
     kitCall();
     if (d->mode != 'w' && d->mode != 'a')
         fail(QStringLiteral("library definition list %1 was opened for reading").arg(d->file.path));
-    if (!d->file.saveLibDefs())
+    d->beginUpdate(this);
+    if (!d->file.saveLibDefs()) {
+        d->settle(this);
         fail(QStringLiteral("cannot write the library definition file %1").arg(d->file.path));
-    d->modified = false;
+    }
+    d->onDisk = d->file.serialized();
+    d->settle(this);
 }
 
 oaLibDef *oaLibDef::create(oaLibDefList *list, const oaScalarName &name, const oaString &path, const oaString &, int,
@@ -217,16 +273,22 @@ oaLibDef *oaLibDef::create(oaLibDefList *list, const oaScalarName &name, const o
         fail(QStringLiteral("library definition list %1 was opened for reading").arg(s.file.path));
     const QString libName = name.kitText();
     const QString dir = kitPath(path);
-    for (oaLibDefListMem *m : s.members) {
-        const auto *def = m->getType() == oacLibDefType ? static_cast<const oaLibDef *>(m) : nullptr;
-        if (def && def->isValid() && def->name == name)
-            fail(QStringLiteral("library \"%1\" is defined already in %2").arg(libName, s.file.path));
+    s.beginUpdate(list);
+    try {
+        for (oaLibDefListMem *m : s.members) {
+            const auto *def = m->getType() == oacLibDefType ? static_cast<const oaLibDef *>(m) : nullptr;
+            if (def && def->isValid() && def->name == name)
+                fail(QStringLiteral("library \"%1\" is defined already in %2").arg(libName, s.file.path));
+        }
+        // Only a definition that reads back as written goes into the file.
+        if (!LibDefs::canDefine(libName, dir))
+            fail(QStringLiteral("cannot define library \"%1\" at \"%2\": the name or path does not fit a library "
+                                "definition file")
+                     .arg(libName, dir));
+    } catch (...) {
+        s.settle(list); // a refused definition leaves no other session waiting
+        throw;
     }
-    // Only a definition that reads back as written goes into the file.
-    if (!LibDefs::canDefine(libName, dir))
-        fail(QStringLiteral("cannot define library \"%1\" at \"%2\": the name or path does not fit a library "
-                            "definition file")
-                 .arg(libName, dir));
     LibDefsLine line;
     line.kind = LibDefsLineKind::Define;
     line.name = libName;
@@ -234,7 +296,6 @@ oaLibDef *oaLibDef::create(oaLibDefList *list, const oaScalarName &name, const o
     line.pathText = dir;
     s.file.lines.append(line);
     s.file.definitions.insert(libName, dir);
-    s.modified = true;
     auto def = std::make_unique<oaLibDef>();
     def->name = name;
     def->path = toKitPath(dir);
@@ -251,10 +312,14 @@ void oaLibDefListMem::destroy()
     LibDefListState &s = list->state();
     if (s.mode != 'w' && s.mode != 'a')
         fail(QStringLiteral("library definition list %1 was opened for reading").arg(s.file.path));
+    // A reread of a list another writer changed drops this member with the others.
+    s.beginUpdate(list);
     // Members stand for the list's DEFINE, INCLUDE and SOFTINCLUDE lines, in order.
     const auto at = std::find(s.members.begin(), s.members.end(), this);
-    if (at == s.members.end())
+    if (at == s.members.end()) {
+        s.settle(list);
         fail(QStringLiteral("the library definition list member is no longer valid"));
+    }
     qsizetype nth = at - s.members.begin();
     for (qsizetype i = 0; i < s.file.lines.size(); ++i) {
         const LibDefsLineKind kind = s.file.lines.at(i).kind;
@@ -274,8 +339,9 @@ void oaLibDefListMem::destroy()
             if (line.kind == LibDefsLineKind::Define && line.name == libName)
                 s.file.definitions.insert(libName, line.path);
     }
-    s.modified = true;
     markDead();
+    // Taking back what was added since the last save leaves nothing to write: the update ends.
+    s.settle(list);
 }
 
 } // namespace OpenAccess_4

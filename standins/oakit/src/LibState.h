@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace OpenAccess_4::oakit {
@@ -40,17 +41,31 @@ struct LibState
     void unlock();
 };
 
+// A list opened for update ('a', 'w') holds the file's update lock (UpdateLock.h) from its open,
+// before its read, until a save or a refused change leaves nothing unsaved; a later change takes it
+// again and first reads the file again if another writer replaced it meanwhile.
 struct LibDefListState
 {
     LibDefs file; // the list's own lines, and every definition with its references' ones
     std::vector<std::unique_ptr<oaLibDefListMem>> owned;
     std::vector<oaLibDefListMem *> members;
     oaChar mode = 'r';
-    bool modified = false;
+    // The list's lines as the file held them when the list last read or wrote it; none before its
+    // first read, and for a list made anew ('w') until it is saved.
+    std::optional<QByteArray> onDisk;
 
     static oaLibDefList *make(const QString &path);
+    bool unsaved() const { return onDisk ? file.serialized() != *onDisk : mode == 'w'; }
     // Reads the file into the members (nothing changes when the list holds unsaved changes).
     void read(oaLibDefList *list);
+    // Before a change or a save: takes the lock when the list does not hold it, then reads the file
+    // again when it changed since the list read or wrote it (a list with unsaved changes holds the
+    // lock all along).
+    void beginUpdate(oaLibDefList *list);
+    // Ends the update when the list holds nothing unsaved.
+    void settle(oaLibDefList *list);
+    // Makes the members anew from fresh, the file as just read.
+    void take(oaLibDefList *list, LibDefs fresh);
     void addMember(oaLibDefList *list, std::unique_ptr<oaLibDefListMem> member);
 };
 

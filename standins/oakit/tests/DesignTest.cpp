@@ -6,6 +6,9 @@
 #include "FileSizeLimit.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/writer/DesignWriter.h>
+
+#include <oaLibraries/LibraryDirs.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -43,6 +46,20 @@ QStringList shapeSummary(oaBlock *block)
         out << line;
     }
     return out;
+}
+
+// Frees the first row of a written master's terminal table: the run of its rows' kind words (found
+// once in the file) starts with the freed mark instead.
+bool freeFirstTermRow(const QString &file, const QByteArray &kindWords)
+{
+    QByteArray bytes = readFile(file);
+    const qsizetype at = bytes.indexOf(kindWords);
+    if (at < 0 || bytes.indexOf(kindWords, at + 1) >= 0)
+        return false;
+    bytes[at] = 0;
+    bytes[at + 1] = char(0x80);
+    writeFile(file, bytes);
+    return true;
 }
 
 } // namespace
@@ -249,6 +266,78 @@ TEST_F(KitDesigns, AMadeDesignIsSavedThroughTheWriterAndReadsBackTheSame)
     version->getValue(value);
     EXPECT_EQ(text(value), QStringLiteral("3"));
     design->close();
+}
+
+// A design that keeps no names of its masters' terminals (our own writer's) names an instance terminal
+// by its position among the master's live terminals: a freed row of the master's table takes none, so
+// position 0 is A (GONE, the freed row's stale name, came first before). A connection made by name is
+// saved at the position the native reader names the same terminal by.
+TEST_F(KitDesigns, WithoutKeptNamesPositionsCountTheMastersLiveTerminals)
+{
+    const QByteArray lib = uniqueName("live");
+    const QString dir = makeLibraryDir(QStringLiteral("live"));
+    oaLib::open(name(lib.constData()), str(dir));
+    QString error;
+    oa::WriteDesign master;
+    master.cellName = QStringLiteral("dev");
+    for (const char *terminal : {"GONE", "A", "B"}) {
+        oa::WriteTermRecord term;
+        term.name = QString::fromLatin1(terminal);
+        term.termType = quint8(master.connectivity.terms.size()); // kind words 0x03, 0x13, 0x23
+        master.connectivity.terms << term;
+    }
+    const QString masterFile = dir + QStringLiteral("/dev/symbol/symbol.oa");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(masterFile).absolutePath()));
+    ASSERT_TRUE(oa::writeDesign(masterFile, master, error)) << error.toStdString();
+    ASSERT_TRUE(freeFirstTermRow(masterFile, QByteArray("\x03\x00\x13\x00\x23\x00", 6)));
+    oa::WriteDesign top;
+    top.cellName = QStringLiteral("top");
+    top.connectivity.nets << oa::WriteNetRecord{QStringLiteral("n0"), 3, 0, 0}
+                          << oa::WriteNetRecord{QStringLiteral("n1"), 3, 0, 0};
+    oa::WriteInstRecord placed;
+    placed.name = QStringLiteral("I0");
+    placed.libName = QString::fromLatin1(lib);
+    placed.cellName = QStringLiteral("dev");
+    placed.viewName = QStringLiteral("symbol");
+    top.instances << placed;
+    top.connectivity.instTerms << oa::WriteInstTermRecord{0, 0, 0} << oa::WriteInstTermRecord{0, 1, 1};
+    const QString topFile = dir + QStringLiteral("/top/schematic/sch.oa");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(topFile).absolutePath()));
+    ASSERT_TRUE(oa::writeDesign(topFile, top, error)) << error.toStdString();
+
+    oaDesign *design = oaDesign::open(name(lib.constData()), name("top"), name("schematic"), 'r');
+    oaInst *inst = oaInst::find(design->getTopBlock(), oaSimpleName(ns, "I0"));
+    ASSERT_NE(inst, nullptr);
+    QStringList connections;
+    oaIter<oaInstTerm> instTerms(inst->getInstTerms());
+    while (oaInstTerm *it = instTerms.getNext()) {
+        oaString term, net;
+        it->getTermName(ns, term);
+        ASSERT_NE(it->getNet(), nullptr);
+        it->getNet()->getName(ns, net);
+        connections << text(term) + QLatin1Char(' ') + text(net);
+    }
+    EXPECT_EQ(connections, (QStringList{"A n0", "B n1"}));
+    design->close();
+
+    design = oaDesign::open(name(lib.constData()), name("saved"), name("schematic"),
+                            oaViewType::get(oaReservedViewType(1)), 'w');
+    oaBlock *block = oaBlock::create(design);
+    oaInstTerm::create(oaNet::create(block, oaName(name("n1"))),
+                       oaScalarInst::create(block, name(lib.constData()), name("dev"), name("symbol"), name("I0"),
+                                            oaTransform(oaPoint(0, 0))),
+                       oaName(name("B")));
+    design->save();
+    design->close();
+    oa::OaDbReader saved, masterRows;
+    ASSERT_TRUE(saved.open(OaLibFs::findDesignFile(dir + QStringLiteral("/saved/schematic"))));
+    ASSERT_TRUE(masterRows.open(masterFile));
+    ASSERT_EQ(saved.instTerms().size(), 1);
+    ASSERT_EQ(saved.instances().size(), 1);
+    EXPECT_EQ(saved.instTerms()[0].term, 1);
+    EXPECT_EQ(
+        oa::instTermName(saved.instances()[0], saved.instTerms()[0].term, oa::placedTermNames(masterRows.terms())),
+        std::optional<QString>(QStringLiteral("B")));
 }
 
 // An instance's parameters (a parameterised master's variant) reach the file and come back with it;
