@@ -1,6 +1,8 @@
 // A fresh oanative plug-in object in a temporary home and working directory.
 #include "PluginFixture.h"
 
+#include <diZedeLib/OaDbReader.h>
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -87,4 +89,14 @@ QString PluginFixture::copyAureoLib()
     copyTree(testData(QStringLiteral("aureo-mini/aureo_lib")), dir);
     writeFile(tempPath(QStringLiteral("work/lib.defs")), "DEFINE aureo_lib ../libs/aureo_lib\n");
     return dir;
+}
+
+QHash<QString, QString> PluginFixture::sideFileProperties(const QString &file)
+{
+    oa::OaDbReader reader;
+    QHash<QString, QString> properties;
+    if (reader.open(file))
+        for (const auto &p : reader.properties())
+            properties.insert(p.name, p.value);
+    return properties;
 }

@@ -5,6 +5,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ protected:
     // answers the library directory.
     QString copyAureoLib();
     QList<RecordedSignal> signalsNamed(const char *name) const { return host.recorder().named(name); }
+    // The properties of a side file as our reader sees them, by name (string values come back in quotes).
+    static QHash<QString, QString> sideFileProperties(const QString &file);
 
     QTemporaryDir temp;
     TestHost host;

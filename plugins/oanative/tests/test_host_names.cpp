@@ -107,21 +107,6 @@ TEST_F(HostNames, UniqueNamesKeepTheirPlainForm)
     EXPECT_EQ(signalsNamed("addCell").size(), 3);
 }
 
-namespace {
-
-// The properties of a cell's side file as our reader sees them (string values come back in quotes).
-QHash<QString, QString> sideFileProperties(const QString &file)
-{
-    oa::OaDbReader reader;
-    QHash<QString, QString> properties;
-    if (reader.open(file))
-        for (const auto &p : reader.properties())
-            properties.insert(p.name, p.value);
-    return properties;
-}
-
-} // namespace
-
 // The host saves its cells under the names it was given: cell pc's view lay2 is "pc_lay2", cell
 // pc_lay2 is "pc_lay2#2". Each save, placement and data write reaches the cell view the name stands
 // for, and no cell of a given name is made.

@@ -230,21 +230,6 @@ TEST_F(LoadSaveOps, ParametersThatDoNotReadAreReportedWhereTheyAreAsked)
     }
 }
 
-namespace {
-
-// The properties of a side file as our reader sees them (string values come back in quotes).
-QHash<QString, QString> sideFileProperties(const QString &file)
-{
-    oa::OaDbReader reader;
-    QHash<QString, QString> properties;
-    if (reader.open(file))
-        for (const auto &p : reader.properties())
-            properties.insert(p.name, p.value);
-    return properties;
-}
-
-} // namespace
-
 TEST_F(LoadSaveOps, SideFileKeepsOtherPropertiesAcrossRewrites)
 {
     makeLibrary(QStringLiteral("libs/lib"), {QStringLiteral("c/layout/layout.oa")});
