@@ -422,9 +422,9 @@ TEST_F(DataSafety, CellDataWritesKeepTheStoredTypeOfTheirProperty)
 }
 
 // Side files whose application value the tool replaced (its old text left before the new one) or
-// whose later value it removed (its bytes left after the one kept) are rewritten whole, the value
-// kept, its old bytes gone.
-TEST_F(DataSafety, SideFileWithOldApplicationBytesTheToolLeftIsRewritten)
+// whose later value it removed (its bytes left after the one kept) load with the value kept, and are
+// rewritten whole, the value kept, its old bytes gone.
+TEST_F(DataSafety, SideFileWithOldApplicationBytesTheToolLeftLoadsAndIsRewritten)
 {
     const QByteArray old("(old \"cdf\")"), current("(current \"cdf\" 2)");
     const struct {
@@ -447,6 +447,13 @@ TEST_F(DataSafety, SideFileWithOldApplicationBytesTheToolLeftIsRewritten)
                                                            quint32(current.size()), c.freed);
         ASSERT_FALSE(left.isEmpty());
         putBytes(sideFile, left);
+        host.recorder().clear();
+        core->loadComponent(QStringLiteral("resistor"), QStringLiteral("aureo_lib"));
+        const QList<RecordedSignal> loaded = host.log();
+        ASSERT_FALSE(loaded.isEmpty());
+        EXPECT_EQ(loaded.first().toText(), QStringLiteral("compData(\"%1\", 1)").arg(QString::fromLatin1(current)))
+            << loaded.first().toText().toStdString();
+        EXPECT_TRUE(signalsNamed("reportError").isEmpty()) << loaded.last().toText().toStdString();
         host.recorder().clear();
         core->writeLayoutData(QStringLiteral("aureo_lib"), QStringLiteral("resistor"), QStringLiteral("host data"));
         EXPECT_TRUE(errorsAtLevel(host.log(), 1).isEmpty());
