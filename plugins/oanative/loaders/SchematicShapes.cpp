@@ -13,6 +13,7 @@
 #include <QtCore/QFileInfo>
 
 #include <exception>
+#include <utility>
 
 // The decoder keeps a shape's association as one of three kinds: schematic files give wires and
 // wire labels kind 1 with the id of their net, and pin figures kind 3 with the id of their pin.
@@ -127,6 +128,8 @@ MasterTerminals::Master &MasterTerminals::master(const QString &lib, const QStri
         }
         if (reader.isOpen() && !m.unreadable) {
             m.terms = oa::placedTermNames(reader.terms());
+            for (const QString &term : std::as_const(m.terms))
+                m.hostTerms << angleBracketName(term);
             for (const oa::PropRecord &p : reader.properties())
                 if (isDesignProperty(p))
                     m.properties << p;
@@ -136,14 +139,15 @@ MasterTerminals::Master &MasterTerminals::master(const QString &lib, const QStri
     return *found;
 }
 
-const QStringList &MasterTerminals::names(const QString &lib, const QString &cell, const QString &view)
+const MasterTerminals::Master &MasterTerminals::terminalsOf(const QString &lib, const QString &cell,
+                                                             const QString &view)
 {
     Master &m = master(lib, cell, view);
     if (m.unreadable && !m.reported && unreadable == Unreadable::Reported) {
         m.reported = true;
         emit owner->reportError(m.error, 1, QStringLiteral("%1/%2/%3").arg(lib, cell, view));
     }
-    return m.terms;
+    return m;
 }
 
 const QList<oa::PropRecord> &MasterTerminals::designProperties(const QString &lib, const QString &cell,
@@ -156,17 +160,14 @@ int MasterTerminals::position(const QString &lib, const QString &cell, const QSt
 {
     if (name.isEmpty())
         return -1;
-    const QStringList &all = names(lib, cell, view);
-    for (int i = 0; i < all.size(); ++i)
-        if (angleBracketName(all.at(i)) == name)
-            return i;
-    return -1;
+    return int(terminalsOf(lib, cell, view).hostTerms.indexOf(name));
 }
 
 QString MasterTerminals::name(const oa::InstRecord &inst, const QString &lib, int position)
 {
     static const QStringList notRead;
-    const QStringList &live = inst.masterTerms.isEmpty() ? names(lib, inst.cellName, inst.viewName) : notRead;
+    const QStringList &live =
+        inst.masterTerms.isEmpty() ? terminalsOf(lib, inst.cellName, inst.viewName).terms : notRead;
     const std::optional<QString> term = oa::instTermName(inst, position, live);
     return term ? angleBracketName(*term) : QString();
 }

@@ -94,13 +94,15 @@ private:
     struct Master
     {
         QStringList terms;                    // names by position (oa::placedTermNames)
+        QStringList hostTerms;                // the same with angle brackets, as saves name them
         QList<oa::PropRecord> properties;     // the design's own
         bool unreadable = false;              // a file was found and did not read
         QString error;                        // why
         bool reported = false;
     };
     Master &master(const QString &lib, const QString &cell, const QString &view);
-    const QStringList &names(const QString &lib, const QString &cell, const QString &view);
+    // The master as read, its failure reported (once, where the loader reports them).
+    const Master &terminalsOf(const QString &lib, const QString &cell, const QString &view);
 
     LoaderOwner *owner;
     Unreadable unreadable;
