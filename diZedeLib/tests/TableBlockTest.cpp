@@ -240,14 +240,34 @@ TEST(TableBlock, WidthsAndConversions)
     EXPECT_EQ(v, (QList<qint32>{0, 0}));
 }
 
-TEST(TableBlock, ElementsNearTheImageEndAbandonTheProbe)
+// A column may end at the image's last byte (a table that ends a file): each element needs only its
+// own bytes there, an 8-byte one only its low word. An element the image cuts short, wherever the
+// caller's end lies, abandons the probe.
+TEST(TableBlock, ElementsAtTheImageEndTakeOnlyTheirOwnBytes)
 {
-    // Width 1 elements: the last one lies within 3 bytes of the end, so its 4-byte read fails.
-    QByteArray b = QByteArray(8, '\0') + columnArray(1, {});
-    b.append(QByteArray(3, '\x02'));
-    QList<qint32> v;
-    EXPECT_FALSE(readColumnValues(ByteView(b), 0, b.size(), v));
-    EXPECT_TRUE(v.isEmpty());
+    const QByteArray head = QByteArray(8, '\0');
+    const quint64 wide = (quint64(1) << 32) | 5;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        qint64 endBeyondImage; // the caller's end past the image's end
+        QList<qint32> values;  // as readColumnValues reads them; none when no probe works
+    } cases[] = {
+        {"width 1", head + columnArray(1, {}) + QByteArray("\x02\x03\x04", 3), 0, {2, 3, 4}},
+        {"width 2", head + columnArray(2, {}) + QByteArray("\x02\x00\x03\x01", 4), 0, {2, 259}},
+        {"width 4", head + columnArray(4, {7, 8}), 0, {7, 8}},
+        {"width 8, the last cut to its low word",
+         head + columnArray(8, {}) + QByteArray(reinterpret_cast<const char *>(&wide), 4), 4, {5}},
+        {"width 2, the last cut short", head + columnArray(2, {}) + QByteArray("\x02\x00\x03", 3), 1, {}},
+        {"width 4, the last cut short", head + columnArray(4, {7}) + QByteArray(3, '\x01'), 1, {}},
+    };
+    for (const auto &c : cases) {
+        QList<qint32> v;
+        EXPECT_EQ(readColumnValues(ByteView(c.bytes), 0, c.bytes.size() + c.endBeyondImage, v), !c.values.isEmpty())
+            << c.what;
+        EXPECT_EQ(std::vector<qint32>(v.cbegin(), v.cend()), std::vector<qint32>(c.values.cbegin(), c.values.cend()))
+            << c.what;
+    }
 }
 
 TEST(TableBlock, ColumnsAreBoundByTheFileOnly)
@@ -293,8 +313,7 @@ TEST(TableBlock, ColumnReadUpToARowLimitIsThePrefixOfTheWholeRead)
     QByteArray w8 = QByteArray(8, '\0') + columnArray(8, {});
     for (quint64 e : {(quint64(1) << 32) | 5, quint64(7)})
         w8.append(reinterpret_cast<const char *>(&e), 8);
-    // Width 1 elements are read 4 bytes wide: the last lies within 3 bytes of the end, so every
-    // probe is abandoned, whatever the limit.
+    // Width 1 elements up to the image's last byte.
     QByteArray nearEnd = QByteArray(8, '\0') + columnArray(1, {});
     nearEnd.append(QByteArray(3, '\x03'));
     const struct {
@@ -303,7 +322,7 @@ TEST(TableBlock, ColumnReadUpToARowLimitIsThePrefixOfTheWholeRead)
     } columns[] = {
         {"the first probe reads a second header as data", twoHeaders()},
         {"8-byte elements", w8},
-        {"an element read past the end", nearEnd},
+        {"elements up to the image's end", nearEnd},
         {"a long column", QByteArray(8, '\0') + columnArray(4, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
     };
     const std::pair<Limited, Whole> readers[] = {{readColumnIndexes, readColumnIndexes},

@@ -318,7 +318,6 @@ struct ColumnReaderRules {
     int markerProbes;        // the marker is required at the first n probes (-1: at every probe)
     bool minusOne;           // stored v becomes v - 1
     bool zeroStaysZero;      // with minusOne: 0 stays 0 instead of -1
-    bool loose16;            // width 2 from the low half of a 4-byte read
     qint32 fill;             // value for widths 3, 5, 6, 7
 };
 
@@ -333,13 +332,14 @@ qint32 convert(const ColumnReaderRules &rules, quint32 v)
 
 bool isFilledWidth(quint32 w) { return w == 3 || (w >= 5 && w <= 7); }
 
-// Bytes taken at each element: widths 1, 4 and 8 a 4-byte word, width 2 a 2-byte one (4 bytes when
-// loose); filled widths read nothing but still occupy their step.
-qint64 elementReadWidth(const ColumnReaderRules &rules, quint32 w, qint64 step)
+// Bytes an element must have in the view: its own width (a file may end with the last element of a
+// 1- or 2-byte column), but only the first word of an 8-byte one, whose low half is its value; filled
+// widths read nothing but still occupy their step.
+qint64 elementReadWidth(quint32 w, qint64 step)
 {
     if (isFilledWidth(w))
         return step;
-    return (w == 2 && !rules.loose16) ? 2 : 4;
+    return w == 8 ? 4 : w;
 }
 
 // count elements of type T, step bytes apart from first; every one lies inside the view. Read from
@@ -429,7 +429,7 @@ std::optional<ColumnRun::Place> locateArray(const ColumnReaderRules &rules, cons
             continue;
         // Every element must lie wholly inside the view (an element read past it abandons the
         // probe); filled widths are held to the same bound, so no list outgrows the file.
-        if (!file.contains(p + 8, (count - 1) * step + elementReadWidth(rules, w, step)))
+        if (!file.contains(p + 8, (count - 1) * step + elementReadWidth(w, step)))
             continue;
         return ColumnRun::Place{p + 8, step, count, w};
     }
@@ -452,12 +452,12 @@ bool readColumn(const ColumnReaderRules &rules, const ByteView &file, qint64 col
     return true;
 }
 
-const ColumnReaderRules kArray{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, true, false, false, -1};
-const ColumnReaderRules kIndexes{{0, 4, 8, 12, 16, 20, 24, 28, 32}, 9, false, -1, true, false, false, -1};
-const ColumnReaderRules kValues{{8, 4, 12, 16, 20, 24, 28, 32}, 16, false, -1, false, false, false, 0};
-const ColumnReaderRules kWords{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, false, false, false, 0};
-const ColumnReaderRules kLoose{{0, 4, 8, 12}, 12, true, 2, false, false, true, -1};
-const ColumnReaderRules kClamped{{8, 4, 12, 16, 20}, 16, false, -1, true, true, false, 0};
+const ColumnReaderRules kArray{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, true, false, -1};
+const ColumnReaderRules kIndexes{{0, 4, 8, 12, 16, 20, 24, 28, 32}, 9, false, -1, true, false, -1};
+const ColumnReaderRules kValues{{8, 4, 12, 16, 20, 24, 28, 32}, 16, false, -1, false, false, 0};
+const ColumnReaderRules kWords{{8, 4, 0, 12, 16, 20, 24, 28, 32}, 16, false, -1, false, false, 0};
+const ColumnReaderRules kLoose{{0, 4, 8, 12}, 12, true, 2, false, false, -1};
+const ColumnReaderRules kClamped{{8, 4, 12, 16, 20}, 16, false, -1, true, true, 0};
 
 // The readers a ColumnRun can come from, by its reader number.
 const ColumnReaderRules *const kRunReaders[] = {&kLoose, &kClamped, &kArray};

@@ -181,10 +181,9 @@ TEST(RoundTrip, ArrayWidthsThroughTheColumnReader)
     for (quint32 largest : {0u, 255u, 256u, 65535u, 65536u, 0xFFFFFFFFu}) {
         const QList<quint32> values = {1, largest, 3, largest / 2, 7};
         const QByteArray column = testbytes::emitBytes([&](ByteWriter &w) { packUIntArray(w, values); });
-        // As in a file, more bytes follow the column: the reader takes every element from a 4-byte read.
-        const QByteArray image = column + QByteArray(4, '\x77');
+        // The column as the last bytes of a file: every element takes only its own bytes.
         QList<qint32> out;
-        ASSERT_TRUE(readColumnWords(ByteView(image), 0, column.size(), out)) << largest;
+        ASSERT_TRUE(readColumnWords(ByteView(column), 0, column.size(), out)) << largest;
         ASSERT_GE(out.size(), values.size());
         for (int i = 0; i < values.size(); ++i)
             EXPECT_EQ(quint32(out[i]), values[i]) << largest << " element " << i;

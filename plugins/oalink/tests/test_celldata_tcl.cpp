@@ -2,6 +2,9 @@
 // plug-in), and the Tcl bridge in the host's interpreter.
 #include "ForkedChildren.h"
 #include "LinkFixture.h"
+#include "SectionLast.h"
+
+#include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QFileInfo>
 
@@ -103,6 +106,33 @@ TEST_P(LinkCellData, TheTextsReadBackAsTheyWereWrittenAndAsTheNativePlugInReadsT
         }
     }
     delete nativeHost.object();
+}
+
+// A side file that ends where its property table ends (as real files of some writer builds do)
+// loads as any other, through the kit and in the native plug-in.
+TEST_P(LinkCellData, ASideFileEndingWithItsPropertyTableLoadsInBothPlugIns)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    const QString file = lib + QStringLiteral("/bridge/data.dm");
+    QList<oa::WritePropRecord> properties(1);
+    properties[0].name = QStringLiteral("cdfData"), properties[0].valueType = 5;
+    properties[0].appType = QStringLiteral("ILList"), properties[0].appData = "(cdf \"bridge\")";
+    QString error;
+    ASSERT_TRUE(oa::writeDataDm(file, properties, error)) << error.toStdString();
+    const QByteArray last = oatest::withSectionLast(readFile(file), oa::id(oa::SectionId::PropTbl));
+    ASSERT_FALSE(last.isEmpty());
+    writeFile(file, last);
+    core->init(false);
+    NativePlugin native;
+    for (TestHost *reader : {&host, &native.host}) {
+        SCOPED_TRACE(reader == &host ? "link" : "native");
+        reader->recorder().clear();
+        reader->core()->loadComponent(QStringLiteral("bridge"), QStringLiteral("mini"));
+        EXPECT_TRUE(reader->recorder().named("reportError").isEmpty());
+        const QList<RecordedSignal> data = reader->recorder().named("compData");
+        ASSERT_FALSE(data.isEmpty());
+        EXPECT_EQ(data.first().args, (QVariantList{QStringLiteral("(cdf \"bridge\")"), 1}));
+    }
 }
 
 // Data the kit's Latin-1 cannot hold is refused by name before the side file is touched: what it

@@ -3,16 +3,19 @@
 // a design read only in part is a failed load, and the units come from the technology.
 #include "AppValueHeap.h"
 #include "PluginFixture.h"
+#include "SectionLast.h"
 #include "SideFileDamage.h"
 
 #include <diZedeLib/DecodeCompleteness.h>
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/Vocabulary.h>
 #include <diZedeLib/writer/DesignWriter.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -421,19 +424,28 @@ TEST_F(DataSafety, CellDataWritesKeepTheStoredTypeOfTheirProperty)
               QStringLiteral("cdfData is an application value of type ILList, which holds Latin-1 text only"));
 }
 
-// Side files whose application value the tool replaced (its old text left before the new one) or
-// whose later value it removed (its bytes left after the one kept) load with the value kept, and are
-// rewritten whole, the value kept, its old bytes gone.
-TEST_F(DataSafety, SideFileWithOldApplicationBytesTheToolLeftLoadsAndIsRewritten)
+// Side files in the forms the tool leaves load with the value kept, and are rewritten whole, the
+// value kept, any old bytes gone: an application value the tool replaced (its old text left before
+// the new one), one whose later value it removed (its bytes left after the one kept), and a file that
+// ends where its property table ends.
+TEST_F(DataSafety, SideFilesInTheFormsTheToolLeavesLoadAndAreRewritten)
 {
     const QByteArray old("(old \"cdf\")"), current("(current \"cdf\" 2)");
+    const auto withValueAt = [&](quint32 at, quint32 freed) {
+        return [=](const QByteArray &file) {
+            return oatest::withAppValueInHeap(file, quint32(old.size() + current.size()), at, quint32(current.size()),
+                                              freed);
+        };
+    };
     const struct {
         const char *what;
         QByteArray heap;
-        quint32 at, freed;
+        std::function<QByteArray(const QByteArray &)> leave;
     } cases[] = {
-        {"replaced", old + current, quint32(old.size()), quint32(old.size())},
-        {"a later value removed", current + old, 0, quint32(old.size())},
+        {"replaced", old + current, withValueAt(quint32(old.size()), quint32(old.size()))},
+        {"a later value removed", current + old, withValueAt(0, quint32(old.size()))},
+        {"the property table last in the file", current,
+         [](const QByteArray &file) { return oatest::withSectionLast(file, oa::id(oa::SectionId::PropTbl)); }},
     };
     const QString sideFile = lib + QStringLiteral("/resistor/data.dm");
     for (const auto &c : cases) {
@@ -443,8 +455,7 @@ TEST_F(DataSafety, SideFileWithOldApplicationBytesTheToolLeftLoadsAndIsRewritten
         properties[0].appType = QStringLiteral("ILList"), properties[0].appData = c.heap;
         QString error;
         ASSERT_TRUE(oa::writeDataDm(sideFile, properties, error)) << error.toStdString();
-        const QByteArray left = oatest::withAppValueInHeap(fileBytes(sideFile), quint32(c.heap.size()), c.at,
-                                                           quint32(current.size()), c.freed);
+        const QByteArray left = c.leave(fileBytes(sideFile));
         ASSERT_FALSE(left.isEmpty());
         putBytes(sideFile, left);
         host.recorder().clear();
