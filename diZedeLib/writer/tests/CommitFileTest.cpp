@@ -6,6 +6,7 @@
 
 #include "FileSizeLimit.h"
 #include "ForkedChildren.h"
+#include "ProjectGroup.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,11 +126,8 @@ TEST(WriterCommit, AFileSizeLimitFailsTheWriteAndTheProcessGoesOn)
 namespace {
 
 // Adds one to the number a file holds, read and replaced whole: the read-modify-write the lock guards.
-bool incrementCounter(const QString &path)
+bool addOne(const QString &path)
 {
-    const FileUpdateLock lock(path);
-    if (!lock.locked())
-        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -138,6 +136,19 @@ bool incrementCounter(const QString &path)
     file.close();
     QString error;
     return ok && commitFile(path, QByteArray::number(value + 1), error);
+}
+
+// addOne under the file's update lock.
+bool incrementCounter(const QString &path)
+{
+    const FileUpdateLock lock(path);
+    return lock.locked() && addOne(path);
+}
+
+QByteArray fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace
@@ -178,6 +189,29 @@ TEST(WriterCommit, UpdatesUnderTheLockLoseNothingAcrossProcesses)
                   QStringList{"counter"});
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{"counter"});
+    }
+}
+
+// A folder shared by a project group: a member that may replace a file there can always take the
+// file's update lock, whoever made or left its sibling, and loses no update: while another member
+// holds it (made under a umask that gives the group nothing), after a member was killed holding it,
+// and where an older build left it under its maker's umask 022 (the group may not write it).
+TEST(WriterCommit, EveryMemberOfTheGroupTakesTheLockWhoeverMadeOrLeftItsSibling)
+{
+    for (const oatest::OtherMemberAtTheLock how : oatest::kOtherMembersAtTheLock) {
+        SCOPED_TRACE(oatest::describe(how));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lib/cell/data.dm"));
+        QString error;
+        ASSERT_TRUE(commitFile(file, "0", error)) << error.toStdString();
+        oatest::shareWithProjectGroup(dir.path());
+        const bool held = how == oatest::OtherMemberAtTheLock::Holds;
+        EXPECT_EQ(oatest::writeBesideAnotherMember(
+                      how, 077, file, [&] { return addOne(file); }, [&] { return incrementCounter(file) ? 0 : 1; }),
+                  "exit 0");
+        EXPECT_EQ(fileText(file), held ? "2" : "1");
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("lib/cell"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"data.dm"});
     }
 }
 

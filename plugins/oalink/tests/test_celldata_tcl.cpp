@@ -3,6 +3,7 @@
 #include "ForkedChildren.h"
 #include "LinkFixture.h"
 #include "SectionLast.h"
+#include "SharedLibraryWrites.h"
 
 #include <diZedeLib/writer/DesignWriter.h>
 
@@ -209,6 +210,25 @@ TEST_P(LinkCellData, SessionsWritingOneSideFileAtOnceLoseNoUpdate)
     EXPECT_EQ(results, std::vector<std::string>(2, "exit 0"));
     EXPECT_EQ(propertiesOf(file), (QStringList{entryOf(0, kWrites - 1), entryOf(1, kWrites - 1)}));
     EXPECT_FALSE(QFileInfo::exists(lib + QStringLiteral("/bridge/.data.dm.lock")));
+    EXPECT_TRUE(libraryUnlocked(lib));
+}
+
+// A library shared by a project group (group-writable, set-group-id folders and files; members with
+// umask 022): through the kit, a member's writes of a cell's data and registrations in lib.defs go
+// through, whoever holds or left the file's update lock, and keep what the holder wrote meanwhile.
+TEST_P(LinkCellData, ProjectMembersWriteTheSharedLibraryWhoeverHoldsOrLeftItsLock)
+{
+    const QString lib = addSampleLibrary(QStringLiteral("mini"));
+    const hosttest::SharedLibrary library{QStringLiteral("mini"), QStringLiteral("bridge"),
+                                          lib + QStringLiteral("/bridge/data.dm"),
+                                          path(QStringLiteral("home/lib.defs")), path(QStringLiteral("libs/new"))};
+    QString error;
+    ASSERT_TRUE(oa::writeDataDm(library.sideFile, QHash<QString, QString>{{"note", "shared"}}, error))
+        << error.toStdString();
+    core->init(false);
+    core->getLibraries(); // each session has read lib.defs before it writes
+    oatest::shareWithProjectGroup(dir.path());
+    hosttest::expectMembersWriteWhoeverHoldsOrLeftTheLock(core, host, library);
     EXPECT_TRUE(libraryUnlocked(lib));
 }
 

@@ -2,9 +2,11 @@
 #include "PluginFixture.h"
 
 #include <diZedeLib/OaDbReader.h>
+#include <diZedeLib/writer/DesignWriter.h>
 
 #include "FileSizeLimit.h"
 #include "ForkedChildren.h"
+#include "SharedLibraryWrites.h"
 
 #include <QtCore/QFile>
 
@@ -311,6 +313,25 @@ TEST_F(LoadSaveOps, SessionsWritingOneSideFileAtOnceLoseNoUpdate)
                   {writers[1].property, QLatin1Char('"') + valueOf(1, kWrites - 1) + QLatin1Char('"')}}));
     EXPECT_EQ(QDir(tempPath(QStringLiteral("libs/lib/c"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{"data.dm"});
+}
+
+// A library shared by a project group (group-writable, set-group-id folders and files; members with
+// umask 022): a member's writes of a cell's data and registrations in lib.defs go through, whoever
+// holds or left the file's update lock, and keep what the member that held it wrote meanwhile.
+TEST_F(LoadSaveOps, ProjectMembersWriteTheSharedLibraryWhoeverHoldsOrLeftItsLock)
+{
+    makeLibrary(QStringLiteral("libs/lib"), {QStringLiteral("c/layout/layout.oa")});
+    const hosttest::SharedLibrary library{QStringLiteral("lib"), QStringLiteral("c"),
+                                          tempPath(QStringLiteral("libs/lib/c/data.dm")),
+                                          tempPath(QStringLiteral("work/lib.defs")),
+                                          tempPath(QStringLiteral("libs/new"))};
+    writeFile(library.libDefs, "DEFINE lib ../libs/lib\n");
+    QString error;
+    ASSERT_TRUE(oa::writeDataDm(library.sideFile, QHash<QString, QString>{{"note", "shared"}}, error))
+        << error.toStdString();
+    core->getLibraries(); // each session has read lib.defs before it writes
+    oatest::shareWithProjectGroup(temp.path());
+    hosttest::expectMembersWriteWhoeverHoldsOrLeftTheLock(core, host, library);
 }
 
 TEST_F(LoadSaveOps, SaveCollectsOnlyWhileActiveAndReportsAFailedWrite)

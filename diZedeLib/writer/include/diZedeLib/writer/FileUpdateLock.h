@@ -20,6 +20,10 @@ QString replacedFilePath(const QString &path);
 // would stay with the old one while the next writer locked the new one. The sibling is removed when
 // the lock ends, so nothing is left beside the file; a waiter that was handed the lock of a sibling
 // removed meanwhile finds another file (or none) at its path and takes the lock again there.
+// Libraries are shared by groups of users: every writer that may replace the file (write into its
+// directory) can take the lock, whoever made or left the sibling. It is made with the directory's
+// group and read-write permissions, and opened read-only where it cannot be written; a sibling left
+// by a writer that died is locked as any other (the lock died with it).
 // flock, not fcntl: an fcntl lock belongs to the process, so it neither keeps two updates of one
 // process apart nor survives the closing of any other descriptor of the lock file.
 class FileUpdateLock {
