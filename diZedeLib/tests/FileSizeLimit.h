@@ -3,6 +3,8 @@
 // under a limit shows what a writer does to a process that left the signal at its default action.
 #pragma once
 
+#include "ForkedChildren.h"
+
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -43,24 +45,14 @@ private:
 // "exit N", or "signal N" when a signal ended it.
 inline std::string childUnderFileSizeLimit(rlim_t bytes, const std::function<int()> &body)
 {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return waitForChild(startChild([&] {
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
-        const int code = body();
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return "no child";
-    if (WIFSIGNALED(status))
-        return "signal " + std::to_string(WTERMSIG(status));
-    return "exit " + std::to_string(WEXITSTATUS(status));
+        return body();
+    }));
 }
 
 // Whether the calling thread handles SIGXFSZ as a fresh process does: not blocked, none pending,

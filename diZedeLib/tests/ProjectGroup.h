@@ -97,30 +97,30 @@ runWhileAnotherMemberHolds(mode_t holderUmask, const std::function<int(const std
     int ready[2];
     if (::pipe(ready) != 0)
         return results;
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const pid_t pid = startChild([&] {
         ::close(ready[0]);
         const auto signalReady = [&] {
             const char byte = 1;
             if (::write(ready[1], &byte, 1) != 1)
                 _exit(102);
         };
-        const int code = becomeProjectMember(0, holderUmask) ? holder(signalReady) : 101;
-        std::fflush(nullptr);
-        _exit(code);
-    }
+        return becomeProjectMember(0, holderUmask) ? holder(signalReady) : 101;
+    });
     ::close(ready[1]);
     char byte = 0;
     const ssize_t held = pid > 0 ? ::read(ready[0], &byte, 1) : 0; // 0: the holder ended first
     ::close(ready[0]);
     if (held == 1)
         results[1] = runAsProjectMember(1, 022, other);
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
-        results[0] = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                         : "exit " + std::to_string(WEXITSTATUS(status));
+    results[0] = waitForChild(pid);
     return results;
+}
+
+// Where the update lock of file keeps its sibling (oa::FileUpdateLock; file is no link).
+inline QString lockSibling(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
 }
 
 // How member 0 stands at a file's update lock while member 1 writes the file.
@@ -148,8 +148,7 @@ inline const char *describe(OtherMemberAtTheLock how)
 inline std::string writeBesideAnotherMember(OtherMemberAtTheLock how, mode_t holderUmask, const QString &file,
                                             const std::function<bool()> &change, const std::function<int()> &write)
 {
-    const QString sibling =
-        QFileInfo(file).absolutePath() + QStringLiteral("/.") + QFileInfo(file).fileName() + QStringLiteral(".lock");
+    const QString sibling = lockSibling(file);
     switch (how) {
     case OtherMemberAtTheLock::Holds: {
         const std::vector<std::string> results = runWhileAnotherMemberHolds(

@@ -98,8 +98,7 @@ inline void expectMembersWriteWhoeverHoldsOrLeftTheLock(oaPlugInCore *core, Test
     };
     int n = 0;
     for (const auto &w : writes) {
-        const QFileInfo file(w.file);
-        const QString sibling = file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock");
+        const QString sibling = oatest::lockSibling(w.file);
         for (const oatest::OtherMemberAtTheLock how : oatest::kOtherMembersAtTheLock) {
             SCOPED_TRACE(std::string(w.what) + ": " + oatest::describe(how));
             const QString mark = QStringLiteral("held%1").arg(++n);
